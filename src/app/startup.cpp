@@ -1,0 +1,102 @@
+#include "startup.h"
+
+#include "app/nowplayingmediacontroller.h"
+#include "lyrics/lyricparser.h"
+#include "net/httpgetrequester.h"
+#include "platform/fonts.h"
+#include "platform/windowstyle.h"
+#include "playback/playlistmanager.h"
+
+#include <QApplication>
+#include <QIcon>
+#include <QLoggingCategory>
+#include <QQmlApplicationEngine>
+#include <QQmlComponent>
+#include <QQmlContext>
+#include <QQuickStyle>
+#include <QQuickWindow>
+#include <QTimer>
+
+#include <memory>
+
+namespace {
+
+void prepareMediaBackend()
+{
+    qputenv("QT_MEDIA_BACKEND", "ffmpeg");
+    qputenv("QT_FFMPEG_RTSP_TRANSPORT", "tcp");
+    qputenv("QT_FFMPEG_RTSP_REORDER_QUEUE_SIZE", "20");
+    qputenv("QT_FFMPEG_PLAYER_BUFFER", "15000");
+}
+
+// The logic objects, created in this order and destroyed in reverse.
+struct LogicObjects
+{
+    std::unique_ptr<PlaylistManager> playlistManager = std::make_unique<PlaylistManager>();
+    std::unique_ptr<NowPlayingMediaController> nowPlaying = std::make_unique<NowPlayingMediaController>();
+};
+
+void publish(QQmlContext *context, const LogicObjects &objects)
+{
+    context->setContextProperty(QStringLiteral("playlistmanager"), objects.playlistManager.get());
+}
+
+QObject *createDesktopLyricsWindow(QQmlApplicationEngine &engine, QQmlComponent &component)
+{
+    component.loadUrl(QUrl(QStringLiteral("qrc:/Src/ComponentPage/DesktopLyrics.qml")));
+    QObject *created = component.create(engine.rootContext());
+    if (auto *window = qobject_cast<QWindow *>(created)) {
+        window->show();
+        QObject::connect(window, &QWindow::visibleChanged, window,
+                         [window] { Platform::applyDesktopLyricsStyle(window); }, Qt::DirectConnection);
+    }
+    engine.rootContext()->setContextProperty(QStringLiteral("desktopLyricsWindow"), created);
+    return created;
+}
+
+QQuickWindow *loadMainWindow(QQmlApplicationEngine &engine, const QUrl &mainDocument)
+{
+    engine.load(mainDocument);
+    const QList<QObject *> roots = engine.rootObjects();
+    return roots.isEmpty() ? nullptr : qobject_cast<QQuickWindow *>(roots.constFirst());
+}
+
+} // namespace
+
+int runKorvelMusic(int argc, char *argv[], const QUrl &mainDocument)
+{
+    QLoggingCategory::setFilterRules(QStringLiteral("qt.png.warning=false"));
+    prepareMediaBackend();
+
+    QApplication app(argc, argv);
+    Platform::installFontSubstitutes();
+    QQuickStyle::setStyle(QStringLiteral("Fusion"));
+    QApplication::setWindowIcon(QIcon(QStringLiteral(":/image/radivezi.ico")));
+
+    QQmlApplicationEngine engine;
+    qmlRegisterType<HttpGetRequesterHelper>("NetworkRequest", 1, 0, "HttpGetRequester");
+    QObject::connect(
+        &engine, &QQmlApplicationEngine::objectCreated, &app,
+        [mainDocument](QObject *object, const QUrl &url) {
+            if (!object && url == mainDocument)
+                QCoreApplication::exit(-1);
+        },
+        Qt::QueuedConnection);
+
+    LogicObjects objects;
+    qRegisterMetaType<SongInfo>("SongInfo");
+    qRegisterMetaType<LyricLine>("LyricLine");
+    qRegisterMetaType<QList<LyricLine>>("QList<LyricLine>");
+    publish(engine.rootContext(), objects);
+
+    QQmlComponent desktopLyricsComponent(&engine);
+    createDesktopLyricsWindow(engine, desktopLyricsComponent);
+
+    QQuickWindow *mainWindow = loadMainWindow(engine, mainDocument);
+    Q_UNUSED(mainWindow)
+
+    QObject::connect(&app, &QCoreApplication::aboutToQuit, objects.playlistManager.get(),
+                     &PlaylistManager::savePlaylistToCache);
+
+    return app.exec();
+}

@@ -1,0 +1,43 @@
+#include "cachedirectory.h"
+
+#include <QDebug>
+#include <QDir>
+#include <QStandardPaths>
+
+namespace Platform {
+
+QString cacheDirectory()
+{
+    const QString overridden = qEnvironmentVariable("KORVEL_CACHE_DIR");
+    if (!overridden.isEmpty())
+        return QDir::cleanPath(overridden);
+#ifdef Q_OS_WIN
+    return QStringLiteral("C:/Korvel音乐缓存目录");
+#else
+    return QStandardPaths::writableLocation(QStandardPaths::GenericCacheLocation) + QStringLiteral("/KorvelMusic");
+#endif
+}
+
+bool ensureCacheDirectory()
+{
+    const QString path = cacheDirectory();
+    if (QDir(path).exists() || QDir().mkpath(path))
+        return true;
+    qCritical() << "无法创建缓存目录:" << path;
+    return false;
+}
+
+QString cacheFileName(QString name)
+{
+    name.replace(QLatin1Char('/'), QLatin1Char('_'));
+    name.replace(QLatin1Char('\\'), QLatin1Char('_'));
+    return name;
+}
+
+bool isSafeCacheKey(const QString &key)
+{
+    return !key.isEmpty() && !key.contains(QLatin1Char('/')) && !key.contains(QLatin1Char('\\'))
+        && key != QLatin1String("..") && key != QLatin1String(".");
+}
+
+} // namespace Platform

@@ -1,0 +1,126 @@
+// The playback coordinator: play queues, player, lyric position and the values QML binds to.
+#pragma once
+
+#include "lyrics/lyricparser.h"
+#include "songinfo.h"
+
+#include <QList>
+#include <QObject>
+#include <QString>
+#include <QVariantList>
+
+class PlaylistManager : public QObject
+{
+    Q_OBJECT
+    Q_PROPERTY(QString currentSonghash READ currentSongHash NOTIFY currentSongChanged)
+    Q_PROPERTY(int currentIndex READ currentIndex NOTIFY currentIndexChanged)
+    Q_PROPERTY(QString currentTitle READ currentTitle NOTIFY currentSongChanged)
+    Q_PROPERTY(QString currentsingername READ currentsingername NOTIFY currentSongChanged)
+    Q_PROPERTY(bool isPaused READ isPaused NOTIFY isPausedChanged)
+    Q_PROPERTY(QString union_cover READ union_cover NOTIFY currentSongChanged)
+    Q_PROPERTY(QString dominantColor READ dominantColor NOTIFY dominantColorChanged)
+    Q_PROPERTY(float percent READ getpercent NOTIFY percentChanged)
+    Q_PROPERTY(QString percentstr READ getpercentstr NOTIFY percentChanged)
+    Q_PROPERTY(QString duration READ durationstr NOTIFY durationChanged)
+    Q_PROPERTY(QList<SongInfo> playlist READ playlist NOTIFY playlistUpdated)
+    Q_PROPERTY(int playlistcount READ playlistcount NOTIFY playlistUpdated)
+    Q_PROPERTY(QString currlyric READ getcurrlyric NOTIFY currlyricChanged)
+    Q_PROPERTY(playlist_type type READ getplaylist_type NOTIFY playlist_typeChanged)
+    Q_PROPERTY(QList<SongInfo> togetherplaylist READ togetherplaylist NOTIFY togetherplaylistUpdated)
+    Q_PROPERTY(QList<LyricLine> m_lyrics READ LyricLine_get NOTIFY parlyricsuc)
+    Q_PROPERTY(qlonglong lyricsindex READ lyricsindexget NOTIFY currlyricChanged)
+    Q_PROPERTY(int lyricCharIndex READ lyricCharIndexget NOTIFY currlyricChanged)
+    Q_PROPERTY(float lyricCharProgress READ lyricCharProgressget NOTIFY currlyricChanged)
+    Q_PROPERTY(QVariantList lyricChars READ lyricCharsget NOTIFY currlyricChanged)
+    Q_PROPERTY(int lyricCharCount READ lyricCharCountget NOTIFY currlyricChanged)
+
+public:
+    // QML compares `type` with the integer values.
+    enum playlist_type { NORMAL = 0, TOGETHER = 1 };
+    Q_ENUM(playlist_type)
+
+    explicit PlaylistManager(QObject *parent = nullptr);
+
+    QString currentSongHash() const;
+    int currentIndex() const { return m_currentIndex; }
+    QString currentTitle() const;
+    QString currentsingername() const;
+    bool isPaused() const { return m_isPaused; }
+    QString union_cover() const;
+    QString dominantColor() const { return m_dominantColor; }
+    float getpercent() const { return m_percent; }
+    QString getpercentstr() const { return m_percentStr; }
+    QString durationstr() const { return m_durationStr; }
+    QList<SongInfo> playlist() const { return m_playlist; }
+    int playlistcount() const { return int(m_activePlaylist->size()); }
+    QString getcurrlyric() const { return m_currlyric; }
+    playlist_type getplaylist_type() const { return m_type; }
+    QList<SongInfo> togetherplaylist() const { return m_togetherPlaylist; }
+    QList<LyricLine> LyricLine_get() const { return m_lyricParser.getLyrics(); }
+    qlonglong lyricsindexget() const { return m_lyricParser.getcurindex(); }
+    int lyricCharIndexget() const { return m_lyricCharIndex; }
+    float lyricCharProgressget() const { return m_lyricCharProgress; }
+    QVariantList lyricCharsget() const { return m_lyricChars; }
+    int lyricCharCountget() const { return m_lyricCharCount; }
+
+    Q_INVOKABLE void addSong(const QString &title, const QString &songhash, const QString &singername,
+                             const QString &union_cover, const QString &album_name, const QString &duration);
+    Q_INVOKABLE void removeSong(int index);
+    Q_INVOKABLE void clearPlaylist();
+    Q_INVOKABLE void playSongbyindex(int index);
+    Q_INVOKABLE void playNext();
+    Q_INVOKABLE void playPrevious();
+    Q_INVOKABLE void addandplay(const QString &title, const QString &url, const QString &singername,
+                                const QString &union_cover, const QString &album_name, const QString &duration);
+    Q_INVOKABLE void addSongNext(const QString &title, const QString &songhash, const QString &singername,
+                                 const QString &union_cover, const QString &album_name, const QString &duration);
+    Q_INVOKABLE void playSongbyhasg(const QString &songhash);
+    Q_INVOKABLE void loadPlaylistFromCache();
+
+    void savePlaylistToCache();
+    QString getPlaylistCachePath() const;
+
+    // Song maps as the catalogue hands them to QML ("songname", "songhash", ...) to queue records.
+    static QList<SongInfo> convertToSongInfoList(const QList<QVariant> &list);
+
+Q_SIGNALS:
+    void currentIndexChanged(int index);
+    void playlistUpdated();
+    void isPausedChanged();
+    void currentSongChanged();
+    void percentChanged();
+    void durationChanged();
+    void currlyricChanged();
+    void playlist_typeChanged();
+    void togetherplaylistUpdated();
+    void parlyricsuc();
+    void dominantColorChanged();
+
+public Q_SLOTS:
+    void parselyricsuc();
+
+private:
+    const SongInfo *currentSong() const;
+    int indexOfHash(const QList<SongInfo> &queue, const QString &songhash) const;
+    static SongInfo makeSong(const QString &title, const QString &songhash, const QString &singername,
+                             const QString &union_cover, const QString &album_name, const QString &duration);
+    void logActiveQueue() const;
+
+    playlist_type m_type = NORMAL;
+    QList<SongInfo> m_playlist;
+    QList<SongInfo> m_togetherPlaylist;
+    QList<SongInfo> *m_activePlaylist = &m_playlist;
+    int m_currentIndex = -1;
+    bool m_isPaused = true;
+    LyricParser m_lyricParser;
+    float m_percent = 0;
+    QString m_percentStr = QStringLiteral("00:00");
+    QString m_durationStr = QStringLiteral("00:00");
+    float m_restorePercent = -1.0f;
+    QString m_currlyric = QStringLiteral("Korvel音乐！");
+    QString m_dominantColor = QStringLiteral("#FF6B6B");
+    int m_lyricCharIndex = -1;
+    float m_lyricCharProgress = 0;
+    QVariantList m_lyricChars;
+    int m_lyricCharCount = 0;
+};

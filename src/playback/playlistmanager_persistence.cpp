@@ -1,0 +1,113 @@
+// Saving the normal queue with the current song and position, and reading it back at start.
+#include "playlistmanager.h"
+
+#include "platform/cachedirectory.h"
+
+#include <QDebug>
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QSaveFile>
+
+namespace {
+
+QJsonObject songToJson(const SongInfo &song)
+{
+    return QJsonObject{{QStringLiteral("title"), song.title},
+                       {QStringLiteral("songhash"), song.songhash},
+                       {QStringLiteral("url"), song.url},
+                       {QStringLiteral("singername"), song.singername},
+                       {QStringLiteral("union_cover"), song.union_cover},
+                       {QStringLiteral("album_name"), song.album_name},
+                       {QStringLiteral("duration"), song.duration}};
+}
+
+SongInfo songFromJson(const QJsonObject &object)
+{
+    SongInfo song;
+    song.title = object.value(QStringLiteral("title")).toString();
+    song.songhash = object.value(QStringLiteral("songhash")).toString();
+    song.url = object.value(QStringLiteral("url")).toString();
+    song.singername = object.value(QStringLiteral("singername")).toString();
+    song.union_cover = object.value(QStringLiteral("union_cover")).toString();
+    song.album_name = object.value(QStringLiteral("album_name")).toString();
+    song.duration = object.value(QStringLiteral("duration")).toString();
+    return song;
+}
+
+} // namespace
+
+QString PlaylistManager::getPlaylistCachePath() const
+{
+    return Platform::cacheDirectory() + QStringLiteral("/playlist_cache.json");
+}
+
+void PlaylistManager::savePlaylistToCache()
+{
+    Platform::ensureCacheDirectory();
+    QJsonArray songs;
+    for (const SongInfo &song : std::as_const(m_playlist))
+        songs.append(songToJson(song));
+    const QJsonObject root{{QStringLiteral("playlist"), songs},
+                           {QStringLiteral("currentIndex"), m_currentIndex},
+                           {QStringLiteral("percent"), double(m_percent)}};
+
+    // Written beside the old file and renamed over it, so a crash mid-save keeps the previous queue.
+    const QString path = getPlaylistCachePath();
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly)) {
+        qWarning() << "无法写入播放列表缓存:" << path;
+        return;
+    }
+    file.write(QJsonDocument(root).toJson(QJsonDocument::Compact));
+    if (!file.commit()) {
+        qWarning() << "无法写入播放列表缓存:" << path;
+        return;
+    }
+    qDebug() << "播放列表已缓存，共" << m_playlist.size() << "首歌曲";
+}
+
+void PlaylistManager::loadPlaylistFromCache()
+{
+    QFile file(getPlaylistCachePath());
+    if (!file.open(QIODevice::ReadOnly)) {
+        qDebug() << "无播放列表缓存文件，跳过加载";
+        return;
+    }
+    const QJsonDocument document = QJsonDocument::fromJson(file.readAll());
+    QJsonArray songs;
+    int index = -1;
+    double fraction = 0;
+    if (document.isObject()) {
+        const QJsonObject root = document.object();
+        songs = root.value(QStringLiteral("playlist")).toArray();
+        const QJsonValue storedIndex = root.value(QStringLiteral("currentIndex"));
+        index = storedIndex.isDouble() ? storedIndex.toInt(-1) : -1;
+        fraction = root.value(QStringLiteral("percent")).toDouble(0);
+    } else if (document.isArray()) {
+        songs = document.array();
+    } else {
+        qWarning() << "播放列表缓存格式错误";
+        return;
+    }
+
+    m_playlist.clear();
+    for (const QJsonValue &element : std::as_const(songs)) {
+        if (element.isObject())
+            m_playlist.append(songFromJson(element.toObject()));
+    }
+    Q_EMIT playlistUpdated();
+
+    if (index < 0 || index >= m_playlist.size()) {
+        m_currentIndex = -1;
+        Q_EMIT currentIndexChanged(-1);
+    } else {
+        m_restorePercent = float(fraction);
+        m_currentIndex = index;
+        Q_EMIT currentIndexChanged(index);
+        Q_EMIT currentSongChanged();
+        qDebug() << "从缓存恢复播放: index=" << index << "percent=" << fraction;
+    }
+    qDebug() << "从缓存加载播放列表，共" << m_playlist.size() << "首歌曲";
+}

@@ -1,0 +1,34 @@
+#pragma once
+
+#include <QList>
+#include <QMetaType>
+#include <QString>
+
+// One song of a play queue. QML reads and writes the fields; nothing notifies, the queue signals instead.
+struct SongInfo
+{
+    Q_GADGET
+    Q_PROPERTY(QString title MEMBER title)
+    Q_PROPERTY(QString songhash MEMBER songhash)
+    Q_PROPERTY(QString url MEMBER url)
+    Q_PROPERTY(QString singername MEMBER singername)
+    Q_PROPERTY(QString union_cover MEMBER union_cover)
+    Q_PROPERTY(QString album_name MEMBER album_name)
+    Q_PROPERTY(QString duration MEMBER duration)
+    Q_PROPERTY(QString lyric MEMBER lyric)
+    Q_PROPERTY(QString added_by_nickname MEMBER added_by_nickname)
+    Q_PROPERTY(QString added_by_avatar MEMBER added_by_avatar)
+
+public:
+    QString title;
+    QString songhash;          // the service's song id: request key, cache key, duplicate test
+    QString url;               // play URL, empty until the song-URL request answered
+    QString singername;
+    QString union_cover;       // http(s) URL, "qrc:/" resource or local path
+    QString album_name;
+    QString duration;          // display text, as the caller gave it
+    QString lyric;             // decoded KRC text once known
+    QString added_by_nickname; // together queue only
+    QString added_by_avatar;   // together queue only
+};
+Q_DECLARE_METATYPE(SongInfo)

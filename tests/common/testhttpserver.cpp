@@ -1,0 +1,206 @@
+#include "testhttpserver.h"
+
+#include <QHostAddress>
+#include <QTcpSocket>
+#include <QTimer>
+
+#include <memory>
+
+namespace {
+
+QByteArray reasonPhrase(int status)
+{
+    switch (status) {
+    case 200: return "OK";
+    case 204: return "No Content";
+    case 301: return "Moved Permanently";
+    case 302: return "Found";
+    case 400: return "Bad Request";
+    case 401: return "Unauthorized";
+    case 403: return "Forbidden";
+    case 404: return "Not Found";
+    case 500: return "Internal Server Error";
+    case 503: return "Service Unavailable";
+    default: return "Status";
+    }
+}
+
+constexpr int throttleTickMs = 20;
+
+} // namespace
+
+QByteArray TestHttpRequest::header(const QByteArray &name) const
+{
+    for (const auto &entry : headers) {
+        if (entry.first.compare(name, Qt::CaseInsensitive) == 0)
+            return entry.second;
+    }
+    return {};
+}
+
+QString TestHttpRequest::queryValue(const QString &key) const
+{
+    return query().queryItemValue(key, QUrl::FullyDecoded);
+}
+
+TestHttpResponse TestHttpResponse::json(const QByteArray &body, int status)
+{
+    TestHttpResponse response;
+    response.status = status;
+    response.body = body;
+    return response;
+}
+
+TestHttpServer::TestHttpServer(QObject *parent)
+    : QObject(parent)
+{
+    connect(&m_server, &QTcpServer::newConnection, this, &TestHttpServer::acceptConnections);
+}
+
+TestHttpServer::~TestHttpServer()
+{
+    const auto sockets = m_buffers.keys();
+    for (QTcpSocket *socket : sockets)
+        socket->abort();
+}
+
+bool TestHttpServer::listen()
+{
+    return m_server.listen(QHostAddress::LocalHost, 0);
+}
+
+QString TestHttpServer::baseUrl() const
+{
+    return QStringLiteral("http://127.0.0.1:%1").arg(port());
+}
+
+void TestHttpServer::setResponse(const QString &path, const TestHttpResponse &response)
+{
+    m_routes.insert(path, [response](const TestHttpRequest &) { return response; });
+}
+
+void TestHttpServer::setHandler(const QString &path, Handler handler)
+{
+    m_routes.insert(path, std::move(handler));
+}
+
+void TestHttpServer::clearRoutes()
+{
+    m_routes.clear();
+}
+
+int TestHttpServer::requestCount(const QString &path) const
+{
+    int count = 0;
+    for (const TestHttpRequest &request : m_requests)
+        count += request.path == path ? 1 : 0;
+    return count;
+}
+
+void TestHttpServer::acceptConnections()
+{
+    while (QTcpSocket *socket = m_server.nextPendingConnection()) {
+        socket->setParent(this);
+        m_buffers.insert(socket, {});
+        connect(socket, &QTcpSocket::readyRead, this, [this, socket] { readFrom(socket); });
+        connect(socket, &QTcpSocket::disconnected, this, [this, socket] {
+            m_buffers.remove(socket);
+            socket->deleteLater();
+        });
+    }
+}
+
+void TestHttpServer::readFrom(QTcpSocket *socket)
+{
+    QByteArray &buffer = m_buffers[socket];
+    buffer += socket->readAll();
+    const int headerEnd = buffer.indexOf("\r\n\r\n");
+    if (headerEnd < 0)
+        return;
+
+    const QList<QByteArray> lines = buffer.left(headerEnd).split('\n');
+    TestHttpRequest request;
+    const QList<QByteArray> requestLine = lines.value(0).trimmed().split(' ');
+    request.method = requestLine.value(0);
+    const QByteArray target = requestLine.value(1);
+    const int queryStart = target.indexOf('?');
+    request.path = QUrl::fromPercentEncoding(queryStart < 0 ? target : target.left(queryStart));
+    request.rawQuery = queryStart < 0 ? QByteArray() : target.mid(queryStart + 1);
+    qsizetype contentLength = 0;
+    for (int i = 1; i < lines.size(); ++i) {
+        const QByteArray line = lines.at(i).trimmed();
+        const int colon = line.indexOf(':');
+        if (colon <= 0)
+            continue;
+        request.headers.append({line.left(colon).trimmed(), line.mid(colon + 1).trimmed()});
+        if (line.left(colon).trimmed().compare("content-length", Qt::CaseInsensitive) == 0)
+            contentLength = line.mid(colon + 1).trimmed().toLongLong();
+    }
+    if (buffer.size() < headerEnd + 4 + contentLength)
+        return;
+    request.body = buffer.mid(headerEnd + 4, contentLength);
+    buffer.remove(0, headerEnd + 4 + contentLength);
+
+    m_requests.append(request);
+    Q_EMIT requestReceived(request);
+    answer(socket, request);
+}
+
+void TestHttpServer::answer(QTcpSocket *socket, const TestHttpRequest &request)
+{
+    const auto route = m_routes.constFind(request.path);
+    TestHttpResponse response;
+    if (route == m_routes.cend()) {
+        response.status = 404;
+        response.body = "not found";
+        response.contentType = "text/plain";
+    } else {
+        response = (*route)(request);
+    }
+    if (response.neverAnswer)
+        return;
+    const QPointer<QTcpSocket> guarded(socket);
+    QTimer::singleShot(response.delayMs, this, [this, guarded, response] {
+        if (guarded)
+            sendResponse(guarded, response);
+    });
+}
+
+void TestHttpServer::sendResponse(QTcpSocket *socket, const TestHttpResponse &response)
+{
+    QByteArray head = "HTTP/1.1 " + QByteArray::number(response.status) + ' ' + reasonPhrase(response.status) + "\r\n";
+    head += "Content-Type: " + response.contentType + "\r\n";
+    if (response.sendContentLength)
+        head += "Content-Length: " + QByteArray::number(response.body.size()) + "\r\n";
+    for (const auto &header : response.headers)
+        head += header.first + ": " + header.second + "\r\n";
+    head += "Connection: close\r\n\r\n";
+    socket->write(head);
+
+    QByteArray body = response.body;
+    if (response.cutAfterBytes >= 0)
+        body.truncate(response.cutAfterBytes);
+    if (response.bytesPerSecond > 0) {
+        sendThrottled(socket, body, response);
+        return;
+    }
+    socket->write(body);
+    socket->disconnectFromHost();
+}
+
+void TestHttpServer::sendThrottled(QTcpSocket *socket, QByteArray body, const TestHttpResponse &response)
+{
+    const qint64 chunk = qMax<qint64>(1, response.bytesPerSecond * throttleTickMs / 1000);
+    auto *timer = new QTimer(socket);
+    timer->setInterval(throttleTickMs);
+    auto remaining = std::make_shared<QByteArray>(std::move(body));
+    connect(timer, &QTimer::timeout, socket, [socket, timer, remaining, chunk] {
+        socket->write(remaining->left(chunk));
+        remaining->remove(0, qMin<qint64>(chunk, remaining->size()));
+        if (remaining->isEmpty()) {
+            timer->stop();
+            socket->disconnectFromHost();
+        }
+    });
+    timer->start();
+}

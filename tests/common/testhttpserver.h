@@ -1,0 +1,85 @@
+// A real HTTP/1.1 server on 127.0.0.1 for tests: canned answers per path, delays, throttled or cut-off bodies,
+// and a log of what clients sent.
+#pragma once
+
+#include <QByteArray>
+#include <QHash>
+#include <QList>
+#include <QObject>
+#include <QPair>
+#include <QPointer>
+#include <QString>
+#include <QTcpServer>
+#include <QUrlQuery>
+
+#include <functional>
+
+class QTcpSocket;
+
+struct TestHttpRequest
+{
+    QByteArray method;
+    QString path;                               // decoded path without the query
+    QByteArray rawQuery;                        // as sent, without the "?"
+    QList<QPair<QByteArray, QByteArray>> headers; // in the order sent, names as sent
+    QByteArray body;
+
+    QByteArray header(const QByteArray &name) const; // case-insensitive; empty when absent
+    QUrlQuery query() const { return QUrlQuery(QString::fromUtf8(rawQuery)); }
+    QString queryValue(const QString &key) const; // fully decoded
+};
+
+struct TestHttpResponse
+{
+    int status = 200;
+    QByteArray body;
+    QByteArray contentType = "application/json";
+    QList<QPair<QByteArray, QByteArray>> headers;
+    int delayMs = 0;             // before anything is sent
+    qint64 bytesPerSecond = 0;   // 0 sends the body at once
+    qint64 cutAfterBytes = -1;   // close the connection after this many body bytes
+    bool sendContentLength = true;
+    bool neverAnswer = false;    // keep the connection open and silent
+
+    static TestHttpResponse json(const QByteArray &body, int status = 200);
+};
+
+class TestHttpServer : public QObject
+{
+    Q_OBJECT
+
+public:
+    using Handler = std::function<TestHttpResponse(const TestHttpRequest &)>;
+
+    explicit TestHttpServer(QObject *parent = nullptr);
+    ~TestHttpServer() override;
+
+    bool listen();
+    quint16 port() const { return m_server.serverPort(); }
+    QString baseUrl() const; // "http://127.0.0.1:<port>"
+    QString url(const QString &pathAndQuery) const { return baseUrl() + pathAndQuery; }
+
+    void setResponse(const QString &path, const TestHttpResponse &response);
+    void setHandler(const QString &path, Handler handler);
+    void clearRoutes();
+
+    QList<TestHttpRequest> requests() const { return m_requests; }
+    int requestCount(const QString &path) const;
+    void clearRequests() { m_requests.clear(); }
+
+Q_SIGNALS:
+    void requestReceived(const TestHttpRequest &request);
+
+private:
+
+    void acceptConnections();
+    void readFrom(QTcpSocket *socket);
+    void answer(QTcpSocket *socket, const TestHttpRequest &request);
+    void sendResponse(QTcpSocket *socket, const TestHttpResponse &response);
+    void sendThrottled(QTcpSocket *socket, QByteArray body, const TestHttpResponse &response);
+
+    QTcpServer m_server;
+    QHash<QString, Handler> m_routes;
+    QHash<QTcpSocket *, QByteArray> m_buffers;
+    QList<TestHttpRequest> m_requests;
+};

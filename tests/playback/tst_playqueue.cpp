@@ -1,0 +1,286 @@
+// The play queue: adding, inserting, removing, clearing, wrap-around and the signals each operation emits.
+#include "playback/playlistmanager.h"
+#include "testenvironment.h"
+
+#include <QSignalSpy>
+#include <QTest>
+
+namespace {
+
+struct Spies
+{
+    explicit Spies(PlaylistManager &manager)
+        : playlistUpdated(&manager, &PlaylistManager::playlistUpdated)
+        , togetherUpdated(&manager, &PlaylistManager::togetherplaylistUpdated)
+        , indexChanged(&manager, &PlaylistManager::currentIndexChanged)
+        , songChanged(&manager, &PlaylistManager::currentSongChanged)
+    {
+    }
+    QSignalSpy playlistUpdated;
+    QSignalSpy togetherUpdated;
+    QSignalSpy indexChanged;
+    QSignalSpy songChanged;
+};
+
+void addSongs(PlaylistManager &manager, int count)
+{
+    for (int i = 0; i < count; ++i) {
+        const QString n = QString::number(i);
+        manager.addSong(QStringLiteral("title") + n, QStringLiteral("hash") + n, QStringLiteral("singer") + n,
+                        QStringLiteral("cover") + n, QStringLiteral("album") + n, QStringLiteral("03:0") + n);
+    }
+}
+
+QStringList hashes(const QList<SongInfo> &songs)
+{
+    QStringList result;
+    for (const SongInfo &song : songs)
+        result << song.songhash;
+    return result;
+}
+
+} // namespace
+
+class TestPlayQueue : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void init() { m_environment.clearCache(); }
+
+    void addSongAppendsAndSavesOnce()
+    {
+        PlaylistManager manager;
+        Spies spies(manager);
+        addSongs(manager, 2);
+        QCOMPARE(manager.playlistcount(), 2);
+        QCOMPARE(spies.playlistUpdated.count(), 2);
+        QVERIFY(QFile::exists(manager.getPlaylistCachePath()));
+
+        const SongInfo song = manager.playlist().at(1);
+        QCOMPARE(song.title, QStringLiteral("title1"));
+        QCOMPARE(song.singername, QStringLiteral("singer1"));
+        QCOMPARE(song.union_cover, QStringLiteral("cover1"));
+        QCOMPARE(song.album_name, QStringLiteral("album1"));
+        QCOMPARE(song.duration, QStringLiteral("03:01"));
+        QVERIFY(song.url.isEmpty());
+        QVERIFY(song.lyric.isEmpty());
+    }
+
+    void duplicateHashIsIgnoredWithoutSignal()
+    {
+        PlaylistManager manager;
+        addSongs(manager, 2);
+        Spies spies(manager);
+        manager.addSong(QStringLiteral("other title"), QStringLiteral("hash1"), {}, {}, {}, {});
+        manager.addSongNext(QStringLiteral("other title"), QStringLiteral("hash0"), {}, {}, {}, {});
+        QCOMPARE(manager.playlistcount(), 2);
+        QCOMPARE(manager.playlist().at(1).title, QStringLiteral("title1"));
+        QCOMPARE(spies.playlistUpdated.count(), 0);
+        QCOMPARE(spies.indexChanged.count(), 0);
+    }
+
+    void addSongNext_data()
+    {
+        QTest::addColumn<int>("current");
+        QTest::addColumn<QStringList>("expected");
+        QTest::newRow("no current song: at the head") << -1 << QStringList{"new", "hash0", "hash1", "hash2"};
+        QTest::newRow("first song current") << 0 << QStringList{"hash0", "new", "hash1", "hash2"};
+        QTest::newRow("last song current: appended") << 2 << QStringList{"hash0", "hash1", "hash2", "new"};
+    }
+
+    void addSongNext()
+    {
+        QFETCH(int, current);
+        QFETCH(QStringList, expected);
+        PlaylistManager manager;
+        addSongs(manager, 3);
+        if (current >= 0)
+            manager.playSongbyindex(current);
+        Spies spies(manager);
+        manager.addSongNext(QStringLiteral("New"), QStringLiteral("new"), {}, {}, {}, {});
+        QCOMPARE(hashes(manager.playlist()), expected);
+        QCOMPARE(manager.currentIndex(), current);
+        QCOMPARE(spies.playlistUpdated.count(), 1);
+        QCOMPARE(spies.indexChanged.count(), 0);
+    }
+
+    void removeCurrentSongClearsTheIndex()
+    {
+        PlaylistManager manager;
+        addSongs(manager, 3);
+        manager.playSongbyindex(1);
+        Spies spies(manager);
+        manager.removeSong(1);
+        QCOMPARE(hashes(manager.playlist()), (QStringList{"hash0", "hash2"}));
+        QCOMPARE(manager.currentIndex(), -1);
+        QCOMPARE(spies.playlistUpdated.count(), 1);
+        QCOMPARE(spies.indexChanged.count(), 1);
+        QCOMPARE(spies.indexChanged.at(0).at(0).toInt(), -1);
+        QCOMPARE(manager.currentTitle(), QString());
+    }
+
+    void removeEarlierSongKeepsTheIndexNumber()
+    {
+        PlaylistManager manager;
+        addSongs(manager, 3);
+        manager.playSongbyindex(2);
+        Spies spies(manager);
+        manager.removeSong(0);
+        QCOMPARE(manager.currentIndex(), 2);
+        QCOMPARE(spies.indexChanged.count(), 0);
+        // The index now lies outside the queue: the getters must not read past its end.
+        QCOMPARE(manager.currentSongHash(), QString());
+    }
+
+    void removeOutOfRangeDoesNothing_data()
+    {
+        QTest::addColumn<int>("index");
+        QTest::newRow("negative") << -1;
+        QTest::newRow("size") << 2;
+    }
+
+    void removeOutOfRangeDoesNothing()
+    {
+        QFETCH(int, index);
+        PlaylistManager manager;
+        addSongs(manager, 2);
+        Spies spies(manager);
+        manager.removeSong(index);
+        QCOMPARE(manager.playlistcount(), 2);
+        QCOMPARE(spies.playlistUpdated.count(), 0);
+    }
+
+    void clearPlaylistEmitsUpdateThenIndex()
+    {
+        PlaylistManager manager;
+        addSongs(manager, 3);
+        manager.playSongbyindex(1);
+        QStringList order;
+        connect(&manager, &PlaylistManager::playlistUpdated, this, [&order] { order << "playlistUpdated"; });
+        connect(&manager, &PlaylistManager::currentIndexChanged, this,
+                [&order](int index) { order << QStringLiteral("currentIndexChanged(%1)").arg(index); });
+        manager.clearPlaylist();
+        QCOMPARE(order, (QStringList{"playlistUpdated", "currentIndexChanged(-1)"}));
+        QCOMPARE(manager.playlistcount(), 0);
+        QCOMPARE(manager.currentIndex(), -1);
+
+        PlaylistManager reloaded;
+        QCOMPARE(reloaded.playlistcount(), 0);
+    }
+
+    void nextAndPreviousWrap_data()
+    {
+        QTest::addColumn<int>("size");
+        QTest::addColumn<int>("current");
+        QTest::addColumn<int>("afterNext");
+        QTest::addColumn<int>("afterPrevious");
+        QTest::newRow("middle") << 3 << 1 << 2 << 0;
+        QTest::newRow("last song: next wraps to first") << 3 << 2 << 0 << 1;
+        QTest::newRow("first song: previous wraps to last") << 3 << 0 << 1 << 2;
+        QTest::newRow("no current song") << 3 << -1 << 0 << 2;
+        QTest::newRow("single song") << 1 << 0 << 0 << 0;
+    }
+
+    void nextAndPreviousWrap()
+    {
+        QFETCH(int, size);
+        QFETCH(int, current);
+        QFETCH(int, afterNext);
+        QFETCH(int, afterPrevious);
+        {
+            PlaylistManager manager;
+            addSongs(manager, size);
+            manager.playSongbyindex(current);
+            manager.playNext();
+            QCOMPARE(manager.currentIndex(), afterNext);
+        }
+        m_environment.clearCache();
+        {
+            PlaylistManager manager;
+            addSongs(manager, size);
+            manager.playSongbyindex(current);
+            manager.playPrevious();
+            QCOMPARE(manager.currentIndex(), afterPrevious);
+        }
+    }
+
+    void emptyQueueRejectsNextAndPrevious()
+    {
+        PlaylistManager manager;
+        Spies spies(manager);
+        QTest::ignoreMessage(QtDebugMsg, "索引出错！");
+        manager.playNext();
+        QTest::ignoreMessage(QtDebugMsg, "索引出错！");
+        manager.playPrevious();
+        QCOMPARE(manager.currentIndex(), -1);
+        QCOMPARE(spies.indexChanged.count(), 0);
+    }
+
+    void currentSongGetters()
+    {
+        PlaylistManager manager;
+        QCOMPARE(manager.currentIndex(), -1);
+        QCOMPARE(manager.currentSongHash(), QString());
+        QCOMPARE(manager.currentTitle(), QString());
+        QCOMPARE(manager.currentsingername(), QString());
+        QCOMPARE(manager.union_cover(), QString());
+        addSongs(manager, 2);
+        QCOMPARE(manager.currentTitle(), QString());
+        manager.playSongbyindex(1);
+        QCOMPARE(manager.currentSongHash(), QStringLiteral("hash1"));
+        QCOMPARE(manager.currentTitle(), QStringLiteral("title1"));
+        QCOMPARE(manager.currentsingername(), QStringLiteral("singer1"));
+        QCOMPARE(manager.union_cover(), QStringLiteral("cover1"));
+    }
+
+    void addandplayPlaysExistingEntry()
+    {
+        PlaylistManager manager;
+        addSongs(manager, 3);
+        manager.addandplay(QStringLiteral("again"), QStringLiteral("hash2"), {}, {}, {}, {});
+        QCOMPARE(manager.playlistcount(), 3);
+        QCOMPARE(manager.currentIndex(), 2);
+        QCOMPARE(manager.currentTitle(), QStringLiteral("title2"));
+    }
+
+    void convertToSongInfoListReadsCatalogueKeys()
+    {
+        const QVariantList maps{
+            QVariantMap{{"songname", "晴天"}, {"songhash", "h1"}, {"singername", "周杰伦"},
+                        {"union_cover", "http://c/1.jpg"}, {"album_name", "叶惠美"}, {"duration", "04:29"}},
+            QVariantMap{{"songhash", "h2"}},
+            QVariant(42),
+        };
+        const QList<SongInfo> songs = PlaylistManager::convertToSongInfoList(maps);
+        QCOMPARE(songs.size(), 3);
+        QCOMPARE(songs.at(0).title, QStringLiteral("晴天"));
+        QCOMPARE(songs.at(0).singername, QStringLiteral("周杰伦"));
+        QCOMPARE(songs.at(0).union_cover, QStringLiteral("http://c/1.jpg"));
+        QCOMPARE(songs.at(0).album_name, QStringLiteral("叶惠美"));
+        QCOMPARE(songs.at(0).duration, QStringLiteral("04:29"));
+        QCOMPARE(songs.at(1).songhash, QStringLiteral("h2"));
+        QCOMPARE(songs.at(1).title, QString());
+        QCOMPARE(songs.at(2).songhash, QString());
+    }
+
+    void propertiesReachQml()
+    {
+        PlaylistManager manager;
+        addSongs(manager, 2);
+        manager.playSongbyindex(0);
+        QCOMPARE(manager.property("currentTitle").toString(), QStringLiteral("title0"));
+        QCOMPARE(manager.property("playlistcount").toInt(), 2);
+        QCOMPARE(manager.property("type").toInt(), 0);
+        QCOMPARE(manager.property("currlyric").toString(), QStringLiteral("Korvel音乐！"));
+        QCOMPARE(manager.property("dominantColor").toString(), QStringLiteral("#FF6B6B"));
+        QCOMPARE(manager.property("percentstr").toString(), QStringLiteral("00:00"));
+        QCOMPARE(manager.property("lyricCharIndex").toInt(), -1);
+    }
+
+private:
+    TestEnvironment m_environment;
+};
+
+QTEST_GUILESS_MAIN(TestPlayQueue)
+#include "tst_playqueue.moc"
