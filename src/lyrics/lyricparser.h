@@ -79,6 +79,9 @@ Q_SIGNALS:
     void parselyricsuc();
 
 private:
+    struct Format;
+    bool replaceLines(const QString &text, const Format &format);
+
     QList<LyricLine> m_lines;
     qint64 m_currentLineIndex = 0;
 };
