@@ -1,19 +1,257 @@
+// The main window: three rounded panels (side bar, content area, player bar), the playing page that slides up over
+// them, the toasts, and the start-up work that needs the user interface.
 import QtQuick
+import QtQuick.Controls
 import QtQuick.Window
+import "Src/BasicConfig"
+import "Src/Leftpage"
+import "Src/Rightpage"
+import "Src/ToolWindow"
 
-Window {
+ApplicationWindow {
     id: mainWindow
+
+    objectName: "mainWindow"
     width: 1057
     height: 752
+    minimumWidth: 1057
+    minimumHeight: 752
+    maximumWidth: 1057
+    maximumHeight: 752
+    title: qsTr("RADIVEZI")
+    color: "transparent"
+    flags: Qt.FramelessWindowHint | Qt.Window
     visible: true
-    title: "Korvel音乐"
-    color: "#1a1a21"
 
-    Text {
+    property bool lyricsOpened: false
+    property bool autoCheckUpdate: true
+    property int panelRadius: 20
+    // The login popup of the account area; null until the account area provides it.
+    property var loginPopup: null
+
+    // The logic objects the start-up publishes; each may be missing, and every use tests it first.
+    readonly property var hotSearch: typeof hostSearch !== "undefined" && hostSearch ? hostSearch : null
+    readonly property var recommendations: typeof recommendation !== "undefined" && recommendation ? recommendation : null
+    readonly property var account: typeof userManager !== "undefined" && userManager ? userManager : null
+    readonly property var updater: typeof appUpdater !== "undefined" && appUpdater ? appUpdater : null
+    property var roomClient: typeof websocket !== "undefined" && websocket ? websocket : null
+    readonly property string serviceBase: typeof serviceBaseUrl !== "undefined" ? serviceBaseUrl : ""
+
+    readonly property alias noticeToast: noticeToast
+    readonly property alias songToast: songToast
+    readonly property alias contentArea: contentArea
+    readonly property alias sidebar: sidebar
+    readonly property alias playingPageLoader: playingPageLoader
+
+    function maximise() {
+        showMaximized()
+        panelRadius = 0
+    }
+
+    function restore() {
+        showNormal()
+        panelRadius = 20
+    }
+
+    function fetchStartupData() {
+        if (hotSearch)
+            hotSearch.fetchhostserachData(serviceBase + "/search/hot")
+        if (recommendations) {
+            if (recommendations.topSongsQml.length === 0)
+                recommendations.fetchTopSongs()
+            if (recommendations.topPlaylistsQml.length === 0)
+                recommendations.fetchTopPlaylists()
+        }
+    }
+
+    function checkForUpdateAutomatically() {
+        if (!updater)
+            return
+        autoCheckUpdate = true
+        updater.checkForUpdate()
+    }
+
+    function showRoomNotice(message, mode) {
+        if (mode === "loading")
+            noticeToast.showLoading(message)
+        else if (mode === "error")
+            noticeToast.showError(message)
+        else
+            noticeToast.showSuccess(message, 1500)
+    }
+
+    Component.onCompleted: {
+        x = (Screen.width - width) / 2
+        y = (Screen.height - height) / 2
+        fetchStartupData()
+    }
+
+    // The tray keeps the program running: the window never accepts its own close request.
+    onClosing: (close) => { close.accepted = false }
+
+    Timer {
+        interval: 1500
+        running: true
+        onTriggered: {
+            if (mainWindow.account && mainWindow.account.isLoggedIn)
+                mainWindow.account.refreshToken()
+        }
+    }
+
+    Timer {
+        interval: 5000
+        running: true
+        onTriggered: mainWindow.checkForUpdateAutomatically()
+    }
+
+    Connections {
+        target: mainWindow.account
+        ignoreUnknownSignals: true
+        function onTokenRefreshResult(success) {
+            if (!success && mainWindow.loginPopup)
+                mainWindow.loginPopup.open()
+        }
+    }
+
+    Connections {
+        target: mainWindow.roomClient
+        ignoreUnknownSignals: true
+        function onConnectionStateChanged(state) {
+            if (state === 1)
+                noticeToast.showLoading("正在连接websocket服务器....")
+            else if (state === 2)
+                noticeToast.showSuccess("连接成功啦!", 1000)
+        }
+        function onConnectFail() { noticeToast.showError("websocket 连接失败") }
+        function onServerNotice(message, mode) { mainWindow.showRoomNotice(message, mode) }
+    }
+
+    Connections {
+        target: BasicConfig
+        function onNotice_error(errormessages) { noticeToast.showError(errormessages) }
+        function onSongAdded(songname) { songToast.show(songname) }
+    }
+
+    // A panel whose rounding shows only on the window's outer corners: squares of its own colour cover the others.
+    component Panel: Rectangle {
+        id: panel
+
+        property bool squareTopLeft: false
+        property bool squareTopRight: false
+        property bool squareBottomLeft: false
+        property bool squareBottomRight: false
+
+        radius: mainWindow.panelRadius
+        clip: true
+        Behavior on color { ColorAnimation { duration: AppTheme.animThemeTransition } }
+
+        CornerSquare { visible: panel.squareTopLeft; anchors.top: parent.top; anchors.left: parent.left }
+        CornerSquare { visible: panel.squareTopRight; anchors.top: parent.top; anchors.right: parent.right }
+        CornerSquare { visible: panel.squareBottomLeft; anchors.bottom: parent.bottom; anchors.left: parent.left }
+        CornerSquare { visible: panel.squareBottomRight; anchors.bottom: parent.bottom; anchors.right: parent.right }
+    }
+
+    // Takes the colour of the panel it sits in.
+    component CornerSquare: Rectangle {
+        width: 20
+        height: 20
+        color: parent.color
+    }
+
+    WindowDragArea {
+        id: windowDragArea
+        anchors.fill: parent
+        targetWindow: mainWindow
+        onRestoredFromMaximised: mainWindow.panelRadius = 20
+        onBlankClicked: BasicConfig.bkanAreaClicked()
+    }
+
+    Panel {
+        id: sidebarPanel
+        anchors.top: parent.top
+        anchors.left: parent.left
+        anchors.bottom: bottomPanel.top
+        width: 200
+        color: AppTheme.bgSidebar
+        squareTopRight: true
+        squareBottomLeft: true
+        squareBottomRight: true
+
+        Leftpage {
+            id: sidebar
+            anchors.fill: parent
+            currentVersion: mainWindow.updater ? mainWindow.updater.currentVersion : ""
+            onUpdateCheckRequested: {
+                if (!mainWindow.updater)
+                    return
+                mainWindow.autoCheckUpdate = false
+                mainWindow.updater.checkForUpdate()
+            }
+        }
+    }
+
+    Panel {
+        id: contentPanel
+        anchors.top: parent.top
+        anchors.left: sidebarPanel.right
+        anchors.right: parent.right
+        anchors.bottom: bottomPanel.top
+        color: AppTheme.bgContent
+        squareTopLeft: true
+        squareBottomLeft: true
+        squareBottomRight: true
+
+        Rightpage {
+            id: contentArea
+            anchors.fill: parent
+            maximised: mainWindow.visibility === Window.Maximized
+            onMinimiseRequested: mainWindow.showMinimized()
+            onMaximiseToggled: mainWindow.visibility === Window.Maximized ? mainWindow.restore() : mainWindow.maximise()
+            onCloseRequested: mainWindow.close()
+        }
+    }
+
+    Panel {
+        id: bottomPanel
+        anchors.left: parent.left
+        anchors.right: parent.right
+        anchors.bottom: parent.bottom
+        height: 100
+        color: AppTheme.bgBottomBar
+        squareTopLeft: true
+        squareTopRight: true
+
+        Loader {
+            anchors.fill: parent
+            source: "qrc:/Src/Bottompage/Bottompage.qml"
+        }
+    }
+
+    // Created the first time it opens and then kept; slides up from below the window.
+    Loader {
+        id: playingPageLoader
+        width: mainWindow.width
+        height: mainWindow.height
+        z: 10
+        active: false
+        source: "qrc:/Src/PlayingPage/PlayingPage.qml"
+        y: mainWindow.lyricsOpened ? 0 : mainWindow.height
+        // Nothing of it renders or animates while it is down below the window.
+        visible: y < mainWindow.height
+        Behavior on y { NumberAnimation { duration: 350; easing.type: Easing.InOutQuad } }
+    }
+
+    onLyricsOpenedChanged: {
+        if (lyricsOpened)
+            playingPageLoader.active = true
+    }
+
+    NoteWindow {
+        id: noticeToast
+    }
+
+    SongAddedToast {
+        id: songToast
         anchors.centerIn: parent
-        color: "white"
-        font.family: "黑体"
-        font.pixelSize: 20
-        text: playlistmanager.currentTitle !== "" ? playlistmanager.currentTitle : "Korvel音乐"
     }
 }

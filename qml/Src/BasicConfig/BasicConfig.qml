@@ -1,0 +1,53 @@
+// Navigation and page-event hub shared by every document.
+pragma Singleton
+import QtQuick
+
+QtObject {
+    property string searchKeyword: ""
+    property string previousPageUrl: ""
+    // goBack always returns to the home entry: nothing ever changes this.
+    property int previousIndex: 0
+    property string playlistDetailId: ""
+    property string playlistDetailName: ""
+    property string playlistDetailCover: ""
+    property string playlistDetailIntro: ""
+
+    readonly property string playlistDetailPageUrl: "qrc:/Src/ComponentPage/PlaylistDetailPage.qml"
+    readonly property string defaultSongAddedText: "已添加至播放列表"
+
+    signal bkanAreaClicked()
+    signal pushPage(string pageUrl)
+    signal indexchange(int index)
+    signal pushsearchsongPage(string pageUrl)
+    signal searchKeywordchange()
+    signal notice_error(string errormessages)
+    signal notice_success(string messages)
+    signal songAdded(string songname)
+
+    function openPlaylistDetail(id, name, cover, intro) {
+        playlistDetailId = id
+        playlistDetailName = name
+        playlistDetailCover = cover
+        playlistDetailIntro = intro
+        pushPage(playlistDetailPageUrl)
+    }
+
+    function goBack() {
+        if (previousPageUrl === "")
+            return
+        pushPage(previousPageUrl)
+        indexchange(previousIndex)
+    }
+
+    function emitSongAdded(songname) {
+        songAdded(songname ? songname : defaultSongAddedText)
+    }
+
+    // "qrc:/Src/ComponentPage/HomePage.qml" -> "HomePage": the name pages carry as objectName.
+    function pageName(pageUrl) {
+        const path = String(pageUrl)
+        const lastSegment = path.substring(path.lastIndexOf("/") + 1)
+        const dot = lastSegment.indexOf(".")
+        return dot < 0 ? lastSegment : lastSegment.substring(0, dot)
+    }
+}

@@ -1,0 +1,7 @@
+// Third tab of the search results: not made yet.
+import QtQuick
+
+CentredNotice {
+    text: "专辑页（未完成制作)"
+    textColor: "white"
+}

@@ -1,0 +1,7 @@
+// Second tab of the search results: not made yet.
+import QtQuick
+
+CentredNotice {
+    text: "单曲页（未完成制作)"
+    textColor: "white"
+}

@@ -1,0 +1,7 @@
+// Fourth tab of the search results: not made yet.
+import QtQuick
+
+CentredNotice {
+    text: "歌词页（未完成制作)"
+    textColor: "white"
+}

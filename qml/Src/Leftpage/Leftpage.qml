@@ -1,0 +1,218 @@
+// The side bar: logo, the two groups of navigation entries and the update button.
+import QtQuick
+import "qrc:/Src/BasicConfig"
+
+Item {
+    id: sidebar
+
+    // Index of the selected entry; -1 selects none. Index 2 belongs to no entry.
+    property int currentIndex: 0
+    // Text shown after "v" on the update button; empty without an updater.
+    property string currentVersion: ""
+
+    signal updateCheckRequested()
+
+    readonly property var firstGroup: [
+        { index: 0, icon: "qrc:/image/jingxuan_xuanzhong.png", label: qsTr("Vela精选"),
+          url: "qrc:/Src/ComponentPage/HomePage.qml" },
+        { index: 1, icon: "qrc:/image/yinle.png", label: qsTr("一起听歌"),
+          url: "qrc:/Src/ComponentPage/musictogether.qml" }
+    ]
+    readonly property var secondGroup: [
+        { index: 3, icon: "qrc:/image/shoucang.png", label: qsTr("我的歌单"),
+          url: "qrc:/Src/ComponentPage/UserPlaylistPage.qml" },
+        { index: 4, icon: "qrc:/image/liebiao.png", label: qsTr("播放列表"),
+          url: "qrc:/Src/ComponentPage/LocalMusic.qml" },
+        { index: 5, icon: "qrc:/image/zuijinbofang.png", label: qsTr("最近播放"),
+          url: "qrc:/Src/ComponentPage/RecentlyPlayed.qml" }
+    ]
+
+    function select(index, pageUrl) {
+        if (index === currentIndex)
+            return
+        currentIndex = index
+        BasicConfig.pushPage(pageUrl)
+    }
+
+    Connections {
+        target: BasicConfig
+        function onIndexchange(index) { sidebar.currentIndex = index }
+    }
+
+    Row {
+        id: logoRow
+        y: 35
+        height: 50
+        anchors.horizontalCenter: parent.horizontalCenter
+        spacing: 8
+
+        Item {
+            width: 44
+            height: 44
+            anchors.verticalCenter: parent.verticalCenter
+
+            Image {
+                anchors.centerIn: parent
+                width: 36
+                height: 36
+                source: "qrc:/image/zavodid.png"
+                sourceSize: Qt.size(72, 72)
+                fillMode: Image.PreserveAspectFit
+                smooth: true
+                mipmap: true
+            }
+        }
+
+        Text {
+            anchors.verticalCenter: parent.verticalCenter
+            text: qsTr("Korvel音乐")
+            font.family: "黑体"
+            font.pixelSize: 20
+            font.bold: true
+            color: AppTheme.textPrimary
+        }
+    }
+
+    component EntryGroup: Column {
+        property alias entries: repeater.model
+        width: sidebar.width
+        spacing: 4
+
+        Repeater {
+            id: repeater
+            delegate: SidebarEntry {
+                required property var modelData
+                entryIndex: modelData.index
+                iconSource: modelData.icon
+                label: modelData.label
+                selected: sidebar.currentIndex === modelData.index
+                onClicked: sidebar.select(modelData.index, modelData.url)
+            }
+        }
+    }
+
+    component SidebarEntry: Rectangle {
+        id: entry
+
+        property int entryIndex
+        property alias iconSource: entryIcon.source
+        property alias label: entryLabel.text
+        property bool selected: false
+        readonly property bool hovered: entryMouse.containsMouse
+
+        signal clicked()
+
+        objectName: "sidebarEntry" + entryIndex
+        width: sidebar.width - 24
+        height: 44
+        anchors.horizontalCenter: parent ? parent.horizontalCenter : undefined
+        radius: 12
+        color: selected ? AppTheme.accent : (hovered ? AppTheme.bgNavHover : AppTheme.bgSidebar)
+        scale: !selected && hovered ? 1.03 : 1.0
+
+        Behavior on color { ColorAnimation { duration: AppTheme.animFast } }
+        Behavior on scale { NumberAnimation { duration: AppTheme.animFast; easing.type: Easing.OutCubic } }
+
+        TintedIcon {
+            id: entryIcon
+            x: 16
+            width: 20
+            height: 20
+            anchors.verticalCenter: parent.verticalCenter
+            color: entry.selected ? AppTheme.iconActive : AppTheme.iconNav
+        }
+
+        Text {
+            id: entryLabel
+            anchors.left: entryIcon.right
+            anchors.leftMargin: 12
+            anchors.verticalCenter: parent.verticalCenter
+            font.family: "黑体"
+            font.pixelSize: 14
+            color: entry.selected ? AppTheme.textPrimary : AppTheme.textSecondary
+            Behavior on color { ColorAnimation { duration: AppTheme.animFast } }
+        }
+
+        MouseArea {
+            id: entryMouse
+            anchors.fill: parent
+            hoverEnabled: true
+            cursorShape: Qt.PointingHandCursor
+            onClicked: entry.clicked()
+        }
+    }
+
+    EntryGroup {
+        id: firstEntries
+        anchors.top: logoRow.bottom
+        anchors.topMargin: 40
+        entries: sidebar.firstGroup
+    }
+
+    Rectangle {
+        anchors.top: firstEntries.bottom
+        anchors.topMargin: 12
+        anchors.left: parent.left
+        anchors.right: parent.right
+        anchors.leftMargin: 24
+        anchors.rightMargin: 24
+        height: 1
+        color: AppTheme.borderSubtle
+    }
+
+    EntryGroup {
+        anchors.top: firstEntries.bottom
+        anchors.topMargin: 20
+        entries: sidebar.secondGroup
+    }
+
+    Rectangle {
+        id: updateButton
+        objectName: "updateButton"
+        anchors.left: parent.left
+        anchors.right: parent.right
+        anchors.bottom: parent.bottom
+        anchors.leftMargin: 12
+        anchors.rightMargin: 12
+        anchors.bottomMargin: 32
+        height: 40
+        radius: 10
+        color: updateMouse.containsMouse ? AppTheme.bgNavHover : AppTheme.bgSidebar
+        Behavior on color { ColorAnimation { duration: AppTheme.animFast } }
+
+        Row {
+            anchors.centerIn: parent
+            spacing: 8
+
+            Text {
+                anchors.verticalCenter: parent.verticalCenter
+                text: "\u21BB"
+                font.family: "黑体"
+                font.pixelSize: 16
+                color: AppTheme.textMuted
+            }
+            Text {
+                anchors.verticalCenter: parent.verticalCenter
+                text: qsTr("检查更新")
+                font.family: "黑体"
+                font.pixelSize: 13
+                color: AppTheme.textMuted
+            }
+            Text {
+                anchors.verticalCenter: parent.verticalCenter
+                text: sidebar.currentVersion !== "" ? "v" + sidebar.currentVersion : ""
+                font.family: "黑体"
+                font.pixelSize: 11
+                color: AppTheme.textDim
+            }
+        }
+
+        MouseArea {
+            id: updateMouse
+            anchors.fill: parent
+            hoverEnabled: true
+            cursorShape: Qt.PointingHandCursor
+            onClicked: sidebar.updateCheckRequested()
+        }
+    }
+}
