@@ -1,0 +1,463 @@
+import QtQuick
+import "../BasicConfig"
+import "PlayerLogic.js" as Logic
+
+// The player bar: the current song with its spinning cover, the lyric line or the transport buttons, the seekable
+// progress and the desktop lyrics button. Its panel (colour, corners) belongs to the main window.
+Item {
+    id: bar
+
+    // The objects the bar drives; the start-up publishes them, tests hand in their own.
+    property var player: typeof playlistmanager !== "undefined" ? playlistmanager : null
+    property var room: typeof websocket !== "undefined" ? websocket : null
+    property var lyricsWindow: typeof desktopLyricsWindow !== "undefined" ? desktopLyricsWindow : null
+    property var hostWindow: Window.window
+
+    readonly property bool isPaused: player ? player.isPaused : false
+    readonly property bool playing: player !== null && !player.isPaused
+    readonly property bool togetherMode: player !== null && player.type === 1
+    readonly property bool windowShown: hostWindow ? hostWindow.visible : false
+    readonly property bool animating: playing && windowShown
+
+    property bool containerHovered: false
+    readonly property bool showControls: isPaused || containerHovered
+
+    readonly property string lyricText: player && player.currlyric ? player.currlyric : "Korvel音乐"
+    readonly property real highlightRatio: Logic.highlightRatio(player ? player.lyricCharIndex : -1,
+                                                                player ? player.lyricCharProgress : 0,
+                                                                player ? player.lyricCharCount : 0, lyricText)
+    readonly property alias coverAngle: coverSpin.angle
+    readonly property alias dragging: seekArea.dragging
+    readonly property alias previewWidth: seekArea.previewWidth
+    readonly property alias hideTimer: hideTimer
+
+    function togglePlayingPage() {
+        if (hostWindow)
+            hostWindow.lyricsOpened = !hostWindow.lyricsOpened;
+    }
+
+    function playPrevious() {
+        if (player && !togetherMode)
+            player.playPrevious();
+    }
+
+    function playOrPause() {
+        if (!player)
+            return;
+        if (!togetherMode)
+            player.playstop();
+        else if (room)
+            player.isPaused ? room.resumeTogether() : room.pauseTogether();
+    }
+
+    function playNext() {
+        if (!player)
+            return;
+        if (!togetherMode)
+            player.playNext();
+        else if (room)
+            room.playNextTogether();
+    }
+
+    function toggleDesktopLyrics() {
+        if (lyricsWindow)
+            lyricsWindow.visible = !lyricsWindow.visible;
+    }
+
+    function pointerEnteredMiddle() {
+        hideTimer.stop();
+        containerHovered = true;
+    }
+
+    function pointerLeftMiddle() {
+        hideTimer.stop();
+        if (isPaused)
+            containerHovered = false;
+        else
+            hideTimer.restart();
+    }
+
+    CoverSpin {
+        id: coverSpin
+        turnDuration: 8000
+        spinning: bar.animating
+    }
+
+    Timer {
+        id: hideTimer
+        interval: 1500
+        onTriggered: {
+            if (!bar.isPaused)
+                bar.containerHovered = false;
+        }
+    }
+
+    Rectangle {
+        id: hairline
+        anchors.top: parent.top
+        width: parent.width
+        height: 1
+        gradient: Gradient {
+            orientation: Gradient.Horizontal
+            GradientStop { position: 0.0; color: "transparent" }
+            GradientStop { position: 0.3; color: AppTheme.accentDim }
+            GradientStop { position: 0.5; color: AppTheme.accentGlow }
+            GradientStop { position: 0.7; color: AppTheme.accentDim }
+            GradientStop { position: 1.0; color: "transparent" }
+        }
+    }
+
+    Row {
+        anchors.fill: parent
+        anchors.leftMargin: 35
+        anchors.rightMargin: 20
+        spacing: 8
+
+        Item {
+            id: songBlock
+            width: 180
+            height: parent.height
+
+            Row {
+                anchors.verticalCenter: parent.verticalCenter
+                spacing: 5
+
+                Item {
+                    width: 50
+                    height: 50
+                    anchors.verticalCenter: parent.verticalCenter
+
+                    Rectangle {
+                        anchors.centerIn: parent
+                        width: 54
+                        height: 54
+                        radius: 27
+                        color: "transparent"
+                        border.width: 2
+                        border.color: bar.playing ? AppTheme.accentGlow : "transparent"
+                        Behavior on border.color { ColorAnimation { duration: 300 } }
+                    }
+
+                    RoundCover {
+                        objectName: "barCover"
+                        anchors.fill: parent
+                        source: Logic.coverSource(bar.player)
+                        sourceSize: Qt.size(100, 100)
+                        rotation: coverSpin.angle
+                    }
+
+                    MouseArea {
+                        objectName: "coverArea"
+                        anchors.fill: parent
+                        cursorShape: Qt.PointingHandCursor
+                        onClicked: bar.togglePlayingPage()
+                    }
+                }
+
+                Column {
+                    width: 110
+                    spacing: 2
+                    anchors.verticalCenter: parent.verticalCenter
+
+                    Text {
+                        objectName: "titleText"
+                        width: parent.width
+                        text: Logic.shownText(bar.player, bar.player ? bar.player.currentTitle : "",
+                                              "默认歌曲", "........")
+                        font.family: "黑体"
+                        font.pixelSize: 14
+                        font.bold: true
+                        color: AppTheme.textPrimary
+                        elide: Text.ElideRight
+                        maximumLineCount: 1
+                    }
+
+                    Text {
+                        objectName: "singerText"
+                        width: parent.width
+                        text: Logic.shownText(bar.player, bar.player ? bar.player.currentsingername : "",
+                                              "默认歌手", ".....")
+                        font.family: "黑体"
+                        font.pixelSize: 12
+                        color: AppTheme.textMuted
+                        elide: Text.ElideRight
+                        maximumLineCount: 1
+                    }
+                }
+            }
+        }
+
+        Item {
+            width: -1
+            height: parent.height
+        }
+
+        Item {
+            id: middleArea
+            objectName: "middleArea"
+            width: 200
+            height: parent.height
+
+            // A handler rather than a MouseArea, so that the buttons above still get their own hover and taps.
+            HoverHandler {
+                cursorShape: Qt.PointingHandCursor
+                onHoveredChanged: hovered ? bar.pointerEnteredMiddle() : bar.pointerLeftMiddle()
+            }
+
+            Item {
+                id: lyricLayer
+                objectName: "lyricLayer"
+                anchors.left: parent.left
+                anchors.verticalCenter: parent.verticalCenter
+                width: parent.width - 20
+                height: 24
+                clip: true
+                opacity: bar.showControls ? 0 : 1
+                visible: opacity > 0
+                Behavior on opacity { NumberAnimation { duration: 300; easing.type: Easing.OutCubic } }
+
+                Text {
+                    id: lyricLine
+                    objectName: "lyricText"
+                    anchors.verticalCenter: parent.verticalCenter
+                    text: bar.lyricText
+                    font.family: "黑体"
+                    font.pixelSize: 14
+                    font.bold: true
+                    color: AppTheme.textMuted
+                    maximumLineCount: 1
+                }
+
+                Item {
+                    objectName: "lyricHighlight"
+                    height: parent.height
+                    width: lyricLine.width * bar.highlightRatio
+                    visible: bar.highlightRatio > 0
+                    clip: true
+
+                    Text {
+                        anchors.verticalCenter: parent.verticalCenter
+                        text: lyricLine.text
+                        font: lyricLine.font
+                        color: AppTheme.accent
+                        maximumLineCount: 1
+                    }
+                }
+            }
+
+            Row {
+                id: controlLayer
+                objectName: "controlLayer"
+                anchors.left: parent.left
+                anchors.verticalCenter: parent.verticalCenter
+                spacing: 16
+                opacity: bar.showControls ? 1 : 0
+                visible: opacity > 0
+                Behavior on opacity { NumberAnimation { duration: 300; easing.type: Easing.OutCubic } }
+
+                CircleButton {
+                    id: previousButton
+                    objectName: "previousButton"
+                    anchors.verticalCenter: parent.verticalCenter
+                    width: 36
+                    height: 36
+                    glyph: "qrc:/image/upplay.png"
+                    glyphSize: 20
+                    glyphColor: AppTheme.iconDefault
+                    hoverColor: AppTheme.iconButtonHover
+                    opacity: bar.togetherMode ? 0.3 : 1.0
+                    Behavior on opacity { NumberAnimation { duration: 150 } }
+                    onTapped: bar.playPrevious()
+                }
+
+                Item {
+                    anchors.verticalCenter: parent.verticalCenter
+                    width: 54
+                    height: 54
+
+                    Rectangle {
+                        anchors.fill: parent
+                        radius: width / 2
+                        color: "transparent"
+                        border.width: 2
+                        border.color: AppTheme.accentGlow
+                    }
+
+                    CircleButton {
+                        id: playButton
+                        objectName: "playButton"
+                        anchors.centerIn: parent
+                        width: 48
+                        height: 48
+                        glyph: bar.player && !bar.player.isPaused ? "qrc:/image/paused.png" : "qrc:/image/play.png"
+                        glyphSize: 22
+                        glyphColor: AppTheme.iconDefault
+                        idleColor: AppTheme.accent
+                        hoverColor: AppTheme.accentHover
+                        scale: hovered ? 1.05 : 1.0
+                        Behavior on scale { NumberAnimation { duration: 100 } }
+                        onTapped: bar.playOrPause()
+                    }
+                }
+
+                CircleButton {
+                    objectName: "nextButton"
+                    anchors.verticalCenter: parent.verticalCenter
+                    width: 36
+                    height: 36
+                    glyph: "qrc:/image/nextplay.png"
+                    glyphSize: 20
+                    glyphColor: AppTheme.iconDefault
+                    hoverColor: AppTheme.iconButtonHover
+                    scale: hovered ? 1.1 : 1.0
+                    Behavior on scale { NumberAnimation { duration: 100; easing.type: Easing.OutCubic } }
+                    onTapped: bar.playNext()
+                }
+            }
+        }
+
+        Row {
+            id: positionBlock
+            anchors.verticalCenter: parent.verticalCenter
+            height: parent.height
+            spacing: 8
+
+            Text {
+                anchors.verticalCenter: parent.verticalCenter
+                text: bar.player ? bar.player.percentstr : "00:00"
+                font.family: "黑体"
+                font.pixelSize: 12
+                color: AppTheme.textDim
+            }
+
+            Item {
+                id: trackArea
+                width: (bar.hostWindow ? bar.hostWindow.width : bar.width) * 0.35
+                height: parent.height
+
+                Rectangle {
+                    id: track
+                    objectName: "track"
+                    anchors.verticalCenter: parent.verticalCenter
+                    width: parent.width
+                    height: seekArea.containsMouse ? 6 : 4
+                    radius: height / 2
+                    color: AppTheme.progressTrack
+                    border.width: seekArea.containsMouse ? 1 : 0
+                    border.color: AppTheme.accentGlow
+                    Behavior on height { NumberAnimation { duration: 150; easing.type: Easing.OutCubic } }
+                    Behavior on radius { NumberAnimation { duration: 150 } }
+                    Behavior on border.width { NumberAnimation { duration: 150 } }
+
+                    Rectangle {
+                        id: played
+                        objectName: "played"
+                        height: parent.height
+                        radius: parent.radius
+                        width: seekArea.dragging ? seekArea.previewWidth
+                                                 : track.width * (bar.player ? bar.player.percent : 0)
+                        color: AppTheme.accent
+
+                        Rectangle {
+                            anchors.fill: parent
+                            radius: parent.radius
+                            color: "transparent"
+                            border.width: 1
+                            border.color: AppTheme.accentGlow
+                            visible: bar.playing
+                            SequentialAnimation on opacity {
+                                running: bar.animating
+                                loops: Animation.Infinite
+                                NumberAnimation { from: 0.3; to: 0.8; duration: 1200; easing.type: Easing.InOutSine }
+                                NumberAnimation { from: 0.8; to: 0.3; duration: 1200; easing.type: Easing.InOutSine }
+                            }
+                        }
+                    }
+
+                    Rectangle {
+                        anchors.centerIn: knob
+                        width: 18
+                        height: 18
+                        radius: 9
+                        color: AppTheme.accentGlow
+                        visible: bar.playing
+                        SequentialAnimation on scale {
+                            running: bar.animating
+                            loops: Animation.Infinite
+                            NumberAnimation { from: 0.8; to: 1.3; duration: 1000; easing.type: Easing.InOutSine }
+                            NumberAnimation { from: 1.3; to: 0.8; duration: 1000; easing.type: Easing.InOutSine }
+                        }
+                    }
+
+                    Rectangle {
+                        id: knob
+                        objectName: "knob"
+                        anchors.verticalCenter: parent.verticalCenter
+                        x: played.width - 6
+                        width: 12
+                        height: 12
+                        radius: 6
+                        color: AppTheme.progressDot
+                        scale: seekArea.containsMouse ? 1.2 : 1.0
+                        Behavior on scale { NumberAnimation { duration: 100 } }
+                    }
+                }
+
+                SeekArea {
+                    id: seekArea
+                    objectName: "seekArea"
+                    x: track.x - margin
+                    y: track.y - 12
+                    width: track.width + 2 * margin
+                    height: track.height + 24
+                    trackWidth: track.width
+                    enabled: !bar.togetherMode
+                    onSeekRequested: fraction => {
+                        if (bar.player)
+                            bar.player.setposistion(fraction);
+                    }
+                }
+            }
+
+            Text {
+                anchors.verticalCenter: parent.verticalCenter
+                text: bar.player ? bar.player.duration : "00:00"
+                font.family: "黑体"
+                font.pixelSize: 12
+                color: AppTheme.textDim
+            }
+        }
+
+        Row {
+            width: 130
+            height: parent.height
+            spacing: 6
+            layoutDirection: Qt.RightToLeft
+
+            CircleButton {
+                id: queueButton
+                objectName: "queueButton"
+                anchors.verticalCenter: parent.verticalCenter
+                width: 32
+                height: 32
+                glyph: "qrc:/image/liebiao.png"
+                glyphColor: hovered ? AppTheme.iconHover : AppTheme.textMuted
+                hoverColor: AppTheme.iconButtonHover
+            }
+
+            CircleButton {
+                id: desktopLyricsButton
+                objectName: "desktopLyricsButton"
+                anchors.verticalCenter: parent.verticalCenter
+                width: 32
+                height: 32
+                glyph: "qrc:/image/geci.png"
+                glyphColor: bar.lyricsWindow && bar.lyricsWindow.visible ? AppTheme.accent
+                                                                         : hovered ? AppTheme.iconHover
+                                                                                   : AppTheme.textMuted
+                hoverColor: AppTheme.iconButtonHover
+                onTapped: bar.toggleDesktopLyrics()
+            }
+        }
+    }
+}

@@ -1,0 +1,31 @@
+import QtQuick
+
+// The play queue's QML face with settable values, recording the calls the documents make. It stands in where a test
+// needs a lyric position or a mode that only a playing room or song would give the real object.
+QtObject {
+    property string currentTitle: "晴天"
+    property string currentsingername: "周杰伦"
+    property string union_cover: ""
+    property string dominantColor: "#FF6B6B"
+    property bool isPaused: false
+    property int type: 0
+    property real percent: 0.25
+    property string percentstr: "01:00"
+    property string duration: "04:00"
+    property string currlyric: "故事的小黄花"
+    property int lyricsindex: -1
+    property int lyricCharIndex: -1
+    property real lyricCharProgress: 0
+    property int lyricCharCount: 0
+    property var m_lyrics: []
+    property var calls: []
+
+    function record(call) {
+        calls = calls.concat([call]);
+    }
+
+    function playstop() { record("playstop"); }
+    function playNext() { record("playNext"); }
+    function playPrevious() { record("playPrevious"); }
+    function setposistion(fraction) { record("setposistion " + fraction); }
+}

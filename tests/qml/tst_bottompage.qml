@@ -1,0 +1,258 @@
+import QtQuick
+import QtTest
+import "qrc:/Src/BasicConfig"
+import "qrc:/Src/Bottompage/PlayerLogic.js" as Logic
+
+// The player bar against the real play queue (empty, paused) and, where a lyric position, a room or calls must be
+// seen, against stand-ins of the play queue, the room client and the main window.
+Item {
+    id: root
+    width: 1057
+    height: 100
+
+    Component {
+        id: barComponent
+        Loader { source: "qrc:/Src/Bottompage/Bottompage.qml"; width: 1057; height: 100 }
+    }
+    Component { id: playerComponent; PlayerStandIn {} }
+    Component { id: roomComponent; RoomStandIn {} }
+    Component { id: windowComponent; WindowStandIn {} }
+    Component { id: lyricsWindowComponent; QtObject { property bool visible: false } }
+
+    TestCase {
+        name: "Bottompage"
+        when: windowShown
+
+        // A bar on the given player; `undefined` keeps the published play queue.
+        function createBar(player) {
+            const loader = createTemporaryObject(barComponent, root);
+            verify(loader.item, "the player bar loads");
+            const bar = loader.item;
+            bar.hostWindow = createTemporaryObject(windowComponent, root);
+            bar.room = createTemporaryObject(roomComponent, root);
+            if (player !== undefined)
+                bar.player = player;
+            waitForRendering(bar);
+            return bar;
+        }
+
+        function createPlayer(values) {
+            return createTemporaryObject(playerComponent, root, values || {});
+        }
+
+        function part(bar, name) {
+            const item = findChild(bar, name);
+            verify(item, name + " exists");
+            return item;
+        }
+
+        function click(bar, name) {
+            mouseClick(part(bar, name));
+        }
+
+        function test_highlightRatio_data() {
+            return [
+                { tag: "timed entries", charIndex: 1, progress: 0.5, count: 4, text: "晴天雨天", ratio: 0.375 },
+                { tag: "no entry yet", charIndex: -1, progress: 0.5, count: 4, text: "晴天雨天", ratio: 0 },
+                { tag: "untimed line by its length", charIndex: 1, progress: 0.5, count: 0, text: "abcd", ratio: 0.375 },
+                { tag: "nothing to sweep", charIndex: 0, progress: 0.5, count: 0, text: "", ratio: 0 },
+                { tag: "last entry done", charIndex: 3, progress: 1, count: 4, text: "晴天雨天", ratio: 1 }
+            ];
+        }
+
+        function test_highlightRatio(data) {
+            compare(Logic.highlightRatio(data.charIndex, data.progress, data.count, data.text), data.ratio);
+        }
+
+        function test_lyricSweepOnTheLine() {
+            const player = createPlayer({ currlyric: "窗外的麻雀", lyricCharCount: 4, lyricCharIndex: 1,
+                                          lyricCharProgress: 0.5 });
+            const bar = createBar(player);
+            const line = part(bar, "lyricText");
+            const highlight = part(bar, "lyricHighlight");
+            verify(line.width > 0);
+            tryCompare(part(bar, "lyricLayer"), "opacity", 1);
+            verify(highlight.visible);
+            fuzzyCompare(highlight.width, line.width * 0.375, 0.01);
+
+            player.lyricCharIndex = -1;
+            verify(!highlight.visible, "no entry sung yet: no highlight");
+
+            player.lyricCharCount = 0;
+            player.currlyric = "abcd";
+            player.lyricCharIndex = 2;
+            player.lyricCharProgress = 0;
+            fuzzyCompare(highlight.width, line.width * 0.5, 0.01);
+
+            player.currlyric = "";
+            compare(line.text, "Korvel音乐");
+        }
+
+        function test_emptyQueueDefaults() {
+            const bar = createBar();
+            verify(bar.player === playlistmanager, "the bar drives the published play queue");
+            compare(part(bar, "titleText").text, "默认歌曲");
+            compare(part(bar, "singerText").text, "默认歌手");
+            compare(part(bar, "barCover").source.toString(), "qrc:/image/touxi.jpg");
+            verify(bar.showControls, "paused: the transport buttons show");
+            tryCompare(part(bar, "lyricLayer"), "visible", false);
+            verify(part(bar, "controlLayer").visible);
+            compare(part(bar, "playButton").glyph.toString(), "qrc:/image/play.png");
+        }
+
+        function test_withoutPlayQueue() {
+            const bar = createBar(null);
+            compare(part(bar, "titleText").text, "........");
+            compare(part(bar, "singerText").text, ".....");
+            compare(part(bar, "lyricText").text, "Korvel音乐");
+            compare(part(bar, "playButton").glyph.toString(), "qrc:/image/play.png");
+            verify(!bar.isPaused);
+            verify(!bar.showControls, "without a play queue nothing is paused: the lyric line shows");
+            click(bar, "playButton");
+            click(bar, "seekArea");
+        }
+
+        function test_controlsAndLyricSwitch() {
+            const player = createPlayer({ isPaused: false });
+            const bar = createBar(player);
+            const middle = part(bar, "middleArea");
+            verify(!bar.showControls, "playing without the pointer: the lyric line");
+
+            mouseMove(middle, 50, 50);
+            tryVerify(() => bar.showControls);
+            mouseMove(root, 5, 5);
+            verify(bar.showControls, "the buttons stay after the pointer left");
+            verify(bar.hideTimer.running);
+            compare(bar.hideTimer.interval, 1500);
+
+            mouseMove(middle, 60, 50);
+            tryVerify(() => !bar.hideTimer.running);
+            verify(bar.showControls, "back within the time: no flicker");
+
+            mouseMove(root, 5, 5);
+            bar.hideTimer.triggered();
+            verify(!bar.showControls, "the hide timer brings the lyric line back");
+            tryCompare(part(bar, "controlLayer"), "visible", false);
+
+            player.isPaused = true;
+            verify(bar.showControls, "paused: the buttons show");
+            mouseMove(middle, 50, 50);
+            mouseMove(root, 5, 5);
+            verify(!bar.hideTimer.running, "leaving while paused needs no timer");
+            verify(!bar.containerHovered);
+            player.isPaused = false;
+            bar.hideTimer.triggered();
+            verify(!bar.showControls);
+        }
+
+        function test_transportCallsThePlayQueue() {
+            const player = createPlayer({ isPaused: true });
+            const bar = createBar(player);
+            click(bar, "previousButton");
+            click(bar, "playButton");
+            click(bar, "nextButton");
+            compare(player.calls, ["playPrevious", "playstop", "playNext"]);
+            compare(bar.room.calls, []);
+        }
+
+        function test_seekClampsAndCallsOnceOnRelease() {
+            const player = createPlayer({ percent: 0.25 });
+            const bar = createBar(player);
+            const area = part(bar, "seekArea");
+            const played = part(bar, "played");
+            const trackWidth = part(bar, "track").width;
+            const y = area.height / 2;
+
+            mousePress(area, area.width / 2, y);
+            fuzzyCompare(bar.previewWidth, trackWidth / 2, 1);
+            mouseMove(area, -200, y);
+            compare(bar.previewWidth, 0);
+            compare(played.width, 0, "while dragging the played part follows the pointer");
+            mouseMove(area, area.width + 200, y);
+            compare(bar.previewWidth, trackWidth);
+            compare(player.calls, [], "no seek before the release");
+            mouseRelease(area, area.width + 200, y);
+            compare(player.calls, ["setposistion 1"]);
+            verify(!bar.dragging);
+            fuzzyCompare(played.width, trackWidth * 0.25, 0.5, "after the release it follows the position again");
+
+            mousePress(area, 0, y);
+            mouseRelease(area, 0, y);
+            compare(player.calls, ["setposistion 1", "setposistion 0"]);
+
+            mouseClick(area, area.margin + trackWidth / 4, y);
+            compare(player.calls.length, 3);
+            fuzzyCompare(parseFloat(player.calls[2].split(" ")[1]), 0.25, 0.01);
+        }
+
+        function test_togetherMode() {
+            const player = createPlayer({ type: 1, isPaused: true });
+            const bar = createBar(player);
+            const previous = part(bar, "previousButton");
+            tryCompare(previous, "opacity", 0.3);
+
+            click(bar, "previousButton");
+            click(bar, "playButton");
+            player.isPaused = false;
+            click(bar, "playButton");
+            click(bar, "nextButton");
+            compare(bar.room.calls, ["resumeTogether", "pauseTogether", "playNextTogether"]);
+
+            const area = part(bar, "seekArea");
+            mousePress(area, area.width / 2, area.height / 2);
+            mouseMove(area, area.width, area.height / 2);
+            mouseRelease(area, area.width, area.height / 2);
+            verify(!bar.dragging);
+            compare(player.calls, [], "the room decides everything in together mode");
+
+            player.type = 0;
+            tryCompare(previous, "opacity", 1.0);
+        }
+
+        function test_coverOpensThePlayingPage() {
+            const bar = createBar(createPlayer());
+            click(bar, "coverArea");
+            verify(bar.hostWindow.lyricsOpened);
+            click(bar, "coverArea");
+            verify(!bar.hostWindow.lyricsOpened);
+        }
+
+        function test_desktopLyricsButton() {
+            const bar = createBar(createPlayer());
+            const lyricsWindow = createTemporaryObject(lyricsWindowComponent, root);
+            bar.lyricsWindow = lyricsWindow;
+            const button = part(bar, "desktopLyricsButton");
+            click(bar, "desktopLyricsButton");
+            verify(lyricsWindow.visible);
+            verify(Qt.colorEqual(button.glyphColor, AppTheme.accent));
+            lyricsWindow.visible = false;
+            verify(!Qt.colorEqual(button.glyphColor, AppTheme.accent));
+            lyricsWindow.visible = true;
+            verify(Qt.colorEqual(button.glyphColor, AppTheme.accent), "accent whatever opened the window");
+            click(bar, "desktopLyricsButton");
+            verify(!lyricsWindow.visible);
+        }
+
+        function test_coverTurnsOnlyWhilePlayingAndShown() {
+            const player = createPlayer({ isPaused: false });
+            const bar = createBar(player);
+            tryVerify(() => bar.coverAngle > 1);
+
+            player.isPaused = true;
+            const pausedAt = bar.coverAngle;
+            wait(100);
+            compare(bar.coverAngle, pausedAt, "paused: the disc stays where it is");
+
+            player.isPaused = false;
+            tryVerify(() => bar.coverAngle !== pausedAt);
+            verify(Math.abs(bar.coverAngle - pausedAt % 360) < 30, "resuming continues from the same angle");
+
+            bar.hostWindow.visible = false;
+            const hiddenAt = bar.coverAngle;
+            wait(100);
+            compare(bar.coverAngle, hiddenAt, "hidden to the tray: nothing turns");
+            bar.hostWindow.visible = true;
+            tryVerify(() => bar.coverAngle !== hiddenAt);
+        }
+    }
+}
