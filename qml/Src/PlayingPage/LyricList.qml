@@ -1,0 +1,90 @@
+import QtQuick
+import "../Bottompage/PlayerLogic.js" as Logic
+
+// The synchronised lyric lines. Not scrollable by the user: it follows the current line, keeping it between 40 %
+// and 60 % of its height, and sweeps that line word by word in the accent colour.
+ListView {
+    id: list
+
+    property int currentLine: -1
+    property int charIndex: -1
+    property real charProgress: 0
+    property color accent: Logic.defaultAccent
+
+    interactive: false
+    spacing: 8
+    cacheBuffer: 150
+    clip: true
+    // Strict, so that the first lines sit in the band too; the index is set by hand because a strict view may move
+    // its current index itself, which would end a binding.
+    highlightRangeMode: ListView.StrictlyEnforceRange
+    preferredHighlightBegin: 0.4 * height
+    preferredHighlightEnd: 0.6 * height
+    highlightFollowsCurrentItem: true
+    highlightMoveDuration: 400
+    highlightMoveVelocity: -1
+    highlightResizeDuration: 0
+    // The view follows this invisible stand-in of the current line, which moves over 400 ms.
+    highlight: Item {}
+
+    function followCurrentLine() {
+        currentIndex = currentLine;
+    }
+
+    onCurrentLineChanged: followCurrentLine()
+    onCountChanged: followCurrentLine()
+
+    delegate: Item {
+        id: entry
+
+        required property int index
+        required property var modelData
+        readonly property bool current: index === list.currentLine
+        readonly property string lineText: modelData && modelData.text ? modelData.text : ""
+        readonly property real ratio: Logic.highlightRatio(list.charIndex, list.charProgress,
+                                                           modelData ? modelData.charCount : 0, lineText)
+        readonly property alias text: line
+
+        width: ListView.view.width
+        height: line.implicitHeight + 8
+
+        Text {
+            id: line
+            anchors.centerIn: parent
+            width: parent.width
+            text: entry.lineText
+            textFormat: Text.PlainText
+            horizontalAlignment: Text.AlignHCenter
+            wrapMode: Text.WordWrap
+            color: "#dddddd"
+            font.family: "黑体"
+            font.pixelSize: entry.current ? 20 : 16
+            font.bold: entry.current
+            opacity: entry.current ? 1 : 0.7
+        }
+
+        Loader {
+            objectName: "sweep"
+            active: entry.current && list.charIndex >= 0
+            x: line.x + (line.width - line.contentWidth) / 2
+            y: line.y
+            width: line.contentWidth * entry.ratio
+            height: line.height
+
+            sourceComponent: Item {
+                clip: true
+
+                Text {
+                    x: -parent.parent.x + line.x
+                    width: line.width
+                    text: line.text
+                    textFormat: Text.PlainText
+                    horizontalAlignment: Text.AlignHCenter
+                    wrapMode: Text.WordWrap
+                    color: list.accent
+                    font: line.font
+                }
+            }
+        }
+    }
+}

@@ -1,0 +1,247 @@
+import QtQuick
+import QtQuick.Window
+import "../BasicConfig"
+import "../Bottompage"
+import "../Bottompage/PlayerLogic.js" as Logic
+
+// The full-window playing page: the current song over its own blurred cover, the spinning disc in the accent glow,
+// the synchronised lyric list and a transport bar of its own. It acts on the local player in every mode.
+Item {
+    id: page
+
+    property var player: typeof playlistmanager !== "undefined" ? playlistmanager : null
+    property var hostWindow: Window.window
+
+    readonly property bool playing: player !== null && !player.isPaused
+    readonly property bool windowShown: hostWindow ? hostWindow.visible : false
+    readonly property string coverUrl: Logic.coverSource(player)
+    readonly property string accent: player ? player.dominantColor : Logic.defaultAccent
+    readonly property int currentLine: player ? player.lyricsindex : -1
+    readonly property alias discAngle: discSpin.angle
+    readonly property alias lyricList: lyricList
+    readonly property real windowWidth: hostWindow ? hostWindow.width : width
+    readonly property real windowHeight: hostWindow ? hostWindow.height : height
+    readonly property bool maximized: hostWindow ? hostWindow.visibility === Window.Maximized : false
+
+    function toggleOpen() {
+        if (hostWindow)
+            hostWindow.lyricsOpened = !hostWindow.lyricsOpened;
+    }
+
+    // The main window's own maximise and restore also set its panel radii.
+    function toggleMaximized() {
+        if (!hostWindow)
+            return;
+        if (maximized)
+            hostWindow.restore();
+        else
+            hostWindow.maximise();
+    }
+
+    CoverSpin {
+        id: discSpin
+        turnDuration: 15000
+        spinning: page.playing && page.windowShown
+    }
+
+    Rectangle {
+        anchors.fill: parent
+        color: "#13131a"
+        radius: 20
+    }
+
+    BlurredCover {
+        anchors.fill: parent
+        source: page.coverUrl
+        radius: 20
+    }
+
+    // Besides moving the window, it keeps presses on blank parts of the page from reaching the window beneath.
+    WindowDragArea {
+        anchors.fill: parent
+        targetWindow: page.hostWindow
+        onRestoredFromMaximised: page.hostWindow.panelRadius = 20
+    }
+
+    CircleButton {
+        objectName: "collapseButton"
+        x: 0.03 * page.windowWidth
+        y: 0.03 * page.windowHeight
+        width: 32
+        height: 32
+        hoverColor: "#30FFFFFF"
+        glyph: "qrc:/image/left_line.png"
+        glyphSize: 16
+        glyphColor: "#FFFFFF"
+        glyphRotation: -90
+        onTapped: page.toggleOpen()
+    }
+
+    Row {
+        anchors.right: parent.right
+        anchors.rightMargin: 0.03 * page.windowWidth
+        y: 0.03 * page.windowHeight
+        spacing: 8
+
+        CircleButton {
+            width: 28
+            height: 28
+            hoverColor: "#30FFFFFF"
+            glyph: "qrc:/image/minus_line.png"
+            glyphSize: 14
+            glyphColor: "#FFFFFF"
+            onTapped: if (page.hostWindow) page.hostWindow.showMinimized()
+        }
+
+        CircleButton {
+            width: 28
+            height: 28
+            hoverColor: "#30FFFFFF"
+            glyph: page.maximized ? "qrc:/image/fullscreen-exit_line.png" : "qrc:/image/fullscreen_line.png"
+            glyphSize: 14
+            glyphColor: "#FFFFFF"
+            onTapped: page.toggleMaximized()
+        }
+
+        CircleButton {
+            width: 28
+            height: 28
+            hoverColor: "#FF5252"
+            glyph: "qrc:/image/close-circle_line.png"
+            glyphSize: 14
+            glyphColor: "#FFFFFF"
+            onTapped: if (page.hostWindow) page.hostWindow.close()
+        }
+    }
+
+    Row {
+        anchors.horizontalCenter: parent.horizontalCenter
+        y: 24
+        spacing: 16
+
+        Repeater {
+            model: [
+                { text: "歌曲", color: "white" },
+                { text: "·", color: "#AAAAAA" },
+                { text: "评论", color: "#666666" },
+                { text: "·", color: "#AAAAAA" },
+                { text: "相关", color: "#666666" }
+            ]
+
+            Text {
+                required property var modelData
+                text: modelData.text
+                color: modelData.color
+                font.family: "黑体"
+                font.pixelSize: 20
+            }
+        }
+    }
+
+    Column {
+        id: discColumn
+        x: 0.08 * page.width
+        y: 0.12 * page.height
+        width: 0.3 * page.width
+        spacing: 8
+
+        Text {
+            objectName: "pageTitle"
+            anchors.horizontalCenter: parent.horizontalCenter
+            text: Logic.shownText(page.player, page.player ? page.player.currentTitle : "", "默认歌曲", "........")
+            font.family: "黑体"
+            font.pixelSize: 20
+            font.bold: true
+            color: "white"
+        }
+
+        Text {
+            objectName: "pageSinger"
+            anchors.horizontalCenter: parent.horizontalCenter
+            text: Logic.shownText(page.player, page.player ? page.player.currentsingername : "", "默认歌手", ".....")
+            font.family: "黑体"
+            font.pixelSize: 16
+            color: "#DDDDDD"
+        }
+
+        Item {
+            width: 1
+            height: 20
+        }
+
+        Item {
+            id: discArea
+            anchors.horizontalCenter: parent.horizontalCenter
+            width: 340
+            height: 340
+
+            DiscGlow {
+                objectName: "discGlow"
+                anchors.fill: parent
+                accent: page.accent
+                discSize: 340
+            }
+
+            RoundCover {
+                objectName: "disc"
+                anchors.fill: parent
+                source: page.coverUrl
+                rotation: discSpin.angle
+            }
+        }
+
+        Item {
+            width: 1
+            height: 16
+        }
+
+        Row {
+            anchors.horizontalCenter: parent.horizontalCenter
+            spacing: 40
+
+            CircleButton {
+                width: 40
+                height: 40
+                hoverColor: "#30FFFFFF"
+                glyph: "qrc:/image/shoucang.png"
+                glyphSize: 22
+                glyphColor: hovered ? "#FF6B6B" : "#FFFFFF"
+            }
+
+            CircleButton {
+                width: 40
+                height: 40
+                hoverColor: "#30FFFFFF"
+                glyph: "qrc:/image/xiazai.png"
+                glyphSize: 22
+                glyphColor: hovered ? "#4FC3F7" : "#FFFFFF"
+            }
+        }
+    }
+
+    LyricList {
+        id: lyricList
+        objectName: "lyricList"
+        anchors.horizontalCenter: parent.horizontalCenter
+        anchors.horizontalCenterOffset: 0.15 * page.width
+        width: 0.3 * page.width
+        y: 160
+        height: page.height - 160 - 0.2 * page.windowHeight
+        model: page.player ? page.player.m_lyrics : []
+        currentLine: page.currentLine
+        charIndex: page.player ? page.player.lyricCharIndex : -1
+        charProgress: page.player ? page.player.lyricCharProgress : 0
+        accent: page.accent
+    }
+
+    TransportBar {
+        anchors.left: parent.left
+        anchors.right: parent.right
+        anchors.bottom: parent.bottom
+        anchors.leftMargin: 40
+        anchors.rightMargin: 40
+        anchors.bottomMargin: 50
+        height: 50
+        player: page.player
+    }
+}

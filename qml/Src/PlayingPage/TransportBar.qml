@@ -1,0 +1,205 @@
+import QtQuick
+import "../BasicConfig"
+import "../Bottompage"
+
+// The playing page's own transport: previous, play / pause and next on the local player, the seekable position and
+// the extras, which have no action.
+Item {
+    id: transport
+
+    required property var player
+    readonly property alias dragging: seekArea.dragging
+
+    component DimGlyphButton: Item {
+        id: dimButton
+        property alias glyph: dimIcon.source
+        property int glyphSize: 24
+        readonly property alias hovered: dimPointer.containsMouse
+        signal tapped()
+        width: glyphSize
+        height: glyphSize
+        anchors.verticalCenter: parent.verticalCenter
+
+        TintedIcon {
+            id: dimIcon
+            anchors.fill: parent
+            color: "white"
+            opacity: dimButton.hovered ? 1.0 : 0.7
+            Behavior on opacity { NumberAnimation { duration: 150 } }
+        }
+
+        MouseArea {
+            id: dimPointer
+            anchors.fill: parent
+            hoverEnabled: true
+            cursorShape: Qt.PointingHandCursor
+            onClicked: dimButton.tapped()
+        }
+    }
+
+    component HoverLabel: Text {
+        readonly property alias hovered: labelPointer.containsMouse
+        anchors.verticalCenter: parent.verticalCenter
+        font.family: "黑体"
+        color: hovered ? "white" : "#AAAAAA"
+
+        MouseArea {
+            id: labelPointer
+            anchors.fill: parent
+            hoverEnabled: true
+            cursorShape: Qt.PointingHandCursor
+        }
+    }
+
+    component TimeText: Text {
+        anchors.verticalCenter: parent.verticalCenter
+        font.family: "黑体"
+        font.pixelSize: 13
+        color: "#AAAAAA"
+    }
+
+    Row {
+        anchors.fill: parent
+        spacing: 20
+
+        Row {
+            id: buttons
+            height: parent.height
+            spacing: 25
+
+            DimGlyphButton {
+                objectName: "pagePreviousButton"
+                glyph: "qrc:/image/upplay.png"
+                onTapped: if (transport.player) transport.player.playPrevious()
+            }
+
+            Rectangle {
+                objectName: "pagePlayButton"
+                anchors.verticalCenter: parent.verticalCenter
+                width: 44
+                height: 44
+                radius: 22
+                color: "white"
+                scale: playPointer.pressed ? 0.95 : 1.0
+                Behavior on scale { NumberAnimation { duration: 100 } }
+
+                TintedIcon {
+                    anchors.centerIn: parent
+                    width: 20
+                    height: 20
+                    color: "#333333"
+                    source: transport.player && !transport.player.isPaused ? "qrc:/image/paused.png"
+                                                                           : "qrc:/image/play.png"
+                }
+
+                MouseArea {
+                    id: playPointer
+                    anchors.fill: parent
+                    cursorShape: Qt.PointingHandCursor
+                    onClicked: if (transport.player) transport.player.playstop()
+                }
+            }
+
+            DimGlyphButton {
+                objectName: "pageNextButton"
+                glyph: "qrc:/image/nextplay.png"
+                onTapped: if (transport.player) transport.player.playNext()
+            }
+        }
+
+        Row {
+            id: position
+            height: parent.height
+            width: parent.width - buttons.width - extras.width - 2 * parent.spacing
+            spacing: 12
+
+            TimeText {
+                id: elapsed
+                text: transport.player ? transport.player.percentstr : "00:00"
+            }
+
+            Item {
+                width: position.width - elapsed.width - total.width - 36
+                height: parent.height
+
+                Rectangle {
+                    id: track
+                    objectName: "pageTrack"
+                    anchors.verticalCenter: parent.verticalCenter
+                    width: parent.width
+                    height: 4
+                    radius: 2
+                    color: "#3A3A4A"
+                    border.width: seekArea.containsMouse ? 1 : 0
+                    border.color: "#80FFFFFF"
+                    Behavior on border.width { NumberAnimation { duration: 150 } }
+
+                    Rectangle {
+                        id: played
+                        objectName: "pagePlayed"
+                        height: parent.height
+                        radius: 2
+                        color: "white"
+                        width: seekArea.dragging ? seekArea.previewWidth
+                                                 : track.width * (transport.player ? transport.player.percent : 0)
+                    }
+
+                    Rectangle {
+                        anchors.verticalCenter: parent.verticalCenter
+                        x: played.width - 6
+                        width: 12
+                        height: 12
+                        radius: 6
+                        color: "white"
+                    }
+                }
+
+                SeekArea {
+                    id: seekArea
+                    objectName: "pageSeekArea"
+                    x: track.x - margin
+                    y: track.y - 12
+                    width: track.width + 2 * margin
+                    height: track.height + 24
+                    trackWidth: track.width
+                    onSeekRequested: fraction => {
+                        if (transport.player)
+                            transport.player.setposistion(fraction);
+                    }
+                }
+            }
+
+            TimeText {
+                id: total
+                text: transport.player ? transport.player.duration : "00:00"
+            }
+        }
+
+        Row {
+            id: extras
+            height: parent.height
+            spacing: 20
+
+            HoverLabel {
+                text: "1.0x"
+                font.pixelSize: 13
+            }
+
+            DimGlyphButton {
+                glyph: "qrc:/image/shenying.png"
+                glyphSize: 20
+            }
+
+            HoverLabel {
+                text: "词"
+                font.pixelSize: 14
+                font.bold: true
+            }
+
+            DimGlyphButton {
+                glyph: "qrc:/image/liebiao.png"
+                glyphSize: 20
+            }
+        }
+    }
+}

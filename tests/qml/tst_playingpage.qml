@@ -1,0 +1,226 @@
+import QtQuick
+import QtTest
+import "qrc:/Src/Bottompage/PlayerLogic.js" as Logic
+
+// The playing page: the lyric list's band and sweep, the glow in the cover's accent colour, its transport on the
+// local player in every mode, and the main window creating it once and keeping it.
+Item {
+    id: root
+    width: 1057
+    height: 752
+
+    Component {
+        id: pageComponent
+        Loader { source: "qrc:/Src/PlayingPage/PlayingPage.qml"; width: 1057; height: 752 }
+    }
+    Component { id: playerComponent; PlayerStandIn {} }
+    Component { id: windowComponent; WindowStandIn {} }
+
+    TestCase {
+        name: "PlayingPage"
+        when: windowShown
+
+        function lyricLines(count, charCount) {
+            const lines = [];
+            for (let i = 0; i < count; ++i)
+                lines.push({ text: "第" + i + "行 line " + i, charCount: charCount });
+            return lines;
+        }
+
+        function createPage(player) {
+            const loader = createTemporaryObject(pageComponent, root);
+            verify(loader.item, "the playing page loads");
+            const page = loader.item;
+            page.hostWindow = createTemporaryObject(windowComponent, root);
+            if (player !== undefined)
+                page.player = player;
+            waitForRendering(page);
+            return page;
+        }
+
+        function createPlayer(values) {
+            return createTemporaryObject(playerComponent, root, values || {});
+        }
+
+        function part(item, name) {
+            const found = findChild(item, name);
+            verify(found, name + " exists");
+            return found;
+        }
+
+        // Where an entry of the list lies, as a fraction of the list's height (top and bottom).
+        function entrySpan(list, index) {
+            const entry = list.itemAtIndex(index);
+            verify(entry, "entry " + index + " is created");
+            return { top: (entry.y - list.contentY) / list.height,
+                     bottom: (entry.y + entry.height - list.contentY) / list.height };
+        }
+
+        function enlargedEntries(list) {
+            const found = [];
+            for (let i = 0; i < list.count; ++i) {
+                const entry = list.itemAtIndex(i);
+                if (entry && entry.current)
+                    found.push(i);
+            }
+            return found;
+        }
+
+        function test_currentLineStaysInTheBand_data() {
+            return [ { tag: "first line", line: 0 }, { tag: "middle", line: 20 }, { tag: "last line", line: 39 } ];
+        }
+
+        function test_currentLineStaysInTheBand(data) {
+            const player = createPlayer({ m_lyrics: lyricLines(40, 4), lyricsindex: 5 });
+            const page = createPage(player);
+            const list = page.lyricList;
+            compare(list.count, 40);
+            verify(!list.interactive, "the user cannot scroll the lyrics");
+
+            player.lyricsindex = data.line;
+            tryVerify(() => !list.moving && list.itemAtIndex(data.line)
+                            && entrySpan(list, data.line).top >= 0.4 - 0.001
+                            && entrySpan(list, data.line).bottom <= 0.6 + 0.001, 2000,
+                      "the current line comes to rest between 40 % and 60 % of the list");
+            compare(enlargedEntries(list), [data.line]);
+            const current = list.itemAtIndex(data.line);
+            compare(current.text.font.pixelSize, 20);
+            verify(current.text.font.bold);
+            const other = list.itemAtIndex(data.line === 0 ? 1 : data.line - 1);
+            compare(other.text.font.pixelSize, 16);
+            compare(other.text.opacity, 0.7);
+        }
+
+        function test_noCurrentLine() {
+            const page = createPage(createPlayer({ m_lyrics: lyricLines(10, 4), lyricsindex: -1,
+                                                   lyricCharIndex: 1 }));
+            compare(enlargedEntries(page.lyricList), []);
+            const empty = createPage(createPlayer({ m_lyrics: [], lyricsindex: -1 }));
+            compare(empty.lyricList.count, 0, "a song without parsed lyrics gives an empty list");
+        }
+
+        function test_sweep_data() {
+            return [
+                { tag: "timed entries", charCount: 4, charIndex: 1, progress: 0.5 },
+                { tag: "untimed line by its length", charCount: 0, charIndex: 3, progress: 0.5 },
+                { tag: "no entry yet", charCount: 4, charIndex: -1, progress: 0 }
+            ];
+        }
+
+        function test_sweep(data) {
+            const player = createPlayer({ m_lyrics: lyricLines(10, data.charCount), lyricsindex: 3,
+                                          lyricCharIndex: data.charIndex, lyricCharProgress: data.progress });
+            const page = createPage(player);
+            const list = page.lyricList;
+            tryVerify(() => list.itemAtIndex(3) !== null);
+            const current = list.itemAtIndex(3);
+            const sweep = part(current, "sweep");
+            const expected = Logic.highlightRatio(data.charIndex, data.progress, data.charCount, current.lineText);
+            compare(sweep.active, data.charIndex >= 0);
+            if (sweep.active) {
+                verify(expected > 0);
+                fuzzyCompare(sweep.width, current.text.contentWidth * expected, 0.01);
+                verify(Qt.colorEqual(sweep.item.children[0].color, player.dominantColor));
+            }
+            for (let i = 0; i < list.count; ++i) {
+                const entry = list.itemAtIndex(i);
+                if (entry && i !== 3)
+                    verify(!part(entry, "sweep").active, "only the current line carries a sweep");
+            }
+        }
+
+        function test_glowFollowsTheAccent() {
+            const player = createPlayer({ dominantColor: "#336699", m_lyrics: lyricLines(5, 4), lyricsindex: 1,
+                                          lyricCharIndex: 0, lyricCharProgress: 0.5 });
+            const page = createPage(player);
+            const opacities = { 1: 0.45, 2: 0.32, 3: 0.22, 4: 0.15, 5: 0.10, 6: 0.06 };
+            const boxes = { 1: 345, 2: 360, 3: 385, 4: 415, 5: 455, 6: 500 };
+            const checkGlow = (red, green, blue) => {
+                for (let layer = 1; layer <= 6; ++layer) {
+                    const glow = part(page, "glowLayer" + layer);
+                    compare(glow.width, boxes[layer]);
+                    verify(Qt.colorEqual(glow.circleColor, Qt.rgba(red / 255, green / 255, blue / 255,
+                                                                   opacities[layer])),
+                           "layer " + layer + " is " + glow.circleColor);
+                }
+            };
+            checkGlow(0x33, 0x66, 0x99);
+            player.dominantColor = "#C04020";
+            checkGlow(0xC0, 0x40, 0x20);
+            const sweep = part(page.lyricList.itemAtIndex(1), "sweep");
+            verify(Qt.colorEqual(sweep.item.children[0].color, "#C04020"), "the sweep recolours with the glow");
+
+            page.player = null;
+            checkGlow(0xFF, 0x6B, 0x6B);
+        }
+
+        function test_songTextsAndDefaults() {
+            const page = createPage();
+            verify(page.player === playlistmanager);
+            compare(part(page, "pageTitle").text, "默认歌曲");
+            compare(part(page, "pageSinger").text, "默认歌手");
+            compare(part(page, "disc").source.toString(), "qrc:/image/touxi.jpg");
+            compare(page.lyricList.count, 0, "no song, no lyric lines");
+            page.player = null;
+            compare(part(page, "pageTitle").text, "........");
+            compare(part(page, "pageSinger").text, ".....");
+        }
+
+        function test_transportActsLocallyInEveryMode_data() {
+            return [ { tag: "normal", type: 0 }, { tag: "together", type: 1 } ];
+        }
+
+        function test_transportActsLocallyInEveryMode(data) {
+            const player = createPlayer({ type: data.type });
+            const page = createPage(player);
+            mouseClick(part(page, "pagePreviousButton"));
+            mouseClick(part(page, "pagePlayButton"));
+            mouseClick(part(page, "pageNextButton"));
+            const area = part(page, "pageSeekArea");
+            const y = area.height / 2;
+            mousePress(area, area.width / 2, y);
+            mouseMove(area, area.width + 100, y);
+            compare(part(page, "pagePlayed").width, part(page, "pageTrack").width);
+            mouseRelease(area, area.width + 100, y);
+            compare(player.calls, ["playPrevious", "playstop", "playNext", "setposistion 1"]);
+        }
+
+        function test_collapseAndDrag() {
+            const page = createPage(createPlayer());
+            page.hostWindow.lyricsOpened = true;
+            mouseClick(part(page, "collapseButton"));
+            verify(!page.hostWindow.lyricsOpened);
+
+            page.hostWindow.maximise();
+            mousePress(page, 500, 400);
+            mouseMove(page, 503, 405);
+            compare(page.hostWindow.calls, ["maximise"], "a move of 5 px is no drag");
+            mouseMove(page, 506, 405);
+            mouseRelease(page, 506, 405);
+            compare(page.hostWindow.calls, ["maximise", "showNormal", "startSystemMove"]);
+            compare(page.hostWindow.panelRadius, 20, "restored by the drag: the panels are rounded again");
+        }
+
+        function test_mainWindowCreatesThePageOnceAndKeepsIt() {
+            const component = Qt.createComponent("qrc:/main.qml");
+            compare(component.status, Component.Ready, component.errorString());
+            const window = component.createObject(null);
+            try {
+                const loader = window.playingPageLoader;
+                verify(!loader.item, "not created before it first opens");
+                window.lyricsOpened = true;
+                tryVerify(() => loader.item !== null);
+                const first = loader.item;
+                tryCompare(loader, "y", 0);
+                window.lyricsOpened = false;
+                tryCompare(loader, "y", window.height);
+                verify(loader.item === first, "kept while it is down");
+                window.lyricsOpened = true;
+                tryCompare(loader, "y", 0);
+                verify(loader.item === first, "the same page comes back up");
+            } finally {
+                window.destroy();
+            }
+        }
+    }
+}
