@@ -1,0 +1,77 @@
+#include "searchcomplex.h"
+
+#include "catalogueitems.h"
+#include "net/replysizelimit.h"
+#include "net/serviceendpoints.h"
+#include "searchanswer.h"
+
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QNetworkRequest>
+#include <QUrl>
+
+namespace {
+
+QVariantMap searchItemMap(const QJsonObject &song)
+{
+    using namespace Catalogue;
+    return {
+        { QStringLiteral("songname"), text(song, "songname") },
+        { QStringLiteral("singername"), text(song, "singername") },
+        { QStringLiteral("duration"), minutesSeconds(song.value(QLatin1String("duration")).toInt()) },
+        { QStringLiteral("album_name"), text(song, "album_name") },
+        { QStringLiteral("songhash"), text(song, "hash") },
+        { QStringLiteral("union_cover"),
+            withCoverSize(text(objectMember(song, "trans_param"), "union_cover"), QStringLiteral("300")) },
+    };
+}
+
+// The keyword travels as one fully percent-encoded value, so "&", "#", "+" or spaces in it stay part of it.
+QUrl searchUrl(const QString &keyword)
+{
+    QUrl url = ServiceEndpoints::serviceUrl(QStringLiteral("/search"));
+    url.setQuery(
+        QStringLiteral("keywords=") + QString::fromLatin1(QUrl::toPercentEncoding(keyword)) + QStringLiteral("&page=1"),
+        QUrl::StrictMode);
+    return url;
+}
+
+} // namespace
+
+SearchComplex::SearchComplex(QObject *parent)
+    : QObject(parent)
+    , m_manager(new QNetworkAccessManager(this))
+{
+    connect(m_manager, &QNetworkAccessManager::finished, this, &SearchComplex::onReplyFinished);
+}
+
+void SearchComplex::fetchComplexData(const QString &url)
+{
+    if (url.isEmpty()) {
+        qCWarning(lcCatalogue) << "Empty URL provided";
+        return;
+    }
+    m_latestSearch = m_manager->get(QNetworkRequest(searchUrl(url)));
+    Net::limitReplySize(m_latestSearch);
+}
+
+QString SearchComplex::secondsToMinutesSeconds(int seconds) const
+{
+    return Catalogue::minutesSeconds(seconds);
+}
+
+void SearchComplex::onReplyFinished(QNetworkReply *reply)
+{
+    reply->deleteLater();
+    if (reply != m_latestSearch)
+        return;
+    Q_EMIT loadFinished();
+    const std::optional<QJsonObject> answer = Catalogue::searchAnswer(reply, "errcode:");
+    if (!answer)
+        return;
+    const QJsonObject data = Catalogue::objectMember(*answer, "data");
+    m_total = data.value(QLatin1String("total")).toInt();
+    m_items = Catalogue::mapEach(Catalogue::arrayMember(data, "info"), &searchItemMap);
+    Q_EMIT complexsearchitemsChanged();
+    Q_EMIT totalChanged();
+}
