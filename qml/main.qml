@@ -160,6 +160,7 @@ ApplicationWindow {
 
     WindowDragArea {
         id: windowDragArea
+        objectName: "windowDragArea"
         anchors.fill: parent
         targetWindow: mainWindow
         onRestoredFromMaximised: mainWindow.panelRadius = 20

@@ -10,8 +10,8 @@ Rectangle {
     objectName: "LocalMusic"
     color: "transparent"
 
-    readonly property var queue: typeof playlistmanager !== "undefined" && playlistmanager ? playlistmanager : null
-    readonly property var room: typeof websocket !== "undefined" && websocket ? websocket : null
+    property var queue: typeof playlistmanager !== "undefined" && playlistmanager ? playlistmanager : null
+    property var room: typeof websocket !== "undefined" && websocket ? websocket : null
     readonly property bool togetherMode: queue !== null && queue.type === 1
     // In together mode no row is current: the list shows the normal queue, the index belongs to the together one.
     readonly property int currentRow: queue !== null && !togetherMode ? queue.currentIndex : -1
@@ -186,7 +186,7 @@ Rectangle {
             required property var modelData
             required property int index
             readonly property bool current: index === page.currentRow
-            readonly property bool hovered: rowHover.hovered
+            readonly property bool hovered: rowHover.containsMouse
             readonly property bool showActions: hovered && !current
 
             objectName: "queueRow" + index
@@ -195,7 +195,12 @@ Rectangle {
             radius: 5
             color: hovered || current ? AppTheme.bgCardHover : "transparent"
 
-            HoverHandler { id: rowHover }
+            MouseArea {
+                id: rowHover
+                anchors.fill: parent
+                hoverEnabled: true
+                acceptedButtons: Qt.NoButton
+            }
 
             Row {
                 id: songGroup
