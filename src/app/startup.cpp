@@ -3,6 +3,7 @@
 #include "app/nowplayingmediacontroller.h"
 #include "lyrics/lyricparser.h"
 #include "net/httpgetrequester.h"
+#include "net/serviceendpoints.h"
 #include "platform/fonts.h"
 #include "platform/windowstyle.h"
 #include "playback/playlistmanager.h"
@@ -39,6 +40,8 @@ struct LogicObjects
 void publish(QQmlContext *context, const LogicObjects &objects)
 {
     context->setContextProperty(QStringLiteral("playlistmanager"), objects.playlistManager.get());
+    // The documents put the service base URL in front of the paths they request themselves (hot search, suggestions).
+    context->setContextProperty(QStringLiteral("serviceBaseUrl"), ServiceEndpoints::serviceBaseUrl());
 }
 
 QObject *createDesktopLyricsWindow(QQmlApplicationEngine &engine, QQmlComponent &component)
