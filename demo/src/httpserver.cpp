@@ -1,0 +1,54 @@
+#include "httpserver.h"
+
+#include "httpconnection.h"
+
+#include <QTcpSocket>
+#include <QWebSocket>
+
+HttpServer::HttpServer(Handler handler, QObject *parent)
+    : QObject(parent),
+      m_handler(std::move(handler)),
+      m_webSocketServer(QStringLiteral("korvel-demo-service"), QWebSocketServer::NonSecureMode)
+{
+    m_webSocketServer.setHandshakeTimeout(HttpServer::idleTimeoutMs);
+    connect(&m_tcpServer, &QTcpServer::newConnection, this, &HttpServer::acceptConnections);
+    connect(&m_webSocketServer, &QWebSocketServer::newConnection, this, &HttpServer::takeWebSockets);
+}
+
+bool HttpServer::listen(const QHostAddress &address, quint16 port)
+{
+    return m_tcpServer.listen(address, port);
+}
+
+void HttpServer::acceptWebSockets(const QString &path, UpgradeCheck check)
+{
+    m_webSocketPath = path;
+    m_upgradeCheck = std::move(check);
+}
+
+void HttpServer::acceptConnections()
+{
+    while (QTcpSocket *socket = m_tcpServer.nextPendingConnection()) {
+        if (m_openConnections >= maxConnections) {
+            socket->write("HTTP/1.1 503 Service Unavailable\r\nContent-Length: 0\r\nConnection: close\r\n\r\n");
+            socket->disconnectFromHost();
+            connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
+            continue;
+        }
+        ++m_openConnections;
+        auto *connection = new HttpConnection(socket, *this);
+        connect(connection, &QObject::destroyed, this, [this]() { --m_openConnections; });
+    }
+}
+
+void HttpServer::upgrade(QTcpSocket *socket)
+{
+    socket->setParent(&m_webSocketServer);
+    m_webSocketServer.handleConnection(socket);
+}
+
+void HttpServer::takeWebSockets()
+{
+    while (QWebSocket *socket = m_webSocketServer.nextPendingConnection())
+        Q_EMIT webSocketConnected(socket);
+}

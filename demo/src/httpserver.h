@@ -1,0 +1,58 @@
+// A small HTTP/1.1 server with bounded requests, delayed and throttled answers, byte ranges, and WebSocket upgrades
+// on one path of the same port.
+#pragma once
+
+#include "httpmessage.h"
+
+#include <QHostAddress>
+#include <QObject>
+#include <QTcpServer>
+#include <QWebSocket>
+#include <QWebSocketServer>
+
+#include <functional>
+#include <optional>
+
+class HttpServer : public QObject
+{
+    Q_OBJECT
+
+public:
+    using Handler = std::function<HttpResponse(const HttpRequest &)>;
+    // Decides on a WebSocket upgrade request: no answer accepts it, an answer refuses it with that answer.
+    using UpgradeCheck = std::function<std::optional<HttpResponse>(const HttpRequest &)>;
+
+    static constexpr int maxHeaderBytes = 16 * 1024;
+    static constexpr int maxBodyBytes = 64 * 1024;
+    static constexpr int maxConnections = 1024;
+    static constexpr int idleTimeoutMs = 20000;
+
+    explicit HttpServer(Handler handler, QObject *parent = nullptr);
+
+    bool listen(const QHostAddress &address, quint16 port);
+    QString errorString() const { return m_tcpServer.errorString(); }
+    quint16 serverPort() const { return m_tcpServer.serverPort(); }
+
+    void acceptWebSockets(const QString &path, UpgradeCheck check);
+
+    // Used by the connections.
+    HttpResponse answer(const HttpRequest &request) const { return m_handler(request); }
+    bool isWebSocketPath(const QString &path) const { return !m_webSocketPath.isEmpty() && path == m_webSocketPath; }
+    std::optional<HttpResponse> checkUpgrade(const HttpRequest &request) const { return m_upgradeCheck(request); }
+    void upgrade(QTcpSocket *socket);
+
+Q_SIGNALS:
+    // The receiver owns the socket.
+    void webSocketConnected(QWebSocket *socket);
+
+private:
+    void acceptConnections();
+    void takeWebSockets();
+
+    Handler m_handler;
+    QTcpServer m_tcpServer;
+    QWebSocketServer m_webSocketServer;
+    QString m_webSocketPath;
+    UpgradeCheck m_upgradeCheck;
+    int m_openConnections = 0;
+};

@@ -1,0 +1,230 @@
+#include "roomserver.h"
+
+#include "democatalogue.h"
+#include "demolog.h"
+#include "mediastore.h"
+
+#include <QDateTime>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QUrlQuery>
+#include <QWebSocket>
+
+#include <algorithm>
+
+namespace {
+
+constexpr int maxIdLength = 64;
+constexpr int maxNicknameLength = 64;
+constexpr int maxAvatarLength = 1024;
+
+QString minutesAndSeconds(qint64 ms)
+{
+    const qint64 seconds = ms / 1000;
+    return QStringLiteral("%1:%2").arg(seconds / 60).arg(seconds % 60, 2, 10, QLatin1Char('0'));
+}
+
+bool isWebAddress(const QString &text)
+{
+    return text.startsWith(QLatin1String("http://")) || text.startsWith(QLatin1String("https://"));
+}
+
+} // namespace
+
+RoomServer::RoomServer(const DemoCatalogue &catalogue, const MediaLinks &links, Settings settings, QObject *parent)
+    : QObject(parent), m_catalogue(catalogue), m_links(links), m_settings(settings)
+{
+    m_clock.start();
+    m_pingTimer.setInterval(m_settings.pingIntervalMs);
+    connect(&m_pingTimer, &QTimer::timeout, this, &RoomServer::checkSilence);
+    m_pingTimer.start();
+}
+
+std::optional<RoomServer::JoinRequest> RoomServer::parseJoin(const QUrl &url, QString *problem)
+{
+    const QUrlQuery query(url);
+    auto item = [&query](const char *name) { return query.queryItemValue(QString::fromLatin1(name), QUrl::FullyDecoded).trimmed(); };
+    JoinRequest join;
+    join.roomId = item("roomid");
+    join.member.userId = item("userid");
+    join.member.nickname = item("nickname").left(maxNicknameLength);
+    join.member.avatar = item("avatar");
+    if (join.roomId.isEmpty() || join.roomId.size() > maxIdLength)
+        *problem = QStringLiteral("query item \"roomid\" must be 1 to %1 characters").arg(maxIdLength);
+    else if (join.member.userId.isEmpty() || join.member.userId.size() > maxIdLength)
+        *problem = QStringLiteral("query item \"userid\" must be 1 to %1 characters").arg(maxIdLength);
+    else if (join.member.avatar.size() > maxAvatarLength || (!join.member.avatar.isEmpty() && !isWebAddress(join.member.avatar)))
+        *problem = QStringLiteral("query item \"avatar\" must be an http(s) address");
+    else
+        return join;
+    return std::nullopt;
+}
+
+std::optional<HttpResponse> RoomServer::checkJoin(const HttpRequest &request) const
+{
+    QString problem;
+    const std::optional<JoinRequest> join = parseJoin(request.url, &problem);
+    if (!join)
+        return HttpResponse::text(400, problem.toUtf8());
+    if (m_connections.size() >= m_settings.maxConnections)
+        return HttpResponse::text(503, "the room server is full");
+    const Room *room = m_rooms.value(join->roomId);
+    if (room && room->memberCount() >= m_settings.maxMembersPerRoom)
+        return HttpResponse::text(403, "this room is full");
+    return std::nullopt;
+}
+
+void RoomServer::attach(QWebSocket *socket)
+{
+    QString problem;
+    std::optional<JoinRequest> join = parseJoin(socket->requestUrl(), &problem);
+    if (!join) {
+        socket->close(QWebSocketProtocol::CloseCodePolicyViolated, problem);
+        socket->deleteLater();
+        return;
+    }
+    socket->setParent(this);
+    socket->setMaxAllowedIncomingFrameSize(quint64(m_settings.maxMessageBytes));
+    socket->setMaxAllowedIncomingMessageSize(quint64(m_settings.maxMessageBytes));
+    const int memberId = m_nextMemberId++;
+    join->member.id = memberId;
+    const qint64 now = m_clock.elapsed();
+    m_connections.insert(memberId, { socket, memberId, join->roomId, m_settings.burstMessages, now, now });
+    connect(socket, &QWebSocket::textMessageReceived, this, [this, memberId](const QString &text) { receive(memberId, text); });
+    connect(socket, &QWebSocket::binaryMessageReceived, this, [this, memberId]() {
+        if (Room *room = m_rooms.value(m_connections.value(memberId).roomId))
+            room->refuse(memberId, RoomAction::malformed, QStringLiteral("只接受文本消息"));
+    });
+    connect(socket, &QWebSocket::pong, this, [this, memberId]() {
+        auto it = m_connections.find(memberId);
+        if (it != m_connections.end())
+            it->lastHeardMs = m_clock.elapsed();
+    });
+    // Queued, so that a member never leaves its room while the room is still talking to it.
+    connect(socket, &QWebSocket::disconnected, this, [this, memberId]() { detach(memberId); }, Qt::QueuedConnection);
+    roomFor(join->roomId)->join(join->member);
+}
+
+HttpResponse RoomServer::roomList() const
+{
+    QList<const Room *> rooms;
+    for (const Room *room : m_rooms)
+        rooms.append(room);
+    std::sort(rooms.begin(), rooms.end(), [](const Room *a, const Room *b) {
+        return a->memberCount() != b->memberCount() ? a->memberCount() > b->memberCount() : a->id() < b->id();
+    });
+    QJsonArray list;
+    for (const Room *room : rooms)
+        list.append(room->listEntry());
+    return HttpResponse::json(QJsonDocument(list));
+}
+
+Room *RoomServer::roomFor(const QString &roomId)
+{
+    if (Room *room = m_rooms.value(roomId))
+        return room;
+    auto *room = new Room(
+        roomId, [this](int memberId, const QString &text) { sendTo(memberId, text); },
+        [this](const QString &hash) { return resolveSong(hash); }, m_settings.room, this);
+    m_rooms.insert(roomId, room);
+    qCInfo(lcDemo).noquote() << "Room" << roomId << "opened";
+    return room;
+}
+
+void RoomServer::receive(int memberId, const QString &text)
+{
+    auto it = m_connections.find(memberId);
+    if (it == m_connections.end())
+        return;
+    it->lastHeardMs = m_clock.elapsed();
+    Room *room = m_rooms.value(it->roomId);
+    if (!room)
+        return;
+    ++m_handledMessages;
+    if (!takeToken(*it)) {
+        if (it->lastHeardMs - it->lastRefusalMs >= 1000) {
+            it->lastRefusalMs = it->lastHeardMs;
+            room->refuse(memberId, RoomAction::malformed, QStringLiteral("操作过于频繁，请稍后再试"));
+        }
+        return;
+    }
+    const QJsonDocument document = QJsonDocument::fromJson(text.toUtf8());
+    const QJsonObject message = document.object();
+    if (!document.isObject())
+        return room->refuse(memberId, RoomAction::malformed, QStringLiteral("消息格式错误"));
+    if (message.value(QStringLiteral("type")).toString() == QLatin1String("heartbeat")) {
+        // Any text counts as a sign of life for the player, so an answered heartbeat keeps a quiet room open.
+        return sendTo(memberId, QString::fromUtf8(QJsonDocument(QJsonObject {
+                                    { QStringLiteral("type"), QStringLiteral("heartbeat_ack") },
+                                    { QStringLiteral("timestamp"), QDateTime::currentMSecsSinceEpoch() },
+                                }).toJson(QJsonDocument::Compact)));
+    }
+    const QJsonValue action = message.value(QStringLiteral("action"));
+    if (!action.isDouble() || action.toDouble() != double(action.toInt()))
+        return room->refuse(memberId, RoomAction::malformed, QStringLiteral("缺少有效的 action"));
+    room->handle(memberId, action.toInt(), message.value(QStringLiteral("params")).toObject());
+}
+
+bool RoomServer::takeToken(Connection &connection)
+{
+    const qint64 now = m_clock.elapsed();
+    connection.tokens = std::min(m_settings.burstMessages,
+                                 connection.tokens + (now - connection.lastRefillMs) * m_settings.messagesPerSecond / 1000.0);
+    connection.lastRefillMs = now;
+    if (connection.tokens < 1.0)
+        return false;
+    connection.tokens -= 1.0;
+    return true;
+}
+
+void RoomServer::detach(int memberId)
+{
+    const Connection connection = m_connections.take(memberId);
+    if (!connection.socket)
+        return;
+    connection.socket->deleteLater();
+    Room *room = m_rooms.value(connection.roomId);
+    if (!room)
+        return;
+    room->leave(memberId);
+    if (room->isEmpty()) {
+        m_rooms.remove(connection.roomId);
+        room->deleteLater();
+        qCInfo(lcDemo).noquote() << "Room" << connection.roomId << "closed";
+    }
+}
+
+void RoomServer::sendTo(int memberId, const QString &text)
+{
+    const auto it = m_connections.constFind(memberId);
+    if (it != m_connections.constEnd() && it->socket->state() == QAbstractSocket::ConnectedState)
+        it->socket->sendTextMessage(text);
+}
+
+void RoomServer::checkSilence()
+{
+    const qint64 now = m_clock.elapsed();
+    for (const Connection &connection : std::as_const(m_connections)) {
+        if (now - connection.lastHeardMs > m_settings.silenceLimitMs)
+            connection.socket->abort();
+        else
+            connection.socket->ping();
+    }
+}
+
+std::optional<RoomSong> RoomServer::resolveSong(const QString &hash) const
+{
+    const DemoSong *song = m_catalogue.songByHash(hash);
+    if (!song)
+        return std::nullopt;
+    RoomSong roomSong;
+    roomSong.hash = song->hash;
+    roomSong.title = song->title;
+    roomSong.singer = m_catalogue.singerNames(*song, QStringLiteral("、"));
+    roomSong.album = m_catalogue.album(*song).name;
+    roomSong.duration = minutesAndSeconds(song->lengthMs());
+    roomSong.cover = m_links.cover(song->coverKey(), 400);
+    roomSong.url = m_links.audio(*song);
+    roomSong.lengthMs = song->lengthMs();
+    return roomSong;
+}
