@@ -1,5 +1,6 @@
 #include "startup.h"
 
+#include "account/usermanager.h"
 #include "app/nowplayingmediacontroller.h"
 #include "lyrics/lyricparser.h"
 #include "net/httpgetrequester.h"
@@ -34,12 +35,14 @@ void prepareMediaBackend()
 struct LogicObjects
 {
     std::unique_ptr<PlaylistManager> playlistManager = std::make_unique<PlaylistManager>();
+    std::unique_ptr<UserManager> userManager = std::make_unique<UserManager>();
     std::unique_ptr<NowPlayingMediaController> nowPlaying = std::make_unique<NowPlayingMediaController>();
 };
 
 void publish(QQmlContext *context, const LogicObjects &objects)
 {
     context->setContextProperty(QStringLiteral("playlistmanager"), objects.playlistManager.get());
+    context->setContextProperty(QStringLiteral("userManager"), objects.userManager.get());
     // The documents put the service base URL in front of the paths they request themselves (hot search, suggestions).
     context->setContextProperty(QStringLiteral("serviceBaseUrl"), ServiceEndpoints::serviceBaseUrl());
 }
