@@ -2,12 +2,16 @@
 
 #include "account/usermanager.h"
 #include "app/nowplayingmediacontroller.h"
+#include "catalogue/gethostsearch.h"
+#include "catalogue/recommendation.h"
+#include "catalogue/searchcomplex.h"
 #include "lyrics/lyricparser.h"
 #include "net/httpgetrequester.h"
 #include "net/serviceendpoints.h"
 #include "platform/fonts.h"
 #include "platform/windowstyle.h"
 #include "playback/playlistmanager.h"
+#include "update/appupdater.h"
 
 #include <QApplication>
 #include <QIcon>
@@ -34,14 +38,22 @@ void prepareMediaBackend()
 // The logic objects, created in this order and destroyed in reverse.
 struct LogicObjects
 {
+    std::unique_ptr<GetHostSearch> hostSearch = std::make_unique<GetHostSearch>();
+    std::unique_ptr<SearchComplex> complexSearch = std::make_unique<SearchComplex>();
+    std::unique_ptr<Recommendation> recommendation = std::make_unique<Recommendation>();
     std::unique_ptr<PlaylistManager> playlistManager = std::make_unique<PlaylistManager>();
     std::unique_ptr<UserManager> userManager = std::make_unique<UserManager>();
     std::unique_ptr<NowPlayingMediaController> nowPlaying = std::make_unique<NowPlayingMediaController>();
+    std::unique_ptr<AppUpdater> appUpdater = std::make_unique<AppUpdater>();
 };
 
 void publish(QQmlContext *context, const LogicObjects &objects)
 {
+    context->setContextProperty(QStringLiteral("hostSearch"), objects.hostSearch.get());
+    context->setContextProperty(QStringLiteral("complexsearch"), objects.complexSearch.get());
     context->setContextProperty(QStringLiteral("playlistmanager"), objects.playlistManager.get());
+    context->setContextProperty(QStringLiteral("recommendation"), objects.recommendation.get());
+    context->setContextProperty(QStringLiteral("appUpdater"), objects.appUpdater.get());
     context->setContextProperty(QStringLiteral("userManager"), objects.userManager.get());
     // The documents put the service base URL in front of the paths they request themselves (hot search, suggestions).
     context->setContextProperty(QStringLiteral("serviceBaseUrl"), ServiceEndpoints::serviceBaseUrl());

@@ -1,0 +1,270 @@
+#include "appupdater.h"
+
+#include "net/replysizelimit.h"
+#include "net/serviceendpoints.h"
+#include "platform/installerlauncher.h"
+
+#include <QCoreApplication>
+#include <QCryptographicHash>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QLoggingCategory>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QNetworkRequest>
+#include <QTimer>
+#include <QUrl>
+#include <QUrlQuery>
+
+#include <limits>
+
+Q_LOGGING_CATEGORY(lcUpdate, "korvel.update")
+
+namespace {
+
+// The service base URL is a setting read at run time, so the check URL is built on use rather than at start-up
+// of the process.
+QString CHECK_UPDATE_URL()
+{
+    return ServiceEndpoints::serviceBaseUrl() + QStringLiteral("/app/checkupdate");
+}
+
+// The version is part of the installer's file name; it must not turn that name into a path elsewhere.
+bool isPlainFileNamePart(const QString &version)
+{
+    return !version.contains(QLatin1Char('/')) && !version.contains(QLatin1Char('\\'))
+        && !version.contains(QLatin1String(".."));
+}
+
+int versionPart(const QStringList &parts, int index)
+{
+    bool isNumber = false;
+    const int value = parts.value(index).toInt(&isNumber, 10);
+    return isNumber ? value : 0;
+}
+
+// "data" when the answer wraps its fields in it, else the answer itself.
+QJsonObject updateFields(const QJsonObject &answer)
+{
+    const QJsonValue data = answer.value(QLatin1String("data"));
+    return data.isObject() ? data.toObject() : answer;
+}
+
+const QStringList installerSwitches = { QStringLiteral("/SILENT"), QStringLiteral("/CLOSEAPPLICATIONS"),
+    QStringLiteral("/RESTARTAPPLICATIONS"), QStringLiteral("/NORESTART") };
+
+constexpr int quitDelayAfterInstallStartMs = 500;
+
+} // namespace
+
+AppUpdater::AppUpdater(QObject *parent)
+    : QObject(parent)
+    , m_manager(new QNetworkAccessManager(this))
+    , m_currentVersion(QStringLiteral("0.5.1"))
+    , m_checkUrl(CHECK_UPDATE_URL())
+{ }
+
+AppUpdater::~AppUpdater()
+{
+    // A transfer still running at exit must not leave a partial installer behind.
+    cancelDownload();
+}
+
+QByteArray AppUpdater::userAgent() const
+{
+    return "KorvelMusic/" + m_currentVersion.toUtf8();
+}
+
+void AppUpdater::checkForUpdate()
+{
+    QUrl url(m_checkUrl);
+    QUrlQuery query;
+    query.addQueryItem(QStringLiteral("platform"), QStringLiteral("windows"));
+    query.addQueryItem(QStringLiteral("current_version"), m_currentVersion);
+    url.setQuery(query);
+    QNetworkRequest request(url);
+    request.setHeader(QNetworkRequest::UserAgentHeader, userAgent());
+    QNetworkReply *reply = m_manager->get(request);
+    Net::limitReplySize(reply);
+    connect(reply, &QNetworkReply::finished, this, &AppUpdater::onCheckReplyFinished);
+}
+
+void AppUpdater::onCheckReplyFinished()
+{
+    auto *reply = qobject_cast<QNetworkReply *>(sender());
+    if (!reply)
+        return;
+    reply->deleteLater();
+    const QString error = Net::answerError(reply);
+    if (!error.isEmpty()) {
+        Q_EMIT checkFailed(error);
+        return;
+    }
+    const QJsonDocument document = QJsonDocument::fromJson(reply->readAll());
+    if (!document.isObject()) {
+        Q_EMIT checkFailed(QStringLiteral("Invalid response format"));
+        return;
+    }
+    const QJsonObject fields = updateFields(document.object());
+    m_latestVersion = fields.value(QLatin1String("latest_version")).toString();
+    m_downloadUrl = fields.value(QLatin1String("download_url")).toString();
+    m_releaseNotes = fields.value(QLatin1String("release_notes")).toString();
+    m_expectedMd5 = fields.value(QLatin1String("md5")).toString();
+    m_updateAvailable = compareVersions(m_latestVersion, m_currentVersion) > 0;
+    Q_EMIT updateInfoChanged();
+    Q_EMIT checkFinished(m_updateAvailable);
+}
+
+int AppUpdater::compareVersions(const QString &a, const QString &b)
+{
+    const QStringList partsA = a.split(QLatin1Char('.'), Qt::KeepEmptyParts);
+    const QStringList partsB = b.split(QLatin1Char('.'), Qt::KeepEmptyParts);
+    const int count = int(qMax(partsA.size(), partsB.size()));
+    for (int i = 0; i < count; ++i) {
+        const qint64 difference = qint64(versionPart(partsA, i)) - versionPart(partsB, i);
+        if (difference != 0)
+            return int(
+                qBound(qint64(std::numeric_limits<int>::min()), difference, qint64(std::numeric_limits<int>::max())));
+    }
+    return 0;
+}
+
+void AppUpdater::downloadUpdate()
+{
+    if (m_downloadUrl.isEmpty() || m_downloadReply)
+        return;
+    if (!isPlainFileNamePart(m_latestVersion)) {
+        qCWarning(lcUpdate) << "Refusing an installer name built from the version" << m_latestVersion;
+        return;
+    }
+    // A new download replaces whatever was verified before; until it is verified there is nothing to install.
+    m_installerPath.clear();
+    const QString path
+        = QDir(QDir::tempPath()).filePath(QStringLiteral("KorvelMusic_%1_setup.exe").arg(m_latestVersion));
+    // Created afresh and private to the user: a file someone else placed at this name in a shared temporary
+    // directory is never written through or started.
+    QFile::remove(path);
+    m_downloadFile = new QFile(path, this);
+    if (!m_downloadFile->open(
+            QIODevice::WriteOnly | QIODevice::NewOnly, QFileDevice::ReadOwner | QFileDevice::WriteOwner)) {
+        const QString error = m_downloadFile->errorString();
+        delete m_downloadFile;
+        m_downloadFile = nullptr;
+        Q_EMIT downloadFailed(QStringLiteral("Cannot write to temp file: %1").arg(error));
+        return;
+    }
+    setDownloadState(true, 0);
+
+    QNetworkRequest request { QUrl(m_downloadUrl) };
+    request.setHeader(QNetworkRequest::UserAgentHeader, userAgent());
+    m_downloadReply = m_manager->get(request);
+    connect(m_downloadReply, &QNetworkReply::downloadProgress, this, &AppUpdater::onDownloadProgress);
+    connect(m_downloadReply, &QNetworkReply::finished, this, &AppUpdater::onDownloadFinished);
+    connect(m_downloadReply, &QNetworkReply::readyRead, this, &AppUpdater::writeReceivedData);
+}
+
+void AppUpdater::writeReceivedData()
+{
+    if (m_downloadReply && m_downloadFile)
+        m_downloadFile->write(m_downloadReply->readAll());
+}
+
+void AppUpdater::onDownloadProgress(qlonglong bytesReceived, qlonglong bytesTotal)
+{
+    if (bytesTotal <= 0)
+        return;
+    m_downloadProgress = double(bytesReceived) / double(bytesTotal);
+    Q_EMIT downloadProgressChanged();
+}
+
+void AppUpdater::onDownloadFinished()
+{
+    if (!m_downloadReply)
+        return;
+    QString error;
+    if (m_downloadReply->error() != QNetworkReply::NoError)
+        error = m_downloadReply->errorString();
+    else
+        writeReceivedData();
+    const QString path = releaseDownloadFile();
+    if (error.isEmpty() && !verifyInstaller(path))
+        error = QStringLiteral("MD5 checksum mismatch");
+    if (error.isEmpty())
+        m_installerPath = path;
+    else
+        QFile::remove(path);
+    m_downloadReply->deleteLater();
+    m_downloadReply = nullptr;
+
+    const bool succeeded = error.isEmpty();
+    setDownloadState(false, succeeded ? 1.0 : 0.0);
+    if (succeeded)
+        Q_EMIT downloadFinished();
+    else
+        Q_EMIT downloadFailed(error);
+}
+
+bool AppUpdater::verifyInstaller(const QString &path) const
+{
+    if (m_expectedMd5.isEmpty())
+        return false;
+    QFile installer(path);
+    if (!installer.open(QIODevice::ReadOnly))
+        return false;
+    QCryptographicHash hash(QCryptographicHash::Md5);
+    if (!hash.addData(&installer))
+        return false;
+    return QString::fromLatin1(hash.result().toHex()) == m_expectedMd5.toLower();
+}
+
+void AppUpdater::cancelDownload()
+{
+    if (m_downloadReply) {
+        // Detached first, so that aborting does not run the end-of-download handling.
+        disconnect(m_downloadReply, nullptr, this, nullptr);
+        m_downloadReply->abort();
+        m_downloadReply->deleteLater();
+        m_downloadReply = nullptr;
+    }
+    if (m_downloadFile)
+        QFile::remove(releaseDownloadFile());
+    if (m_downloading)
+        setDownloadState(false, 0);
+}
+
+void AppUpdater::installUpdate()
+{
+    if (m_installerPath.isEmpty())
+        return;
+    if (!QFileInfo::exists(m_installerPath)) {
+        Q_EMIT downloadFailed(QStringLiteral("Installer file not found"));
+        return;
+    }
+    if (!Platform::startInstaller(m_installerPath, installerSwitches)) {
+        Q_EMIT downloadFailed(QStringLiteral("Failed to start installer"));
+        return;
+    }
+    Q_EMIT installStarted();
+    // The installer closes and restarts the program itself; the delay lets the dialog show that it started.
+    QTimer::singleShot(quitDelayAfterInstallStartMs, QCoreApplication::instance(), &QCoreApplication::quit);
+}
+
+void AppUpdater::setDownloadState(bool downloading, double progress)
+{
+    m_downloading = downloading;
+    m_downloadProgress = progress;
+    Q_EMIT downloadingChanged();
+    Q_EMIT downloadProgressChanged();
+}
+
+QString AppUpdater::releaseDownloadFile()
+{
+    const QString path = m_downloadFile->fileName();
+    m_downloadFile->close();
+    delete m_downloadFile;
+    m_downloadFile = nullptr;
+    return path;
+}

@@ -1,0 +1,453 @@
+// The updater against a real server on 127.0.0.1: version comparison, the check and its bad answers, the
+// streamed download with progress and MD5 verification, cancelling, and starting a verified installer.
+#include "update/appupdater.h"
+#include "jsonliteral.h"
+#include "servicefixture.h"
+
+#include <QCryptographicHash>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QRegularExpression>
+#include <QSignalSpy>
+#include <QTest>
+#include <QTimer>
+
+#include <algorithm>
+
+Q_DECLARE_METATYPE(TestHttpResponse)
+
+namespace {
+
+const QString checkPath = QStringLiteral("/api/app/checkupdate");
+const QString installerPath = QStringLiteral("/files/installer");
+
+QString md5Of(const QByteArray &bytes)
+{
+    return QString::fromLatin1(QCryptographicHash::hash(bytes, QCryptographicHash::Md5).toHex());
+}
+
+QByteArray installerBytes(int size = 64 * 1024)
+{
+    QByteArray bytes(size, Qt::Uninitialized);
+    for (int i = 0; i < size; ++i)
+        bytes[i] = char((i * 7 + i / 255) & 0xff);
+    return bytes;
+}
+
+struct DownloadSpies
+{
+    explicit DownloadSpies(AppUpdater &updater)
+        : progress(&updater, &AppUpdater::downloadProgressChanged)
+        , downloading(&updater, &AppUpdater::downloadingChanged)
+        , finished(&updater, &AppUpdater::downloadFinished)
+        , failed(&updater, &AppUpdater::downloadFailed)
+        , installStarted(&updater, &AppUpdater::installStarted)
+    { }
+    int outcomes() const { return int(finished.count() + failed.count()); }
+    int total() const { return int(progress.count() + downloading.count() + outcomes() + installStarted.count()); }
+    QSignalSpy progress;
+    QSignalSpy downloading;
+    QSignalSpy finished;
+    QSignalSpy failed;
+    QSignalSpy installStarted;
+};
+
+} // namespace
+
+class TestAppUpdater : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        QVERIFY(m_service.start());
+        m_tempDir = m_service.environment->root() + QStringLiteral("/tmp");
+    }
+    void init()
+    {
+        m_service.reset();
+        QDir(m_tempDir).removeRecursively();
+        QVERIFY(QDir().mkpath(m_tempDir));
+        qputenv("TMPDIR", m_tempDir.toUtf8());
+    }
+
+    void compareVersions_data()
+    {
+        QTest::addColumn<QString>("a");
+        QTest::addColumn<QString>("b");
+        QTest::addColumn<int>("sign");
+        QTest::newRow("two-digit part") << "0.5.10"
+                                        << "0.5.9" << 1;
+        QTest::newRow("shorter but newer") << "0.6"
+                                           << "0.5.1" << 1;
+        QTest::newRow("missing part is 0") << "1.0"
+                                           << "1.0.0" << 0;
+        QTest::newRow("shorter and older") << "0.5"
+                                           << "0.5.1" << -1;
+        QTest::newRow("equal") << "0.5.1"
+                               << "0.5.1" << 0;
+        QTest::newRow("suffix is not a number") << "1.0.1-beta"
+                                                << "1.0" << 0;
+        QTest::newRow("bare suffix part") << "1-beta"
+                                          << "0" << 0;
+        QTest::newRow("empty part") << "1..2"
+                                    << "1.0.2" << 0;
+        QTest::newRow("empty text") << ""
+                                    << "0.0" << 0;
+        QTest::newRow("far apart parts") << "2147483647"
+                                         << "-2147483648" << 1;
+    }
+
+    void compareVersions()
+    {
+        QFETCH(QString, a);
+        QFETCH(QString, b);
+        QFETCH(int, sign);
+        const int result = AppUpdater::compareVersions(a, b);
+        QCOMPARE((result > 0) - (result < 0), sign);
+        const int reverse = AppUpdater::compareVersions(b, a);
+        QCOMPARE((reverse > 0) - (reverse < 0), -sign);
+    }
+
+    void checkReadsTheAnswer_data()
+    {
+        QTest::addColumn<QByteArray>("answer");
+        QTest::addColumn<bool>("available");
+        QTest::addColumn<QString>("latest");
+        const QByteArray fields = "'latest_version':'0.6.0','download_url':'u','release_notes':'新功能','md5':'m'"_json;
+        QTest::newRow("inside data") << "{'data':{"_json + fields + "}}" << true << "0.6.0";
+        QTest::newRow("top level") << "{"_json + fields + "}" << true << "0.6.0";
+        QTest::newRow("data not an object") << "{'data':'x',"_json + fields + "}" << true << "0.6.0";
+        QTest::newRow("same version") << "{'latest_version':'0.5.1'}"_json << false << "0.5.1";
+        QTest::newRow("patch newer") << "{'latest_version':'0.5.2'}"_json << true << "0.5.2";
+        QTest::newRow("minor newer") << "{'latest_version':'0.10.0'}"_json << true << "0.10.0";
+        QTest::newRow("two parts older") << "{'latest_version':'0.5'}"_json << false << "0.5";
+        QTest::newRow("keys missing") << "{}"_json << false << "";
+        QTest::newRow("wrong types") << "{'latest_version':0.6,'release_notes':['x']}"_json << false << "";
+    }
+
+    void checkReadsTheAnswer()
+    {
+        QFETCH(QByteArray, answer);
+        QFETCH(bool, available);
+        QFETCH(QString, latest);
+        m_server.setResponse(checkPath, TestHttpResponse::json(answer));
+        AppUpdater updater;
+        QList<QByteArray> order;
+        connect(&updater, &AppUpdater::updateInfoChanged, this, [&order] { order << "info"; });
+        connect(&updater, &AppUpdater::checkFinished, this, [&order] { order << "finished"; });
+        QSignalSpy finished(&updater, &AppUpdater::checkFinished);
+        updater.checkForUpdate();
+        QVERIFY(finished.wait());
+
+        QCOMPARE(order, (QList<QByteArray> { "info", "finished" }));
+        QCOMPARE(finished.at(0).at(0).toBool(), available);
+        QCOMPARE(updater.updateAvailable(), available);
+        QCOMPARE(updater.latestVersion(), latest);
+        QCOMPARE(updater.currentVersion(), QStringLiteral("0.5.1"));
+        const TestHttpRequest request = m_server.requests().constFirst();
+        QCOMPARE(request.method, QByteArray("GET"));
+        QCOMPARE(request.rawQuery, QByteArray("platform=windows&current_version=0.5.1"));
+        QCOMPARE(request.header("User-Agent"), QByteArray("KorvelMusic/0.5.1"));
+    }
+
+    void checkFailureKeepsTheInformation_data()
+    {
+        QTest::addColumn<TestHttpResponse>("answer");
+        QTest::addColumn<QString>("error");
+        QTest::newRow("not JSON") << TestHttpResponse::json("<html>") << "Invalid response format";
+        QTest::newRow("array") << TestHttpResponse::json("[{'latest_version':'9'}]"_json) << "Invalid response format";
+        QTest::newRow("empty") << TestHttpResponse::json("") << "Invalid response format";
+        QTest::newRow("http error") << TestHttpResponse::json("{}", 500) << "Internal Server Error";
+        TestHttpResponse huge
+            = TestHttpResponse::json("{'release_notes':'"_json + QByteArray(9 << 20, 'x') + "'}"_json);
+        QTest::newRow("huge") << huge << "";
+    }
+
+    void checkFailureKeepsTheInformation()
+    {
+        QFETCH(TestHttpResponse, answer);
+        QFETCH(QString, error);
+        AppUpdater updater;
+        QSignalSpy finished(&updater, &AppUpdater::checkFinished);
+        QSignalSpy failed(&updater, &AppUpdater::checkFailed);
+        QSignalSpy info(&updater, &AppUpdater::updateInfoChanged);
+        m_server.setResponse(checkPath, TestHttpResponse::json("{'latest_version':'0.6.0','release_notes':'n'}"_json));
+        updater.checkForUpdate();
+        QVERIFY(finished.wait());
+
+        m_server.setResponse(checkPath, answer);
+        updater.checkForUpdate();
+        QVERIFY(failed.wait());
+        QVERIFY2(failed.at(0).at(0).toString().contains(error), qPrintable(failed.at(0).at(0).toString()));
+        QCOMPARE(finished.count(), 1);
+        QCOMPARE(info.count(), 1);
+        QCOMPARE(updater.latestVersion(), QStringLiteral("0.6.0"));
+        QCOMPARE(updater.releaseNotes(), QStringLiteral("n"));
+        QVERIFY(updater.updateAvailable());
+    }
+
+    void downloadIsVerified_data()
+    {
+        QTest::addColumn<QString>("md5");
+        QTest::addColumn<bool>("withContentLength");
+        QTest::addColumn<bool>("succeeds");
+        const QString md5 = md5Of(installerBytes());
+        QTest::newRow("lower-case md5") << md5 << true << true;
+        QTest::newRow("upper-case md5") << md5.toUpper() << true << true;
+        QTest::newRow("no content length") << md5 << false << true;
+        QTest::newRow("other md5") << md5Of("something else") << true << false;
+        QTest::newRow("no md5") << QString() << true << false;
+        QTest::newRow("no md5, no content length") << QString() << false << false;
+    }
+
+    void downloadIsVerified()
+    {
+        QFETCH(QString, md5);
+        QFETCH(bool, withContentLength);
+        QFETCH(bool, succeeds);
+        TestHttpResponse installer = TestHttpResponse::json(installerBytes());
+        installer.contentType = "application/octet-stream";
+        installer.sendContentLength = withContentLength;
+        installer.bytesPerSecond = 256 * 1024;
+        m_server.setResponse(installerPath, installer);
+        AppUpdater updater;
+        checkWith(updater, QStringLiteral("0.6.0"), m_server.url(installerPath), md5);
+
+        DownloadSpies spies(updater);
+        QList<double> progress;
+        connect(&updater, &AppUpdater::downloadProgressChanged, this,
+            [&progress, &updater] { progress << updater.downloadProgress(); });
+        updater.downloadUpdate();
+        QVERIFY(updater.downloading());
+        QTRY_COMPARE_WITH_TIMEOUT(spies.outcomes(), 1, 10000);
+
+        const QString file = m_tempDir + QStringLiteral("/KorvelMusic_0.6.0_setup.exe");
+        QCOMPARE(spies.finished.count(), succeeds ? 1 : 0);
+        QCOMPARE(QFile::exists(file), succeeds);
+        if (succeeds) {
+            QFile written(file);
+            QVERIFY(written.open(QIODevice::ReadOnly));
+            QCOMPARE(written.readAll(), installerBytes());
+            QCOMPARE(progress.constLast(), 1.0);
+        } else {
+            QCOMPARE(spies.failed.at(0).at(0).toString(), QStringLiteral("MD5 checksum mismatch"));
+            QCOMPARE(progress.constLast(), 0.0);
+        }
+        QVERIFY(!updater.downloading());
+        QCOMPARE(spies.downloading.count(), 2);
+        // Progress only grows; without a content length it stays 0 until the transfer ends, then it is 1.
+        for (int i = 1; i < progress.size(); ++i)
+            QVERIFY(progress.at(i) >= progress.at(i - 1) || i == progress.size() - 1);
+        if (withContentLength) {
+            QVERIFY2(std::count_if(progress.cbegin(), progress.cend(), [](double p) { return p > 0 && p < 1; }) > 0,
+                "progress was reported during the transfer");
+        } else {
+            QVERIFY(std::all_of(progress.cbegin(), progress.cend(), [](double p) { return p == 0 || p == 1; }));
+        }
+        QCOMPARE(m_server.requests().constLast().header("User-Agent"), QByteArray("KorvelMusic/0.5.1"));
+    }
+
+    void failedTransferLeavesNoFile_data()
+    {
+        QTest::addColumn<TestHttpResponse>("answer");
+        TestHttpResponse cut = TestHttpResponse::json(installerBytes());
+        cut.cutAfterBytes = 1000;
+        QTest::newRow("cut off") << cut;
+        QTest::newRow("not found") << TestHttpResponse::json("gone", 404);
+    }
+
+    void failedTransferLeavesNoFile()
+    {
+        QFETCH(TestHttpResponse, answer);
+        m_server.setResponse(installerPath, answer);
+        AppUpdater updater;
+        checkWith(updater, QStringLiteral("0.6.0"), m_server.url(installerPath), md5Of(installerBytes()));
+        DownloadSpies spies(updater);
+        updater.downloadUpdate();
+        QVERIFY(spies.failed.wait());
+        QVERIFY(!spies.failed.at(0).at(0).toString().isEmpty());
+        QVERIFY(spies.failed.at(0).at(0).toString() != QLatin1String("MD5 checksum mismatch"));
+        QCOMPARE(updater.downloadProgress(), 0.0);
+        QVERIFY(QDir(m_tempDir).isEmpty());
+    }
+
+    void downloadThatCannotStartDoesNothing_data()
+    {
+        QTest::addColumn<QString>("version");
+        QTest::addColumn<QString>("url");
+        QTest::newRow("no download URL") << "0.6.0"
+                                         << "";
+        QTest::newRow("parent directory") << "../../escaped"
+                                          << "installer";
+        QTest::newRow("bare parent") << ".."
+                                     << "installer";
+        QTest::newRow("slash") << "0.6/evil"
+                               << "installer";
+        QTest::newRow("backslash") << "0.6\\evil"
+                                   << "installer";
+    }
+
+    void downloadThatCannotStartDoesNothing()
+    {
+        QFETCH(QString, version);
+        QFETCH(QString, url);
+        m_server.setResponse(installerPath, TestHttpResponse::json(installerBytes()));
+        AppUpdater updater;
+        checkWith(updater, version, url.isEmpty() ? url : m_server.url(installerPath), md5Of(installerBytes()));
+        m_server.clearRequests();
+        DownloadSpies spies(updater);
+        if (!url.isEmpty())
+            QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("^Refusing an installer name")));
+        updater.downloadUpdate();
+        QTest::qWait(200);
+        QCOMPARE(spies.total(), 0);
+        QVERIFY(!updater.downloading());
+        QCOMPARE(m_server.requests().size(), 0);
+        QVERIFY(QDir(m_tempDir).isEmpty());
+        QVERIFY(!QFile::exists(m_service.environment->root() + QStringLiteral("/escaped_setup.exe")));
+    }
+
+    void secondDownloadWhileOneRunsDoesNothing()
+    {
+        TestHttpResponse slow = TestHttpResponse::json(installerBytes());
+        slow.bytesPerSecond = 128 * 1024;
+        m_server.setResponse(installerPath, slow);
+        AppUpdater updater;
+        checkWith(updater, QStringLiteral("0.6.0"), m_server.url(installerPath), md5Of(installerBytes()));
+        DownloadSpies spies(updater);
+        updater.downloadUpdate();
+        QTRY_COMPARE(m_server.requests().size(), 2);
+        const int signalsSoFar = spies.total() - int(spies.progress.count());
+        updater.downloadUpdate();
+        QCOMPARE(spies.total() - int(spies.progress.count()), signalsSoFar);
+        QVERIFY(spies.finished.wait(10000));
+        QCOMPARE(m_server.requestCount(installerPath), 1);
+    }
+
+    void fileThatCannotBeCreatedFails()
+    {
+        m_server.setResponse(installerPath, TestHttpResponse::json(installerBytes()));
+        AppUpdater updater;
+        checkWith(updater, QStringLiteral("0.6.0"), m_server.url(installerPath), md5Of(installerBytes()));
+        // Something that is not a file already stands at the installer's name.
+        QVERIFY(QDir().mkpath(m_tempDir + QStringLiteral("/KorvelMusic_0.6.0_setup.exe/inside")));
+        DownloadSpies spies(updater);
+        updater.downloadUpdate();
+        QCOMPARE(spies.failed.count(), 1);
+        QVERIFY(spies.failed.at(0).at(0).toString().startsWith(QLatin1String("Cannot write to temp file: ")));
+        QVERIFY(!updater.downloading());
+        QCOMPARE(spies.downloading.count(), 0);
+    }
+
+    void cancelLeavesNoFile_data()
+    {
+        QTest::addColumn<bool>("byDestruction");
+        QTest::newRow("cancelDownload") << false;
+        QTest::newRow("destroyed while downloading") << true;
+    }
+
+    void cancelLeavesNoFile()
+    {
+        QFETCH(bool, byDestruction);
+        TestHttpResponse slow = TestHttpResponse::json(installerBytes());
+        slow.bytesPerSecond = 16 * 1024;
+        m_server.setResponse(installerPath, slow);
+        auto updater = std::make_unique<AppUpdater>();
+        checkWith(*updater, QStringLiteral("0.6.0"), m_server.url(installerPath), md5Of(installerBytes()));
+        DownloadSpies spies(*updater);
+        updater->downloadUpdate();
+        QTRY_VERIFY(updater->downloadProgress() > 0);
+        QVERIFY(!QDir(m_tempDir).isEmpty());
+
+        if (byDestruction) {
+            updater.reset();
+        } else {
+            updater->cancelDownload();
+            QVERIFY(!updater->downloading());
+            QCOMPARE(updater->downloadProgress(), 0.0);
+        }
+        QVERIFY(QDir(m_tempDir).isEmpty());
+        QTest::qWait(300);
+        QCOMPARE(spies.outcomes(), 0);
+        QVERIFY(QDir(m_tempDir).isEmpty());
+    }
+
+    // The served "installer" is a script that writes its arguments to a file named by the environment.
+    void verifiedInstallerIsStartedWithTheSwitches()
+    {
+        const QString argumentsFile = m_service.environment->root() + QStringLiteral("/installer-arguments");
+        QFile::remove(argumentsFile);
+        qputenv("KORVEL_TEST_INSTALLER_ARGUMENTS", argumentsFile.toUtf8());
+        const QByteArray script = "#!/bin/sh\nprintf '%s\\n' \"$@\" > \"$KORVEL_TEST_INSTALLER_ARGUMENTS\"\n";
+        m_server.setResponse(installerPath, TestHttpResponse::json(script));
+        AppUpdater updater;
+        checkWith(updater, QStringLiteral("0.6.0"), m_server.url(installerPath), md5Of(script));
+        DownloadSpies spies(updater);
+
+        updater.installUpdate(); // nothing downloaded yet: nothing to start
+        QCOMPARE(spies.total(), 0);
+        updater.downloadUpdate();
+        updater.installUpdate(); // still downloading, not yet verified
+        QCOMPARE(spies.installStarted.count(), 0);
+        QVERIFY(spies.finished.wait());
+
+        const QString installer = m_tempDir + QStringLiteral("/KorvelMusic_0.6.0_setup.exe");
+        updater.installUpdate();
+        QCOMPARE(spies.failed.count(), 0);
+        QCOMPARE(spies.installStarted.count(), 1);
+        QVERIFY(QFile::permissions(installer) & QFileDevice::ExeOwner);
+        QTRY_VERIFY(QFileInfo(argumentsFile).size() > 0);
+        QFile arguments(argumentsFile);
+        QVERIFY(arguments.open(QIODevice::ReadOnly));
+        QCOMPARE(arguments.readAll(), QByteArray("/SILENT\n/CLOSEAPPLICATIONS\n/RESTARTAPPLICATIONS\n/NORESTART\n"));
+
+        // The program then quits for the installer; a guard ends the loop with another code if it never does.
+        QTimer guard;
+        guard.setSingleShot(true);
+        connect(&guard, &QTimer::timeout, this, [] { QCoreApplication::exit(1); });
+        guard.start(5000);
+        QCOMPARE(QCoreApplication::exec(), 0);
+    }
+
+    void missingInstallerIsReported()
+    {
+        m_server.setResponse(installerPath, TestHttpResponse::json(installerBytes()));
+        AppUpdater updater;
+        checkWith(updater, QStringLiteral("0.6.0"), m_server.url(installerPath), md5Of(installerBytes()));
+        DownloadSpies spies(updater);
+        updater.downloadUpdate();
+        QVERIFY(spies.finished.wait());
+        QVERIFY(QFile::remove(m_tempDir + QStringLiteral("/KorvelMusic_0.6.0_setup.exe")));
+        updater.installUpdate();
+        QCOMPARE(spies.failed.count(), 1);
+        QCOMPARE(spies.failed.at(0).at(0).toString(), QStringLiteral("Installer file not found"));
+        QCOMPARE(spies.installStarted.count(), 0);
+    }
+
+private:
+    // Runs a check whose answer names this version, installer URL and MD5.
+    void checkWith(AppUpdater &updater, const QString &version, const QString &url, const QString &md5)
+    {
+        QJsonObject fields { { QStringLiteral("latest_version"), version }, { QStringLiteral("download_url"), url } };
+        if (!md5.isEmpty())
+            fields.insert(QStringLiteral("md5"), md5);
+        m_server.setResponse(checkPath,
+            TestHttpResponse::json(
+                QJsonDocument(QJsonObject { { QStringLiteral("data"), fields } }).toJson(QJsonDocument::Compact)));
+        QSignalSpy finished(&updater, &AppUpdater::checkFinished);
+        updater.checkForUpdate();
+        QVERIFY(finished.wait());
+    }
+
+    ServiceFixture m_service;
+    TestHttpServer &m_server = m_service.server;
+    QString m_tempDir;
+};
+
+QTEST_GUILESS_MAIN(TestAppUpdater)
+#include "tst_appupdater.moc"
