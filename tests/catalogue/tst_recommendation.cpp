@@ -321,11 +321,12 @@ private Q_SLOTS:
     {
         m_server.setResponse(topPlaylistsPath, TestHttpResponse::json("{'data':{'special_list':[]}}"_json));
         Recommendation recommendation;
+        QSignalSpy changed(&recommendation, &Recommendation::topPlaylistsChanged);
         QSet<QString> picked;
         // 120 picks miss one of seven equally likely categories with a chance below 1e-7.
         for (int i = 0; i < 120; ++i) {
             recommendation.refreshTopPlaylists();
-            QTRY_COMPARE(m_server.requests().size(), i + 1);
+            QVERIFY(changed.wait());
             const TestHttpRequest request = m_server.requests().at(i);
             QVERIFY2(request.rawQuery.startsWith("pagesize=6&category_id="), request.rawQuery.constData());
             picked.insert(request.queryValue(QStringLiteral("category_id")));
