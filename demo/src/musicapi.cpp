@@ -240,7 +240,6 @@ HttpResponse MusicApi::lyricSearch(const HttpRequest &request)
     }
     return HttpResponse::json(QJsonDocument(QJsonObject({
         { QStringLiteral("status"), 200 },
-        { QStringLiteral("errcode"), 200 },
         { QStringLiteral("errmsg"), QStringLiteral("OK") },
         { QStringLiteral("candidates"), candidates },
     })));
