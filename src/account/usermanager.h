@@ -11,6 +11,7 @@
 #include <QString>
 #include <QVariantMap>
 
+class QJsonObject;
 class QNetworkReply;
 
 class UserManager : public QObject
