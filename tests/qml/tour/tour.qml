@@ -1,0 +1,106 @@
+// Opens the main window as the player does and walks through its screens, saving a picture of each. Songs come from
+// the music service the player is pointed at (the demo service in scripts/tour.sh).
+import QtQuick
+import KorvelTour
+import "qrc:/Src/BasicConfig"
+
+QtObject {
+    id: tour
+
+    readonly property string outputDir: Qt.application.arguments.length > 1 ? Qt.application.arguments[1] : "."
+    property var window: null
+    property var steps: []
+    property int shots: 0
+
+    property Timer pause: Timer {
+        onTriggered: tour.runNextStep()
+    }
+
+    function then(action, waitMs) {
+        steps.push({ action: action, wait: waitMs })
+    }
+
+    function runNextStep() {
+        if (steps.length === 0) {
+            console.log("tour: done,", shots, "pictures in", outputDir)
+            Qt.quit()
+            return
+        }
+        const step = steps.shift()
+        step.action()
+        pause.interval = step.wait
+        pause.start()
+    }
+
+    function shoot(name) {
+        const path = outputDir + "/" + name + ".png"
+        if (WindowCamera.save(window, path))
+            shots++
+        else
+            console.warn("tour: could not save", path)
+    }
+
+    function queueTopSongs() {
+        const request = new XMLHttpRequest()
+        request.onreadystatechange = () => {
+            if (request.readyState !== XMLHttpRequest.DONE)
+                return
+            let songs = []
+            try {
+                songs = JSON.parse(request.responseText).data || []
+            } catch (error) {
+                console.warn("tour: no top songs from the service:", error)
+            }
+            for (const song of songs.slice(0, 12)) {
+                const singers = (song.authors || []).map(author => author.author_name).join(", ")
+                const cover = ((song.trans_param || {}).union_cover || "").split("{size}").join("400")
+                const seconds = Math.floor((song.timelength_128 || 0) / 1000)
+                const duration = String(Math.floor(seconds / 60)).padStart(2, "0") + ":"
+                               + String(seconds % 60).padStart(2, "0")
+                playlistmanager.addSong(song.songname, song.hash, singers, cover, song.album_name, duration)
+            }
+            console.log("tour: queued", playlistmanager.playlistcount, "songs")
+        }
+        request.open("GET", serviceBaseUrl + "/top/song")
+        request.send()
+    }
+
+    Component.onCompleted: {
+        const component = Qt.createComponent("qrc:/main.qml")
+        if (component.status !== Component.Ready) {
+            console.warn("tour:", component.errorString())
+            Qt.exit(1)
+            return
+        }
+        window = component.createObject(null)
+        // Keep the window where the screen shows it whole.
+        window.x = 0
+        window.y = 0
+
+        // Each step acts, then waits the given time before the next one.
+        then(() => {}, 2500)
+        then(() => shoot("01-main-dark"), 300)
+        then(() => queueTopSongs(), 1500)
+        then(() => window.sidebar.select(4, "qrc:/Src/ComponentPage/LocalMusic.qml"), 800)
+        then(() => shoot("02-queue-dark"), 300)
+        then(() => playlistmanager.playSongbyindex(1), 6000)
+        then(() => shoot("03-queue-playing-dark"), 300)
+        then(() => { window.lyricsOpened = true }, 2500)
+        then(() => shoot("04-playing-page-dark"), 1500)
+        then(() => shoot("05-playing-page-dark-later"), 300)
+        then(() => { window.lyricsOpened = false }, 800)
+        then(() => BasicConfig.emitSongAdded("正在播放: " + playlistmanager.currentTitle), 350)
+        then(() => shoot("06-song-toast"), 1500)
+        then(() => window.noticeToast.showError("请输入房间号"), 500)
+        then(() => shoot("07-notice-toast-error"), 300)
+        then(() => window.noticeToast.showLoading("正在连接websocket服务器...."), 500)
+        then(() => shoot("08-notice-toast-loading"), 300)
+        then(() => { window.noticeToast.close(); AppTheme.toggleTheme() }, 800)
+        then(() => shoot("09-queue-light"), 300)
+        then(() => window.sidebar.select(0, "qrc:/Src/ComponentPage/HomePage.qml"), 800)
+        then(() => shoot("10-main-light"), 300)
+        then(() => { window.lyricsOpened = true }, 2500)
+        then(() => shoot("11-playing-page-light"), 300)
+        runNextStep()
+    }
+}

@@ -1,0 +1,30 @@
+// The screenshot tour: runs the player's own start-up with a document that opens the main window, walks through its
+// screens and saves a picture of each into the directory given as the first argument.
+#include "app/startup.h"
+
+#include <QImage>
+#include <QObject>
+#include <QQmlEngine>
+#include <QQuickWindow>
+
+// Saves what a window shows, as the window system would get it.
+class WindowCamera : public QObject
+{
+    Q_OBJECT
+
+public:
+    Q_INVOKABLE bool save(QObject *window, const QString &path) const
+    {
+        auto *quickWindow = qobject_cast<QQuickWindow *>(window);
+        return quickWindow && quickWindow->grabWindow().save(path);
+    }
+};
+
+int main(int argc, char *argv[])
+{
+    qmlRegisterSingletonType<WindowCamera>("KorvelTour", 1, 0, "WindowCamera",
+                                           [](QQmlEngine *, QJSEngine *) { return new WindowCamera; });
+    return runKorvelMusic(argc, argv, QUrl::fromLocalFile(QStringLiteral(KORVEL_TOUR_DOCUMENT)));
+}
+
+#include "tourmain.moc"
