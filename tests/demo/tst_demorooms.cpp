@@ -1,0 +1,353 @@
+// The room server with real WebSocket members: joining, the member list, the song list and its requests, the room's
+// clock and progress broadcasts, chat, activity, leaving, the room list, and malformed input.
+#include "demotestsupport.h"
+#include "room.h"
+
+namespace {
+
+QJsonObject songParams(const DemoSong &song, const DemoCatalogue &catalogue)
+{
+    return {
+        { QStringLiteral("songname"), song.title },
+        { QStringLiteral("songhash"), song.hash },
+        { QStringLiteral("singername"), catalogue.singerNames(song, QStringLiteral("、")) },
+        { QStringLiteral("albumname"), catalogue.album(song).name },
+        { QStringLiteral("duration"), QStringLiteral("0:45") },
+        { QStringLiteral("coverurl"), QStringLiteral("http://127.0.0.1/cover.png") },
+    };
+}
+
+QJsonObject hashParam(const QString &hash)
+{
+    return { { QStringLiteral("songhash"), hash } };
+}
+
+QStringList playlistHashes(const QJsonObject &message)
+{
+    QStringList hashes;
+    for (const QJsonValue &entry : message.value(QStringLiteral("playlist")).toArray())
+        hashes.append(entry.toObject().value(QStringLiteral("songhash")).toString());
+    return hashes;
+}
+
+QStringList memberIds(const QJsonObject &message)
+{
+    QStringList ids;
+    for (const QJsonValue &entry : message.value(QStringLiteral("client_list")).toArray())
+        ids.append(entry.toObject().value(QStringLiteral("userId")).toString());
+    return ids;
+}
+
+QJsonObject data(const QJsonObject &message)
+{
+    return message.value(QStringLiteral("data")).toObject();
+}
+
+QString newestActivity(const QJsonObject &message)
+{
+    return message.value(QStringLiteral("actions")).toArray().first().toObject().value(QStringLiteral("message")).toString();
+}
+
+QJsonArray roomList(const DemoService &service)
+{
+    return QJsonDocument::fromJson(httpCall("GET", QUrl(service.origin() + QStringLiteral("/rooms"))).body).array();
+}
+
+} // namespace
+
+class TestDemoRooms : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        DemoServiceOptions options;
+        options.rooms.room.progressIntervalMs = 100;
+        m_service = startDemoService(options);
+    }
+
+    void joinSeesMembersAndActivity()
+    {
+        RoomMemberClient alice;
+        RoomMemberClient bob;
+        QVERIFY(alice.join(*m_service, QStringLiteral("members"), QStringLiteral("1001"), QStringLiteral("Alice")));
+        QCOMPARE(memberIds(alice.take(RoomAction::membersChanged)), QStringList { QStringLiteral("1001") });
+        QVERIFY(bob.join(*m_service, QStringLiteral("members"), QStringLiteral("1002"), QStringLiteral("Bob")));
+        const QJsonObject both = alice.takeUntil(RoomAction::membersChanged, [](const QJsonObject &m) { return memberIds(m).size() == 2; });
+        QCOMPARE(memberIds(both), (QStringList { QStringLiteral("1001"), QStringLiteral("1002") }));
+        const QJsonObject bobEntry = both.value(QStringLiteral("client_list")).toArray().at(1).toObject();
+        QCOMPARE(bobEntry.value(QStringLiteral("nickname")).toString(), QStringLiteral("Bob"));
+        QCOMPARE(bobEntry.value(QStringLiteral("avatar_url")).toString(), QStringLiteral("http://127.0.0.1/avatar/1002.png"));
+        bob.send(RoomAction::memberList);
+        QCOMPARE(memberIds(bob.take(RoomAction::memberList)).size(), 2);
+        // The newcomer gets the room's history, newest first.
+        const QJsonArray history = bob.takeUntil(RoomAction::activity, [](const QJsonObject &m) {
+            return m.value(QStringLiteral("actions")).toArray().size() >= 2;
+        }).value(QStringLiteral("actions")).toArray();
+        QCOMPARE(history.at(0).toObject().value(QStringLiteral("nickname")).toString(), QStringLiteral("Bob"));
+        QCOMPARE(history.at(1).toObject().value(QStringLiteral("nickname")).toString(), QStringLiteral("Alice"));
+        QCOMPARE(history.at(0).toObject().value(QStringLiteral("message")).toString(), QStringLiteral("加入了房间"));
+        QVERIFY(history.at(0).toObject().value(QStringLiteral("time")).toDouble() > 0);
+    }
+
+    void songListRequests()
+    {
+        const QList<DemoSong> &songs = m_service->catalogue().songs();
+        const DemoCatalogue &catalogue = m_service->catalogue();
+        RoomMemberClient alice;
+        RoomMemberClient bob;
+        QVERIFY(alice.join(*m_service, QStringLiteral("songs"), QStringLiteral("2001"), QStringLiteral("Alice")));
+        QVERIFY(bob.join(*m_service, QStringLiteral("songs"), QStringLiteral("2002"), QStringLiteral("Bob")));
+        bob.send(RoomAction::currentSong);
+        QVERIFY(!bob.take(RoomAction::currentSong).contains(QStringLiteral("data")));
+
+        // The first song added starts at once; everyone hears of it.
+        alice.send(RoomAction::addSong, songParams(songs[0], catalogue));
+        const QJsonObject firstList = bob.take(RoomAction::songListChanged);
+        QCOMPARE(playlistHashes(firstList), QStringList { songs[0].hash });
+        const QJsonObject entry = firstList.value(QStringLiteral("playlist")).toArray().first().toObject();
+        QCOMPARE(entry.value(QStringLiteral("added_by_nickname")).toString(), QStringLiteral("Alice"));
+        QCOMPARE(entry.value(QStringLiteral("added_by_avatar")).toString(), QStringLiteral("http://127.0.0.1/avatar/2001.png"));
+        const QJsonObject started = firstList.value(QStringLiteral("song_info")).toObject();
+        QCOMPARE(started.value(QStringLiteral("songhash")).toString(), songs[0].hash);
+        QCOMPARE(started.value(QStringLiteral("is_playing")).toInt(), 1);
+        QCOMPARE(started.value(QStringLiteral("song_url")).toString(), m_service->origin() + QStringLiteral("/media/audio/") + songs[0].hash + QStringLiteral(".wav"));
+        const QString added = QStringLiteral("添加了歌曲《%1》").arg(songs[0].title);
+        QVERIFY(!bob.takeUntil(RoomAction::activity, [&added](const QJsonObject &m) { return newestActivity(m) == added; }).isEmpty());
+
+        // A song already in the list is refused, to the one who asked only.
+        alice.send(RoomAction::addSong, songParams(songs[0], catalogue));
+        const QJsonObject refusal = alice.take(RoomAction::addSong);
+        QCOMPARE(refusal.value(QStringLiteral("status")).toString(), QStringLiteral("error"));
+        QVERIFY(!refusal.value(QStringLiteral("message")).toString().isEmpty());
+
+        alice.send(RoomAction::addSong, songParams(songs[1], catalogue));
+        alice.send(RoomAction::addSong, songParams(songs[2], catalogue));
+        const QJsonObject three = bob.takeUntil(RoomAction::songListChanged, [](const QJsonObject &m) { return playlistHashes(m).size() == 3; });
+        QVERIFY2(!three.contains(QStringLiteral("song_info")), "adding to a playing room must not restart its song");
+
+        bob.send(RoomAction::playByHash, hashParam(songs[2].hash));
+        QCOMPARE(data(alice.takeUntil(RoomAction::songChanged, [&](const QJsonObject &m) { return data(m).value(QStringLiteral("songhash")) == songs[2].hash; }))
+                     .value(QStringLiteral("is_playing")).toInt(), 1);
+        bob.send(RoomAction::playByHash, hashParam(QStringLiteral("NOT-IN-LIST")));
+        QCOMPARE(bob.take(RoomAction::playByHash).value(QStringLiteral("status")).toString(), QStringLiteral("error"));
+
+        // Next wraps around at the end of the list.
+        alice.send(RoomAction::next);
+        QCOMPARE(data(bob.takeUntil(RoomAction::songChanged, [&](const QJsonObject &m) { return data(m).value(QStringLiteral("songhash")) == songs[0].hash; }))
+                     .value(QStringLiteral("played_percent")).toDouble(), 0.0);
+
+        bob.send(RoomAction::moveUp, hashParam(songs[2].hash));
+        QCOMPARE(playlistHashes(alice.takeUntil(RoomAction::songListChanged, [&](const QJsonObject &m) { return playlistHashes(m).at(1) == songs[2].hash; })),
+                 (QStringList { songs[0].hash, songs[2].hash, songs[1].hash }));
+        bob.send(RoomAction::moveUp, hashParam(songs[0].hash));
+        QCOMPARE(bob.take(RoomAction::moveUp).value(QStringLiteral("status")).toString(), QStringLiteral("error"));
+
+        // Removing the current song moves on to the one that takes its place.
+        alice.send(RoomAction::removeSong, hashParam(songs[0].hash));
+        const QJsonObject afterRemove = bob.takeUntil(RoomAction::songListChanged, [](const QJsonObject &m) { return playlistHashes(m).size() == 2; });
+        QCOMPARE(afterRemove.value(QStringLiteral("song_info")).toObject().value(QStringLiteral("songhash")).toString(), songs[2].hash);
+        bob.send(RoomAction::songList);
+        QCOMPARE(playlistHashes(bob.take(RoomAction::songList)), (QStringList { songs[2].hash, songs[1].hash }));
+        bob.send(RoomAction::currentSong);
+        QCOMPARE(data(bob.take(RoomAction::currentSong)).value(QStringLiteral("songhash")).toString(), songs[2].hash);
+    }
+
+    void pauseFreezesTheRoomClock()
+    {
+        const DemoSong &song = m_service->catalogue().songs().at(5);
+        RoomMemberClient alice;
+        RoomMemberClient bob;
+        QVERIFY(alice.join(*m_service, QStringLiteral("clock"), QStringLiteral("3001"), QStringLiteral("Alice")));
+        QVERIFY(bob.join(*m_service, QStringLiteral("clock"), QStringLiteral("3002"), QStringLiteral("Bob")));
+        alice.send(RoomAction::addSong, songParams(song, m_service->catalogue()));
+        QVERIFY(!bob.take(RoomAction::progress).isEmpty());
+        // While playing, the reported fraction follows the room's clock.
+        double previous = -1;
+        for (int i = 0; i < 3; ++i) {
+            const QJsonObject progress = data(bob.take(RoomAction::progress));
+            QCOMPARE(progress.value(QStringLiteral("songhash")).toString(), song.hash);
+            QCOMPARE(progress.value(QStringLiteral("is_playing")).toInt(), 1);
+            const double fraction = progress.value(QStringLiteral("played_percent")).toDouble();
+            QVERIFY(fraction >= previous && fraction < 1.0);
+            previous = fraction;
+        }
+        bob.send(RoomAction::pause);
+        const QJsonObject paused = data(alice.takeUntil(RoomAction::songChanged, [](const QJsonObject &m) { return data(m).value(QStringLiteral("is_playing")).toInt() == 0; }));
+        const double frozen = paused.value(QStringLiteral("played_percent")).toDouble();
+        QVERIFY(frozen > 0);
+        QCOMPARE(newestActivity(alice.takeUntil(RoomAction::activity, [](const QJsonObject &m) { return newestActivity(m) == QStringLiteral("暂停了播放"); })),
+                 QStringLiteral("暂停了播放"));
+        alice.forget();
+        for (int i = 0; i < 3; ++i) {
+            const QJsonObject progress = data(alice.take(RoomAction::progress));
+            QCOMPARE(progress.value(QStringLiteral("is_playing")).toInt(), 0);
+            QCOMPARE(progress.value(QStringLiteral("played_percent")).toDouble(), frozen);
+        }
+        alice.send(RoomAction::resume);
+        const QJsonObject resumed = data(bob.takeUntil(RoomAction::songChanged, [](const QJsonObject &m) { return data(m).value(QStringLiteral("is_playing")).toInt() == 1; }));
+        QVERIFY(resumed.value(QStringLiteral("played_percent")).toDouble() >= frozen);
+        QCOMPARE(data(bob.takeUntil(RoomAction::progress, [](const QJsonObject &m) { return data(m).value(QStringLiteral("is_playing")).toInt() == 1; }))
+                     .value(QStringLiteral("songhash")).toString(), song.hash);
+    }
+
+    void theRoomMovesOnAtTheEndOfASong()
+    {
+        RoomMemberClient alice;
+        QVERIFY(alice.join(*m_service, QStringLiteral("short songs"), QStringLiteral("4001"), QStringLiteral("Alice")));
+        // Songs of another catalogue bring their own length.
+        for (const char *hash : { "OTHER-1", "OTHER-2" }) {
+            alice.send(RoomAction::addSong, { { QStringLiteral("songhash"), QString::fromLatin1(hash) },
+                                              { QStringLiteral("songname"), QString::fromLatin1(hash) },
+                                              { QStringLiteral("duration"), QStringLiteral("0:01") } });
+        }
+        const QJsonObject next = alice.takeUntil(RoomAction::songChanged, [](const QJsonObject &m) {
+            return data(m).value(QStringLiteral("songhash")).toString() == QStringLiteral("OTHER-2");
+        });
+        QCOMPARE(data(next).value(QStringLiteral("is_playing")).toInt(), 1);
+        QCOMPARE(data(next).value(QStringLiteral("song_url")).toString(), QString());
+        QVERIFY(!alice.takeUntil(RoomAction::activity, [](const QJsonObject &m) { return newestActivity(m).startsWith(QStringLiteral("自动播放下一首")); }).isEmpty());
+    }
+
+    void chatReachesTheRoomOnly()
+    {
+        RoomMemberClient alice;
+        RoomMemberClient bob;
+        RoomMemberClient elsewhere;
+        QVERIFY(alice.join(*m_service, QStringLiteral("chat"), QStringLiteral("5001"), QStringLiteral("Alice")));
+        QVERIFY(bob.join(*m_service, QStringLiteral("chat"), QStringLiteral("5002"), QStringLiteral("Bob")));
+        QVERIFY(elsewhere.join(*m_service, QStringLiteral("other room"), QStringLiteral("5003"), QStringLiteral("Eve")));
+        alice.send(RoomAction::chat, { { QStringLiteral("message"), QStringLiteral("  你好 room  ") } });
+        for (RoomMemberClient *member : { &alice, &bob }) {
+            const QJsonObject chat = data(member->take(RoomAction::chatRelay));
+            QCOMPARE(chat.value(QStringLiteral("message")).toString(), QStringLiteral("你好 room"));
+            QCOMPARE(chat.value(QStringLiteral("userid")).toString(), QStringLiteral("5001"));
+            QCOMPARE(chat.value(QStringLiteral("nickname")).toString(), QStringLiteral("Alice"));
+            QCOMPARE(chat.value(QStringLiteral("avatar_url")).toString(), QStringLiteral("http://127.0.0.1/avatar/5001.png"));
+            QVERIFY(chat.value(QStringLiteral("time")).toDouble() > 1.6e9);
+        }
+        bob.send(RoomAction::chat, { { QStringLiteral("message"), QStringLiteral("   ") } });
+        QCOMPARE(bob.take(RoomAction::chat).value(QStringLiteral("status")).toString(), QStringLiteral("error"));
+        QTest::qWait(200);
+        QVERIFY(!elsewhere.hasPending(RoomAction::chatRelay));
+    }
+
+    void leavingAndTheRoomList()
+    {
+        auto alice = std::make_unique<RoomMemberClient>();
+        auto bob = std::make_unique<RoomMemberClient>();
+        QVERIFY(alice->join(*m_service, QStringLiteral("listed"), QStringLiteral("6001"), QStringLiteral("Alice")));
+        QVERIFY(bob->join(*m_service, QStringLiteral("listed"), QStringLiteral("6002"), QStringLiteral("Bob")));
+        const DemoSong &song = m_service->catalogue().songs().at(11);
+        alice->send(RoomAction::addSong, songParams(song, m_service->catalogue()));
+        QVERIFY(!bob->take(RoomAction::songListChanged).isEmpty());
+        auto listed = [this]() {
+            for (const QJsonValue &room : roomList(*m_service)) {
+                if (room.toObject().value(QStringLiteral("room_id")).toString() == QStringLiteral("listed"))
+                    return room.toObject();
+            }
+            return QJsonObject();
+        };
+        QCOMPARE(listed().value(QStringLiteral("member_count")).toInt(), 2);
+        QCOMPARE(listed().value(QStringLiteral("current_song")).toString(), song.title);
+        QCOMPARE(listed().value(QStringLiteral("singername")).toString(), m_service->catalogue().singerNames(song, QStringLiteral("、")));
+
+        bob.reset();
+        QCOMPARE(memberIds(alice->takeUntil(RoomAction::membersChanged, [](const QJsonObject &m) { return memberIds(m).size() == 1; })),
+                 QStringList { QStringLiteral("6001") });
+        QVERIFY(!alice->takeUntil(RoomAction::activity, [](const QJsonObject &m) { return newestActivity(m) == QStringLiteral("离开了房间"); }).isEmpty());
+        QCOMPARE(listed().value(QStringLiteral("member_count")).toInt(), 1);
+        alice.reset();
+        QVERIFY(QTest::qWaitFor([&]() { return listed().isEmpty(); }, 5000));
+    }
+
+    void malformedMessagesAreAnsweredOrDropped_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<int>("replyAction");
+        QTest::newRow("not JSON") << "{{{" << int(RoomAction::malformed);
+        QTest::newRow("JSON array") << "[1,2]" << int(RoomAction::malformed);
+        QTest::newRow("action as text") << "{\"action\":\"205\"}" << int(RoomAction::malformed);
+        QTest::newRow("fractional action") << "{\"action\":205.5}" << int(RoomAction::malformed);
+        QTest::newRow("unknown action") << "{\"action\":999}" << 999;
+        QTest::newRow("a code only the server sends") << "{\"action\":213}" << int(RoomAction::malformed);
+        QTest::newRow("add without a song") << "{\"action\":205,\"params\":{}}" << int(RoomAction::addSong);
+        QTest::newRow("params of the wrong type") << "{\"action\":206,\"params\":[\"x\"]}" << int(RoomAction::removeSong);
+        QTest::newRow("song of unknown length") << "{\"action\":205,\"params\":{\"songhash\":\"X\",\"songname\":\"X\",\"duration\":\"long\"}}"
+                                                << int(RoomAction::addSong);
+    }
+
+    void malformedMessagesAreAnsweredOrDropped()
+    {
+        QFETCH(QString, text);
+        QFETCH(int, replyAction);
+        RoomMemberClient member;
+        QVERIFY(member.join(*m_service, QStringLiteral("robust"), QStringLiteral("7001"), QStringLiteral("M")));
+        member.sendText(text);
+        const QJsonObject reply = member.take(replyAction);
+        QCOMPARE(reply.value(QStringLiteral("status")).toString(), QStringLiteral("error"));
+        QVERIFY(!reply.value(QStringLiteral("message")).toString().isEmpty());
+        member.send(RoomAction::memberList);
+        QVERIFY(!member.take(RoomAction::memberList).isEmpty());
+    }
+
+    void heartbeatsAreAnswered()
+    {
+        RoomMemberClient member;
+        QVERIFY(member.join(*m_service, QStringLiteral("quiet"), QStringLiteral("8001"), QStringLiteral("M")));
+        QSignalSpy texts(&member.socket(), &QWebSocket::textMessageReceived);
+        texts.clear();
+        member.sendText(QStringLiteral("{\"type\":\"heartbeat\",\"timestamp\":1}"));
+        QVERIFY(QTest::qWaitFor([&]() {
+            for (const QList<QVariant> &arguments : texts) {
+                if (arguments.first().toString().contains(QStringLiteral("heartbeat_ack")))
+                    return true;
+            }
+            return false;
+        }, 5000));
+    }
+
+    void oversizedFramesDropOnlyTheirSender()
+    {
+        RoomMemberClient flooder;
+        RoomMemberClient bystander;
+        QVERIFY(flooder.join(*m_service, QStringLiteral("flood"), QStringLiteral("9001"), QStringLiteral("F")));
+        QVERIFY(bystander.join(*m_service, QStringLiteral("flood"), QStringLiteral("9002"), QStringLiteral("B")));
+        QSignalSpy closed(&flooder.socket(), &QWebSocket::disconnected);
+        flooder.sendText(QStringLiteral("{\"action\":300,\"params\":{\"message\":\"%1\"}}").arg(QString(200000, QLatin1Char('x'))));
+        QVERIFY(closed.wait(5000) || closed.count() == 1);
+        QCOMPARE(memberIds(bystander.takeUntil(RoomAction::membersChanged, [](const QJsonObject &m) { return memberIds(m).size() == 1; })),
+                 QStringList { QStringLiteral("9002") });
+        bystander.send(RoomAction::chat, { { QStringLiteral("message"), QStringLiteral("still here") } });
+        QCOMPARE(data(bystander.take(RoomAction::chatRelay)).value(QStringLiteral("message")).toString(), QStringLiteral("still here"));
+    }
+
+    void joinsWithBadQueryItemsAreRefused_data()
+    {
+        QTest::addColumn<QString>("query");
+        QTest::newRow("no room") << "userid=1";
+        QTest::newRow("no user") << "roomid=r";
+        QTest::newRow("overlong room id") << QStringLiteral("userid=1&roomid=") + QString(100, QLatin1Char('r'));
+        QTest::newRow("avatar that is no web address") << "userid=1&roomid=r&avatar=file:///etc/passwd";
+    }
+
+    void joinsWithBadQueryItemsAreRefused()
+    {
+        QFETCH(QString, query);
+        QWebSocket socket;
+        QSignalSpy connected(&socket, &QWebSocket::connected);
+        QSignalSpy failed(&socket, &QWebSocket::disconnected);
+        QUrl url(m_service->roomServerHost() + QStringLiteral("/ws"));
+        url.setQuery(query);
+        socket.open(url);
+        QVERIFY(failed.wait(5000));
+        QCOMPARE(connected.count(), 0);
+    }
+
+private:
+    std::unique_ptr<DemoService> m_service;
+};
+
+QTEST_MAIN(TestDemoRooms)
+#include "tst_demorooms.moc"
