@@ -1,6 +1,7 @@
 // What the session and the profile halves share: construction, the properties and the service requests.
 #include "usermanager.h"
 
+#include "accountlog.h"
 #include "net/replysizelimit.h"
 #include "net/serviceendpoints.h"
 
@@ -31,6 +32,8 @@ QString strictlyEncodedQuery(const QList<QPair<QString, QString>> &params)
 }
 
 } // namespace
+
+Q_LOGGING_CATEGORY(lcAccount, "korvel.account")
 
 UserManager::UserManager(QObject *parent)
     : QObject(parent)

@@ -59,8 +59,6 @@ const QString malformedAnswerText = QStringLiteral("服务器返回数据格式�
 
 } // namespace
 
-Q_LOGGING_CATEGORY(lcAccount, "korvel.account")
-
 void UserManager::login(const QString &username, const QString &password)
 {
     if (username.isEmpty() || password.isEmpty()) {
