@@ -115,6 +115,7 @@ int runKorvelMusic(int argc, char *argv[], const QUrl &mainDocument)
 
     QObject::connect(&app, &QCoreApplication::aboutToQuit, objects.playlistManager.get(),
                      &PlaylistManager::savePlaylistToCache);
+    QTimer::singleShot(500, objects.playlistManager.get(), &PlaylistManager::restoreLastPlayback);
 
     return app.exec();
 }

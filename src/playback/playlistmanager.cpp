@@ -1,10 +1,29 @@
 #include "playlistmanager.h"
 
+#include <QAudioOutput>
+
 PlaylistManager::PlaylistManager(QObject *parent)
     : QObject(parent)
+    , m_player(new QMediaPlayer(this))
+    , m_audioOutput(new QAudioOutput(this))
 {
+    m_audioOutput->setVolume(1.0f);
+    m_player->setAudioOutput(m_audioOutput);
     loadPlaylistFromCache();
+    connect(m_player, &QMediaPlayer::mediaStatusChanged, this, &PlaylistManager::handleMediaStatus);
+    connect(m_player, &QMediaPlayer::positionChanged, this, &PlaylistManager::updatePlaybackProgress);
+    // Queued: the backend reports some errors from inside setSource, and starting another song from there
+    // re-enters it and crashes.
+    connect(m_player, &QMediaPlayer::errorOccurred, this, &PlaylistManager::handlePlayerError, Qt::QueuedConnection);
     connect(&m_lyricParser, &LyricParser::parselyricsuc, this, &PlaylistManager::parselyricsuc);
+    connect(&m_mediaDevices, &QMediaDevices::audioOutputsChanged, this,
+            &PlaylistManager::startOutputWhenDeviceAppears);
+}
+
+// The player's reading threads must end before the file they read from is closed with the members.
+PlaylistManager::~PlaylistManager()
+{
+    delete m_player;
 }
 
 const SongInfo *PlaylistManager::currentSong() const

@@ -4,10 +4,23 @@
 #include "lyrics/lyricparser.h"
 #include "songinfo.h"
 
+#include <QColor>
+#include <QFile>
 #include <QList>
+#include <QMediaDevices>
+#include <QMediaPlayer>
+#include <QNetworkAccessManager>
 #include <QObject>
+#include <QPointer>
 #include <QString>
 #include <QVariantList>
+
+#include <functional>
+#include <memory>
+
+class AudioCacheDownload;
+class QAudioOutput;
+class QImage;
 
 class PlaylistManager : public QObject
 {
@@ -40,6 +53,7 @@ public:
     Q_ENUM(playlist_type)
 
     explicit PlaylistManager(QObject *parent = nullptr);
+    ~PlaylistManager() override;
 
     QString currentSongHash() const;
     int currentIndex() const { return m_currentIndex; }
@@ -76,9 +90,30 @@ public:
                                  const QString &union_cover, const QString &album_name, const QString &duration);
     Q_INVOKABLE void playSongbyhasg(const QString &songhash);
     Q_INVOKABLE void loadPlaylistFromCache();
+    Q_INVOKABLE void restoreLastPlayback();
+    Q_INVOKABLE void playstop();
+    Q_INVOKABLE void setposistion(float positionvalue);
 
     void savePlaylistToCache();
     QString getPlaylistCachePath() const;
+
+    void setPaused(bool paused);
+    void seekToPercent(double percent);
+    qint64 playerDuration() const;
+
+    // The audio cache file of a song: one file directly inside the cache directory.
+    static QString audioCachePath(const SongInfo &song);
+    static QString formatTime(qint64 ms);
+
+    using Completion = std::function<void(const QString &)>;
+    void fetchSongUrl(const QString &songhash, Completion completion);
+    void fetchLyricData(const QString &songhash, Completion completion);
+    void fetchLyricContent(const QString &id, const QString &accesskey, Completion completion);
+    QString loadLyricFromCache(const QString &songhash) const;
+    void saveLyricToCache(const QString &songhash, const QString &lyric) const;
+
+    void extractDominantColor(const QString &coverUrl);
+    static QColor getAverageColor(const QImage &image);
 
     // Song maps as the catalogue hands them to QML ("songname", "songhash", ...) to queue records.
     static QList<SongInfo> convertToSongInfoList(const QList<QVariant> &list);
@@ -100,6 +135,56 @@ public Q_SLOTS:
     void parselyricsuc();
 
 private:
+    // Who asked for a lyric decides where a fetched text goes.
+    enum class LyricLookup { PlayByIndex, PlayByHash, LoadPaused, Restore };
+
+    // The player waiting for more of a growing cache file after it ran out of data.
+    struct Underrun
+    {
+        bool active = false;
+        qint64 position = 0;
+        qint64 bytesAtStop = 0;
+    };
+
+    // engine
+    void ensureCacheDir() const;
+    void setPlayerSource(const QUrl &source);
+    bool is_have_cache(const SongInfo &song, int index);
+    void playFromCacheFile(const QString &path);
+    void startPlayback(const SongInfo &song);
+    void loadSongPaused(int index);
+    void playSongAt(int index, LyricLookup lookup, const QString &requestedHash);
+    void startSongWithUrl(int index);
+    void onDownloadProgress(AudioCacheDownload *download);
+    void onDownloadFinished(AudioCacheDownload *download, bool complete);
+    void startFromGrowingFile(AudioCacheDownload *download, const SongInfo &song);
+    void announcePlaying(const SongInfo &song);
+    void handleMediaStatus(QMediaPlayer::MediaStatus status);
+    void handleEndOfMedia();
+    void scheduleNextSong();
+    bool isUnderrun() const;
+    void resumeAfterUnderrun();
+    void seekWhenLoaded(qint64 position);
+    void rememberPosition(qint64 position);
+    void updatePlaybackProgress(qint64 position);
+    void handlePlayerError(QMediaPlayer::Error error, const QString &errorString);
+    void retryCurrentSong();
+    bool startOutput();
+    void startOutputWhenDeviceAppears();
+    void setPausedState(bool paused);
+    void leaveCurrentPlayback();
+
+    // retrieval
+    static bool isCurrentEntry(const QList<SongInfo> &queue, int index, const QString &songhash);
+    void lookupLyric(QList<SongInfo> &queue, int index, LyricLookup lookup, const QString &requestedHash);
+    void applyFetchedLyric(QList<SongInfo> *queue, int index, const QString &entryHash, LyricLookup lookup,
+                           const QString &requestedHash, const QString &lyric);
+    void updateLyricPosition(qint64 position);
+    QString lyricCachePath(const QString &songhash) const;
+
+    // colour
+    void setDominantColorFrom(const QImage &image);
+
     const SongInfo *currentSong() const;
     int indexOfHash(const QList<SongInfo> &queue, const QString &songhash) const;
     static SongInfo makeSong(const QString &title, const QString &songhash, const QString &singername,
@@ -113,14 +198,33 @@ private:
     int m_currentIndex = -1;
     bool m_isPaused = true;
     LyricParser m_lyricParser;
+    QMediaPlayer *m_player = nullptr;
+    QAudioOutput *m_audioOutput = nullptr;
+    QNetworkAccessManager m_networkManager;
     float m_percent = 0;
     QString m_percentStr = QStringLiteral("00:00");
     QString m_durationStr = QStringLiteral("00:00");
+    bool m_isRecovering = false;
     float m_restorePercent = -1.0f;
+    int m_retryCount = 0;
+    int m_savedNormalIndex = -1;
+    int m_maxRetries = 5;
     QString m_currlyric = QStringLiteral("Korvel音乐！");
     QString m_dominantColor = QStringLiteral("#FF6B6B");
     int m_lyricCharIndex = -1;
     float m_lyricCharProgress = 0;
     QVariantList m_lyricChars;
     int m_lyricCharCount = 0;
+    double m_togetherSeekPercent = 0;
+
+    QMediaDevices m_mediaDevices;
+    bool m_outputWaitsForDevice = false;
+    // The download whose file the player may take: the one of the song started last.
+    QPointer<AudioCacheDownload> m_playerDownload;
+    std::unique_ptr<QFile> m_playerFile; // the open local file the player reads
+    Underrun m_underrun;
+    qint64 m_lastPosition = 0;
+    // Counts play requests, so that a late song URL does not start a song the user has moved away from.
+    quint64 m_playRequest = 0;
+    QMetaObject::Connection m_restoreConnection;
 };

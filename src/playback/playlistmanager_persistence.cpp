@@ -49,9 +49,12 @@ void PlaylistManager::savePlaylistToCache()
     QJsonArray songs;
     for (const SongInfo &song : std::as_const(m_playlist))
         songs.append(songToJson(song));
+    // In together mode the index and position belong to the room's queue; the normal queue's own index waits in
+    // m_savedNormalIndex, and its position is not known any more.
+    const bool normal = m_type == NORMAL;
     const QJsonObject root{{QStringLiteral("playlist"), songs},
-                           {QStringLiteral("currentIndex"), m_currentIndex},
-                           {QStringLiteral("percent"), double(m_percent)}};
+                           {QStringLiteral("currentIndex"), normal ? m_currentIndex : m_savedNormalIndex},
+                           {QStringLiteral("percent"), normal ? double(m_percent) : 0.0}};
 
     // Written beside the old file and renamed over it, so a crash mid-save keeps the previous queue.
     const QString path = getPlaylistCachePath();
@@ -110,4 +113,42 @@ void PlaylistManager::loadPlaylistFromCache()
         qDebug() << "从缓存恢复播放: index=" << index << "percent=" << fraction;
     }
     qDebug() << "从缓存加载播放列表，共" << m_playlist.size() << "首歌曲";
+}
+
+void PlaylistManager::restoreLastPlayback()
+{
+    const float fraction = m_restorePercent;
+    if (fraction < 0 || m_currentIndex < 0 || m_currentIndex >= m_playlist.size())
+        return;
+    m_restorePercent = -1.0f;
+    const SongInfo song = m_playlist.at(m_currentIndex);
+    lookupLyric(m_playlist, m_currentIndex, LyricLookup::Restore, QString());
+    extractDominantColor(song.union_cover);
+    Q_EMIT currentIndexChanged(m_currentIndex);
+    Q_EMIT currentSongChanged();
+
+    leaveCurrentPlayback();
+    m_player->stop();
+    setPlayerSource(QUrl());
+    m_restoreConnection = connect(m_player, &QMediaPlayer::mediaStatusChanged, this,
+                                  [this, fraction](QMediaPlayer::MediaStatus status) {
+                                      if (status != QMediaPlayer::LoadedMedia)
+                                          return;
+                                      const qint64 duration = m_player->duration();
+                                      if (fraction > 0 && fraction < 1 && duration > 0)
+                                          m_player->setPosition(qint64(double(duration) * double(fraction)));
+                                      m_player->pause();
+                                      setPausedState(true);
+                                      disconnect(m_restoreConnection);
+                                  });
+    if (!song.url.isEmpty()) {
+        setPlayerSource(QUrl(song.url));
+        return;
+    }
+    const quint64 request = m_playRequest;
+    fetchSongUrl(song.songhash, [this, request](const QString &url) {
+        // Only while nothing else has been started meanwhile.
+        if (!url.isEmpty() && request == m_playRequest)
+            setPlayerSource(QUrl(url));
+    });
 }

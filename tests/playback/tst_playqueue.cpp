@@ -1,5 +1,6 @@
 // The play queue: adding, inserting, removing, clearing, wrap-around and the signals each operation emits.
 #include "playback/playlistmanager.h"
+#include "testaudio.h"
 #include "testenvironment.h"
 
 #include <QSignalSpy>
@@ -22,12 +23,16 @@ struct Spies
     QSignalSpy songChanged;
 };
 
+// Each song gets a cached copy, so playing one makes it current at once, without the network.
 void addSongs(PlaylistManager &manager, int count)
 {
     for (int i = 0; i < count; ++i) {
         const QString n = QString::number(i);
         manager.addSong(QStringLiteral("title") + n, QStringLiteral("hash") + n, QStringLiteral("singer") + n,
                         QStringLiteral("cover") + n, QStringLiteral("album") + n, QStringLiteral("03:0") + n);
+        QFile cached(PlaylistManager::audioCachePath(manager.playlist().constLast()));
+        if (cached.open(QIODevice::WriteOnly))
+            cached.write(TestAudio::melodyWav(300));
     }
 }
 

@@ -1,0 +1,84 @@
+#include "audiocachedownload.h"
+
+#include <QDebug>
+#include <QNetworkReply>
+#include <QNetworkRequest>
+
+namespace {
+
+// Several downloads of the same song may run at once; each gets its own temporary file.
+QString partialPathFor(const QString &cachePath)
+{
+    static quint64 serial = 0;
+    return cachePath + QStringLiteral(".%1.part").arg(++serial);
+}
+
+} // namespace
+
+AudioCacheDownload::AudioCacheDownload(const QString &cachePath, const QUrl &url, QObject *parent)
+    : QObject(parent)
+    , m_cachePath(cachePath)
+    , m_partialPath(partialPathFor(cachePath))
+    , m_url(url)
+    , m_file(m_partialPath)
+{
+}
+
+bool AudioCacheDownload::start()
+{
+    if (!m_file.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
+        qCritical() << "Cannot open cache file:" << m_partialPath;
+        return false;
+    }
+    m_running = true;
+    m_reply = m_network.get(QNetworkRequest(m_url));
+    m_reply->setParent(this);
+    connect(m_reply, &QNetworkReply::readyRead, this, &AudioCacheDownload::writeAvailable);
+    connect(m_reply, &QNetworkReply::finished, this, &AudioCacheDownload::finish);
+    return true;
+}
+
+void AudioCacheDownload::writeAvailable()
+{
+    const QByteArray data = m_reply->readAll();
+    if (data.isEmpty())
+        return;
+    m_file.write(data);
+    // The player reads the same file while it grows, so every chunk goes to disk at once.
+    m_file.flush();
+    m_bytesWritten = m_file.size();
+    Q_EMIT progressed();
+}
+
+void AudioCacheDownload::finish()
+{
+    writeAvailable();
+    const bool transferOk = m_reply->error() == QNetworkReply::NoError;
+    if (!transferOk)
+        qWarning() << "下载失败:" << m_reply->errorString();
+    m_reply->deleteLater();
+    m_file.flush();
+    m_file.close();
+    m_running = false;
+    m_complete = transferOk && publishCompleteFile();
+    if (!m_complete)
+        QFile::remove(m_partialPath);
+    else
+        qDebug() << "下载完成:" << m_cachePath;
+    Q_EMIT finished(m_complete);
+}
+
+bool AudioCacheDownload::publishCompleteFile()
+{
+    QFile::remove(m_cachePath);
+    if (QFile::rename(m_partialPath, m_cachePath))
+        return true;
+    // Where the player still holds the temporary file open, a rename can be refused; a copy still gives the cache
+    // its complete file.
+    if (QFile::copy(m_partialPath, m_cachePath)) {
+        QFile::remove(m_partialPath);
+        return true;
+    }
+    qWarning() << "无法保存缓存文件:" << m_cachePath;
+    return false;
+}

@@ -1,0 +1,283 @@
+// The player side with real playback: the audio cache, play-while-download, the end of a song, pause, resume and
+// seek, and recovery from player errors, against a loopback music service.
+#include "logcapture.h"
+#include "playback/playlistmanager.h"
+#include "testaudio.h"
+#include "testmusicservice.h"
+
+#include <QDir>
+#include <QFile>
+#include <QMediaPlayer>
+#include <QSignalSpy>
+#include <QTest>
+
+namespace {
+
+constexpr int playbackTimeoutMs = 20000;
+
+QMediaPlayer *playerOf(PlaylistManager &manager)
+{
+    return manager.findChild<QMediaPlayer *>();
+}
+
+void queueSong(PlaylistManager &manager, const QString &hash)
+{
+    manager.addSong(QStringLiteral("歌曲") + hash, hash, QStringLiteral("歌手"), QString(), QStringLiteral("专辑"),
+                    QStringLiteral("00:03"));
+}
+
+QString cachePathOf(PlaylistManager &manager, const QString &hash)
+{
+    const int index = [&] {
+        const QList<SongInfo> songs = manager.playlist();
+        for (int i = 0; i < songs.size(); ++i) {
+            if (songs.at(i).songhash == hash)
+                return i;
+        }
+        return -1;
+    }();
+    return PlaylistManager::audioCachePath(manager.playlist().value(index));
+}
+
+void writeCachedSong(PlaylistManager &manager, const QString &hash, int durationMs)
+{
+    QFile file(cachePathOf(manager, hash));
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(TestAudio::melodyWav(durationMs));
+}
+
+QStringList partialFiles(const TestEnvironment &environment)
+{
+    return QDir(environment.cacheDir()).entryList({QStringLiteral("*.part")}, QDir::Files);
+}
+
+bool isPlaying(PlaylistManager &manager)
+{
+    return playerOf(manager)->playbackState() == QMediaPlayer::PlayingState;
+}
+
+} // namespace
+
+class TestPlaybackEngine : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void init() { m_service.reset(); }
+
+    void uncachedSongPlaysWhileItDownloads()
+    {
+        const QByteArray audio = TestAudio::melodyWav(5000);
+        TestHttpResponse throttled;
+        throttled.bytesPerSecond = 400000;
+        m_service.addSong(QStringLiteral("h1"), audio, throttled);
+        PlaylistManager manager;
+        queueSong(manager, QStringLiteral("h1"));
+        LogCapture log;
+        QMediaPlayer *player = playerOf(manager);
+        qint64 bytesWhenSourceSet = -1;
+        connect(player, &QMediaPlayer::sourceChanged, this, [&](const QUrl &source) {
+            if (!source.isEmpty() && bytesWhenSourceSet < 0)
+                bytesWhenSourceSet = QFileInfo(source.toLocalFile()).size();
+        });
+
+        manager.playSongbyindex(0);
+        // The download's file is there before playback could start; the cache file only once it is whole.
+        QTRY_COMPARE(partialFiles(m_service.environment()).size(), 1);
+        QVERIFY(player->source().isEmpty());
+        QVERIFY(!QFile::exists(cachePathOf(manager, QStringLiteral("h1"))));
+
+        QTRY_VERIFY_WITH_TIMEOUT(isPlaying(manager), playbackTimeoutMs);
+        QVERIFY2(bytesWhenSourceSet >= 512000, QByteArray::number(bytesWhenSourceSet));
+        QVERIFY(bytesWhenSourceSet < audio.size());
+        QVERIFY(log.contains(QStringLiteral("开始播放边下边播:")));
+        QCOMPARE(manager.isPaused(), false);
+        QCOMPARE(manager.currentIndex(), 0);
+
+        QTRY_VERIFY_WITH_TIMEOUT(log.contains(QStringLiteral("下载完成:")), playbackTimeoutMs);
+        QFile cached(cachePathOf(manager, QStringLiteral("h1")));
+        QVERIFY(cached.open(QIODevice::ReadOnly));
+        QCOMPARE(cached.readAll(), audio);
+        QVERIFY(partialFiles(m_service.environment()).isEmpty());
+
+        manager.playSongbyindex(0);
+        QCOMPARE(player->source(), QUrl::fromLocalFile(cachePathOf(manager, QStringLiteral("h1"))));
+        QTRY_VERIFY(isPlaying(manager));
+        QCOMPARE(m_service.audioRequests(QStringLiteral("h1")), 1);
+        QCOMPARE(m_service.songUrlRequests(), 1);
+    }
+
+    void shortAnswerNeverStartsAndPlaysFromCacheNextTime()
+    {
+        m_service.addSong(QStringLiteral("short"), TestAudio::melodyWav(1500));
+        PlaylistManager manager;
+        queueSong(manager, QStringLiteral("short"));
+        LogCapture log;
+        manager.playSongbyindex(0);
+        QTRY_VERIFY(log.contains(QStringLiteral("下载完成:")));
+        QVERIFY(playerOf(manager)->source().isEmpty());
+        QVERIFY(manager.isPaused());
+
+        manager.playSongbyindex(0);
+        QTRY_VERIFY(isPlaying(manager));
+        QCOMPARE(playerOf(manager)->source(), QUrl::fromLocalFile(cachePathOf(manager, QStringLiteral("short"))));
+        QCOMPARE(m_service.audioRequests(QStringLiteral("short")), 1);
+    }
+
+    void endOfSongStartsTheNextAndWraps()
+    {
+        PlaylistManager manager;
+        queueSong(manager, QStringLiteral("a"));
+        queueSong(manager, QStringLiteral("b"));
+        writeCachedSong(manager, QStringLiteral("a"), 800);
+        writeCachedSong(manager, QStringLiteral("b"), 800);
+        QList<int> indexAtEnd;
+        connect(playerOf(manager), &QMediaPlayer::mediaStatusChanged, this,
+                [&](QMediaPlayer::MediaStatus status) {
+                    if (status == QMediaPlayer::EndOfMedia)
+                        indexAtEnd << manager.currentIndex();
+                });
+
+        manager.playSongbyindex(0);
+        QTRY_COMPARE_WITH_TIMEOUT(manager.currentIndex(), 1, playbackTimeoutMs);
+        QTRY_VERIFY(isPlaying(manager));
+        QTRY_COMPARE_WITH_TIMEOUT(manager.currentIndex(), 0, playbackTimeoutMs);
+        // The next song is chosen after the end, not at it: at each end the finished song was still current.
+        QCOMPARE(indexAtEnd.mid(0, 2), (QList<int>{0, 1}));
+        QTRY_VERIFY(isPlaying(manager));
+    }
+
+    void pauseResumeAndSeek()
+    {
+        PlaylistManager manager;
+        queueSong(manager, QStringLiteral("a"));
+        LogCapture log;
+        QSignalSpy pausedChanged(&manager, &PlaylistManager::isPausedChanged);
+        manager.playstop();
+        QVERIFY(log.contains(QStringLiteral("没设置URL，无法播放!")));
+        QCOMPARE(pausedChanged.count(), 0);
+
+        writeCachedSong(manager, QStringLiteral("a"), 4000);
+        manager.playSongbyindex(0);
+        QTRY_VERIFY(isPlaying(manager));
+        QTRY_VERIFY(manager.playerDuration() > 0);
+        manager.playstop();
+        QCOMPARE(manager.isPaused(), true);
+        QTRY_COMPARE(playerOf(manager)->playbackState(), QMediaPlayer::PausedState);
+
+        manager.setposistion(0.5f);
+        QCOMPARE(manager.isPaused(), false);
+        QTRY_VERIFY(isPlaying(manager));
+        const qint64 duration = manager.playerDuration();
+        QVERIFY2(playerOf(manager)->position() >= duration / 2 - 50, QByteArray::number(playerOf(manager)->position()));
+        QTRY_VERIFY(manager.getpercent() >= 0.5f);
+        QVERIFY(manager.getpercent() < 0.9f);
+
+        manager.playstop();
+        QVERIFY(manager.isPaused());
+        manager.playstop();
+        QVERIFY(!manager.isPaused());
+        QTRY_VERIFY(isPlaying(manager));
+    }
+
+    void formatTime_data()
+    {
+        QTest::addColumn<qint64>("ms");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("nothing") << qint64(0) << QStringLiteral("00:00");
+        QTest::newRow("negative") << qint64(-20) << QStringLiteral("00:00");
+        QTest::newRow("under a second") << qint64(999) << QStringLiteral("00:00");
+        QTest::newRow("minute and seconds") << qint64(65000) << QStringLiteral("01:05");
+        QTest::newRow("hours are not shown") << qint64(3725000) << QStringLiteral("02:05");
+        QTest::newRow("65 minutes") << qint64(65 * 60000) << QStringLiteral("05:00");
+    }
+
+    void formatTime()
+    {
+        QFETCH(qint64, ms);
+        QFETCH(QString, text);
+        QCOMPARE(PlaylistManager::formatTime(ms), text);
+    }
+
+    void positionWithoutDurationChangesNothing()
+    {
+        PlaylistManager manager;
+        QSignalSpy percent(&manager, &PlaylistManager::percentChanged);
+        QSignalSpy lyric(&manager, &PlaylistManager::currlyricChanged);
+        Q_EMIT playerOf(manager)->positionChanged(5000);
+        QCOMPARE(percent.count(), 0);
+        QCOMPARE(lyric.count(), 0);
+        QCOMPARE(manager.getpercentstr(), QStringLiteral("00:00"));
+        QCOMPARE(manager.getcurrlyric(), QStringLiteral("Korvel音乐！"));
+    }
+
+    void recoverableErrorRestartsAtThePosition_data()
+    {
+        QTest::addColumn<QString>("errorText");
+        QTest::newRow("demuxing") << QStringLiteral("Demuxing failed");
+        QTest::newRow("no pts") << QStringLiteral("Invalid frame: AV_NOPTS_VALUE");
+    }
+
+    void recoverableErrorRestartsAtThePosition()
+    {
+        QFETCH(QString, errorText);
+        m_service.addStreamedSong(QStringLiteral("a"), TestAudio::melodyWav(6000));
+        PlaylistManager manager;
+        queueSong(manager, QStringLiteral("a"));
+        queueSong(manager, QStringLiteral("b"));
+        QMediaPlayer *player = playerOf(manager);
+        manager.playSongbyindex(0);
+        QTRY_VERIFY_WITH_TIMEOUT(isPlaying(manager), playbackTimeoutMs);
+        QTRY_VERIFY(player->position() > 1000);
+        const QUrl songUrl(m_service.streamUrl(QStringLiteral("a")));
+
+        LogCapture log;
+        const qint64 position = player->position();
+        Q_EMIT player->errorOccurred(QMediaPlayer::ResourceError, errorText);
+        Q_EMIT player->errorOccurred(QMediaPlayer::ResourceError, errorText);
+        QTRY_VERIFY(player->source().isEmpty());
+        QVERIFY(manager.isPaused());
+        QTRY_COMPARE(log.count(QStringLiteral("正在修复中，忽略重复错误")), 1);
+
+        QTRY_COMPARE(player->source(), songUrl);
+        QTRY_VERIFY(isPlaying(manager));
+        QVERIFY(!manager.isPaused());
+        QTRY_VERIFY(player->position() >= position);
+        QVERIFY2(player->position() < position + 2000, QByteArray::number(player->position()));
+        QCOMPARE(manager.currentIndex(), 0);
+        QCOMPARE(log.count(QStringLiteral("尝试第")), 1);
+
+        // Four more retries are allowed in this run; the sixth error of the kind skips the song.
+        for (int retry = 2; retry <= 5; ++retry) {
+            Q_EMIT player->errorOccurred(QMediaPlayer::ResourceError, errorText);
+            QTRY_COMPARE(log.count(QStringLiteral("尝试第")), retry);
+            QTRY_VERIFY(isPlaying(manager));
+            QCOMPARE(player->source(), songUrl);
+        }
+        Q_EMIT player->errorOccurred(QMediaPlayer::ResourceError, errorText);
+        QTRY_VERIFY(log.contains(QStringLiteral("修复失败，跳过当前歌曲")));
+        QTRY_COMPARE(m_service.server().requestCount(QStringLiteral("/api/song/url")), 2);
+    }
+
+    void otherErrorsSkipAtOnce()
+    {
+        PlaylistManager manager;
+        queueSong(manager, QStringLiteral("a"));
+        queueSong(manager, QStringLiteral("b"));
+        writeCachedSong(manager, QStringLiteral("a"), 3000);
+        writeCachedSong(manager, QStringLiteral("b"), 3000);
+        manager.playSongbyindex(0);
+        QTRY_VERIFY(isPlaying(manager));
+        LogCapture log;
+        Q_EMIT playerOf(manager)->errorOccurred(QMediaPlayer::FormatError, QStringLiteral("Unsupported format"));
+        QTRY_VERIFY(log.contains(QStringLiteral("修复失败，跳过当前歌曲")));
+        QCOMPARE(manager.currentIndex(), 1);
+        QCOMPARE(log.count(QStringLiteral("尝试第")), 0);
+    }
+
+private:
+    TestMusicService m_service;
+};
+
+QTEST_GUILESS_MAIN(TestPlaybackEngine)
+#include "tst_playbackengine.moc"
