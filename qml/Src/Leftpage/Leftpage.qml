@@ -200,6 +200,7 @@ Item {
             }
             Text {
                 anchors.verticalCenter: parent.verticalCenter
+                objectName: "updateVersion"
                 text: sidebar.currentVersion !== "" ? "v" + sidebar.currentVersion : ""
                 font.family: "黑体"
                 font.pixelSize: 11

@@ -1,0 +1,76 @@
+import QtQuick
+import QtTest
+
+// What the main window does at start with the logic objects: hot search, recommendations, the automatic update check,
+// the login prompt after a failed token refresh, and the update button.
+TestCase {
+    id: testCase
+    name: "MainWindowStartup"
+    when: windowShown
+
+    // Records opening, as the login popup would be opened.
+    component RecordingPopup: QtObject {
+        property int opens: 0
+        function open() { opens++ }
+    }
+
+    Component { id: recordingPopup; RecordingPopup {} }
+
+    function createMainWindow() {
+        const component = Qt.createComponent("qrc:/main.qml")
+        verify(component.status === Component.Ready, component.errorString())
+        const window = createTemporaryObject(component, null)
+        tryVerify(() => window.visible)
+        return window
+    }
+
+    function test_asksForHotSearchAndMissingRecommendationsOnce() {
+        createMainWindow()
+        tryVerify(() => hostSearch.items.length === 1)
+        compare(hostSearch.items[0].keyword, "晴天")
+        tryVerify(() => recommendation.topSongsQml.length === 1 && recommendation.topPlaylistsQml.length === 1)
+        compare(testServer.requestCount("/api/top/song"), 1)
+        compare(testServer.requestCount("/api/top/playlist"), 1)
+
+        createMainWindow()
+        tryVerify(() => testServer.requestCount("/api/search/hot") === 2)
+        compare(testServer.requestCount("/api/top/song"), 1, "songs already held are not fetched again")
+        compare(testServer.requestCount("/api/top/playlist"), 1)
+    }
+
+    function test_failedTokenRefreshOpensTheLoginPopup() {
+        const window = createMainWindow()
+        const popup = createTemporaryObject(recordingPopup, testCase)
+        window.loginPopup = popup
+        userManager.tokenRefreshResult(true)
+        compare(popup.opens, 0)
+        userManager.tokenRefreshResult(false)
+        compare(popup.opens, 1)
+        userManager.tokenRefreshResult(false)
+        compare(popup.opens, 2, "every later failure opens it too")
+    }
+
+    function test_noRefreshWithoutAStoredLogin() {
+        compare(userManager.isLoggedIn, false)
+        createMainWindow()
+        wait(1800)
+        compare(testServer.requestCount("/api/login/token"), 0)
+    }
+
+    function test_automaticUpdateCheckAfterFiveSeconds() {
+        const before = testServer.requestCount("/api/app/checkupdate")
+        const window = createMainWindow()
+        window.autoCheckUpdate = false
+        tryVerify(() => testServer.requestCount("/api/app/checkupdate") === before + 1, 8000)
+        compare(window.autoCheckUpdate, true)
+    }
+
+    function test_updateButtonChecksByHand() {
+        const before = testServer.requestCount("/api/app/checkupdate")
+        const window = createMainWindow()
+        compare(findChild(window.sidebar, "updateVersion").text, "v" + appUpdater.currentVersion)
+        mouseClick(findChild(window.sidebar, "updateButton"))
+        compare(window.autoCheckUpdate, false)
+        tryVerify(() => testServer.requestCount("/api/app/checkupdate") === before + 1)
+    }
+}
