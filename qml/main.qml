@@ -37,6 +37,10 @@ ApplicationWindow {
     property var roomClient: typeof websocket !== "undefined" && websocket ? websocket : null
     readonly property string serviceBase: typeof serviceBaseUrl !== "undefined" ? serviceBaseUrl : ""
 
+    // The playing page covers every panel once it is up: nothing beneath it needs to render or animate then.
+    readonly property bool panelsCovered: lyricsOpened && playingPageLoader.status === Loader.Ready
+                                          && playingPageLoader.y === 0
+
     readonly property alias noticeToast: noticeToast
     readonly property alias songToast: songToast
     readonly property alias contentArea: contentArea
@@ -169,6 +173,7 @@ ApplicationWindow {
 
     Panel {
         id: sidebarPanel
+        visible: !mainWindow.panelsCovered
         anchors.top: parent.top
         anchors.left: parent.left
         anchors.bottom: bottomPanel.top
@@ -193,6 +198,7 @@ ApplicationWindow {
 
     Panel {
         id: contentPanel
+        visible: !mainWindow.panelsCovered
         anchors.top: parent.top
         anchors.left: sidebarPanel.right
         anchors.right: parent.right
@@ -214,6 +220,7 @@ ApplicationWindow {
 
     Panel {
         id: bottomPanel
+        visible: !mainWindow.panelsCovered
         anchors.left: parent.left
         anchors.right: parent.right
         anchors.bottom: parent.bottom

@@ -202,4 +202,17 @@ TestCase {
         compare(window.sidebar.currentIndex, 0)
         compare(pushPageSpy.count, 1)
     }
+
+    function test_panelsRestWhileThePlayingPageCoversThem() {
+        window.lyricsOpened = true
+        compare(window.sidebar.visible, true, "the panels show while the page slides up")
+        tryCompare(window.playingPageLoader, "y", 0)
+        tryCompare(window.sidebar, "visible", false)
+        compare(window.contentArea.visible, false)
+        window.lyricsOpened = false
+        compare(window.sidebar.visible, true, "back before the page slides down")
+        compare(window.contentArea.visible, true)
+        tryCompare(window.playingPageLoader, "visible", false)
+        compare(window.playingPageLoader.active, true, "the playing page is kept")
+    }
 }

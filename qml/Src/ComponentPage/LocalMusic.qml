@@ -194,6 +194,7 @@ Rectangle {
             height: songGroup.height + 25
             radius: 5
             color: hovered || current ? AppTheme.bgCardHover : "transparent"
+            Behavior on color { ColorAnimation { duration: AppTheme.animFast } }
 
             MouseArea {
                 id: rowHover
@@ -226,7 +227,9 @@ Rectangle {
                         objectName: "playingMarker"
                         anchors.fill: parent
                         visible: row.current
-                        playing: row.current
+                        // Still while nobody can see it: a running picture makes the window render every frame.
+                        playing: row.current && row.Window.visibility !== Window.Hidden
+                                 && row.Window.visibility !== Window.Minimized
                         source: row.current ? "qrc:/image/isplaying.gif" : ""
                     }
                 }
