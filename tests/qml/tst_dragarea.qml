@@ -3,7 +3,7 @@ import QtQuick.Window
 import QtTest
 import "qrc:/Src/BasicConfig"
 
-// The window drag area: blank clicks, the 5 px threshold and dragging a maximised window.
+// The window drag area (blank clicks, the 5 px threshold, dragging a maximised window) and the window buttons.
 TestCase {
     id: testCase
     name: "WindowDragArea"
@@ -87,5 +87,19 @@ TestCase {
     function test_pressOnAControlIsNoBlankClick() {
         mouseClick(findChild(mainWindow.contentItem, "sidebarEntry4"))
         compare(blankSpy.count, 0)
+    }
+
+    function test_maximiseAndRestoreSetThePanelRadii() {
+        mouseClick(findChild(mainWindow.contentItem, "maximiseButton"))
+        compare(mainWindow.panelRadius, 0)
+        tryCompare(mainWindow, "visibility", Window.Maximized)
+        mouseClick(findChild(mainWindow.contentItem, "maximiseButton"))
+        compare(mainWindow.panelRadius, 20)
+        tryCompare(mainWindow, "visibility", Window.Windowed)
+    }
+
+    function test_closeButtonLeavesTheWindowToTheTray() {
+        mouseClick(findChild(mainWindow.contentItem, "closeButton"))
+        compare(mainWindow.visible, true, "the window refuses its own close request")
     }
 }
