@@ -6,6 +6,7 @@
 #include <QImage>
 #include <QLinearGradient>
 #include <QPainter>
+#include <QPolygonF>
 #include <QRadialGradient>
 
 namespace {
@@ -36,6 +37,23 @@ void paintStripes(QPainter &painter, const CoverStyle &style, int size, DemoRand
         painter.fillRect(QRectF(-size, y, 2.0 * size, height), tone(style.hue + random.bounded(-20, 20), 160, 235, 110));
     }
     painter.restore();
+}
+
+// Layered hills in deeper shades of the hue, like a landscape at dusk.
+void paintHills(QPainter &painter, const CoverStyle &style, int size, DemoRandom &random)
+{
+    painter.setPen(Qt::NoPen);
+    const int layers = random.bounded(2, 3);
+    for (int layer = 0; layer < layers; ++layer) {
+        const double base = size * (0.55 + 0.15 * layer);
+        QPolygonF outline;
+        outline << QPointF(0, size);
+        for (int step = 0; step <= 8; ++step)
+            outline << QPointF(size * step / 8.0, base - size * 0.18 * random.unit());
+        outline << QPointF(size, size);
+        painter.setBrush(tone(style.hue + 8 * (layer + 1), 210, 170 - 25 * layer, 220));
+        painter.drawPolygon(outline);
+    }
 }
 
 void paintRings(QPainter &painter, const CoverStyle &style, int size, DemoRandom &random)
@@ -77,8 +95,10 @@ QByteArray renderCoverPng(const CoverStyle &style, int size)
         paintDiscs(painter, style, size, random);
         if (style.round)
             paintRings(painter, style, size, random);
-        else
+        else if (style.seed % 2)
             paintStripes(painter, style, size, random);
+        else
+            paintHills(painter, style, size, random);
     }
     QByteArray png;
     QBuffer buffer(&png);

@@ -13,6 +13,7 @@ constexpr qint64 chunkBytes = 64 * 1024;
 constexpr qint64 maxQueuedBytes = 256 * 1024;
 constexpr int maxHeaderLines = 64;
 constexpr int throttleTickMs = 50;
+constexpr int closeGraceMs = 2000;
 
 QByteArray reasonPhrase(int status)
 {
@@ -121,7 +122,12 @@ HttpConnection::HttpConnection(QTcpSocket *socket, HttpServer &server) : QObject
     connect(&m_deadline, &QTimer::timeout, this, &HttpConnection::close);
     connect(&m_throttle, &QTimer::timeout, this, &HttpConnection::sendBody);
     connect(m_socket, &QTcpSocket::readyRead, this, &HttpConnection::readRequests);
-    connect(m_socket, &QTcpSocket::bytesWritten, this, &HttpConnection::sendBody);
+    connect(m_socket, &QTcpSocket::bytesWritten, this, [this]() {
+        // A client that stops reading an answer is dropped like an idle one.
+        if (m_busy)
+            m_deadline.start();
+        sendBody();
+    });
     connect(m_socket, &QTcpSocket::disconnected, this, &QObject::deleteLater);
     m_deadline.start();
     readRequests();
@@ -251,6 +257,7 @@ void HttpConnection::startResponse(HttpResponse response, const HttpRequest &req
     m_bodySent = 0;
     m_bytesPerSecond = response.bytesPerSecond;
     m_throttleClock.start();
+    m_deadline.start();
     if (m_bytesPerSecond > 0)
         m_throttle.start();
     sendBody();
@@ -258,7 +265,7 @@ void HttpConnection::startResponse(HttpResponse response, const HttpRequest &req
 
 void HttpConnection::sendBody()
 {
-    if (!m_busy || !m_socket)
+    if (!m_busy || !m_socket || m_socket->state() != QAbstractSocket::ConnectedState)
         return;
     const qint64 remaining = m_body.size() - m_bodySent;
     if (remaining > 0 && m_socket->bytesToWrite() < maxQueuedBytes) {
@@ -304,6 +311,10 @@ void HttpConnection::handOverToWebSocket()
 
 void HttpConnection::close()
 {
-    if (m_socket)
-        m_socket->disconnectFromHost();
+    if (!m_socket)
+        return;
+    m_throttle.stop();
+    m_socket->disconnectFromHost();
+    // A peer that takes no more data would keep a closing socket open for ever.
+    QTimer::singleShot(closeGraceMs, m_socket, &QTcpSocket::abort);
 }
