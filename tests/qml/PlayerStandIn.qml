@@ -20,6 +20,13 @@ QtObject {
     property var m_lyrics: []
     property var calls: []
 
+    // The real object notifies these through two signals.
+    onPercentstrChanged: percentChanged()
+    onLyricsindexChanged: currlyricChanged()
+    onLyricCharIndexChanged: currlyricChanged()
+    onLyricCharProgressChanged: currlyricChanged()
+    onLyricCharCountChanged: currlyricChanged()
+
     function record(call) {
         calls = calls.concat([call]);
     }

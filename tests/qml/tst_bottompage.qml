@@ -76,16 +76,30 @@ Item {
             fuzzyCompare(highlight.width, line.width * 0.375, 0.01);
 
             player.lyricCharIndex = -1;
-            verify(!highlight.visible, "no entry sung yet: no highlight");
+            tryVerify(() => !highlight.visible, 1000, "no entry sung yet: no highlight");
 
             player.lyricCharCount = 0;
             player.currlyric = "abcd";
             player.lyricCharIndex = 2;
             player.lyricCharProgress = 0;
-            fuzzyCompare(highlight.width, line.width * 0.5, 0.01);
+            tryVerify(() => line.text === "abcd" && Math.abs(highlight.width - line.width * 0.5) < 0.01);
 
             player.currlyric = "";
-            compare(line.text, "Korvel音乐");
+            tryCompare(line, "text", "Korvel音乐");
+        }
+
+        // While the cover turns the bar takes position and lyric in the frames of the turn; paused, at once.
+        function test_positionFollowsTheTurnWhilePlaying() {
+            const player = createPlayer({ isPaused: false, percent: 0.25, percentstr: "01:00" });
+            const bar = createBar(player);
+            const played = part(bar, "played");
+            const trackWidth = part(bar, "track").width;
+            player.percent = 0.5;
+            player.percentstr = "02:00";
+            tryVerify(() => Math.abs(played.width - trackWidth * 0.5) < 0.5, 1000);
+            player.isPaused = true;
+            player.percent = 0.75;
+            fuzzyCompare(played.width, trackWidth * 0.75, 0.5, "paused: a seek shows at once");
         }
 
         function test_emptyQueueDefaults() {

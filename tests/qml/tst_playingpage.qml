@@ -78,6 +78,7 @@ Item {
             verify(!list.interactive, "the user cannot scroll the lyrics");
 
             player.lyricsindex = data.line;
+            tryVerify(() => enlargedEntries(list).length === 1 && enlargedEntries(list)[0] === data.line, 1000);
             tryVerify(() => !list.moving && list.itemAtIndex(data.line)
                             && entrySpan(list, data.line).top >= 0.4 - 0.001
                             && entrySpan(list, data.line).bottom <= 0.6 + 0.001, 2000,

@@ -17,15 +17,16 @@ Item {
     readonly property bool playing: player !== null && !player.isPaused
     readonly property bool togetherMode: player !== null && player.type === 1
     readonly property bool windowShown: hostWindow ? hostWindow.visible : false
-    readonly property bool animating: playing && windowShown
+    // While the playing page covers the bar, nothing of the bar is seen: it stands still.
+    readonly property bool covered: hostWindow ? hostWindow.lyricsOpened === true : false
+    readonly property bool animating: playing && windowShown && !covered
 
     property bool containerHovered: false
     readonly property bool showControls: isPaused || containerHovered
 
-    readonly property string lyricText: player && player.currlyric ? player.currlyric : "Korvel音乐"
-    readonly property real highlightRatio: Logic.highlightRatio(player ? player.lyricCharIndex : -1,
-                                                                player ? player.lyricCharProgress : 0,
-                                                                player ? player.lyricCharCount : 0, lyricText)
+    readonly property string lyricText: shown.currlyric ? shown.currlyric : "Korvel音乐"
+    readonly property real highlightRatio: Logic.highlightRatio(shown.lyricCharIndex, shown.lyricCharProgress,
+                                                                shown.lyricCharCount, lyricText)
     readonly property alias coverAngle: coverSpin.angle
     readonly property alias dragging: seekArea.dragging
     readonly property alias previewWidth: seekArea.previewWidth
@@ -77,10 +78,19 @@ Item {
             hideTimer.restart();
     }
 
+    // Also paces the pulses of the progress track and, while playing, the position and lyric shown (which stand
+    // still while the bar is covered or hidden).
     CoverSpin {
         id: coverSpin
         turnDuration: 8000
         spinning: bar.animating
+        onStepped: shown.take()
+    }
+
+    PlayerSample {
+        id: shown
+        player: bar.player
+        live: !bar.playing
     }
 
     Timer {
@@ -324,7 +334,7 @@ Item {
 
             Text {
                 anchors.verticalCenter: parent.verticalCenter
-                text: bar.player ? bar.player.percentstr : "00:00"
+                text: shown.percentstr
                 font.family: "黑体"
                 font.pixelSize: 12
                 color: AppTheme.textDim
@@ -355,7 +365,7 @@ Item {
                         height: parent.height
                         radius: parent.radius
                         width: seekArea.dragging ? seekArea.previewWidth
-                                                 : track.width * (bar.player ? bar.player.percent : 0)
+                                                 : track.width * shown.percent
                         color: AppTheme.accent
 
                         Rectangle {
@@ -365,12 +375,7 @@ Item {
                             border.width: 1
                             border.color: AppTheme.accentGlow
                             visible: bar.playing
-                            SequentialAnimation on opacity {
-                                running: bar.animating
-                                loops: Animation.Infinite
-                                NumberAnimation { from: 0.3; to: 0.8; duration: 1200; easing.type: Easing.InOutSine }
-                                NumberAnimation { from: 0.8; to: 0.3; duration: 1200; easing.type: Easing.InOutSine }
-                            }
+                            opacity: Logic.pulse(coverSpin.runningTime, 0.3, 0.8, 1200)
                         }
                     }
 
@@ -381,12 +386,7 @@ Item {
                         radius: 9
                         color: AppTheme.accentGlow
                         visible: bar.playing
-                        SequentialAnimation on scale {
-                            running: bar.animating
-                            loops: Animation.Infinite
-                            NumberAnimation { from: 0.8; to: 1.3; duration: 1000; easing.type: Easing.InOutSine }
-                            NumberAnimation { from: 1.3; to: 0.8; duration: 1000; easing.type: Easing.InOutSine }
-                        }
+                        scale: Logic.pulse(coverSpin.runningTime, 0.8, 1.3, 1000)
                     }
 
                     Rectangle {

@@ -38,3 +38,8 @@ function accentWithOpacity(accentText, opacity) {
     var channel = function (first) { return parseInt(text.substr(first, 2), 16) / 255; };
     return Qt.rgba(channel(1), channel(3), channel(5), opacity);
 }
+
+// A value swinging from `from` to `to` over `halfPeriod` ms and back over as long, easing in and out like a sine.
+function pulse(elapsed, from, to, halfPeriod) {
+    return from + (to - from) * (1 - Math.cos(Math.PI * elapsed / halfPeriod)) / 2;
+}

@@ -16,7 +16,7 @@ Item {
     readonly property bool windowShown: hostWindow ? hostWindow.visible : false
     readonly property string coverUrl: Logic.coverSource(player)
     readonly property string accent: player ? player.dominantColor : Logic.defaultAccent
-    readonly property int currentLine: player ? player.lyricsindex : -1
+    readonly property int currentLine: shown.lyricsindex
     readonly property alias discAngle: discSpin.angle
     readonly property alias lyricList: lyricList
     readonly property real windowWidth: hostWindow ? hostWindow.width : width
@@ -38,22 +38,49 @@ Item {
             hostWindow.maximise();
     }
 
+    // Turns only while the page is up: below the window nobody sees it.
     CoverSpin {
         id: discSpin
         turnDuration: 15000
-        spinning: page.playing && page.windowShown
+        framesPerSecond: 12
+        spinning: page.playing && page.windowShown && page.visible
+        onStepped: shown.take()
     }
 
-    Rectangle {
-        anchors.fill: parent
-        color: "#13131a"
-        radius: 20
+    // While playing, position and lyrics move in the frames of the turn; they stand still while the page is down.
+    PlayerSample {
+        id: shown
+        player: page.player
+        live: !page.playing
     }
 
-    BlurredCover {
+    // Everything that changes only with the cover, in one texture: a frame of the turning disc draws it in one pass.
+    Item {
+        id: backdrop
         anchors.fill: parent
-        source: page.coverUrl
-        radius: 20
+        layer.enabled: true
+
+        Rectangle {
+            anchors.fill: parent
+            color: "#13131a"
+            radius: 20
+        }
+
+        BlurredCover {
+            anchors.fill: parent
+            source: page.coverUrl
+            radius: 20
+        }
+
+        DiscGlow {
+            objectName: "discGlow"
+            x: discColumn.x + discArea.x
+            y: discColumn.y + discArea.y
+            width: discArea.width
+            height: discArea.height
+            accent: page.accent
+            discSize: 340
+        }
     }
 
     // Besides moving the window, it keeps presses on blank parts of the page from reaching the window beneath.
@@ -175,13 +202,6 @@ Item {
             width: 340
             height: 340
 
-            DiscGlow {
-                objectName: "discGlow"
-                anchors.fill: parent
-                accent: page.accent
-                discSize: 340
-            }
-
             RoundCover {
                 objectName: "disc"
                 anchors.fill: parent
@@ -229,8 +249,8 @@ Item {
         height: page.height - 160 - 0.2 * page.windowHeight
         model: page.player ? page.player.m_lyrics : []
         currentLine: page.currentLine
-        charIndex: page.player ? page.player.lyricCharIndex : -1
-        charProgress: page.player ? page.player.lyricCharProgress : 0
+        charIndex: shown.lyricCharIndex
+        charProgress: shown.lyricCharProgress
         accent: page.accent
     }
 
@@ -243,5 +263,6 @@ Item {
         anchors.bottomMargin: 50
         height: 50
         player: page.player
+        position: shown
     }
 }

@@ -8,6 +8,8 @@ Item {
     id: transport
 
     required property var player
+    // Position and its text as the page shows them.
+    required property var position
     readonly property alias dragging: seekArea.dragging
 
     component DimGlyphButton: Item {
@@ -115,7 +117,7 @@ Item {
 
             TimeText {
                 id: elapsed
-                text: transport.player ? transport.player.percentstr : "00:00"
+                text: transport.position.percentstr
             }
 
             Item {
@@ -141,7 +143,7 @@ Item {
                         radius: 2
                         color: "white"
                         width: seekArea.dragging ? seekArea.previewWidth
-                                                 : track.width * (transport.player ? transport.player.percent : 0)
+                                                 : track.width * transport.position.percent
                     }
 
                     Rectangle {
