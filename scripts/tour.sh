@@ -20,11 +20,12 @@ cleanup() {
 }
 trap cleanup EXIT
 
-port=${KORVEL_TOUR_PORT:-3967}
+# A free loopback port unless one is given, so the tour runs beside a player already using the default one.
+port=${KORVEL_TOUR_PORT:-$(python3 -c 'import socket; s = socket.socket(); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1])')}
 "$KORVEL_BUILD_DIR/demo/korvel-demo-service" --host 127.0.0.1 --port "$port" >"$work/service.log" 2>&1 &
 pids+=($!)
 for _ in $(seq 1 100); do
-    curl -fs "http://127.0.0.1:$port/api/top/song" >/dev/null 2>&1 && break
+    (exec 3<>"/dev/tcp/127.0.0.1/$port") 2>/dev/null && break
     sleep 0.1
 done
 
