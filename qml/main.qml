@@ -4,6 +4,7 @@ import QtQuick
 import QtQuick.Controls
 import QtQuick.Window
 import "Src/BasicConfig"
+import "Src/Bottompage"
 import "Src/Leftpage"
 import "Src/Rightpage"
 import "Src/ToolWindow"
@@ -45,6 +46,7 @@ ApplicationWindow {
     readonly property alias songToast: songToast
     readonly property alias contentArea: contentArea
     readonly property alias sidebar: sidebar
+    readonly property alias playerBar: playerBar
     readonly property alias playingPageLoader: playingPageLoader
 
     function maximise() {
@@ -229,9 +231,9 @@ ApplicationWindow {
         squareTopLeft: true
         squareTopRight: true
 
-        Loader {
+        Bottompage {
+            id: playerBar
             anchors.fill: parent
-            source: "qrc:/Src/Bottompage/Bottompage.qml"
         }
     }
 
