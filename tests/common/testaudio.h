@@ -11,8 +11,9 @@ inline constexpr int bytesPerSecond = sampleRate * channels * 2;
 inline constexpr int wavHeaderBytes = 44;
 
 // A 16-bit PCM stereo WAV of a simple melody (a new note every quarter second), durationMs long.
-// 44.1 kHz stereo is 176400 bytes a second, so 512000 bytes are about 2.9 s of audio.
-QByteArray melodyWav(int durationMs);
+// 44.1 kHz stereo is 176400 bytes a second, so 512000 bytes are about 2.9 s of audio. A higher sample rate gives
+// more bytes per second of song, for tests that need a download to fall behind playback quickly.
+QByteArray melodyWav(int durationMs, int rate = sampleRate);
 
 // The smallest length in ms whose WAV holds at least this many bytes.
 int durationForBytes(qint64 bytes);

@@ -1,0 +1,176 @@
+// Faults of play-while-download that a slow, broken or overtaken download causes, each shown with real playback
+// against a loopback music service.
+#include "logcapture.h"
+#include "playback/playlistmanager.h"
+#include "testaudio.h"
+#include "testmusicservice.h"
+
+#include <QDir>
+#include <QFile>
+#include <QMediaPlayer>
+#include <QSignalSpy>
+#include <QTest>
+
+namespace {
+
+constexpr int wholeSongTimeoutMs = 40000;
+
+QMediaPlayer *playerOf(PlaylistManager &manager)
+{
+    return manager.findChild<QMediaPlayer *>();
+}
+
+void queueSong(PlaylistManager &manager, const QString &hash)
+{
+    manager.addSong(QStringLiteral("歌曲") + hash, hash, QStringLiteral("歌手"), QString(), QStringLiteral("专辑"),
+                    QStringLiteral("00:06"));
+}
+
+QString cachePathAt(PlaylistManager &manager, int index)
+{
+    return PlaylistManager::audioCachePath(manager.playlist().at(index));
+}
+
+bool isPlaying(PlaylistManager &manager)
+{
+    return playerOf(manager)->playbackState() == QMediaPlayer::PlayingState;
+}
+
+} // namespace
+
+class TestPlaybackFaults : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void init() { m_service.reset(); }
+
+    // The download is slower than the song: the player reaches the end of what has arrived well before the end.
+    void slowDownloadPlaysTheWholeSongInOrder()
+    {
+        const int songMs = 3000;
+        TestHttpResponse slow;
+        slow.bytesPerSecond = 300000; // the song needs 768000 bytes a second
+        m_service.addSong(QStringLiteral("slow"), TestAudio::melodyWav(songMs, 192000), slow);
+        PlaylistManager manager;
+        queueSong(manager, QStringLiteral("slow"));
+        queueSong(manager, QStringLiteral("next"));
+        LogCapture log;
+        QList<qint64> positions;
+        connect(playerOf(manager), &QMediaPlayer::positionChanged, this, [&](qint64 position) {
+            // At the end of the data the backend reports its estimated duration once: not a place in the song.
+            const bool clampedReport = position == playerOf(manager)->duration() && !positions.isEmpty()
+                && position < positions.constLast();
+            if (manager.currentIndex() == 0 && position > 0 && !clampedReport)
+                positions << position;
+        });
+
+        manager.playSongbyindex(0);
+        QTRY_VERIFY_WITH_TIMEOUT(manager.currentIndex() == 1 || m_service.songUrlRequests() > 1, wholeSongTimeoutMs);
+
+        QVERIFY(!positions.isEmpty());
+        QVERIFY2(positions.constLast() >= songMs - 700, QByteArray::number(positions.constLast()));
+        for (int i = 1; i < positions.size(); ++i) {
+            const qint64 step = positions.at(i) - positions.at(i - 1);
+            // In order: no jump ahead past unheard audio and no return to an earlier part.
+            QVERIFY2(step < 1000 && step > -600, QByteArray::number(positions.at(i - 1)) + " -> "
+                                                    + QByteArray::number(positions.at(i)));
+        }
+        QVERIFY2(log.contains(QStringLiteral("缓冲中，等待更多数据:")), "the download never fell behind");
+        QVERIFY(log.contains(QStringLiteral("下载完成:")));
+    }
+
+    void cutOffDownloadLeavesNoCacheFile()
+    {
+        const QByteArray audio = TestAudio::melodyWav(4000);
+        TestHttpResponse cut;
+        cut.cutAfterBytes = 600000; // the Content-Length announces the whole song
+        m_service.addSong(QStringLiteral("cut"), audio, cut);
+        PlaylistManager manager;
+        queueSong(manager, QStringLiteral("cut"));
+        LogCapture log;
+        QSignalSpy started(playerOf(manager), &QMediaPlayer::sourceChanged);
+
+        manager.playSongbyindex(0);
+        QTRY_VERIFY(log.contains(QStringLiteral("下载失败:")));
+        QVERIFY(!log.contains(QStringLiteral("下载完成:")));
+        QVERIFY(!QFile::exists(cachePathAt(manager, 0)));
+        QVERIFY(QDir(m_service.environment().cacheDir()).entryList({QStringLiteral("*.part")}).isEmpty());
+
+        manager.playSongbyindex(0);
+        QTRY_COMPARE(m_service.audioRequests(QStringLiteral("cut")), 2);
+    }
+
+    void songStartedLastIsTheOneHeard()
+    {
+        // The first song's URL answers late and its audio reaches the start threshold first.
+        TestHttpResponse fastAudio;
+        fastAudio.bytesPerSecond = 1000000;
+        m_service.addSong(QStringLiteral("first"), TestAudio::melodyWav(4000), fastAudio);
+        TestHttpResponse lateUrl = TestHttpResponse::json(
+            QStringLiteral(R"({"url":["%1"]})").arg(m_service.audioUrl(QStringLiteral("first"))).toUtf8());
+        lateUrl.delayMs = 300;
+        m_service.setSongUrlAnswer(QStringLiteral("first"), lateUrl);
+        TestHttpResponse slowAudio;
+        slowAudio.bytesPerSecond = 200000;
+        m_service.addSong(QStringLiteral("second"), TestAudio::melodyWav(4000), slowAudio);
+        TestHttpResponse fastAudioAgain;
+        fastAudioAgain.bytesPerSecond = 1000000;
+        m_service.addSong(QStringLiteral("third"), TestAudio::melodyWav(4000), fastAudioAgain);
+
+        PlaylistManager manager;
+        queueSong(manager, QStringLiteral("first"));
+        queueSong(manager, QStringLiteral("third"));
+        queueSong(manager, QStringLiteral("second"));
+        QList<QUrl> sources;
+        connect(playerOf(manager), &QMediaPlayer::sourceChanged, this, [&](const QUrl &source) {
+            if (!source.isEmpty())
+                sources << source;
+        });
+
+        manager.playSongbyindex(0); // URL still on its way when the user moves on
+        manager.playSongbyindex(1);
+        QTRY_COMPARE(m_service.audioRequests(QStringLiteral("third")), 1);
+        manager.playSongbyindex(2); // "third" downloads faster, but "second" was chosen last
+        QTRY_VERIFY_WITH_TIMEOUT(isPlaying(manager), 15000);
+        QCOMPARE(manager.currentIndex(), 2);
+        QCOMPARE(manager.currentTitle(), QStringLiteral("歌曲second"));
+        QCOMPARE(sources.size(), 1);
+        QVERIFY2(sources.constFirst().toLocalFile().startsWith(cachePathAt(manager, 2)),
+                 qPrintable(sources.constFirst().toString()));
+        // The late URL is kept for later, but its song was not started; the overtaken download still filled the
+        // cache.
+        QCOMPARE(manager.playlist().at(0).url, m_service.audioUrl(QStringLiteral("first")));
+        QCOMPARE(m_service.audioRequests(QStringLiteral("first")), 0);
+        QVERIFY(QFile::exists(cachePathAt(manager, 1)));
+    }
+
+    void lateAnswersWriteOnlyTheirOwnEntry()
+    {
+        TestHttpResponse lateUrl = TestHttpResponse::json(
+            QStringLiteral(R"({"url":["%1"]})").arg(m_service.audioUrl(QStringLiteral("moved"))).toUtf8());
+        lateUrl.delayMs = 300;
+        m_service.setSongUrlAnswer(QStringLiteral("moved"), lateUrl);
+        m_service.addLyric(QStringLiteral("moved"), QStringLiteral("[0,1000]<0,1000,0>词"), 300);
+        PlaylistManager manager;
+        queueSong(manager, QStringLiteral("moved"));
+        queueSong(manager, QStringLiteral("other"));
+        LogCapture log;
+
+        manager.playSongbyindex(0);
+        manager.removeSong(0); // "other" now stands where the answers will look
+        QTRY_VERIFY(log.contains(QStringLiteral("歌词已缓存:")));
+        QTest::qWait(100);
+        QCOMPARE(manager.playlist().at(0).songhash, QStringLiteral("other"));
+        QCOMPARE(manager.playlist().at(0).url, QString());
+        QCOMPARE(manager.playlist().at(0).lyric, QString());
+        QVERIFY(playerOf(manager)->source().isEmpty());
+        QCOMPARE(m_service.audioRequests(QStringLiteral("moved")), 0);
+    }
+
+private:
+    TestMusicService m_service;
+};
+
+QTEST_GUILESS_MAIN(TestPlaybackFaults)
+#include "tst_playbackfaults.moc"
