@@ -3,6 +3,8 @@
 #include "demotestsupport.h"
 #include "room.h"
 
+#include <QTcpSocket>
+
 namespace {
 
 QJsonObject songParams(const DemoSong &song, const DemoCatalogue &catalogue)
@@ -319,6 +321,32 @@ private Q_SLOTS:
         QVERIFY(closed.wait(5000) || closed.count() == 1);
         QCOMPARE(memberIds(bystander.takeUntil(RoomAction::membersChanged, [](const QJsonObject &m) { return memberIds(m).size() == 1; })),
                  QStringList { QStringLiteral("9002") });
+        bystander.send(RoomAction::chat, { { QStringLiteral("message"), QStringLiteral("still here") } });
+        QCOMPARE(data(bystander.take(RoomAction::chatRelay)).value(QStringLiteral("message")).toString(), QStringLiteral("still here"));
+    }
+
+    void aMemberThatVanishesMidFrameLeavesTheRoomWorking()
+    {
+        RoomMemberClient bystander;
+        QVERIFY(bystander.join(*m_service, QStringLiteral("vanish"), QStringLiteral("9101"), QStringLiteral("B")));
+        QTcpSocket raw;
+        raw.connectToHost(QHostAddress::LocalHost, m_service->port());
+        QVERIFY(raw.waitForConnected(5000));
+        raw.write("GET /ws?userid=9102&roomid=vanish&nickname=V HTTP/1.1\r\nHost: 127.0.0.1\r\nUpgrade: websocket\r\n"
+                  "Connection: Upgrade\r\nSec-WebSocket-Key: dGhlIHNhbXBsZSBub25jZQ==\r\nSec-WebSocket-Version: 13\r\n\r\n");
+        QByteArray handshake;
+        QVERIFY(QTest::qWaitFor([&]() {
+            handshake += raw.readAll();
+            return handshake.contains("\r\n\r\n");
+        }, 5000));
+        QVERIFY(handshake.startsWith("HTTP/1.1 101"));
+        QCOMPARE(memberIds(bystander.takeUntil(RoomAction::membersChanged, [](const QJsonObject &m) { return memberIds(m).size() == 2; })).size(), 2);
+        // A masked text frame that announces 300 bytes, of which only a few ever come.
+        raw.write(QByteArray::fromHex("81fe012c") + QByteArray("abcd") + QByteArray("{\"action\":30"));
+        QVERIFY(raw.waitForBytesWritten(1000));
+        raw.abort();
+        QCOMPARE(memberIds(bystander.takeUntil(RoomAction::membersChanged, [](const QJsonObject &m) { return memberIds(m).size() == 1; })),
+                 QStringList { QStringLiteral("9101") });
         bystander.send(RoomAction::chat, { { QStringLiteral("message"), QStringLiteral("still here") } });
         QCOMPARE(data(bystander.take(RoomAction::chatRelay)).value(QStringLiteral("message")).toString(), QStringLiteral("still here"));
     }
