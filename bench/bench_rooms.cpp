@@ -47,14 +47,17 @@ struct Member
 class LoadRun : public QObject
 {
 public:
-    LoadRun(Settings settings, QString service) : m_settings(settings), m_servicePath(std::move(service)) { }
+    LoadRun(Settings settings, QString service)
+        : m_settings(settings)
+        , m_servicePath(std::move(service))
+    { }
 
     int run()
     {
         if (!startService() || !fetchSongs() || !connectMembers())
             return 1;
         std::printf("%d members in %d rooms connected; running %d s, a chat message and an action every %d ms each\n",
-                    m_settings.clients, m_settings.rooms, m_settings.seconds, m_settings.intervalMs);
+            m_settings.clients, m_settings.rooms, m_settings.seconds, m_settings.intervalMs);
         std::fflush(stdout);
         m_clock.start();
         std::vector<std::unique_ptr<QTimer>> timers;
@@ -63,7 +66,8 @@ public:
             timer->setInterval(m_settings.intervalMs);
             connect(timer.get(), &QTimer::timeout, this, [this, &member]() { act(member); });
             // Spread the members over the interval so that the load is even.
-            QTimer::singleShot(QRandomGenerator::global()->bounded(m_settings.intervalMs), timer.get(), [t = timer.get()]() { t->start(); });
+            QTimer::singleShot(QRandomGenerator::global()->bounded(m_settings.intervalMs), timer.get(),
+                [t = timer.get()]() { t->start(); });
             timers.push_back(std::move(timer));
         }
         wait(m_settings.seconds * 1000);
@@ -89,8 +93,10 @@ private:
     bool startService()
     {
         m_service.setProcessChannelMode(QProcess::MergedChannels);
-        m_service.start(m_servicePath, { QStringLiteral("--port"), QStringLiteral("0"), QStringLiteral("--state-dir"), stateDirectory() });
-        static const QRegularExpression announced(QStringLiteral("KORVEL_SERVICE_URL=(\\S+) KORVEL_ROOM_SERVER=(\\S+)"));
+        m_service.start(m_servicePath,
+            { QStringLiteral("--port"), QStringLiteral("0"), QStringLiteral("--state-dir"), stateDirectory() });
+        static const QRegularExpression announced(
+            QStringLiteral("KORVEL_SERVICE_URL=(\\S+) KORVEL_ROOM_SERVER=(\\S+)"));
         QString output;
         QElapsedTimer waited;
         waited.start();
@@ -119,7 +125,8 @@ private:
         QEventLoop loop;
         connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
         loop.exec();
-        for (const QJsonValue &song : QJsonDocument::fromJson(reply->readAll()).object().value(QStringLiteral("data")).toArray())
+        for (const QJsonValue &song :
+            QJsonDocument::fromJson(reply->readAll()).object().value(QStringLiteral("data")).toArray())
             m_songs.append(song.toObject());
         reply->deleteLater();
         return !m_songs.isEmpty();
@@ -135,7 +142,8 @@ private:
             member.room = i % m_settings.rooms;
             member.socket = std::make_unique<QWebSocket>();
             connect(member.socket.get(), &QWebSocket::connected, this, [&connected]() { ++connected; });
-            connect(member.socket.get(), &QWebSocket::textMessageReceived, this, [this, &member](const QString &text) { receive(member, text); });
+            connect(member.socket.get(), &QWebSocket::textMessageReceived, this,
+                [this, &member](const QString &text) { receive(member, text); });
             QUrl url(m_roomServer + QStringLiteral("/ws"));
             QUrlQuery query;
             query.addQueryItem(QStringLiteral("userid"), QStringLiteral("bench-%1").arg(i));
@@ -165,15 +173,19 @@ private:
     void act(Member &member)
     {
         ++member.chatsSent;
-        send(member, { { QStringLiteral("action"), 300 },
-                       { QStringLiteral("params"), QJsonObject { { QStringLiteral("message"),
-                                                                   QStringLiteral("%1 %2").arg(member.id).arg(m_clock.nsecsElapsed()) } } } });
+        send(member,
+            { { QStringLiteral("action"), 300 },
+                { QStringLiteral("params"),
+                    QJsonObject { { QStringLiteral("message"),
+                        QStringLiteral("%1 %2").arg(member.id).arg(m_clock.nsecsElapsed()) } } } });
         const int kind = member.actionsSent++ % 4;
         if (kind == 0) {
             const QJsonObject song = m_songs.at(QRandomGenerator::global()->bounded(int(m_songs.size())));
-            send(member, { { QStringLiteral("action"), 205 },
-                           { QStringLiteral("params"), QJsonObject { { QStringLiteral("songname"), song.value(QStringLiteral("songname")) },
-                                                                     { QStringLiteral("songhash"), song.value(QStringLiteral("hash")) } } } });
+            send(member,
+                { { QStringLiteral("action"), 205 },
+                    { QStringLiteral("params"),
+                        QJsonObject { { QStringLiteral("songname"), song.value(QStringLiteral("songname")) },
+                            { QStringLiteral("songhash"), song.value(QStringLiteral("hash")) } } } });
         } else {
             static const int others[] = { 208, 212, 203, 204 };
             const int action = kind == 3 ? others[2 + (member.actionsSent / 4) % 2] : others[kind - 1];
@@ -186,8 +198,12 @@ private:
         ++m_framesReceived;
         if (!text.startsWith(QStringLiteral("{\"action\":301")))
             return;
-        const QString message = QJsonDocument::fromJson(text.toUtf8()).object().value(QStringLiteral("data")).toObject()
-                                    .value(QStringLiteral("message")).toString();
+        const QString message = QJsonDocument::fromJson(text.toUtf8())
+                                    .object()
+                                    .value(QStringLiteral("data"))
+                                    .toObject()
+                                    .value(QStringLiteral("message"))
+                                    .toString();
         const int sender = message.section(QLatin1Char(' '), 0, 0).toInt();
         const qint64 sentNs = message.section(QLatin1Char(' '), 1, 1).toLongLong();
         ++member.chatsReceivedFrom[sender];
@@ -228,16 +244,17 @@ private:
             membersMissingSome += complete ? 0 : 1;
         }
         std::printf("requests handled:        %.1f per second (%llu in %.1f s)\n", m_messagesSent / seconds,
-                    static_cast<unsigned long long>(m_messagesSent), seconds);
+            static_cast<unsigned long long>(m_messagesSent), seconds);
         std::printf("messages delivered:      %.1f per second to members\n", framesAtStop / seconds);
-        std::printf("chat broadcast latency:  median %.2f ms, 99th percentile %.2f ms (%zu deliveries)\n", percentile(0.5),
-                    percentile(0.99), m_latenciesUs.size());
-        std::printf("service peak memory:     %s (resident now %s)\n", qPrintable(statusValue(m_service.processId(), "VmHWM:")),
-                    qPrintable(statusValue(m_service.processId(), "VmRSS:")));
+        std::printf("chat broadcast latency:  median %.2f ms, 99th percentile %.2f ms (%zu deliveries)\n",
+            percentile(0.5), percentile(0.99), m_latenciesUs.size());
+        std::printf("service peak memory:     %s (resident now %s)\n",
+            qPrintable(statusValue(m_service.processId(), "VmHWM:")),
+            qPrintable(statusValue(m_service.processId(), "VmRSS:")));
         std::printf("every chat message reached every member of its room: %s (%lld of %lld deliveries%s)\n",
-                    expected == delivered && membersMissingSome == 0 ? "yes" : "NO", static_cast<long long>(delivered),
-                    static_cast<long long>(expected),
-                    membersMissingSome ? qPrintable(QStringLiteral(", %1 members missed some").arg(membersMissingSome)) : "");
+            expected == delivered && membersMissingSome == 0 ? "yes" : "NO", static_cast<long long>(delivered),
+            static_cast<long long>(expected),
+            membersMissingSome ? qPrintable(QStringLiteral(", %1 members missed some").arg(membersMissingSome)) : "");
     }
 
     Settings m_settings;
@@ -261,12 +278,16 @@ int main(int argc, char *argv[])
     QCommandLineParser parser;
     parser.setApplicationDescription(QStringLiteral("Load benchmark of the demo room server."));
     parser.addHelpOption();
-    const QCommandLineOption clients(QStringLiteral("clients"), QStringLiteral("Members (default 200)."), QStringLiteral("N"), QStringLiteral("200"));
-    const QCommandLineOption rooms(QStringLiteral("rooms"), QStringLiteral("Rooms (default 20)."), QStringLiteral("N"), QStringLiteral("20"));
-    const QCommandLineOption seconds(QStringLiteral("seconds"), QStringLiteral("Length of the run (default 60)."), QStringLiteral("S"), QStringLiteral("60"));
-    const QCommandLineOption interval(QStringLiteral("interval"), QStringLiteral("Each member's pace (default 3000 ms)."), QStringLiteral("MS"), QStringLiteral("3000"));
-    const QCommandLineOption service(QStringLiteral("service"), QStringLiteral("The korvel-demo-service program."), QStringLiteral("PATH"),
-                                     QStringLiteral(KORVEL_DEMO_SERVICE));
+    const QCommandLineOption clients(QStringLiteral("clients"), QStringLiteral("Members (default 200)."),
+        QStringLiteral("N"), QStringLiteral("200"));
+    const QCommandLineOption rooms(
+        QStringLiteral("rooms"), QStringLiteral("Rooms (default 20)."), QStringLiteral("N"), QStringLiteral("20"));
+    const QCommandLineOption seconds(QStringLiteral("seconds"), QStringLiteral("Length of the run (default 60)."),
+        QStringLiteral("S"), QStringLiteral("60"));
+    const QCommandLineOption interval(QStringLiteral("interval"),
+        QStringLiteral("Each member's pace (default 3000 ms)."), QStringLiteral("MS"), QStringLiteral("3000"));
+    const QCommandLineOption service(QStringLiteral("service"), QStringLiteral("The korvel-demo-service program."),
+        QStringLiteral("PATH"), QStringLiteral(KORVEL_DEMO_SERVICE));
     parser.addOptions({ clients, rooms, seconds, interval, service });
     parser.process(app);
     Settings settings;

@@ -17,10 +17,19 @@ namespace {
 constexpr int maxPendingCodes = 10000;
 
 const char *const provinces[][2] = {
-    { "浙江", "杭州" }, { "广东", "深圳" }, { "四川", "成都" }, { "北京", "北京" }, { "上海", "上海" }, { "湖北", "武汉" },
+    { "浙江", "杭州" },
+    { "广东", "深圳" },
+    { "四川", "成都" },
+    { "北京", "北京" },
+    { "上海", "上海" },
+    { "湖北", "武汉" },
 };
 const char *const signatures[] = {
-    "耳机是通往另一个世界的门。", "今天也要好好听歌。", "", "喜欢下雨天和老唱片。", "Music is my favourite place.",
+    "耳机是通往另一个世界的门。",
+    "今天也要好好听歌。",
+    "",
+    "喜欢下雨天和老唱片。",
+    "Music is my favourite place.",
 };
 const char *const occupations[] = { "设计师", "学生", "程序员", "", "摄影师", "教师" };
 
@@ -44,7 +53,8 @@ QByteArray randomBytes(int count)
 
 } // namespace
 
-AccountStore::AccountStore(Settings settings) : m_settings(std::move(settings))
+AccountStore::AccountStore(Settings settings)
+    : m_settings(std::move(settings))
 {
     if (m_settings.signingKey.isEmpty())
         m_settings.signingKey = randomBytes(32);
@@ -104,7 +114,8 @@ std::optional<qint64> AccountStore::passwordLogin(const QString &username, const
 
 QString AccountStore::issueToken(qint64 userId) const
 {
-    const QByteArray payload = QByteArray::number(userId) + '.' + QByteArray::number(now() + m_settings.tokenLifetimeSeconds);
+    const QByteArray payload
+        = QByteArray::number(userId) + '.' + QByteArray::number(now() + m_settings.tokenLifetimeSeconds);
     return QString::fromLatin1(payload + '.' + signature(payload));
 }
 
@@ -175,7 +186,9 @@ qint64 AccountStore::now() const
 
 QByteArray AccountStore::signature(const QByteArray &payload) const
 {
-    return QMessageAuthenticationCode::hash(payload, m_settings.signingKey, QCryptographicHash::Sha256).toHex().left(40);
+    return QMessageAuthenticationCode::hash(payload, m_settings.signingKey, QCryptographicHash::Sha256)
+        .toHex()
+        .left(40);
 }
 
 void AccountStore::dropExpiredCodes()

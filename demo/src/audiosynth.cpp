@@ -34,7 +34,9 @@ double attackAndRelease(double t, double held, double attackSeconds, double rele
 class Mixer
 {
 public:
-    explicit Mixer(qint64 sampleCount) : m_samples(size_t(sampleCount), 0.0f) { }
+    explicit Mixer(qint64 sampleCount)
+        : m_samples(size_t(sampleCount), 0.0f)
+    { }
 
     // A sung note: a few harmonics, a gentle vibrato, attack, decay to a sustain level and a short release.
     void addVoice(const ScoreNote &note, double amplitude)
@@ -124,20 +126,19 @@ public:
     }
 
 private:
-    template<typename Wave>
-    void renderNote(const ScoreNote &note, double releaseSeconds, Wave wave)
+    template <typename Wave> void renderNote(const ScoreNote &note, double releaseSeconds, Wave wave)
     {
         const double held = note.durationMs / 1000.0;
         const qint64 first = sampleAt(note.startMs);
-        const qint64 last = std::min<qint64>(qint64(m_samples.size()), first + qint64((held + releaseSeconds) * demoSampleRate));
+        const qint64 last
+            = std::min<qint64>(qint64(m_samples.size()), first + qint64((held + releaseSeconds) * demoSampleRate));
         for (qint64 i = first; i < last; ++i) {
             const double t = double(i - first) / demoSampleRate;
             m_samples[size_t(i)] += float(wave(t, held));
         }
     }
 
-    template<typename Wave>
-    void renderBurst(qint64 startMs, double seconds, Wave wave)
+    template <typename Wave> void renderBurst(qint64 startMs, double seconds, Wave wave)
     {
         const qint64 first = sampleAt(startMs);
         const qint64 last = std::min<qint64>(qint64(m_samples.size()), first + qint64(seconds * demoSampleRate));

@@ -34,7 +34,8 @@ void paintStripes(QPainter &painter, const CoverStyle &style, int size, DemoRand
     for (int i = 0; i < count; ++i) {
         const double y = (random.unit() - 0.5) * size * 1.2;
         const double height = size * (0.04 + 0.1 * random.unit());
-        painter.fillRect(QRectF(-size, y, 2.0 * size, height), tone(style.hue + random.bounded(-20, 20), 160, 235, 110));
+        painter.fillRect(
+            QRectF(-size, y, 2.0 * size, height), tone(style.hue + random.bounded(-20, 20), 160, 235, 110));
     }
     painter.restore();
 }

@@ -21,7 +21,14 @@ struct AlbumSeed
 
 // Singers 0-4 sing in Chinese, 5-7 in English.
 const char *const singerSeeds[] = {
-    "林语晨", "周默", "苏晚晴", "陈星野", "夏木乐队", "Echo Lane", "Mira Sol", "The Tidewalkers",
+    "林语晨",
+    "周默",
+    "苏晚晴",
+    "陈星野",
+    "夏木乐队",
+    "Echo Lane",
+    "Mira Sol",
+    "The Tidewalkers",
 };
 
 const AlbumSeed albumSeeds[] = {
@@ -35,7 +42,8 @@ const AlbumSeed albumSeeds[] = {
     { "海风少年", 4, 2022, { "海风少年", "潮汐日记", "白色球鞋", "黄昏海岸" } },
     { "Paper Lanterns", 5, 2020, { "Paper Lanterns", "Slow Motion City", "Letters to June", "Quiet Fireworks" } },
     { "Midnight Harbor", 5, 2023, { "Midnight Harbor", "Neon Tide", "Last Train Home", "Glass Bridges" } },
-    { "Golden Hour Radio", 6, 2021, { "Golden Hour Radio", "Sunflower Static", "Runaway Summer", "Honey and Thunder" } },
+    { "Golden Hour Radio", 6, 2021,
+        { "Golden Hour Radio", "Sunflower Static", "Runaway Summer", "Honey and Thunder" } },
     { "Low Tide Lights", 7, 2024, { "Low Tide Lights", "Salt and Silver", "Northern Drive", "Harbor Bells" } },
 };
 
@@ -43,24 +51,65 @@ const AlbumSeed albumSeeds[] = {
 const std::pair<int, int> duets[] = { { 5, 1 }, { 17, 0 }, { 29, 3 }, { 41, 5 } };
 
 const char *const chineseLines[] = {
-    "风吹过安静的街角", "我听见你的心跳", "夜色把城市点亮", "星星落在你眼里", "我们走过长长的路",
-    "时间轻轻地流淌", "把思念写进信里", "月光洒满了窗台", "远方有一盏灯火", "雨滴敲着旧屋檐",
-    "我在原地等你来", "天空蓝得像海洋", "梦里开满了花朵", "你笑起来像晴天", "列车穿过了黄昏",
-    "海浪拍打着沙滩", "我把歌唱给你听", "心里的话说不完", "路灯一盏一盏亮", "晚风吹散了云朵",
-    "我们在光里相遇", "季节悄悄地更替", "记忆像一首老歌", "明天会更加温暖", "你的名字很好听",
-    "走过春夏和秋冬", "山那边有座小城", "故事还没有写完", "城市的灯还亮着", "慢慢地靠近你",
-    "今夜我不想睡", "一起去看日出吧",
+    "风吹过安静的街角",
+    "我听见你的心跳",
+    "夜色把城市点亮",
+    "星星落在你眼里",
+    "我们走过长长的路",
+    "时间轻轻地流淌",
+    "把思念写进信里",
+    "月光洒满了窗台",
+    "远方有一盏灯火",
+    "雨滴敲着旧屋檐",
+    "我在原地等你来",
+    "天空蓝得像海洋",
+    "梦里开满了花朵",
+    "你笑起来像晴天",
+    "列车穿过了黄昏",
+    "海浪拍打着沙滩",
+    "我把歌唱给你听",
+    "心里的话说不完",
+    "路灯一盏一盏亮",
+    "晚风吹散了云朵",
+    "我们在光里相遇",
+    "季节悄悄地更替",
+    "记忆像一首老歌",
+    "明天会更加温暖",
+    "你的名字很好听",
+    "走过春夏和秋冬",
+    "山那边有座小城",
+    "故事还没有写完",
+    "城市的灯还亮着",
+    "慢慢地靠近你",
+    "今夜我不想睡",
+    "一起去看日出吧",
 };
 
 const char *const englishLines[] = {
-    "walking down the empty street", "the city lights are calling me", "hold on to the summer night",
-    "we were dancing in the rain", "every star is shining bright", "I can hear the ocean breathe",
-    "take my hand and let it go", "the radio is playing low", "paper boats upon the river",
-    "follow me across the bridge", "we will find our way back home", "golden light upon your face",
-    "the morning comes so slow", "counting clouds above the hills", "singing softly to the moon",
-    "nothing ever stays the same", "let the music carry you", "I wrote your name in the sand",
-    "the last train leaves at nine", "whisper when the lights go down", "we are young and we are free",
-    "chasing shadows down the road", "turn the volume up tonight", "all the colors fade to blue",
+    "walking down the empty street",
+    "the city lights are calling me",
+    "hold on to the summer night",
+    "we were dancing in the rain",
+    "every star is shining bright",
+    "I can hear the ocean breathe",
+    "take my hand and let it go",
+    "the radio is playing low",
+    "paper boats upon the river",
+    "follow me across the bridge",
+    "we will find our way back home",
+    "golden light upon your face",
+    "the morning comes so slow",
+    "counting clouds above the hills",
+    "singing softly to the moon",
+    "nothing ever stays the same",
+    "let the music carry you",
+    "I wrote your name in the sand",
+    "the last train leaves at nine",
+    "whisper when the lights go down",
+    "we are young and we are free",
+    "chasing shadows down the road",
+    "turn the volume up tonight",
+    "all the colors fade to blue",
 };
 
 struct CategorySeed
@@ -74,15 +123,17 @@ struct CategorySeed
 const CategorySeed categorySeeds[] = {
     { "0", "推荐", { "今日推荐精选", "新歌速递", "耳机里的小宇宙", "午后的慢时光", "通勤路上", "周末好心情" } },
     { "587", "华语", { "华语新声", "治愈系华语", "民谣与远方", "城市情歌", "独立乐队精选", "温柔女声" } },
-    { "583", "欧美", { "Western Pop Picks", "Indie Evening", "Acoustic Mornings", "Road Trip Anthems", "Dreamy Synths", "Chill Vibes" } },
+    { "583", "欧美",
+        { "Western Pop Picks", "Indie Evening", "Acoustic Mornings", "Road Trip Anthems", "Dreamy Synths",
+            "Chill Vibes" } },
     { "20", "夜晚", { "深夜电台", "失眠时听", "一个人的夜", "星空下", "雨夜独白", "凌晨三点" } },
     { "577", "轻松", { "咖啡馆背景乐", "读书时光", "放空一下", "晴天散步", "安静工作", "午睡好眠" } },
     { "12", "运动", { "跑步节拍", "健身燃脂", "骑行出发", "动起来", "晨跑计划", "热血青春" } },
     { "35", "怀旧", { "老歌新唱", "青春回忆录", "那些年的旋律", "旧时光", "经典重温", "磁带里的声音" } },
 };
 
-const char *const userPlaylistPrefixes[] = { "私藏", "循环", "安静", "快乐", "深夜", "周末",
-                                             "通勤", "学习", "雨天", "夏日", "冬日", "旅行" };
+const char *const userPlaylistPrefixes[]
+    = { "私藏", "循环", "安静", "快乐", "深夜", "周末", "通勤", "学习", "雨天", "夏日", "冬日", "旅行" };
 const char *const userPlaylistSuffixes[] = { "歌单", "精选", "合集", "时光", "电台" };
 
 constexpr qint64 featuredOwner = 90000;
@@ -129,8 +180,7 @@ QList<int> shuffledSongs(int songCount, DemoRandom &random)
     return order;
 }
 
-template<typename T, typename Predicate>
-const T *findFirst(const QList<T> &list, Predicate matches)
+template <typename T, typename Predicate> const T *findFirst(const QList<T> &list, Predicate matches)
 {
     const auto it = std::find_if(list.begin(), list.end(), matches);
     return it == list.end() ? nullptr : &*it;
@@ -214,7 +264,8 @@ void DemoCatalogue::buildFeaturedPlaylists()
 
 const DemoSong *DemoCatalogue::songByHash(const QString &hash) const
 {
-    return findFirst(m_songs, [&hash](const DemoSong &song) { return song.hash.compare(hash, Qt::CaseInsensitive) == 0; });
+    return findFirst(
+        m_songs, [&hash](const DemoSong &song) { return song.hash.compare(hash, Qt::CaseInsensitive) == 0; });
 }
 
 const DemoSong *DemoCatalogue::songByLyricId(const QString &lyricId) const
@@ -240,7 +291,8 @@ QList<const DemoSong *> DemoCatalogue::topSongs() const
     QList<const DemoSong *> top;
     for (const DemoSong &song : m_songs)
         top.append(&song);
-    std::stable_sort(top.begin(), top.end(), [](const DemoSong *a, const DemoSong *b) { return a->playCount > b->playCount; });
+    std::stable_sort(
+        top.begin(), top.end(), [](const DemoSong *a, const DemoSong *b) { return a->playCount > b->playCount; });
     return top;
 }
 
@@ -259,9 +311,8 @@ std::optional<DemoPlaylist> DemoCatalogue::playlist(const QString &globalCollect
     const int number = match.captured(2).toInt();
     if (owner == featuredOwner) {
         for (const FeaturedCategory &category : m_categories) {
-            if (const DemoPlaylist *playlist = findFirst(category.playlists, [&globalCollectionId](const DemoPlaylist &p) {
-                    return p.id == globalCollectionId;
-                }))
+            if (const DemoPlaylist *playlist = findFirst(category.playlists,
+                    [&globalCollectionId](const DemoPlaylist &p) { return p.id == globalCollectionId; }))
                 return *playlist;
         }
         return std::nullopt;
@@ -286,8 +337,9 @@ DemoPlaylist DemoCatalogue::userPlaylist(qint64 userId, int number) const
     playlist.specialId = number;
     playlist.ownerUserId = userId;
     const int variant = number - 2;
-    playlist.name = number == 1 ? QStringLiteral("我喜欢")
-                                : text(userPlaylistPrefixes[variant % 12]) + text(userPlaylistSuffixes[(variant / 12) % 5]);
+    playlist.name = number == 1
+        ? QStringLiteral("我喜欢")
+        : text(userPlaylistPrefixes[variant % 12]) + text(userPlaylistSuffixes[(variant / 12) % 5]);
     playlist.intro = QStringLiteral("我的歌单");
     DemoRandom random(quint64(userId) * 1000003ULL + quint64(number));
     // Every fifth list is long enough that its songs arrive in several pages.
@@ -304,7 +356,8 @@ QList<const DemoSong *> DemoCatalogue::search(const QString &keyword) const
     for (const DemoSong &song : m_songs) {
         if (containsFolded(song.title, keyword))
             byTitle.append(&song);
-        else if (containsFolded(singerNames(song, QStringLiteral(" ")), keyword) || containsFolded(album(song).name, keyword))
+        else if (containsFolded(singerNames(song, QStringLiteral(" ")), keyword)
+            || containsFolded(album(song).name, keyword))
             byOther.append(&song);
     }
     return byTitle + byOther;
@@ -344,7 +397,8 @@ QStringList DemoCatalogue::hotKeywords() const
 
 QString DemoCatalogue::krcLyric(const DemoSong &song) const
 {
-    return buildKrcLyric({ song.title, singerNames(song, QStringLiteral("、")), album(song).name, song.hash }, song.score);
+    return buildKrcLyric(
+        { song.title, singerNames(song, QStringLiteral("、")), album(song).name, song.hash }, song.score);
 }
 
 CoverStyle DemoCatalogue::coverStyle(const QString &coverKey)

@@ -6,7 +6,9 @@
 class DemoRandom
 {
 public:
-    explicit DemoRandom(quint64 seed) : m_state(seed) { }
+    explicit DemoRandom(quint64 seed)
+        : m_state(seed)
+    { }
 
     quint64 next()
     {

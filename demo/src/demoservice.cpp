@@ -32,16 +32,17 @@ const QByteArray indexPage = "Korvel demo service\n"
 } // namespace
 
 DemoService::DemoService(DemoServiceOptions options, QObject *parent)
-    : QObject(parent),
-      m_options(std::move(options)),
-      m_accounts(withSigningKey(m_options.accounts, m_options.stateDirectory)),
-      m_media(m_catalogue, m_options.throttleBytesPerSecond),
-      m_api(m_catalogue, m_accounts, m_links),
-      m_rooms(m_catalogue, m_links, m_options.rooms),
-      m_http([this](const HttpRequest &request) { return answer(request); })
+    : QObject(parent)
+    , m_options(std::move(options))
+    , m_accounts(withSigningKey(m_options.accounts, m_options.stateDirectory))
+    , m_media(m_catalogue, m_options.throttleBytesPerSecond)
+    , m_api(m_catalogue, m_accounts, m_links)
+    , m_rooms(m_catalogue, m_links, m_options.rooms)
+    , m_http([this](const HttpRequest &request) { return answer(request); })
 {
     m_api.announceUpdate(m_options.announcedVersion);
-    m_http.acceptWebSockets(QStringLiteral("/ws"), [this](const HttpRequest &request) { return m_rooms.checkJoin(request); });
+    m_http.acceptWebSockets(
+        QStringLiteral("/ws"), [this](const HttpRequest &request) { return m_rooms.checkJoin(request); });
     connect(&m_http, &HttpServer::webSocketConnected, &m_rooms, &RoomServer::attach);
 }
 
@@ -55,15 +56,16 @@ bool DemoService::start(QString *error)
         return false;
     }
     m_links.setOrigin(m_options.publicOrigin.isEmpty()
-                          ? QStringLiteral("http://%1:%2").arg(hostForUrls(m_options.host)).arg(port())
-                          : m_options.publicOrigin);
+            ? QStringLiteral("http://%1:%2").arg(hostForUrls(m_options.host)).arg(port())
+            : m_options.publicOrigin);
     return true;
 }
 
 QString DemoService::roomServerHost() const
 {
     QString host = origin();
-    return host.replace(QStringLiteral("http://"), QStringLiteral("ws://")).replace(QStringLiteral("https://"), QStringLiteral("wss://"));
+    return host.replace(QStringLiteral("http://"), QStringLiteral("ws://"))
+        .replace(QStringLiteral("https://"), QStringLiteral("wss://"));
 }
 
 HttpResponse DemoService::answer(const HttpRequest &request)
@@ -75,7 +77,8 @@ HttpResponse DemoService::answer(const HttpRequest &request)
     else if (path.startsWith(QLatin1String("/media/")))
         response = m_media.answer(request);
     else if (path == QLatin1String("/rooms"))
-        response = request.method == "GET" ? m_rooms.roomList() : HttpResponse::text(405, "the room list is read with GET");
+        response
+            = request.method == "GET" ? m_rooms.roomList() : HttpResponse::text(405, "the room list is read with GET");
     else if (path == QLatin1String("/"))
         response = HttpResponse::text(200, indexPage);
     else
@@ -86,8 +89,8 @@ HttpResponse DemoService::answer(const HttpRequest &request)
 
 HttpResponse DemoService::answerApi(const HttpRequest &request)
 {
-    HttpResponse response = fails(request.path().mid(4)) ? HttpResponse::text(503, "simulated failure")
-                                                         : m_api.answer(request);
+    HttpResponse response
+        = fails(request.path().mid(4)) ? HttpResponse::text(503, "simulated failure") : m_api.answer(request);
     response.delayMs = m_options.delayMs;
     return response;
 }

@@ -18,21 +18,36 @@ constexpr int closeGraceMs = 2000;
 QByteArray reasonPhrase(int status)
 {
     switch (status) {
-    case 200: return "OK";
-    case 206: return "Partial Content";
-    case 400: return "Bad Request";
-    case 403: return "Forbidden";
-    case 404: return "Not Found";
-    case 405: return "Method Not Allowed";
-    case 408: return "Request Timeout";
-    case 413: return "Payload Too Large";
-    case 416: return "Range Not Satisfiable";
-    case 431: return "Request Header Fields Too Large";
-    case 500: return "Internal Server Error";
-    case 501: return "Not Implemented";
-    case 503: return "Service Unavailable";
-    case 505: return "HTTP Version Not Supported";
-    default: return status < 400 ? "OK" : "Error";
+    case 200:
+        return "OK";
+    case 206:
+        return "Partial Content";
+    case 400:
+        return "Bad Request";
+    case 403:
+        return "Forbidden";
+    case 404:
+        return "Not Found";
+    case 405:
+        return "Method Not Allowed";
+    case 408:
+        return "Request Timeout";
+    case 413:
+        return "Payload Too Large";
+    case 416:
+        return "Range Not Satisfiable";
+    case 431:
+        return "Request Header Fields Too Large";
+    case 500:
+        return "Internal Server Error";
+    case 501:
+        return "Not Implemented";
+    case 503:
+        return "Service Unavailable";
+    case 505:
+        return "HTTP Version Not Supported";
+    default:
+        return status < 400 ? "OK" : "Error";
     }
 }
 
@@ -88,8 +103,9 @@ void applyRange(HttpResponse &response, const HttpRequest &request)
         return;
     case RangeVerdict::Part:
         response.status = 206;
-        response.headers.append({ "Content-Range", "bytes " + QByteArray::number(range.first) + '-'
-                                                       + QByteArray::number(range.last) + '/' + QByteArray::number(size) });
+        response.headers.append({ "Content-Range",
+            "bytes " + QByteArray::number(range.first) + '-' + QByteArray::number(range.last) + '/'
+                + QByteArray::number(size) });
         response.body = response.body.mid(range.first, range.last - range.first + 1);
         return;
     }
@@ -111,7 +127,10 @@ QByteArray responseHead(const HttpResponse &response, bool keepAlive)
 
 } // namespace
 
-HttpConnection::HttpConnection(QTcpSocket *socket, HttpServer &server) : QObject(&server), m_socket(socket), m_server(server)
+HttpConnection::HttpConnection(QTcpSocket *socket, HttpServer &server)
+    : QObject(&server)
+    , m_socket(socket)
+    , m_server(server)
 {
     m_socket->setParent(this);
     // Bounds what a client can make us hold: at most one request head and body ahead of the one being answered.
@@ -196,7 +215,8 @@ HttpConnection::ParseResult HttpConnection::parseHead(const QByteArray &bytes) c
             return invalid(400, "malformed header line");
         const QByteArray name = line.left(colon).toLower();
         const QByteArray value = line.mid(colon + 1).trimmed();
-        if (head.request.headers.contains(name) && name == "content-length" && head.request.headers.value(name) != value)
+        if (head.request.headers.contains(name) && name == "content-length"
+            && head.request.headers.value(name) != value)
             return invalid(400, "conflicting Content-Length");
         head.request.headers.insert(name, value);
     }
@@ -242,9 +262,8 @@ void HttpConnection::dispatch(HttpRequest request, bool keepAlive)
     m_deadline.stop();
     if (response.delayMs <= 0)
         return startResponse(std::move(response), request, keepAlive);
-    QTimer::singleShot(response.delayMs, this, [this, response, request, keepAlive]() {
-        startResponse(response, request, keepAlive);
-    });
+    QTimer::singleShot(response.delayMs, this,
+        [this, response, request, keepAlive]() { startResponse(response, request, keepAlive); });
 }
 
 void HttpConnection::startResponse(HttpResponse response, const HttpRequest &request, bool keepAlive)

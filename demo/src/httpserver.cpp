@@ -6,9 +6,9 @@
 #include <QWebSocket>
 
 HttpServer::HttpServer(Handler handler, QObject *parent)
-    : QObject(parent),
-      m_handler(std::move(handler)),
-      m_webSocketServer(QStringLiteral("korvel-demo-service"), QWebSocketServer::NonSecureMode)
+    : QObject(parent)
+    , m_handler(std::move(handler))
+    , m_webSocketServer(QStringLiteral("korvel-demo-service"), QWebSocketServer::NonSecureMode)
 {
     m_webSocketServer.setHandshakeTimeout(HttpServer::idleTimeoutMs);
     connect(&m_tcpServer, &QTcpServer::newConnection, this, &HttpServer::acceptConnections);

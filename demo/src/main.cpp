@@ -28,12 +28,13 @@ int main(int argc, char *argv[])
     DemoService service(parsed.service);
     QString error;
     if (!service.start(&error)) {
-        std::fprintf(stderr, "korvel-demo-service: %s\n(Is another demo service already running? --port picks another port.)\n",
-                     qPrintable(error));
+        std::fprintf(stderr,
+            "korvel-demo-service: %s\n(Is another demo service already running? --port picks another port.)\n",
+            qPrintable(error));
         return 1;
     }
-    qCInfo(lcDemo).noquote() << "Korvel demo service listening: music service" << service.apiBaseUrl() << "- room server"
-                             << service.roomServerHost();
+    qCInfo(lcDemo).noquote() << "Korvel demo service listening: music service" << service.apiBaseUrl()
+                             << "- room server" << service.roomServerHost();
     qCInfo(lcDemo).noquote() << QStringLiteral("Player settings: KORVEL_SERVICE_URL=%1 KORVEL_ROOM_SERVER=%2")
                                     .arg(service.apiBaseUrl(), service.roomServerHost());
     return app.exec();

@@ -60,9 +60,11 @@ QString MediaLinks::installer(const QString &version) const
 }
 
 MediaStore::MediaStore(const DemoCatalogue &catalogue, qint64 audioBytesPerSecond)
-    : m_catalogue(catalogue), m_audioBytesPerSecond(audioBytesPerSecond), m_audio(audioCacheBytes), m_covers(coverCacheBytes)
-{
-}
+    : m_catalogue(catalogue)
+    , m_audioBytesPerSecond(audioBytesPerSecond)
+    , m_audio(audioCacheBytes)
+    , m_covers(coverCacheBytes)
+{ }
 
 HttpResponse MediaStore::answer(const HttpRequest &request)
 {

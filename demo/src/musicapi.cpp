@@ -19,8 +19,7 @@ struct Page
     int number = 1;
     int size = 30;
 
-    template<typename T>
-    QList<T> of(const QList<T> &all) const
+    template <typename T> QList<T> of(const QList<T> &all) const
     {
         const qint64 first = qint64(number - 1) * size;
         return first >= all.size() ? QList<T>() : all.mid(first, size);
@@ -30,7 +29,7 @@ struct Page
 Page readPage(RequestParams &params, int defaultSize)
 {
     return { params.integer(QStringLiteral("page"), 1, 1, 100000),
-             params.integer(QStringLiteral("pagesize"), defaultSize, 1, maxPageSize) };
+        params.integer(QStringLiteral("pagesize"), defaultSize, 1, maxPageSize) };
 }
 
 QString masked(const QString &mobile)
@@ -61,7 +60,9 @@ QJsonObject cover(const MediaLinks &links, const QString &coverKey)
 } // namespace
 
 MusicApi::MusicApi(const DemoCatalogue &catalogue, AccountStore &accounts, const MediaLinks &links)
-    : m_catalogue(catalogue), m_accounts(accounts), m_links(links)
+    : m_catalogue(catalogue)
+    , m_accounts(accounts)
+    , m_links(links)
 {
     m_routes = {
         { QStringLiteral("/top/song"), &MusicApi::topSongs },
@@ -120,8 +121,8 @@ HttpResponse MusicApi::topPlaylists(const HttpRequest &request)
     QJsonArray list;
     for (const DemoPlaylist &playlist : page.of(playlists))
         list.append(featuredEntry(playlist));
-    return ServiceReply::ok(QJsonObject { { QStringLiteral("special_list"), list },
-                                          { QStringLiteral("total"), int(playlists.size()) } });
+    return ServiceReply::ok(
+        QJsonObject { { QStringLiteral("special_list"), list }, { QStringLiteral("total"), int(playlists.size()) } });
 }
 
 HttpResponse MusicApi::playlistTracks(const HttpRequest &request)
@@ -176,14 +177,17 @@ HttpResponse MusicApi::hotSearch(const HttpRequest &)
     QJsonArray hot;
     const QStringList keywords = m_catalogue.hotKeywords();
     for (const QString &keyword : keywords)
-        hot.append(QJsonObject { { QStringLiteral("keyword"), keyword }, { QStringLiteral("reason"), QStringLiteral("热搜") } });
+        hot.append(QJsonObject {
+            { QStringLiteral("keyword"), keyword }, { QStringLiteral("reason"), QStringLiteral("热搜") } });
     QJsonArray fresh;
     for (const DemoSong &song : m_catalogue.songs().mid(0, 5))
-        fresh.append(QJsonObject { { QStringLiteral("keyword"), song.title }, { QStringLiteral("reason"), QStringLiteral("新歌") } });
-    return ServiceReply::ok(QJsonObject { { QStringLiteral("list"), QJsonArray {
-        QJsonObject { { QStringLiteral("name"), QStringLiteral("热搜榜") }, { QStringLiteral("keywords"), hot } },
-        QJsonObject { { QStringLiteral("name"), QStringLiteral("新歌榜") }, { QStringLiteral("keywords"), fresh } },
-    } } });
+        fresh.append(QJsonObject {
+            { QStringLiteral("keyword"), song.title }, { QStringLiteral("reason"), QStringLiteral("新歌") } });
+    return ServiceReply::ok(QJsonObject { { QStringLiteral("list"),
+        QJsonArray {
+            QJsonObject { { QStringLiteral("name"), QStringLiteral("热搜榜") }, { QStringLiteral("keywords"), hot } },
+            QJsonObject { { QStringLiteral("name"), QStringLiteral("新歌榜") }, { QStringLiteral("keywords"), fresh } },
+        } } });
 }
 
 HttpResponse MusicApi::suggest(const HttpRequest &request)
@@ -194,9 +198,10 @@ HttpResponse MusicApi::suggest(const HttpRequest &request)
         return params.problemResponse();
     QJsonArray records;
     for (const DemoSuggestion &suggestion : m_catalogue.suggest(keyword, 10))
-        records.append(QJsonObject { { QStringLiteral("HintInfo"), suggestion.hint }, { QStringLiteral("Hot"), suggestion.hot } });
-    return ServiceReply::ok(QJsonArray { QJsonObject { { QStringLiteral("LableName"), QString() },
-                                                       { QStringLiteral("RecordDatas"), records } } });
+        records.append(
+            QJsonObject { { QStringLiteral("HintInfo"), suggestion.hint }, { QStringLiteral("Hot"), suggestion.hot } });
+    return ServiceReply::ok(QJsonArray {
+        QJsonObject { { QStringLiteral("LableName"), QString() }, { QStringLiteral("RecordDatas"), records } } });
 }
 
 HttpResponse MusicApi::songUrl(const HttpRequest &request)
@@ -281,14 +286,14 @@ HttpResponse MusicApi::checkUpdate(const HttpRequest &request)
     if (!params.ok())
         return params.problemResponse();
     QJsonObject data { { QStringLiteral("latest_version"), currentVersion },
-                       { QStringLiteral("release_notes"), QString() },
-                       { QStringLiteral("download_url"), QString() } };
+        { QStringLiteral("release_notes"), QString() }, { QStringLiteral("download_url"), QString() } };
     if (!m_announcedVersion.isEmpty()) {
         data = {
             { QStringLiteral("latest_version"), m_announcedVersion },
             { QStringLiteral("download_url"), m_links.installer(m_announcedVersion) },
             { QStringLiteral("release_notes"),
-              QStringLiteral("Korvel音乐 %1\n· 播放更流畅\n· 一起听房间列表更新更快\n· 修复了若干问题").arg(m_announcedVersion) },
+                QStringLiteral("Korvel音乐 %1\n· 播放更流畅\n· 一起听房间列表更新更快\n· 修复了若干问题")
+                    .arg(m_announcedVersion) },
             { QStringLiteral("md5"), MediaStore::installerMd5(m_announcedVersion) },
             { QStringLiteral("file_size"), int(MediaStore::installer(m_announcedVersion).size()) },
         };
@@ -432,7 +437,8 @@ QJsonObject MusicApi::trackEntry(const DemoSong &song) const
     const QString albumName = m_catalogue.album(song).name;
     return {
         { QStringLiteral("hash"), song.hash },
-        { QStringLiteral("name"), m_catalogue.singerNames(song, QStringLiteral("、")) + QStringLiteral(" - ") + song.title },
+        { QStringLiteral("name"),
+            m_catalogue.singerNames(song, QStringLiteral("、")) + QStringLiteral(" - ") + song.title },
         { QStringLiteral("songname"), song.title },
         { QStringLiteral("singerinfo"), singers },
         { QStringLiteral("cover"), m_links.cover(song.coverKey()) },

@@ -2,7 +2,8 @@
 
 #include <QJsonObject>
 
-RequestParams::RequestParams(const HttpRequest &request) : m_items(request.url)
+RequestParams::RequestParams(const HttpRequest &request)
+    : m_items(request.url)
 {
     const bool formBody = request.header("content-type").toLower().startsWith("application/x-www-form-urlencoded");
     if (!formBody || request.body.isEmpty())
@@ -49,7 +50,8 @@ qint64 RequestParams::requiredInteger(const QString &name, qint64 min, qint64 ma
     bool isNumber = false;
     const qint64 value = raw(name).toLongLong(&isNumber);
     if (!isNumber || value < min || value > max) {
-        m_problems.append(QStringLiteral("query item \"%1\" must be an integer from %2 to %3").arg(name).arg(min).arg(max));
+        m_problems.append(
+            QStringLiteral("query item \"%1\" must be an integer from %2 to %3").arg(name).arg(min).arg(max));
         return min;
     }
     return value;
@@ -81,7 +83,7 @@ HttpResponse refused(Code code, const QString &message, int httpStatus)
                                   { QStringLiteral("message"), message },
                                   { QStringLiteral("error"), message },
                               }),
-                              httpStatus);
+        httpStatus);
 }
 
 } // namespace ServiceReply

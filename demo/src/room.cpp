@@ -29,7 +29,11 @@ qint64 secondsNow()
 } // namespace
 
 Room::Room(const QString &id, Sender sender, SongResolver resolver, Settings settings, QObject *parent)
-    : QObject(parent), m_id(id), m_sender(std::move(sender)), m_resolver(std::move(resolver)), m_settings(settings)
+    : QObject(parent)
+    , m_id(id)
+    , m_sender(std::move(sender))
+    , m_resolver(std::move(resolver))
+    , m_settings(settings)
 {
     m_clock.start();
     m_progressTimer.setInterval(m_settings.progressIntervalMs);
@@ -61,8 +65,8 @@ QJsonObject Room::listEntry() const
 
 void Room::join(const RoomMember &member)
 {
-    const bool returning = std::any_of(m_members.begin(), m_members.end(),
-                                       [&member](const RoomMember &m) { return m.userId == member.userId; });
+    const bool returning = std::any_of(
+        m_members.begin(), m_members.end(), [&member](const RoomMember &m) { return m.userId == member.userId; });
     m_members.append(member);
     broadcast(memberList(RoomAction::membersChanged));
     // Everyone, the newcomer included, gets the recent activity with the join on top.
@@ -74,7 +78,8 @@ void Room::join(const RoomMember &member)
 
 void Room::leave(int memberId)
 {
-    const auto it = std::find_if(m_members.begin(), m_members.end(), [memberId](const RoomMember &m) { return m.id == memberId; });
+    const auto it = std::find_if(
+        m_members.begin(), m_members.end(), [memberId](const RoomMember &m) { return m.id == memberId; });
     if (it == m_members.end())
         return;
     const RoomMember gone = *it;
@@ -84,8 +89,8 @@ void Room::leave(int memberId)
         return;
     }
     broadcast(memberList(RoomAction::membersChanged));
-    const bool stillHere = std::any_of(m_members.begin(), m_members.end(),
-                                       [&gone](const RoomMember &m) { return m.userId == gone.userId; });
+    const bool stillHere = std::any_of(
+        m_members.begin(), m_members.end(), [&gone](const RoomMember &m) { return m.userId == gone.userId; });
     if (!stillHere)
         recordActivity(gone, QStringLiteral("离开了房间"));
 }
@@ -96,20 +101,32 @@ void Room::handle(int memberId, int action, const QJsonObject &params)
     if (!by)
         return;
     switch (action) {
-    case RoomAction::currentSong: return sendCurrentSong(memberId);
-    case RoomAction::next: return next(*by);
-    case RoomAction::playByHash: return playByHash(*by, params);
-    case RoomAction::pause: return setPlaying(*by, false);
-    case RoomAction::resume: return setPlaying(*by, true);
-    case RoomAction::addSong: return addSong(*by, params);
-    case RoomAction::removeSong: return removeSong(*by, params);
-    case RoomAction::moveUp: return moveUp(*by, params);
+    case RoomAction::currentSong:
+        return sendCurrentSong(memberId);
+    case RoomAction::next:
+        return next(*by);
+    case RoomAction::playByHash:
+        return playByHash(*by, params);
+    case RoomAction::pause:
+        return setPlaying(*by, false);
+    case RoomAction::resume:
+        return setPlaying(*by, true);
+    case RoomAction::addSong:
+        return addSong(*by, params);
+    case RoomAction::removeSong:
+        return removeSong(*by, params);
+    case RoomAction::moveUp:
+        return moveUp(*by, params);
     case RoomAction::songList:
-        return send(memberId, QJsonObject { { QStringLiteral("action"), RoomAction::songList },
-                                            { QStringLiteral("playlist"), playlist() } });
-    case RoomAction::memberList: return send(memberId, memberList(RoomAction::memberList));
-    case RoomAction::chat: return relayChat(*by, params);
-    default: return refuse(memberId, action, QStringLiteral("未知的操作: %1").arg(action));
+        return send(memberId,
+            QJsonObject {
+                { QStringLiteral("action"), RoomAction::songList }, { QStringLiteral("playlist"), playlist() } });
+    case RoomAction::memberList:
+        return send(memberId, memberList(RoomAction::memberList));
+    case RoomAction::chat:
+        return relayChat(*by, params);
+    default:
+        return refuse(memberId, action, QStringLiteral("未知的操作: %1").arg(action));
     }
 }
 
@@ -123,8 +140,8 @@ QJsonObject Room::errorMessage(int action, const QString &message)
     // The player reads codes it dispatches as content, so an error about one of them travels under the
     // "malformed" code instead, where it is shown.
     static const QSet<int> dispatched = { RoomAction::currentSong, RoomAction::songList, RoomAction::songChanged,
-                                          RoomAction::songListChanged, RoomAction::membersChanged, RoomAction::memberList,
-                                          RoomAction::progress, RoomAction::chatRelay, RoomAction::activity };
+        RoomAction::songListChanged, RoomAction::membersChanged, RoomAction::memberList, RoomAction::progress,
+        RoomAction::chatRelay, RoomAction::activity };
     return {
         { QStringLiteral("action"), dispatched.contains(action) || action < 0 ? int(RoomAction::malformed) : action },
         { QStringLiteral("request_action"), action },
@@ -188,7 +205,8 @@ void Room::advanceAtEnd()
         return;
     startSong((m_current + 1) % int(m_songs.size()));
     broadcastSongChange();
-    recordActivity(systemUserId, QStringLiteral("房间"), QString(), QStringLiteral("自动播放下一首") + quoted(m_songs[m_current].title));
+    recordActivity(systemUserId, QStringLiteral("房间"), QString(),
+        QStringLiteral("自动播放下一首") + quoted(m_songs[m_current].title));
 }
 
 void Room::sendCurrentSong(int memberId)
@@ -324,13 +342,14 @@ void Room::relayChat(const RoomMember &by, const QJsonObject &params)
     if (message.size() > m_settings.maxChatLength)
         return refuse(by.id, RoomAction::chat, QStringLiteral("消息太长了"));
     broadcast(QJsonObject { { QStringLiteral("action"), RoomAction::chatRelay },
-                            { QStringLiteral("data"), QJsonObject {
-                                  { QStringLiteral("userid"), by.userId },
-                                  { QStringLiteral("nickname"), by.nickname },
-                                  { QStringLiteral("avatar_url"), by.avatar },
-                                  { QStringLiteral("message"), message },
-                                  { QStringLiteral("time"), secondsNow() },
-                              } } });
+        { QStringLiteral("data"),
+            QJsonObject {
+                { QStringLiteral("userid"), by.userId },
+                { QStringLiteral("nickname"), by.nickname },
+                { QStringLiteral("avatar_url"), by.avatar },
+                { QStringLiteral("message"), message },
+                { QStringLiteral("time"), secondsNow() },
+            } } });
 }
 
 int Room::requestedSong(const RoomMember &by, int action, const QJsonObject &params) const
@@ -401,22 +420,17 @@ QJsonObject Room::memberList(int action) const
             continue;
         listed.insert(member.userId);
         clients.append(QJsonObject { { QStringLiteral("userId"), member.userId },
-                                     { QStringLiteral("nickname"), member.nickname },
-                                     { QStringLiteral("avatar_url"), member.avatar } });
+            { QStringLiteral("nickname"), member.nickname }, { QStringLiteral("avatar_url"), member.avatar } });
     }
-    return { { QStringLiteral("action"), action },
-             { QStringLiteral("room_id"), m_id },
-             { QStringLiteral("member_count"), int(clients.size()) },
-             { QStringLiteral("client_list"), clients } };
+    return { { QStringLiteral("action"), action }, { QStringLiteral("room_id"), m_id },
+        { QStringLiteral("member_count"), int(clients.size()) }, { QStringLiteral("client_list"), clients } };
 }
 
 void Room::recordActivity(const QString &userId, const QString &nickname, const QString &avatar, const QString &message)
 {
-    m_activity.prepend(QJsonObject { { QStringLiteral("time"), secondsNow() },
-                                     { QStringLiteral("userid"), userId },
-                                     { QStringLiteral("nickname"), nickname },
-                                     { QStringLiteral("avatar_url"), avatar },
-                                     { QStringLiteral("message"), message } });
+    m_activity.prepend(QJsonObject { { QStringLiteral("time"), secondsNow() }, { QStringLiteral("userid"), userId },
+        { QStringLiteral("nickname"), nickname }, { QStringLiteral("avatar_url"), avatar },
+        { QStringLiteral("message"), message } });
     if (m_activity.size() > m_settings.activityKept)
         m_activity.removeLast();
     broadcast(recentActivity());
@@ -449,12 +463,14 @@ void Room::broadcast(const QJsonObject &message) const
 
 void Room::broadcastSongChange()
 {
-    broadcast(QJsonObject { { QStringLiteral("action"), RoomAction::songChanged }, { QStringLiteral("data"), currentSongInfo() } });
+    broadcast(QJsonObject {
+        { QStringLiteral("action"), RoomAction::songChanged }, { QStringLiteral("data"), currentSongInfo() } });
 }
 
 void Room::broadcastSongList(const std::optional<QJsonObject> &songInfo)
 {
-    QJsonObject message { { QStringLiteral("action"), RoomAction::songListChanged }, { QStringLiteral("playlist"), playlist() } };
+    QJsonObject message { { QStringLiteral("action"), RoomAction::songListChanged },
+        { QStringLiteral("playlist"), playlist() } };
     if (songInfo)
         message.insert(QStringLiteral("song_info"), *songInfo);
     broadcast(message);
@@ -465,9 +481,10 @@ void Room::broadcastProgress()
     if (m_current < 0)
         return;
     broadcast(QJsonObject { { QStringLiteral("action"), RoomAction::progress },
-                            { QStringLiteral("data"), QJsonObject {
-                                  { QStringLiteral("songhash"), m_songs[m_current].hash },
-                                  { QStringLiteral("played_percent"), playedFraction() },
-                                  { QStringLiteral("is_playing"), m_playing ? 1 : 0 },
-                              } } });
+        { QStringLiteral("data"),
+            QJsonObject {
+                { QStringLiteral("songhash"), m_songs[m_current].hash },
+                { QStringLiteral("played_percent"), playedFraction() },
+                { QStringLiteral("is_playing"), m_playing ? 1 : 0 },
+            } } });
 }

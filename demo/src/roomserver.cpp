@@ -32,7 +32,10 @@ bool isWebAddress(const QString &text)
 } // namespace
 
 RoomServer::RoomServer(const DemoCatalogue &catalogue, const MediaLinks &links, Settings settings, QObject *parent)
-    : QObject(parent), m_catalogue(catalogue), m_links(links), m_settings(settings)
+    : QObject(parent)
+    , m_catalogue(catalogue)
+    , m_links(links)
+    , m_settings(settings)
 {
     m_clock.start();
     m_pingTimer.setInterval(m_settings.pingIntervalMs);
@@ -43,7 +46,9 @@ RoomServer::RoomServer(const DemoCatalogue &catalogue, const MediaLinks &links, 
 std::optional<RoomServer::JoinRequest> RoomServer::parseJoin(const QUrl &url, QString *problem)
 {
     const QUrlQuery query(url);
-    auto item = [&query](const char *name) { return query.queryItemValue(QString::fromLatin1(name), QUrl::FullyDecoded).trimmed(); };
+    auto item = [&query](const char *name) {
+        return query.queryItemValue(QString::fromLatin1(name), QUrl::FullyDecoded).trimmed();
+    };
     JoinRequest join;
     join.roomId = item("roomid");
     join.member.userId = item("userid");
@@ -53,7 +58,8 @@ std::optional<RoomServer::JoinRequest> RoomServer::parseJoin(const QUrl &url, QS
         *problem = QStringLiteral("query item \"roomid\" must be 1 to %1 characters").arg(maxIdLength);
     else if (join.member.userId.isEmpty() || join.member.userId.size() > maxIdLength)
         *problem = QStringLiteral("query item \"userid\" must be 1 to %1 characters").arg(maxIdLength);
-    else if (join.member.avatar.size() > maxAvatarLength || (!join.member.avatar.isEmpty() && !isWebAddress(join.member.avatar)))
+    else if (join.member.avatar.size() > maxAvatarLength
+        || (!join.member.avatar.isEmpty() && !isWebAddress(join.member.avatar)))
         *problem = QStringLiteral("query item \"avatar\" must be an http(s) address");
     else
         return join;
@@ -90,7 +96,8 @@ void RoomServer::attach(QWebSocket *socket)
     join->member.id = memberId;
     const qint64 now = m_clock.elapsed();
     m_connections.insert(memberId, { socket, memberId, join->roomId, m_settings.burstMessages, now, now });
-    connect(socket, &QWebSocket::textMessageReceived, this, [this, memberId](const QString &text) { receive(memberId, text); });
+    connect(socket, &QWebSocket::textMessageReceived, this,
+        [this, memberId](const QString &text) { receive(memberId, text); });
     connect(socket, &QWebSocket::binaryMessageReceived, this, [this, memberId]() {
         if (Room *room = m_rooms.value(m_connections.value(memberId).roomId))
             room->refuse(memberId, RoomAction::malformed, QStringLiteral("只接受文本消息"));
@@ -101,7 +108,8 @@ void RoomServer::attach(QWebSocket *socket)
             it->lastHeardMs = m_clock.elapsed();
     });
     // Queued, so that a member never leaves its room while the room is still talking to it.
-    connect(socket, &QWebSocket::disconnected, this, [this, memberId]() { detach(memberId); }, Qt::QueuedConnection);
+    connect(
+        socket, &QWebSocket::disconnected, this, [this, memberId]() { detach(memberId); }, Qt::QueuedConnection);
     roomFor(join->roomId)->join(join->member);
 }
 
@@ -154,10 +162,12 @@ void RoomServer::receive(int memberId, const QString &text)
         return room->refuse(memberId, RoomAction::malformed, QStringLiteral("消息格式错误"));
     if (message.value(QStringLiteral("type")).toString() == QLatin1String("heartbeat")) {
         // Any text counts as a sign of life for the player, so an answered heartbeat keeps a quiet room open.
-        return sendTo(memberId, QString::fromUtf8(QJsonDocument(QJsonObject {
-                                    { QStringLiteral("type"), QStringLiteral("heartbeat_ack") },
-                                    { QStringLiteral("timestamp"), QDateTime::currentMSecsSinceEpoch() },
-                                }).toJson(QJsonDocument::Compact)));
+        return sendTo(memberId,
+            QString::fromUtf8(QJsonDocument(QJsonObject {
+                                                { QStringLiteral("type"), QStringLiteral("heartbeat_ack") },
+                                                { QStringLiteral("timestamp"), QDateTime::currentMSecsSinceEpoch() },
+                                            })
+                                  .toJson(QJsonDocument::Compact)));
     }
     const QJsonValue action = message.value(QStringLiteral("action"));
     if (!action.isDouble() || action.toDouble() != double(action.toInt()))
@@ -169,7 +179,7 @@ bool RoomServer::takeToken(Connection &connection)
 {
     const qint64 now = m_clock.elapsed();
     connection.tokens = std::min(m_settings.burstMessages,
-                                 connection.tokens + (now - connection.lastRefillMs) * m_settings.messagesPerSecond / 1000.0);
+        connection.tokens + (now - connection.lastRefillMs) * m_settings.messagesPerSecond / 1000.0);
     connection.lastRefillMs = now;
     if (connection.tokens < 1.0)
         return false;

@@ -9,31 +9,28 @@ namespace {
 struct Options
 {
     QCommandLineOption host { QStringLiteral("host"), QStringLiteral("Address to listen on (default 127.0.0.1)."),
-                              QStringLiteral("HOST"), QStringLiteral("127.0.0.1") };
-    QCommandLineOption port { QStringLiteral("port"), QStringLiteral("Port to listen on; 0 picks a free one (default 3950)."),
-                              QStringLiteral("PORT"), QStringLiteral("3950") };
+        QStringLiteral("HOST"), QStringLiteral("127.0.0.1") };
+    QCommandLineOption port { QStringLiteral("port"),
+        QStringLiteral("Port to listen on; 0 picks a free one (default 3950)."), QStringLiteral("PORT"),
+        QStringLiteral("3950") };
     QCommandLineOption smsCode { QStringLiteral("sms-code"),
-                                 QStringLiteral("A fixed SMS login code (4 to 8 digits), accepted for every number."),
-                                 QStringLiteral("CODE") };
+        QStringLiteral("A fixed SMS login code (4 to 8 digits), accepted for every number."), QStringLiteral("CODE") };
     QCommandLineOption throttle { QStringLiteral("throttle"), QStringLiteral("Send song audio at most this fast."),
-                                  QStringLiteral("BYTES_PER_SECOND") };
+        QStringLiteral("BYTES_PER_SECOND") };
     QCommandLineOption announceUpdate { QStringLiteral("announce-update"),
-                                        QStringLiteral("Announce this newer version, with a downloadable installer."),
-                                        QStringLiteral("VERSION") };
+        QStringLiteral("Announce this newer version, with a downloadable installer."), QStringLiteral("VERSION") };
     QCommandLineOption delay { QStringLiteral("delay"), QStringLiteral("Answer every /api request after this pause."),
-                               QStringLiteral("MS") };
+        QStringLiteral("MS") };
     QCommandLineOption fail { QStringLiteral("fail"),
-                              QStringLiteral("Answer requests under /api + PATH with HTTP 503 (repeatable; \"/\" for all)."),
-                              QStringLiteral("PATH") };
+        QStringLiteral("Answer requests under /api + PATH with HTTP 503 (repeatable; \"/\" for all)."),
+        QStringLiteral("PATH") };
     QCommandLineOption tokenLifetime { QStringLiteral("token-lifetime"),
-                                       QStringLiteral("Session tokens expire after this long (default 30 days)."),
-                                       QStringLiteral("SECONDS") };
+        QStringLiteral("Session tokens expire after this long (default 30 days)."), QStringLiteral("SECONDS") };
     QCommandLineOption stateDir { QStringLiteral("state-dir"),
-                                  QStringLiteral("Where the token signing key is kept (default: the user's data directory)."),
-                                  QStringLiteral("DIR") };
+        QStringLiteral("Where the token signing key is kept (default: the user's data directory)."),
+        QStringLiteral("DIR") };
     QCommandLineOption publicUrl { QStringLiteral("public-url"),
-                                   QStringLiteral("Origin written into media URLs (default http://HOST:PORT)."),
-                                   QStringLiteral("URL") };
+        QStringLiteral("Origin written into media URLs (default http://HOST:PORT)."), QStringLiteral("URL") };
     QCommandLineOption verbose { QStringLiteral("verbose"), QStringLiteral("Log every request.") };
 };
 
@@ -46,7 +43,8 @@ bool readNumber(const QString &text, qint64 min, qint64 max, qint64 &value)
 
 QString defaultStateDirectory()
 {
-    return QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) + QStringLiteral("/korvel-demo-service");
+    return QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation)
+        + QStringLiteral("/korvel-demo-service");
 }
 
 // Fills the service options from the parser; the first problem found is the error.
@@ -70,7 +68,9 @@ QString readOptions(const QCommandLineParser &parser, const Options &o, ParsedOp
     }
     if (parser.isSet(o.announceUpdate)) {
         service.announcedVersion = parser.value(o.announceUpdate);
-        if (!QRegularExpression(QStringLiteral("^\\d{1,5}(\\.\\d{1,5}){0,3}$")).match(service.announcedVersion).hasMatch())
+        if (!QRegularExpression(QStringLiteral("^\\d{1,5}(\\.\\d{1,5}){0,3}$"))
+                 .match(service.announcedVersion)
+                 .hasMatch())
             return QStringLiteral("--announce-update needs a dotted version such as 0.6.0");
     }
     if (parser.isSet(o.delay)) {
@@ -84,7 +84,8 @@ QString readOptions(const QCommandLineParser &parser, const Options &o, ParsedOp
         service.failingPaths.append(path);
     }
     if (parser.isSet(o.tokenLifetime)) {
-        if (!readNumber(parser.value(o.tokenLifetime), 1, qint64(10) * 365 * 24 * 3600, service.accounts.tokenLifetimeSeconds))
+        if (!readNumber(
+                parser.value(o.tokenLifetime), 1, qint64(10) * 365 * 24 * 3600, service.accounts.tokenLifetimeSeconds))
             return QStringLiteral("--token-lifetime needs a positive number of seconds");
     }
     service.stateDirectory = parser.isSet(o.stateDir) ? parser.value(o.stateDir) : defaultStateDirectory();
@@ -92,7 +93,8 @@ QString readOptions(const QCommandLineParser &parser, const Options &o, ParsedOp
         service.publicOrigin = parser.value(o.publicUrl);
         while (service.publicOrigin.endsWith(QLatin1Char('/')))
             service.publicOrigin.chop(1);
-        if (!service.publicOrigin.startsWith(QLatin1String("http://")) && !service.publicOrigin.startsWith(QLatin1String("https://")))
+        if (!service.publicOrigin.startsWith(QLatin1String("http://"))
+            && !service.publicOrigin.startsWith(QLatin1String("https://")))
             return QStringLiteral("--public-url needs an http:// or https:// origin");
     }
     parsed.verbose = parser.isSet(o.verbose);
@@ -109,8 +111,8 @@ ParsedOptions parseServiceOptions(const QStringList &arguments)
         "Point the player at it with KORVEL_SERVICE_URL=http://HOST:PORT/api and KORVEL_ROOM_SERVER=ws://HOST:PORT."));
     const QCommandLineOption help = parser.addHelpOption();
     const Options options;
-    parser.addOptions({ options.host, options.port, options.smsCode, options.throttle, options.announceUpdate, options.delay,
-                        options.fail, options.tokenLifetime, options.stateDir, options.publicUrl, options.verbose });
+    parser.addOptions({ options.host, options.port, options.smsCode, options.throttle, options.announceUpdate,
+        options.delay, options.fail, options.tokenLifetime, options.stateDir, options.publicUrl, options.verbose });
     ParsedOptions parsed;
     parsed.helpText = parser.helpText();
     if (!parser.parse(arguments)) {

@@ -77,14 +77,16 @@ QList<int> contourOfLine(int wordCount, DemoRandom &random)
     const int last = steps.last();
     const std::array<int, 4> restingSteps = { 0, 3, 5, 8 };
     steps.last() = *std::min_element(restingSteps.begin(), restingSteps.end(),
-                                     [last](int a, int b) { return std::abs(a - last) < std::abs(b - last); });
+        [last](int a, int b) { return std::abs(a - last) < std::abs(b - last); });
     return steps;
 }
 
 class Composer
 {
 public:
-    Composer(quint64 seed, const QList<QStringList> &lyricLines) : m_random(seed), m_lyric(lyricLines)
+    Composer(quint64 seed, const QList<QStringList> &lyricLines)
+        : m_random(seed)
+        , m_lyric(lyricLines)
     {
         m_key.root = m_random.bounded(57, 65);
         m_key.minor = m_random.chance(0.45);

@@ -45,13 +45,15 @@ inline std::unique_ptr<DemoService> startDemoService(DemoServiceOptions options 
     return service;
 }
 
-inline HttpResult httpCall(const QByteArray &method, const QUrl &url, const QList<QPair<QByteArray, QByteArray>> &headers = {})
+inline HttpResult httpCall(
+    const QByteArray &method, const QUrl &url, const QList<QPair<QByteArray, QByteArray>> &headers = {})
 {
     QNetworkAccessManager manager;
     QNetworkRequest request(url);
     for (const auto &[name, value] : headers)
         request.setRawHeader(name, value);
-    QNetworkReply *reply = method == "POST" ? manager.post(request, QByteArray()) : manager.sendCustomRequest(request, method);
+    QNetworkReply *reply
+        = method == "POST" ? manager.post(request, QByteArray()) : manager.sendCustomRequest(request, method);
     QSignalSpy finished(reply, &QNetworkReply::finished);
     if (!finished.wait(15000))
         qWarning("no answer from %s", qPrintable(url.toString()));
@@ -65,14 +67,16 @@ inline HttpResult httpCall(const QByteArray &method, const QUrl &url, const QLis
 }
 
 // The account requests as the player sends them: POST, parameters as query items, empty body.
-inline HttpResult accountPost(const DemoService &service, const QString &path, const QList<QPair<QString, QString>> &items)
+inline HttpResult accountPost(
+    const DemoService &service, const QString &path, const QList<QPair<QString, QString>> &items)
 {
     QUrl url(service.apiBaseUrl() + path);
     QUrlQuery query;
     for (const auto &[key, value] : items)
         query.addQueryItem(key, value);
     url.setQuery(query);
-    return httpCall("POST", url, { { "Content-Type", "application/x-www-form-urlencoded" }, { "User-Agent", "MyApp/1.0" } });
+    return httpCall(
+        "POST", url, { { "Content-Type", "application/x-www-form-urlencoded" }, { "User-Agent", "MyApp/1.0" } });
 }
 
 inline HttpResult apiGet(const DemoService &service, const QString &pathAndQuery)
@@ -86,9 +90,8 @@ class RoomMemberClient : public QObject
 public:
     RoomMemberClient()
     {
-        connect(&m_socket, &QWebSocket::textMessageReceived, this, [this](const QString &text) {
-            m_received.append(QJsonDocument::fromJson(text.toUtf8()).object());
-        });
+        connect(&m_socket, &QWebSocket::textMessageReceived, this,
+            [this](const QString &text) { m_received.append(QJsonDocument::fromJson(text.toUtf8()).object()); });
     }
 
     bool join(const DemoService &service, const QString &roomId, const QString &userId, const QString &nickname)
@@ -98,7 +101,8 @@ public:
         query.addQueryItem(QStringLiteral("userid"), userId);
         query.addQueryItem(QStringLiteral("roomid"), roomId);
         query.addQueryItem(QStringLiteral("nickname"), nickname);
-        query.addQueryItem(QStringLiteral("avatar"), QStringLiteral("http://127.0.0.1/avatar/") + userId + QStringLiteral(".png"));
+        query.addQueryItem(
+            QStringLiteral("avatar"), QStringLiteral("http://127.0.0.1/avatar/") + userId + QStringLiteral(".png"));
         url.setQuery(query);
         return open(url);
     }
@@ -112,7 +116,8 @@ public:
 
     void send(int action, const QJsonObject &params = QJsonObject())
     {
-        QJsonObject message { { QStringLiteral("userid"), QStringLiteral("ignored") }, { QStringLiteral("action"), action } };
+        QJsonObject message { { QStringLiteral("userid"), QStringLiteral("ignored") },
+            { QStringLiteral("action"), action } };
         if (!params.isEmpty())
             message.insert(QStringLiteral("params"), params);
         sendText(QString::fromUtf8(QJsonDocument(message).toJson(QJsonDocument::Compact)));
@@ -128,24 +133,24 @@ public:
         return arrived ? found : QJsonObject();
     }
     // Takes messages of this code until one satisfies the condition.
-    template<typename Condition>
-    QJsonObject takeUntil(int action, Condition condition, int timeoutMs = 5000)
+    template <typename Condition> QJsonObject takeUntil(int action, Condition condition, int timeoutMs = 5000)
     {
         QJsonObject found;
-        const bool arrived = QTest::qWaitFor([&]() {
-            while (takeNow(action, found)) {
-                if (condition(found))
-                    return true;
-            }
-            return false;
-        }, timeoutMs);
+        const bool arrived = QTest::qWaitFor(
+            [&]() {
+                while (takeNow(action, found)) {
+                    if (condition(found))
+                        return true;
+                }
+                return false;
+            },
+            timeoutMs);
         return arrived ? found : QJsonObject();
     }
     bool hasPending(int action) const
     {
-        return std::any_of(m_received.begin(), m_received.end(), [action](const QJsonObject &m) {
-            return m.value(QStringLiteral("action")).toInt(-1) == action;
-        });
+        return std::any_of(m_received.begin(), m_received.end(),
+            [action](const QJsonObject &m) { return m.value(QStringLiteral("action")).toInt(-1) == action; });
     }
     void forget() { m_received.clear(); }
     QWebSocket &socket() { return m_socket; }

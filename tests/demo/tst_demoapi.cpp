@@ -17,7 +17,8 @@ QJsonValue valueAt(QJsonValue value, const QString &path)
     auto steps = step.globalMatch(path);
     while (steps.hasNext()) {
         const QRegularExpressionMatch match = steps.next();
-        value = match.capturedLength(1) ? value.toObject().value(match.captured(1)) : value.toArray().at(match.captured(2).toInt());
+        value = match.capturedLength(1) ? value.toObject().value(match.captured(1))
+                                        : value.toArray().at(match.captured(2).toInt());
     }
     return value;
 }
@@ -26,11 +27,16 @@ QJsonValue valueAt(QJsonValue value, const QString &path)
 bool hasType(const QJsonValue &value, QChar type)
 {
     switch (type.toLatin1()) {
-    case 's': return value.isString() && !value.toString().isEmpty();
-    case 'n': return value.isDouble();
-    case 'a': return value.isArray();
-    case 'o': return value.isObject();
-    default: return false;
+    case 's':
+        return value.isString() && !value.toString().isEmpty();
+    case 'n':
+        return value.isDouble();
+    case 'a':
+        return value.isArray();
+    case 'o':
+        return value.isObject();
+    default:
+        return false;
     }
 }
 
@@ -53,10 +59,12 @@ struct Session
 Session logIn(const DemoService &service, const QString &mobile, const QString &code)
 {
     const QJsonObject answer = accountPost(service, QStringLiteral("/login/cellphone"),
-                                           { { QStringLiteral("mobile"), mobile }, { QStringLiteral("code"), code } })
-                                   .json();
+        { { QStringLiteral("mobile"), mobile },
+            { QStringLiteral("code"),
+                code } }).json();
     const QJsonObject data = answer.value(QStringLiteral("data")).toObject();
-    return { data.value(QStringLiteral("token")).toString(), QString::number(data.value(QStringLiteral("userid")).toInteger()) };
+    return { data.value(QStringLiteral("token")).toString(),
+        QString::number(data.value(QStringLiteral("userid")).toInteger()) };
 }
 
 QByteArray rawExchange(quint16 port, const QByteArray &bytes)
@@ -67,10 +75,12 @@ QByteArray rawExchange(quint16 port, const QByteArray &bytes)
         return QByteArray();
     socket.write(bytes);
     QByteArray answer;
-    (void)QTest::qWaitFor([&]() {
-        answer += socket.readAll();
-        return socket.state() != QAbstractSocket::ConnectedState || answer.contains("\r\n\r\n");
-    }, 5000);
+    (void)QTest::qWaitFor(
+        [&]() {
+            answer += socket.readAll();
+            return socket.state() != QAbstractSocket::ConnectedState || answer.contains("\r\n\r\n");
+        },
+        5000);
     return answer;
 }
 
@@ -101,31 +111,32 @@ private Q_SLOTS:
         QTest::addColumn<QStringList>("fields");
         QTest::newRow("top songs") << "/top/song" << false
                                    << QStringList { "status:n", "errcode:n", "data[0].hash:s", "data[0].songname:s",
-                                                    "data[0].album_name:s", "data[0].authors[0].author_name:s",
-                                                    "data[0].trans_param.union_cover:s", "data[0].timelength_128:n" };
-        const QStringList featured = { "data.special_list[5].specialname:s", "data.special_list[5].imgurl:s",
-                                       "data.special_list[5].intro:s", "data.special_list[5].play_count:n",
-                                       "data.special_list[5].global_collection_id:s", "data.special_list[5].specialid:n",
-                                       "data.special_list[5].tags[0].tag_name:s" };
+                                          "data[0].album_name:s", "data[0].authors[0].author_name:s",
+                                          "data[0].trans_param.union_cover:s", "data[0].timelength_128:n" };
+        const QStringList featured
+            = { "data.special_list[5].specialname:s", "data.special_list[5].imgurl:s", "data.special_list[5].intro:s",
+                  "data.special_list[5].play_count:n", "data.special_list[5].global_collection_id:s",
+                  "data.special_list[5].specialid:n", "data.special_list[5].tags[0].tag_name:s" };
         QTest::newRow("featured playlists") << "/top/playlist?pagesize=6" << false << featured;
         for (const char *category : { "0", "587", "583", "20", "577", "12", "35" })
             QTest::addRow("featured playlists of category %s", category)
-                << QStringLiteral("/top/playlist?pagesize=6&category_id=") + QString::fromLatin1(category) << false << featured;
+                << QStringLiteral("/top/playlist?pagesize=6&category_id=") + QString::fromLatin1(category) << false
+                << featured;
         const QStringList track = { "data.count:n", "data.songs[0].hash:s", "data.songs[0].name:s",
-                                    "data.songs[0].singerinfo[0].name:s", "data.songs[0].trans_param.union_cover:s",
-                                    "data.songs[0].cover:s", "data.songs[0].timelen:n", "data.songs[0].albuminfo.name:s",
-                                    "data.songs[0].album_name:s", "data.songs[0].duration:n", "data.songs[0].songname:s" };
+            "data.songs[0].singerinfo[0].name:s", "data.songs[0].trans_param.union_cover:s", "data.songs[0].cover:s",
+            "data.songs[0].timelen:n", "data.songs[0].albuminfo.name:s", "data.songs[0].album_name:s",
+            "data.songs[0].duration:n", "data.songs[0].songname:s" };
         QTest::newRow("featured playlist tracks") << "/playlist/track/all?id=%FEATURED%&pagesize=50" << false << track;
         QTest::newRow("search") << "/search?keywords=%E6%98%9F&page=1" << false
                                 << QStringList { "errcode:n", "data.total:n", "data.info[0].songname:s",
-                                                 "data.info[0].singername:s", "data.info[0].duration:n",
-                                                 "data.info[0].album_name:s", "data.info[0].hash:s",
-                                                 "data.info[0].trans_param.union_cover:s" };
+                                       "data.info[0].singername:s", "data.info[0].duration:n",
+                                       "data.info[0].album_name:s", "data.info[0].hash:s",
+                                       "data.info[0].trans_param.union_cover:s" };
         QTest::newRow("hot search") << "/search/hot" << false
                                     << QStringList { "errcode:n", "data.list[0].keywords[0].keyword:s" };
         QTest::newRow("suggestions") << "/search/suggest?keywords=e" << false
                                      << QStringList { "status:n", "data[0].RecordDatas[0].HintInfo:s",
-                                                      "data[0].RecordDatas[0].Hot:n" };
+                                            "data[0].RecordDatas[0].Hot:n" };
         QTest::newRow("song url") << "/song/url?hash=%HASH%" << false << QStringList { "url[0]:s" };
         QTest::newRow("lyric search") << "/search/lyric?hash=%HASH%" << false
                                       << QStringList { "candidates[0].id:s", "candidates[0].accesskey:s" };
@@ -134,17 +145,17 @@ private Q_SLOTS:
         QTest::newRow("update check") << "/app/checkupdate?platform=windows&current_version=0.5.1" << false
                                       << QStringList { "data.latest_version:s" };
         const QStringList session = { "status:n", "error_code:n", "data.token:s", "data.userid:n", "data.nickname:s",
-                                      "data.pic:s", "data.is_vip:n", "data.vip_type:n", "data.vip_token:s" };
+            "data.pic:s", "data.is_vip:n", "data.vip_type:n", "data.vip_token:s" };
         QTest::newRow("token refresh") << "/login/token" << true << session;
         QTest::newRow("user detail") << "/user/detail" << true
                                      << QStringList { "status:n", "data.province:s", "data.city:s", "data.follows:n",
-                                                      "data.fans:n", "data.friends:n", "data.birthday:s", "data.nickname:s",
-                                                      "data.pic:s" };
+                                            "data.fans:n", "data.friends:n", "data.birthday:s", "data.nickname:s",
+                                            "data.pic:s" };
         QTest::newRow("user playlists") << "/user/playlist?page=1&pagesize=20" << true
                                         << QStringList { "status:n", "data.info[19].global_collection_id:s",
-                                                         "data.info[19].name:s", "data.info[19].count:n", "data.info[19].pic:s" };
-        QTest::newRow("user playlist tracks") << "/playlist/track/all?id=%OWNLIST%&page=1&pagesize=30" << true
-                                              << track + QStringList { "data.total:n" };
+                                               "data.info[19].name:s", "data.info[19].count:n", "data.info[19].pic:s" };
+        QTest::newRow("user playlist tracks")
+            << "/playlist/track/all?id=%OWNLIST%&page=1&pagesize=30" << true << track + QStringList { "data.total:n" };
     }
 
     void answerShapes()
@@ -173,7 +184,8 @@ private Q_SLOTS:
         const QJsonObject answer = result.json();
         for (const QString &field : fields) {
             const QString path = field.section(QLatin1Char(':'), 0, 0);
-            QVERIFY2(hasType(valueAt(answer, path), field.back()), qPrintable(field + QStringLiteral(" in ") + QString::fromUtf8(result.body.left(600))));
+            QVERIFY2(hasType(valueAt(answer, path), field.back()),
+                qPrintable(field + QStringLiteral(" in ") + QString::fromUtf8(result.body.left(600))));
         }
         if (answer.contains(QStringLiteral("errcode")))
             QCOMPARE(answer.value(QStringLiteral("errcode")).toInt(-1), 0);
@@ -184,11 +196,14 @@ private Q_SLOTS:
         const QJsonObject top = apiGet(*m_service, QStringLiteral("/top/song")).json();
         const QString cover = valueAt(top, QStringLiteral("data[0].trans_param.union_cover")).toString();
         QVERIFY(cover.contains(QStringLiteral("{size}")));
-        const HttpResult image = httpCall("GET", QUrl(QString(cover).replace(QStringLiteral("{size}"), QStringLiteral("80"))));
+        const HttpResult image
+            = httpCall("GET", QUrl(QString(cover).replace(QStringLiteral("{size}"), QStringLiteral("80"))));
         QCOMPARE(image.status, 200);
         QCOMPARE(QImage::fromData(image.body).size(), QSize(80, 80));
         const QJsonObject lists = apiGet(*m_service, QStringLiteral("/top/playlist?pagesize=6")).json();
-        QVERIFY(valueAt(lists, QStringLiteral("data.special_list[0].imgurl")).toString().contains(QStringLiteral("{size}")));
+        QVERIFY(valueAt(lists, QStringLiteral("data.special_list[0].imgurl"))
+                    .toString()
+                    .contains(QStringLiteral("{size}")));
     }
 
     void durationsInTheirUnits()
@@ -196,7 +211,10 @@ private Q_SLOTS:
         const DemoSong &song = m_service->catalogue().topSongs().first()[0];
         const QJsonObject top = apiGet(*m_service, QStringLiteral("/top/song")).json();
         QCOMPARE(valueAt(top, QStringLiteral("data[0].timelength_128")).toInteger(), song.lengthMs());
-        const QJsonObject search = apiGet(*m_service, QStringLiteral("/search?keywords=") + QString::fromLatin1(QUrl::toPercentEncoding(song.title)) + QStringLiteral("&page=1")).json();
+        const QJsonObject search = apiGet(*m_service,
+            QStringLiteral("/search?keywords=") + QString::fromLatin1(QUrl::toPercentEncoding(song.title))
+                + QStringLiteral("&page=1"))
+                                       .json();
         QCOMPARE(valueAt(search, QStringLiteral("data.info[0].hash")).toString(), song.hash);
         QCOMPARE(valueAt(search, QStringLiteral("data.info[0].duration")).toInteger(), song.lengthMs() / 1000);
     }
@@ -223,10 +241,18 @@ private Q_SLOTS:
     void lyricLookupRefusesWrongKeysAndUnknownSongs()
     {
         const DemoSong &song = m_service->catalogue().songs().at(9);
-        QVERIFY(apiGet(*m_service, QStringLiteral("/search/lyric?hash=FFFF")).json().value(QStringLiteral("candidates")).toArray().isEmpty());
-        const QJsonObject wrongKey = apiGet(*m_service, QStringLiteral("/lyric?id=%1&accesskey=nope&fmt=krc&decode=true").arg(song.lyricId)).json();
+        QVERIFY(apiGet(*m_service, QStringLiteral("/search/lyric?hash=FFFF"))
+                    .json()
+                    .value(QStringLiteral("candidates"))
+                    .toArray()
+                    .isEmpty());
+        const QJsonObject wrongKey
+            = apiGet(*m_service, QStringLiteral("/lyric?id=%1&accesskey=nope&fmt=krc&decode=true").arg(song.lyricId))
+                  .json();
         QVERIFY(!wrongKey.contains(QStringLiteral("decodeContent")));
-        const QJsonObject right = apiGet(*m_service, QStringLiteral("/lyric?id=%1&accesskey=%2&fmt=krc&decode=true").arg(song.lyricId, song.lyricAccessKey)).json();
+        const QJsonObject right = apiGet(*m_service,
+            QStringLiteral("/lyric?id=%1&accesskey=%2&fmt=krc&decode=true").arg(song.lyricId, song.lyricAccessKey))
+                                      .json();
         QCOMPARE(right.value(QStringLiteral("decodeContent")).toString(), m_service->catalogue().krcLyric(song));
     }
 
@@ -237,31 +263,39 @@ private Q_SLOTS:
         QTest::newRow("title") << QStringLiteral("星河") << QStringLiteral("星河漫游");
         QTest::newRow("singer, any letter case") << QStringLiteral("echo lane") << QStringLiteral("Paper Lanterns");
         QTest::newRow("album") << QStringLiteral("Low Tide") << QStringLiteral("Low Tide Lights");
-        QTest::newRow("characters that need encoding") << QStringLiteral("Honey and Thunder") << QStringLiteral("Honey and Thunder");
+        QTest::newRow("characters that need encoding")
+            << QStringLiteral("Honey and Thunder") << QStringLiteral("Honey and Thunder");
     }
 
     void searchFindsTitlesSingersAndAlbums()
     {
         QFETCH(QString, keyword);
         QFETCH(QString, expectedTitle);
-        const QJsonObject answer = apiGet(*m_service, QStringLiteral("/search?keywords=") + QString::fromLatin1(QUrl::toPercentEncoding(keyword)) + QStringLiteral("&page=1")).json();
+        const QJsonObject answer = apiGet(*m_service,
+            QStringLiteral("/search?keywords=") + QString::fromLatin1(QUrl::toPercentEncoding(keyword))
+                + QStringLiteral("&page=1"))
+                                       .json();
         QStringList titles;
         for (const QJsonValue &item : valueAt(answer, QStringLiteral("data.info")).toArray())
             titles.append(item.toObject().value(QStringLiteral("songname")).toString());
         QVERIFY2(titles.contains(expectedTitle), qPrintable(titles.join(QLatin1Char(','))));
         QCOMPARE(valueAt(answer, QStringLiteral("data.total")).toInt(), titles.size());
-        const QJsonObject hints = apiGet(*m_service, QStringLiteral("/search/suggest?keywords=") + QString::fromLatin1(QUrl::toPercentEncoding(keyword))).json();
+        const QJsonObject hints = apiGet(*m_service,
+            QStringLiteral("/search/suggest?keywords=") + QString::fromLatin1(QUrl::toPercentEncoding(keyword)))
+                                      .json();
         const QJsonArray records = valueAt(hints, QStringLiteral("data[0].RecordDatas")).toArray();
         QVERIFY(!records.isEmpty() && records.size() <= 10);
         for (const QJsonValue &record : records)
-            QVERIFY(record.toObject().value(QStringLiteral("HintInfo")).toString().contains(keyword, Qt::CaseInsensitive));
+            QVERIFY(
+                record.toObject().value(QStringLiteral("HintInfo")).toString().contains(keyword, Qt::CaseInsensitive));
     }
 
     void smsLoginWithTheLoggedCode()
     {
         capturedSmsLines.clear();
         const QString mobile = QStringLiteral("13912345678");
-        const QJsonObject sent = accountPost(*m_service, QStringLiteral("/captcha/sent"), { { QStringLiteral("mobile"), mobile } }).json();
+        const QJsonObject sent
+            = accountPost(*m_service, QStringLiteral("/captcha/sent"), { { QStringLiteral("mobile"), mobile } }).json();
         QCOMPARE(sent.value(QStringLiteral("status")).toInt(), 1);
         QCOMPARE(capturedSmsLines.size(), 1);
         QVERIFY2(capturedSmsLines.first().contains(QStringLiteral("5678")), qPrintable(capturedSmsLines.first()));
@@ -269,13 +303,15 @@ private Q_SLOTS:
         const QString code = capturedSmsLines.first().section(QStringLiteral(": "), -1);
         QCOMPARE(code, QString::fromLatin1(fixedCode));
         const QJsonObject wrong = accountPost(*m_service, QStringLiteral("/login/cellphone"),
-                                              { { QStringLiteral("mobile"), mobile }, { QStringLiteral("code"), QStringLiteral("000000") } })
+            { { QStringLiteral("mobile"), mobile }, { QStringLiteral("code"), QStringLiteral("000000") } })
                                       .json();
         QCOMPARE(wrong.value(QStringLiteral("status")).toInt(-1), 0);
         QVERIFY(wrong.value(QStringLiteral("error_code")).toInt() != 0);
         QVERIFY(!wrong.value(QStringLiteral("message")).toString().isEmpty());
         QVERIFY(!logIn(*m_service, mobile, code).token.isEmpty());
-        const QJsonObject badMobile = accountPost(*m_service, QStringLiteral("/captcha/sent"), { { QStringLiteral("mobile"), QStringLiteral("12345") } }).json();
+        const QJsonObject badMobile = accountPost(
+            *m_service, QStringLiteral("/captcha/sent"), { { QStringLiteral("mobile"), QStringLiteral("12345") } })
+                                          .json();
         QCOMPARE(badMobile.value(QStringLiteral("status")).toInt(-1), 0);
     }
 
@@ -297,14 +333,15 @@ private Q_SLOTS:
     void passwordLoginForTheDemoAccount()
     {
         const QJsonObject ok = accountPost(*m_service, QStringLiteral("/login"),
-                                           { { QStringLiteral("username"), QString::fromLatin1(AccountStore::demoUsername) },
-                                             { QStringLiteral("password"), QString::fromLatin1(AccountStore::demoPassword) } })
+            { { QStringLiteral("username"), QString::fromLatin1(AccountStore::demoUsername) },
+                { QStringLiteral("password"), QString::fromLatin1(AccountStore::demoPassword) } })
                                    .json();
         QCOMPARE(ok.value(QStringLiteral("status")).toInt(), 1);
         QCOMPARE(valueAt(ok, QStringLiteral("data.userid")).toInteger(), AccountStore::demoUserId);
         QCOMPARE(valueAt(ok, QStringLiteral("data.is_vip")).toInt(), 1);
         const QJsonObject wrong = accountPost(*m_service, QStringLiteral("/login"),
-                                              { { QStringLiteral("username"), QStringLiteral("demo") }, { QStringLiteral("password"), QStringLiteral("guess") } })
+            { { QStringLiteral("username"), QStringLiteral("demo") },
+                { QStringLiteral("password"), QStringLiteral("guess") } })
                                       .json();
         QCOMPARE(wrong.value(QStringLiteral("status")).toInt(-1), 0);
     }
@@ -313,13 +350,17 @@ private Q_SLOTS:
     {
         const Session session = logIn(*m_service, QStringLiteral("18600000002"), QString::fromLatin1(fixedCode));
         auto refresh = [this](const Session &s) {
-            return accountPost(*m_service, QStringLiteral("/login/token"), { { QStringLiteral("token"), s.token }, { QStringLiteral("userid"), s.userId } }).json();
+            return accountPost(*m_service, QStringLiteral("/login/token"),
+                { { QStringLiteral("token"), s.token }, { QStringLiteral("userid"), s.userId } })
+                .json();
         };
         const QJsonObject refreshed = refresh(session);
         QCOMPARE(refreshed.value(QStringLiteral("status")).toInt(), 1);
         QCOMPARE(QString::number(valueAt(refreshed, QStringLiteral("data.userid")).toInteger()), session.userId);
         QCOMPARE(refresh({ session.token, QStringLiteral("1") }).value(QStringLiteral("status")).toInt(-1), 0);
-        QCOMPARE(refresh({ session.token + QStringLiteral("0"), session.userId }).value(QStringLiteral("status")).toInt(-1), 0);
+        QCOMPARE(
+            refresh({ session.token + QStringLiteral("0"), session.userId }).value(QStringLiteral("status")).toInt(-1),
+            0);
         const qint64 before = m_now;
         m_now += AccountStore::Settings().tokenLifetimeSeconds + 1;
         const QJsonObject expired = refresh(session);
@@ -331,13 +372,20 @@ private Q_SLOTS:
     void pagingOfUserPlaylistsAndTheirSongs()
     {
         auto page = [this](const QString &path, const QList<QPair<QString, QString>> &items) {
-            return accountPost(*m_service, path, QList<QPair<QString, QString>> { { QStringLiteral("token"), m_session.token }, { QStringLiteral("userid"), m_session.userId } } + items).json();
+            return accountPost(*m_service, path,
+                QList<QPair<QString, QString>> {
+                    { QStringLiteral("token"), m_session.token }, { QStringLiteral("userid"), m_session.userId } }
+                    + items)
+                .json();
         };
         QList<int> pageSizes;
         QString longList;
         for (int number = 1; number <= 3; ++number) {
-            const QJsonArray info = valueAt(page(QStringLiteral("/user/playlist"), { { QStringLiteral("page"), QString::number(number) }, { QStringLiteral("pagesize"), QStringLiteral("20") } }),
-                                            QStringLiteral("data.info")).toArray();
+            const QJsonArray info = valueAt(page(QStringLiteral("/user/playlist"),
+                                                { { QStringLiteral("page"), QString::number(number) },
+                                                    { QStringLiteral("pagesize"), QStringLiteral("20") } }),
+                QStringLiteral("data.info"))
+                                        .toArray();
             pageSizes.append(int(info.size()));
             for (const QJsonValue &list : info) {
                 if (longList.isEmpty() && list.toObject().value(QStringLiteral("count")).toInt() >= 45)
@@ -346,8 +394,12 @@ private Q_SLOTS:
         }
         QCOMPARE(pageSizes, (QList<int> { 20, 20, 8 }));
         QVERIFY(!longList.isEmpty());
-        const QJsonObject first = page(QStringLiteral("/playlist/track/all"), { { QStringLiteral("id"), longList }, { QStringLiteral("page"), QStringLiteral("1") }, { QStringLiteral("pagesize"), QStringLiteral("30") } });
-        const QJsonObject second = page(QStringLiteral("/playlist/track/all"), { { QStringLiteral("id"), longList }, { QStringLiteral("page"), QStringLiteral("2") }, { QStringLiteral("pagesize"), QStringLiteral("30") } });
+        const QJsonObject first = page(QStringLiteral("/playlist/track/all"),
+            { { QStringLiteral("id"), longList }, { QStringLiteral("page"), QStringLiteral("1") },
+                { QStringLiteral("pagesize"), QStringLiteral("30") } });
+        const QJsonObject second = page(QStringLiteral("/playlist/track/all"),
+            { { QStringLiteral("id"), longList }, { QStringLiteral("page"), QStringLiteral("2") },
+                { QStringLiteral("pagesize"), QStringLiteral("30") } });
         const int count = valueAt(first, QStringLiteral("data.count")).toInt();
         QVERIFY(count >= 45);
         QCOMPARE(valueAt(first, QStringLiteral("data.songs")).toArray().size(), 30);
@@ -366,25 +418,29 @@ private Q_SLOTS:
         QCOMPARE(apiGet(*m_service, QStringLiteral("/playlist/track/all?id=") + list).status, 400);
         const Session other = logIn(*m_service, QStringLiteral("17700000003"), QString::fromLatin1(fixedCode));
         const QJsonObject refused = accountPost(*m_service, QStringLiteral("/playlist/track/all"),
-                                                { { QStringLiteral("id"), list }, { QStringLiteral("token"), other.token }, { QStringLiteral("userid"), other.userId } })
-                                        .json();
+            { { QStringLiteral("id"), list }, { QStringLiteral("token"), other.token },
+                { QStringLiteral("userid"),
+                    other.userId } }).json();
         QCOMPARE(refused.value(QStringLiteral("status")).toInt(-1), 0);
     }
 
     void updateCheckSaysNoUpdateUnlessAnnounced()
     {
-        const QJsonObject none = apiGet(*m_service, QStringLiteral("/app/checkupdate?platform=windows&current_version=0.5.1")).json();
+        const QJsonObject none
+            = apiGet(*m_service, QStringLiteral("/app/checkupdate?platform=windows&current_version=0.5.1")).json();
         QCOMPARE(valueAt(none, QStringLiteral("data.latest_version")).toString(), QStringLiteral("0.5.1"));
         DemoServiceOptions options;
         options.announcedVersion = QStringLiteral("0.6.0");
         const auto announcing = startDemoService(options);
-        const QJsonObject update = apiGet(*announcing, QStringLiteral("/app/checkupdate?platform=windows&current_version=0.5.1")).json();
+        const QJsonObject update
+            = apiGet(*announcing, QStringLiteral("/app/checkupdate?platform=windows&current_version=0.5.1")).json();
         QCOMPARE(valueAt(update, QStringLiteral("data.latest_version")).toString(), QStringLiteral("0.6.0"));
-        const HttpResult installer = httpCall("GET", QUrl(valueAt(update, QStringLiteral("data.download_url")).toString()));
+        const HttpResult installer
+            = httpCall("GET", QUrl(valueAt(update, QStringLiteral("data.download_url")).toString()));
         QCOMPARE(installer.status, 200);
         QVERIFY(installer.body.size() > 100000);
         QCOMPARE(QString::fromLatin1(QCryptographicHash::hash(installer.body, QCryptographicHash::Md5).toHex()),
-                 valueAt(update, QStringLiteral("data.md5")).toString().toLower());
+            valueAt(update, QStringLiteral("data.md5")).toString().toLower());
     }
 
     void faultOptionsFailAndDelayAnswers()
@@ -409,7 +465,8 @@ private Q_SLOTS:
         const auto throttled = startDemoService(options);
         const DemoSong &song = throttled->catalogue().songs().first();
         QNetworkAccessManager manager;
-        QNetworkReply *reply = manager.get(QNetworkRequest(QUrl(throttled->origin() + QStringLiteral("/media/audio/") + song.hash + QStringLiteral(".wav"))));
+        QNetworkReply *reply = manager.get(QNetworkRequest(
+            QUrl(throttled->origin() + QStringLiteral("/media/audio/") + song.hash + QStringLiteral(".wav"))));
         QSignalSpy pieces(reply, &QNetworkReply::readyRead);
         QSignalSpy finished(reply, &QNetworkReply::finished);
         QVERIFY(finished.wait(10000));
@@ -449,16 +506,25 @@ private Q_SLOTS:
         QTest::addColumn<QByteArray>("bytes");
         QTest::addColumn<QByteArray>("statusLine");
         QTest::newRow("garbage") << QByteArray("HELLO\r\n\r\n") << QByteArray("HTTP/1.1 400");
-        QTest::newRow("bare line feeds") << QByteArray("GET /api/search/hot HTTP/1.1\nHost: x\n\n\r\n\r\n") << QByteArray("HTTP/1.1 400");
+        QTest::newRow("bare line feeds") << QByteArray("GET /api/search/hot HTTP/1.1\nHost: x\n\n\r\n\r\n")
+                                         << QByteArray("HTTP/1.1 400");
         QTest::newRow("unknown protocol") << QByteArray("GET / HTTP/2.0\r\n\r\n") << QByteArray("HTTP/1.1 505");
-        QTest::newRow("huge head") << QByteArray("GET / HTTP/1.1\r\nX: ") + QByteArray(40000, 'a') << QByteArray("HTTP/1.1 431");
-        QTest::newRow("huge body") << QByteArray("POST /api/login HTTP/1.1\r\nContent-Length: 999999999\r\n\r\n") << QByteArray("HTTP/1.1 413");
-        QTest::newRow("bad length") << QByteArray("POST /api/login HTTP/1.1\r\nContent-Length: -4\r\n\r\n") << QByteArray("HTTP/1.1 400");
-        QTest::newRow("chunked body") << QByteArray("POST /api/login HTTP/1.1\r\nTransfer-Encoding: chunked\r\n\r\n") << QByteArray("HTTP/1.1 501");
-        QTest::newRow("header without colon") << QByteArray("GET / HTTP/1.1\r\nbroken\r\n\r\n") << QByteArray("HTTP/1.1 400");
-        QTest::newRow("upgrade elsewhere") << QByteArray("GET /api/x HTTP/1.1\r\nUpgrade: websocket\r\nConnection: Upgrade\r\n\r\n") << QByteArray("HTTP/1.1 404");
-        QTest::newRow("room without id") << QByteArray("GET /ws?userid=1 HTTP/1.1\r\nHost: x\r\nUpgrade: websocket\r\nConnection: Upgrade\r\n"
-                                                        "Sec-WebSocket-Key: dGhlIHNhbXBsZSBub25jZQ==\r\nSec-WebSocket-Version: 13\r\n\r\n")
+        QTest::newRow("huge head") << QByteArray("GET / HTTP/1.1\r\nX: ") + QByteArray(40000, 'a')
+                                   << QByteArray("HTTP/1.1 431");
+        QTest::newRow("huge body") << QByteArray("POST /api/login HTTP/1.1\r\nContent-Length: 999999999\r\n\r\n")
+                                   << QByteArray("HTTP/1.1 413");
+        QTest::newRow("bad length") << QByteArray("POST /api/login HTTP/1.1\r\nContent-Length: -4\r\n\r\n")
+                                    << QByteArray("HTTP/1.1 400");
+        QTest::newRow("chunked body") << QByteArray("POST /api/login HTTP/1.1\r\nTransfer-Encoding: chunked\r\n\r\n")
+                                      << QByteArray("HTTP/1.1 501");
+        QTest::newRow("header without colon")
+            << QByteArray("GET / HTTP/1.1\r\nbroken\r\n\r\n") << QByteArray("HTTP/1.1 400");
+        QTest::newRow("upgrade elsewhere")
+            << QByteArray("GET /api/x HTTP/1.1\r\nUpgrade: websocket\r\nConnection: Upgrade\r\n\r\n")
+            << QByteArray("HTTP/1.1 404");
+        QTest::newRow("room without id") << QByteArray(
+            "GET /ws?userid=1 HTTP/1.1\r\nHost: x\r\nUpgrade: websocket\r\nConnection: Upgrade\r\n"
+            "Sec-WebSocket-Key: dGhlIHNhbXBsZSBub25jZQ==\r\nSec-WebSocket-Version: 13\r\n\r\n")
                                          << QByteArray("HTTP/1.1 400");
     }
 
@@ -478,7 +544,8 @@ private Q_SLOTS:
             QTcpSocket socket;
             socket.connectToHost(QHostAddress::LocalHost, m_service->port());
             QVERIFY(socket.waitForConnected(5000));
-            socket.write(i % 2 ? QByteArray("GET /api/top/so") : QByteArray("POST /api/login HTTP/1.1\r\nContent-Length: 50\r\n\r\nabc"));
+            socket.write(i % 2 ? QByteArray("GET /api/top/so")
+                               : QByteArray("POST /api/login HTTP/1.1\r\nContent-Length: 50\r\n\r\nabc"));
             socket.waitForBytesWritten(1000);
             socket.abort();
         }
@@ -492,10 +559,12 @@ private Q_SLOTS:
         QVERIFY(socket.waitForConnected(5000));
         socket.write("GET /api/search/hot HTTP/1.1\r\nHost: x\r\n\r\nGET /rooms HTTP/1.1\r\nHost: x\r\n\r\n");
         QByteArray answers;
-        QVERIFY(QTest::qWaitFor([&]() {
-            answers += socket.readAll();
-            return answers.count("HTTP/1.1 200") == 2 && answers.endsWith("]");
-        }, 5000));
+        QVERIFY(QTest::qWaitFor(
+            [&]() {
+                answers += socket.readAll();
+                return answers.count("HTTP/1.1 200") == 2 && answers.endsWith("]");
+            },
+            5000));
     }
 
 private:

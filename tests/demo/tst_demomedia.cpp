@@ -57,7 +57,8 @@ QColor accentOf(const QImage &cover)
     if (count == 0)
         return QColor(QStringLiteral("#FF6B6B"));
     const QColor average(int(r / count), int(g / count), int(b / count));
-    return QColor::fromHsv(average.hsvHue(), std::min(average.hsvSaturation() + 50, 255), std::min(average.value() + 30, 255));
+    return QColor::fromHsv(
+        average.hsvHue(), std::min(average.hsvSaturation() + 50, 255), std::min(average.value() + 30, 255));
 }
 
 int hueDistance(int a, int b)
@@ -139,11 +140,13 @@ private Q_SLOTS:
         for (const ScoreNote &note : song.score.melody) {
             const double frequency = frequencyOfPitch(note.midiPitch);
             const qint64 margin = note.durationMs / 5;
-            const double during = powerAt(wav, note.startMs + margin, note.startMs + note.durationMs - margin, frequency);
+            const double during
+                = powerAt(wav, note.startMs + margin, note.startMs + note.durationMs - margin, frequency);
             const double withoutMelody = powerAt(wav, 0, introEnd, frequency);
             heard += during > 10 * withoutMelody ? 1 : 0;
         }
-        QVERIFY2(heard >= song.score.melody.size() * 9 / 10, qPrintable(QStringLiteral("%1 of %2").arg(heard).arg(song.score.melody.size())));
+        QVERIFY2(heard >= song.score.melody.size() * 9 / 10,
+            qPrintable(QStringLiteral("%1 of %2").arg(heard).arg(song.score.melody.size())));
     }
 
     void ffmpegBackendDecodesTheAudio()
@@ -164,7 +167,9 @@ private Q_SLOTS:
             decodedUs += buffer.duration();
             const QAudioFormat format = buffer.format();
             for (int i = 0; i < buffer.frameCount(); i += 50)
-                peak = std::max(peak, double(std::abs(format.normalizedSampleValue(buffer.constData<char>() + i * format.bytesPerFrame()))));
+                peak = std::max(peak,
+                    double(
+                        std::abs(format.normalizedSampleValue(buffer.constData<char>() + i * format.bytesPerFrame()))));
         });
         QSignalSpy finished(&decoder, &QAudioDecoder::finished);
         decoder.start();
@@ -183,7 +188,8 @@ private Q_SLOTS:
             const QImage cover = QImage::fromData(media.cover(song.coverKey(), 120));
             QCOMPARE(cover.size(), QSize(120, 120));
             const QColor accent = accentOf(cover);
-            QVERIFY2(hueDistance(accent.hsvHue(), DemoCatalogue::coverStyle(song.coverKey()).hue) <= 25, qPrintable(song.title));
+            QVERIFY2(hueDistance(accent.hsvHue(), DemoCatalogue::coverStyle(song.coverKey()).hue) <= 25,
+                qPrintable(song.title));
             accents.insert(accent.name());
             hues.append(accent.hsvHue());
         }

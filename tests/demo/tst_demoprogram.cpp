@@ -20,7 +20,8 @@ private Q_SLOTS:
         QVERIFY(program.waitForFinished(10000));
         QCOMPARE(program.exitCode(), 0);
         const QString help = QString::fromUtf8(program.readAllStandardOutput());
-        for (const char *option : { "--host", "--port", "--sms-code", "--throttle", "--announce-update", "--delay", "--fail" })
+        for (const char *option :
+            { "--host", "--port", "--sms-code", "--throttle", "--announce-update", "--delay", "--fail" })
             QVERIFY2(help.contains(QLatin1String(option)), option);
     }
 
@@ -29,8 +30,10 @@ private Q_SLOTS:
         QTest::addColumn<QStringList>("arguments");
         QTest::newRow("unknown option") << QStringList { QStringLiteral("--frobnicate") };
         QTest::newRow("port out of range") << QStringList { QStringLiteral("--port"), QStringLiteral("70000") };
-        QTest::newRow("letters in the SMS code") << QStringList { QStringLiteral("--sms-code"), QStringLiteral("12ab") };
-        QTest::newRow("version with a path") << QStringList { QStringLiteral("--announce-update"), QStringLiteral("../1") };
+        QTest::newRow("letters in the SMS code")
+            << QStringList { QStringLiteral("--sms-code"), QStringLiteral("12ab") };
+        QTest::newRow("version with a path")
+            << QStringList { QStringLiteral("--announce-update"), QStringLiteral("../1") };
     }
 
     void badOptionsAreRefused()
@@ -48,11 +51,14 @@ private Q_SLOTS:
         QTcpServer occupant;
         QVERIFY(occupant.listen(QHostAddress::LocalHost));
         QProcess program;
-        program.start(QStringLiteral(KORVEL_DEMO_SERVICE), { QStringLiteral("--port"), QString::number(occupant.serverPort()) });
+        program.start(
+            QStringLiteral(KORVEL_DEMO_SERVICE), { QStringLiteral("--port"), QString::number(occupant.serverPort()) });
         QVERIFY(program.waitForFinished(10000));
         QCOMPARE(program.exitCode(), 1);
         const QString error = QString::fromUtf8(program.readAllStandardError());
-        QVERIFY2(error.contains(QStringLiteral("cannot listen")) && error.contains(QString::number(occupant.serverPort())), qPrintable(error));
+        QVERIFY2(
+            error.contains(QStringLiteral("cannot listen")) && error.contains(QString::number(occupant.serverPort())),
+            qPrintable(error));
     }
 
     void startsAndAnswersWhereItSaysItListens()
@@ -60,15 +66,19 @@ private Q_SLOTS:
         QTemporaryDir state;
         QProcess program;
         program.setProcessChannelMode(QProcess::MergedChannels);
-        program.start(QStringLiteral(KORVEL_DEMO_SERVICE), { QStringLiteral("--port"), QStringLiteral("0"), QStringLiteral("--state-dir"), state.path() });
+        program.start(QStringLiteral(KORVEL_DEMO_SERVICE),
+            { QStringLiteral("--port"), QStringLiteral("0"), QStringLiteral("--state-dir"), state.path() });
         QString output;
-        static const QRegularExpression announced(QStringLiteral("KORVEL_SERVICE_URL=(\\S+) KORVEL_ROOM_SERVER=(\\S+)"));
+        static const QRegularExpression announced(
+            QStringLiteral("KORVEL_SERVICE_URL=(\\S+) KORVEL_ROOM_SERVER=(\\S+)"));
         QRegularExpressionMatch match;
-        QVERIFY(QTest::qWaitFor([&]() {
-            output += QString::fromUtf8(program.readAll());
-            match = announced.match(output);
-            return match.hasMatch();
-        }, 10000));
+        QVERIFY(QTest::qWaitFor(
+            [&]() {
+                output += QString::fromUtf8(program.readAll());
+                match = announced.match(output);
+                return match.hasMatch();
+            },
+            10000));
         QNetworkAccessManager manager;
         QNetworkReply *reply = manager.get(QNetworkRequest(QUrl(match.captured(1) + QStringLiteral("/search/hot"))));
         QSignalSpy finished(reply, &QNetworkReply::finished);
@@ -78,8 +88,9 @@ private Q_SLOTS:
         delete reply;
         // Sessions survive a restart: the signing key was kept in the state directory.
         QVERIFY(QFile::exists(state.filePath(QStringLiteral("token-signing.key"))));
-        QCOMPARE(QFile(state.filePath(QStringLiteral("token-signing.key"))).permissions() & (QFileDevice::ReadOther | QFileDevice::ReadGroup),
-                 QFileDevice::Permissions());
+        QCOMPARE(QFile(state.filePath(QStringLiteral("token-signing.key"))).permissions()
+                & (QFileDevice::ReadOther | QFileDevice::ReadGroup),
+            QFileDevice::Permissions());
         program.terminate();
         QVERIFY(program.waitForFinished(10000));
     }

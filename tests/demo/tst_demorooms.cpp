@@ -47,7 +47,12 @@ QJsonObject data(const QJsonObject &message)
 
 QString newestActivity(const QJsonObject &message)
 {
-    return message.value(QStringLiteral("actions")).toArray().first().toObject().value(QStringLiteral("message")).toString();
+    return message.value(QStringLiteral("actions"))
+        .toArray()
+        .first()
+        .toObject()
+        .value(QStringLiteral("message"))
+        .toString();
 }
 
 QJsonArray roomList(const DemoService &service)
@@ -76,17 +81,21 @@ private Q_SLOTS:
         QVERIFY(alice.join(*m_service, QStringLiteral("members"), QStringLiteral("1001"), QStringLiteral("Alice")));
         QCOMPARE(memberIds(alice.take(RoomAction::membersChanged)), QStringList { QStringLiteral("1001") });
         QVERIFY(bob.join(*m_service, QStringLiteral("members"), QStringLiteral("1002"), QStringLiteral("Bob")));
-        const QJsonObject both = alice.takeUntil(RoomAction::membersChanged, [](const QJsonObject &m) { return memberIds(m).size() == 2; });
+        const QJsonObject both = alice.takeUntil(
+            RoomAction::membersChanged, [](const QJsonObject &m) { return memberIds(m).size() == 2; });
         QCOMPARE(memberIds(both), (QStringList { QStringLiteral("1001"), QStringLiteral("1002") }));
         const QJsonObject bobEntry = both.value(QStringLiteral("client_list")).toArray().at(1).toObject();
         QCOMPARE(bobEntry.value(QStringLiteral("nickname")).toString(), QStringLiteral("Bob"));
-        QCOMPARE(bobEntry.value(QStringLiteral("avatar_url")).toString(), QStringLiteral("http://127.0.0.1/avatar/1002.png"));
+        QCOMPARE(bobEntry.value(QStringLiteral("avatar_url")).toString(),
+            QStringLiteral("http://127.0.0.1/avatar/1002.png"));
         bob.send(RoomAction::memberList);
         QCOMPARE(memberIds(bob.take(RoomAction::memberList)).size(), 2);
         // The newcomer gets the room's history, newest first.
-        const QJsonArray history = bob.takeUntil(RoomAction::activity, [](const QJsonObject &m) {
-            return m.value(QStringLiteral("actions")).toArray().size() >= 2;
-        }).value(QStringLiteral("actions")).toArray();
+        const QJsonArray history
+            = bob.takeUntil(RoomAction::activity,
+                     [](const QJsonObject &m) { return m.value(QStringLiteral("actions")).toArray().size() >= 2; })
+                  .value(QStringLiteral("actions"))
+                  .toArray();
         QCOMPARE(history.at(0).toObject().value(QStringLiteral("nickname")).toString(), QStringLiteral("Bob"));
         QCOMPARE(history.at(1).toObject().value(QStringLiteral("nickname")).toString(), QStringLiteral("Alice"));
         QCOMPARE(history.at(0).toObject().value(QStringLiteral("message")).toString(), QStringLiteral("加入了房间"));
@@ -110,13 +119,17 @@ private Q_SLOTS:
         QCOMPARE(playlistHashes(firstList), QStringList { songs[0].hash });
         const QJsonObject entry = firstList.value(QStringLiteral("playlist")).toArray().first().toObject();
         QCOMPARE(entry.value(QStringLiteral("added_by_nickname")).toString(), QStringLiteral("Alice"));
-        QCOMPARE(entry.value(QStringLiteral("added_by_avatar")).toString(), QStringLiteral("http://127.0.0.1/avatar/2001.png"));
+        QCOMPARE(entry.value(QStringLiteral("added_by_avatar")).toString(),
+            QStringLiteral("http://127.0.0.1/avatar/2001.png"));
         const QJsonObject started = firstList.value(QStringLiteral("song_info")).toObject();
         QCOMPARE(started.value(QStringLiteral("songhash")).toString(), songs[0].hash);
         QCOMPARE(started.value(QStringLiteral("is_playing")).toInt(), 1);
-        QCOMPARE(started.value(QStringLiteral("song_url")).toString(), m_service->origin() + QStringLiteral("/media/audio/") + songs[0].hash + QStringLiteral(".wav"));
+        QCOMPARE(started.value(QStringLiteral("song_url")).toString(),
+            m_service->origin() + QStringLiteral("/media/audio/") + songs[0].hash + QStringLiteral(".wav"));
         const QString added = QStringLiteral("添加了歌曲《%1》").arg(songs[0].title);
-        QVERIFY(!bob.takeUntil(RoomAction::activity, [&added](const QJsonObject &m) { return newestActivity(m) == added; }).isEmpty());
+        QVERIFY(
+            !bob.takeUntil(RoomAction::activity, [&added](const QJsonObject &m) { return newestActivity(m) == added; })
+                 .isEmpty());
 
         // A song already in the list is refused, to the one who asked only.
         alice.send(RoomAction::addSong, songParams(songs[0], catalogue));
@@ -126,30 +139,42 @@ private Q_SLOTS:
 
         alice.send(RoomAction::addSong, songParams(songs[1], catalogue));
         alice.send(RoomAction::addSong, songParams(songs[2], catalogue));
-        const QJsonObject three = bob.takeUntil(RoomAction::songListChanged, [](const QJsonObject &m) { return playlistHashes(m).size() == 3; });
+        const QJsonObject three = bob.takeUntil(
+            RoomAction::songListChanged, [](const QJsonObject &m) { return playlistHashes(m).size() == 3; });
         QVERIFY2(!three.contains(QStringLiteral("song_info")), "adding to a playing room must not restart its song");
 
         bob.send(RoomAction::playByHash, hashParam(songs[2].hash));
-        QCOMPARE(data(alice.takeUntil(RoomAction::songChanged, [&](const QJsonObject &m) { return data(m).value(QStringLiteral("songhash")) == songs[2].hash; }))
-                     .value(QStringLiteral("is_playing")).toInt(), 1);
+        QCOMPARE(
+            data(alice.takeUntil(RoomAction::songChanged,
+                     [&](const QJsonObject &m) { return data(m).value(QStringLiteral("songhash")) == songs[2].hash; }))
+                .value(QStringLiteral("is_playing"))
+                .toInt(),
+            1);
         bob.send(RoomAction::playByHash, hashParam(QStringLiteral("NOT-IN-LIST")));
         QCOMPARE(bob.take(RoomAction::playByHash).value(QStringLiteral("status")).toString(), QStringLiteral("error"));
 
         // Next wraps around at the end of the list.
         alice.send(RoomAction::next);
-        QCOMPARE(data(bob.takeUntil(RoomAction::songChanged, [&](const QJsonObject &m) { return data(m).value(QStringLiteral("songhash")) == songs[0].hash; }))
-                     .value(QStringLiteral("played_percent")).toDouble(), 0.0);
+        QCOMPARE(
+            data(bob.takeUntil(RoomAction::songChanged,
+                     [&](const QJsonObject &m) { return data(m).value(QStringLiteral("songhash")) == songs[0].hash; }))
+                .value(QStringLiteral("played_percent"))
+                .toDouble(),
+            0.0);
 
         bob.send(RoomAction::moveUp, hashParam(songs[2].hash));
-        QCOMPARE(playlistHashes(alice.takeUntil(RoomAction::songListChanged, [&](const QJsonObject &m) { return playlistHashes(m).at(1) == songs[2].hash; })),
-                 (QStringList { songs[0].hash, songs[2].hash, songs[1].hash }));
+        QCOMPARE(playlistHashes(alice.takeUntil(RoomAction::songListChanged,
+                     [&](const QJsonObject &m) { return playlistHashes(m).at(1) == songs[2].hash; })),
+            (QStringList { songs[0].hash, songs[2].hash, songs[1].hash }));
         bob.send(RoomAction::moveUp, hashParam(songs[0].hash));
         QCOMPARE(bob.take(RoomAction::moveUp).value(QStringLiteral("status")).toString(), QStringLiteral("error"));
 
         // Removing the current song moves on to the one that takes its place.
         alice.send(RoomAction::removeSong, hashParam(songs[0].hash));
-        const QJsonObject afterRemove = bob.takeUntil(RoomAction::songListChanged, [](const QJsonObject &m) { return playlistHashes(m).size() == 2; });
-        QCOMPARE(afterRemove.value(QStringLiteral("song_info")).toObject().value(QStringLiteral("songhash")).toString(), songs[2].hash);
+        const QJsonObject afterRemove = bob.takeUntil(
+            RoomAction::songListChanged, [](const QJsonObject &m) { return playlistHashes(m).size() == 2; });
+        QCOMPARE(afterRemove.value(QStringLiteral("song_info")).toObject().value(QStringLiteral("songhash")).toString(),
+            songs[2].hash);
         bob.send(RoomAction::songList);
         QCOMPARE(playlistHashes(bob.take(RoomAction::songList)), (QStringList { songs[2].hash, songs[1].hash }));
         bob.send(RoomAction::currentSong);
@@ -176,11 +201,13 @@ private Q_SLOTS:
             previous = fraction;
         }
         bob.send(RoomAction::pause);
-        const QJsonObject paused = data(alice.takeUntil(RoomAction::songChanged, [](const QJsonObject &m) { return data(m).value(QStringLiteral("is_playing")).toInt() == 0; }));
+        const QJsonObject paused = data(alice.takeUntil(RoomAction::songChanged,
+            [](const QJsonObject &m) { return data(m).value(QStringLiteral("is_playing")).toInt() == 0; }));
         const double frozen = paused.value(QStringLiteral("played_percent")).toDouble();
         QVERIFY(frozen > 0);
-        QCOMPARE(newestActivity(alice.takeUntil(RoomAction::activity, [](const QJsonObject &m) { return newestActivity(m) == QStringLiteral("暂停了播放"); })),
-                 QStringLiteral("暂停了播放"));
+        QCOMPARE(newestActivity(alice.takeUntil(RoomAction::activity,
+                     [](const QJsonObject &m) { return newestActivity(m) == QStringLiteral("暂停了播放"); })),
+            QStringLiteral("暂停了播放"));
         alice.forget();
         for (int i = 0; i < 3; ++i) {
             const QJsonObject progress = data(alice.take(RoomAction::progress));
@@ -188,10 +215,15 @@ private Q_SLOTS:
             QCOMPARE(progress.value(QStringLiteral("played_percent")).toDouble(), frozen);
         }
         alice.send(RoomAction::resume);
-        const QJsonObject resumed = data(bob.takeUntil(RoomAction::songChanged, [](const QJsonObject &m) { return data(m).value(QStringLiteral("is_playing")).toInt() == 1; }));
+        const QJsonObject resumed = data(bob.takeUntil(RoomAction::songChanged,
+            [](const QJsonObject &m) { return data(m).value(QStringLiteral("is_playing")).toInt() == 1; }));
         QVERIFY(resumed.value(QStringLiteral("played_percent")).toDouble() >= frozen);
-        QCOMPARE(data(bob.takeUntil(RoomAction::progress, [](const QJsonObject &m) { return data(m).value(QStringLiteral("is_playing")).toInt() == 1; }))
-                     .value(QStringLiteral("songhash")).toString(), song.hash);
+        QCOMPARE(
+            data(bob.takeUntil(RoomAction::progress,
+                     [](const QJsonObject &m) { return data(m).value(QStringLiteral("is_playing")).toInt() == 1; }))
+                .value(QStringLiteral("songhash"))
+                .toString(),
+            song.hash);
     }
 
     void theRoomMovesOnAtTheEndOfASong()
@@ -200,16 +232,22 @@ private Q_SLOTS:
         QVERIFY(alice.join(*m_service, QStringLiteral("short songs"), QStringLiteral("4001"), QStringLiteral("Alice")));
         // Songs of another catalogue bring their own length.
         for (const char *hash : { "OTHER-1", "OTHER-2" }) {
-            alice.send(RoomAction::addSong, { { QStringLiteral("songhash"), QString::fromLatin1(hash) },
-                                              { QStringLiteral("songname"), QString::fromLatin1(hash) },
-                                              { QStringLiteral("duration"), QStringLiteral("0:01") } });
+            alice.send(RoomAction::addSong,
+                { { QStringLiteral("songhash"), QString::fromLatin1(hash) },
+                    { QStringLiteral("songname"), QString::fromLatin1(hash) },
+                    { QStringLiteral("duration"), QStringLiteral("0:01") } });
         }
         const QJsonObject next = alice.takeUntil(RoomAction::songChanged, [](const QJsonObject &m) {
             return data(m).value(QStringLiteral("songhash")).toString() == QStringLiteral("OTHER-2");
         });
         QCOMPARE(data(next).value(QStringLiteral("is_playing")).toInt(), 1);
         QCOMPARE(data(next).value(QStringLiteral("song_url")).toString(), QString());
-        QVERIFY(!alice.takeUntil(RoomAction::activity, [](const QJsonObject &m) { return newestActivity(m).startsWith(QStringLiteral("自动播放下一首")); }).isEmpty());
+        QVERIFY(!alice
+                     .takeUntil(RoomAction::activity,
+                         [](const QJsonObject &m) {
+                             return newestActivity(m).startsWith(QStringLiteral("自动播放下一首"));
+                         })
+                     .isEmpty());
     }
 
     void chatReachesTheRoomOnly()
@@ -219,14 +257,16 @@ private Q_SLOTS:
         RoomMemberClient elsewhere;
         QVERIFY(alice.join(*m_service, QStringLiteral("chat"), QStringLiteral("5001"), QStringLiteral("Alice")));
         QVERIFY(bob.join(*m_service, QStringLiteral("chat"), QStringLiteral("5002"), QStringLiteral("Bob")));
-        QVERIFY(elsewhere.join(*m_service, QStringLiteral("other room"), QStringLiteral("5003"), QStringLiteral("Eve")));
+        QVERIFY(
+            elsewhere.join(*m_service, QStringLiteral("other room"), QStringLiteral("5003"), QStringLiteral("Eve")));
         alice.send(RoomAction::chat, { { QStringLiteral("message"), QStringLiteral("  你好 room  ") } });
         for (RoomMemberClient *member : { &alice, &bob }) {
             const QJsonObject chat = data(member->take(RoomAction::chatRelay));
             QCOMPARE(chat.value(QStringLiteral("message")).toString(), QStringLiteral("你好 room"));
             QCOMPARE(chat.value(QStringLiteral("userid")).toString(), QStringLiteral("5001"));
             QCOMPARE(chat.value(QStringLiteral("nickname")).toString(), QStringLiteral("Alice"));
-            QCOMPARE(chat.value(QStringLiteral("avatar_url")).toString(), QStringLiteral("http://127.0.0.1/avatar/5001.png"));
+            QCOMPARE(chat.value(QStringLiteral("avatar_url")).toString(),
+                QStringLiteral("http://127.0.0.1/avatar/5001.png"));
             QVERIFY(chat.value(QStringLiteral("time")).toDouble() > 1.6e9);
         }
         bob.send(RoomAction::chat, { { QStringLiteral("message"), QStringLiteral("   ") } });
@@ -253,12 +293,17 @@ private Q_SLOTS:
         };
         QCOMPARE(listed().value(QStringLiteral("member_count")).toInt(), 2);
         QCOMPARE(listed().value(QStringLiteral("current_song")).toString(), song.title);
-        QCOMPARE(listed().value(QStringLiteral("singername")).toString(), m_service->catalogue().singerNames(song, QStringLiteral("、")));
+        QCOMPARE(listed().value(QStringLiteral("singername")).toString(),
+            m_service->catalogue().singerNames(song, QStringLiteral("、")));
 
         bob.reset();
-        QCOMPARE(memberIds(alice->takeUntil(RoomAction::membersChanged, [](const QJsonObject &m) { return memberIds(m).size() == 1; })),
-                 QStringList { QStringLiteral("6001") });
-        QVERIFY(!alice->takeUntil(RoomAction::activity, [](const QJsonObject &m) { return newestActivity(m) == QStringLiteral("离开了房间"); }).isEmpty());
+        QCOMPARE(memberIds(alice->takeUntil(
+                     RoomAction::membersChanged, [](const QJsonObject &m) { return memberIds(m).size() == 1; })),
+            QStringList { QStringLiteral("6001") });
+        QVERIFY(!alice
+                     ->takeUntil(RoomAction::activity,
+                         [](const QJsonObject &m) { return newestActivity(m) == QStringLiteral("离开了房间"); })
+                     .isEmpty());
         QCOMPARE(listed().value(QStringLiteral("member_count")).toInt(), 1);
         alice.reset();
         QVERIFY(QTest::qWaitFor([&]() { return listed().isEmpty(); }, 5000));
@@ -275,9 +320,11 @@ private Q_SLOTS:
         QTest::newRow("unknown action") << "{\"action\":999}" << 999;
         QTest::newRow("a code only the server sends") << "{\"action\":213}" << int(RoomAction::malformed);
         QTest::newRow("add without a song") << "{\"action\":205,\"params\":{}}" << int(RoomAction::addSong);
-        QTest::newRow("params of the wrong type") << "{\"action\":206,\"params\":[\"x\"]}" << int(RoomAction::removeSong);
-        QTest::newRow("song of unknown length") << "{\"action\":205,\"params\":{\"songhash\":\"X\",\"songname\":\"X\",\"duration\":\"long\"}}"
-                                                << int(RoomAction::addSong);
+        QTest::newRow("params of the wrong type")
+            << "{\"action\":206,\"params\":[\"x\"]}" << int(RoomAction::removeSong);
+        QTest::newRow("song of unknown length")
+            << "{\"action\":205,\"params\":{\"songhash\":\"X\",\"songname\":\"X\",\"duration\":\"long\"}}"
+            << int(RoomAction::addSong);
     }
 
     void malformedMessagesAreAnsweredOrDropped()
@@ -301,13 +348,15 @@ private Q_SLOTS:
         QSignalSpy texts(&member.socket(), &QWebSocket::textMessageReceived);
         texts.clear();
         member.sendText(QStringLiteral("{\"type\":\"heartbeat\",\"timestamp\":1}"));
-        QVERIFY(QTest::qWaitFor([&]() {
-            for (const QList<QVariant> &arguments : texts) {
-                if (arguments.first().toString().contains(QStringLiteral("heartbeat_ack")))
-                    return true;
-            }
-            return false;
-        }, 5000));
+        QVERIFY(QTest::qWaitFor(
+            [&]() {
+                for (const QList<QVariant> &arguments : texts) {
+                    if (arguments.first().toString().contains(QStringLiteral("heartbeat_ack")))
+                        return true;
+                }
+                return false;
+            },
+            5000));
     }
 
     void oversizedFramesDropOnlyTheirSender()
@@ -317,12 +366,15 @@ private Q_SLOTS:
         QVERIFY(flooder.join(*m_service, QStringLiteral("flood"), QStringLiteral("9001"), QStringLiteral("F")));
         QVERIFY(bystander.join(*m_service, QStringLiteral("flood"), QStringLiteral("9002"), QStringLiteral("B")));
         QSignalSpy closed(&flooder.socket(), &QWebSocket::disconnected);
-        flooder.sendText(QStringLiteral("{\"action\":300,\"params\":{\"message\":\"%1\"}}").arg(QString(200000, QLatin1Char('x'))));
+        flooder.sendText(
+            QStringLiteral("{\"action\":300,\"params\":{\"message\":\"%1\"}}").arg(QString(200000, QLatin1Char('x'))));
         QVERIFY(closed.wait(5000) || closed.count() == 1);
-        QCOMPARE(memberIds(bystander.takeUntil(RoomAction::membersChanged, [](const QJsonObject &m) { return memberIds(m).size() == 1; })),
-                 QStringList { QStringLiteral("9002") });
+        QCOMPARE(memberIds(bystander.takeUntil(
+                     RoomAction::membersChanged, [](const QJsonObject &m) { return memberIds(m).size() == 1; })),
+            QStringList { QStringLiteral("9002") });
         bystander.send(RoomAction::chat, { { QStringLiteral("message"), QStringLiteral("still here") } });
-        QCOMPARE(data(bystander.take(RoomAction::chatRelay)).value(QStringLiteral("message")).toString(), QStringLiteral("still here"));
+        QCOMPARE(data(bystander.take(RoomAction::chatRelay)).value(QStringLiteral("message")).toString(),
+            QStringLiteral("still here"));
     }
 
     void aMemberThatVanishesMidFrameLeavesTheRoomWorking()
@@ -332,23 +384,31 @@ private Q_SLOTS:
         QTcpSocket raw;
         raw.connectToHost(QHostAddress::LocalHost, m_service->port());
         QVERIFY(raw.waitForConnected(5000));
-        raw.write("GET /ws?userid=9102&roomid=vanish&nickname=V HTTP/1.1\r\nHost: 127.0.0.1\r\nUpgrade: websocket\r\n"
-                  "Connection: Upgrade\r\nSec-WebSocket-Key: dGhlIHNhbXBsZSBub25jZQ==\r\nSec-WebSocket-Version: 13\r\n\r\n");
+        raw.write(
+            "GET /ws?userid=9102&roomid=vanish&nickname=V HTTP/1.1\r\nHost: 127.0.0.1\r\nUpgrade: websocket\r\n"
+            "Connection: Upgrade\r\nSec-WebSocket-Key: dGhlIHNhbXBsZSBub25jZQ==\r\nSec-WebSocket-Version: 13\r\n\r\n");
         QByteArray handshake;
-        QVERIFY(QTest::qWaitFor([&]() {
-            handshake += raw.readAll();
-            return handshake.contains("\r\n\r\n");
-        }, 5000));
+        QVERIFY(QTest::qWaitFor(
+            [&]() {
+                handshake += raw.readAll();
+                return handshake.contains("\r\n\r\n");
+            },
+            5000));
         QVERIFY(handshake.startsWith("HTTP/1.1 101"));
-        QCOMPARE(memberIds(bystander.takeUntil(RoomAction::membersChanged, [](const QJsonObject &m) { return memberIds(m).size() == 2; })).size(), 2);
+        QCOMPARE(memberIds(bystander.takeUntil(RoomAction::membersChanged,
+                               [](const QJsonObject &m) { return memberIds(m).size() == 2; }))
+                     .size(),
+            2);
         // A masked text frame that announces 300 bytes, of which only a few ever come.
         raw.write(QByteArray::fromHex("81fe012c") + QByteArray("abcd") + QByteArray("{\"action\":30"));
         QVERIFY(raw.waitForBytesWritten(1000));
         raw.abort();
-        QCOMPARE(memberIds(bystander.takeUntil(RoomAction::membersChanged, [](const QJsonObject &m) { return memberIds(m).size() == 1; })),
-                 QStringList { QStringLiteral("9101") });
+        QCOMPARE(memberIds(bystander.takeUntil(
+                     RoomAction::membersChanged, [](const QJsonObject &m) { return memberIds(m).size() == 1; })),
+            QStringList { QStringLiteral("9101") });
         bystander.send(RoomAction::chat, { { QStringLiteral("message"), QStringLiteral("still here") } });
-        QCOMPARE(data(bystander.take(RoomAction::chatRelay)).value(QStringLiteral("message")).toString(), QStringLiteral("still here"));
+        QCOMPARE(data(bystander.take(RoomAction::chatRelay)).value(QStringLiteral("message")).toString(),
+            QStringLiteral("still here"));
     }
 
     void joinsWithBadQueryItemsAreRefused_data()
