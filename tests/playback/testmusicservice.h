@@ -8,9 +8,13 @@
 
 #include <QByteArray>
 #include <QHash>
+#include <QMetaType>
 #include <QString>
 
 #include <memory>
+
+// Canned answers as rows of data-driven tests.
+Q_DECLARE_METATYPE(TestHttpResponse)
 
 class TestMusicService
 {

@@ -1,0 +1,282 @@
+// Song URL and lyric retrieval against a loopback music service: the lookup order with what is and is not asked,
+// answers that are wrong or hostile, the lyric cache files, and the lyric values that follow the position.
+#include "logcapture.h"
+#include "playback/playlistmanager.h"
+#include "testaudio.h"
+#include "testmusicservice.h"
+
+#include <QDir>
+#include <QFile>
+#include <QMediaPlayer>
+#include <QSignalSpy>
+#include <QTest>
+
+namespace {
+
+const QString krcLyric = QStringLiteral("[1000,4000]<0,2000,0>你<2000,2000,0>好\n[5000,3000]<0,3000,0>再见");
+
+void queueSong(PlaylistManager &manager, const QString &hash)
+{
+    manager.addSong(QStringLiteral("歌曲") + hash, hash, QStringLiteral("歌手"), {}, {}, {});
+}
+
+QStringList lyricFiles(const TestEnvironment &environment)
+{
+    return QDir(environment.cacheDir()).entryList({QStringLiteral("lyrics_*")}, QDir::AllEntries | QDir::NoDotAndDotDot);
+}
+
+QByteArray garbage(qsizetype size)
+{
+    QByteArray bytes(size, Qt::Uninitialized);
+    for (qsizetype i = 0; i < size; ++i)
+        bytes[i] = char((i * 7919 + 13) % 251);
+    return bytes;
+}
+
+} // namespace
+
+class TestLyricRetrieval : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void init() { m_service.reset(); }
+
+    void lyricComesFromEntryThenCacheFileThenService()
+    {
+        m_service.addLyric(QStringLiteral("h1"), krcLyric);
+        {
+            PlaylistManager manager;
+            queueSong(manager, QStringLiteral("h1"));
+            LogCapture log;
+            QSignalSpy parsed(&manager, &PlaylistManager::parlyricsuc);
+            manager.playSongbyindex(0);
+            QTRY_VERIFY(log.contains(QStringLiteral("歌词已缓存:")));
+            QCOMPARE(manager.playlist().at(0).lyric, krcLyric);
+            QVERIFY(parsed.count() >= 1);
+            QCOMPARE(manager.LyricLine_get().size(), 2);
+
+            manager.playSongbyindex(0);
+            QVERIFY(log.contains(QStringLiteral("已有歌词")));
+        }
+        QCOMPARE(m_service.lyricSearchRequests(), 1);
+        QCOMPARE(m_service.lyricContentRequests(), 1);
+
+        // After a restart the queue cache holds no lyric: it comes from the lyric cache file.
+        PlaylistManager restarted;
+        QCOMPARE(restarted.playlist().at(0).lyric, QString());
+        LogCapture log;
+        restarted.playSongbyindex(0);
+        QVERIFY(log.contains(QStringLiteral("从本地缓存加载歌词")));
+        QCOMPARE(restarted.playlist().at(0).lyric, krcLyric);
+        QCOMPARE(restarted.LyricLine_get().size(), 2);
+        QTest::qWait(100);
+        QCOMPARE(m_service.lyricSearchRequests(), 1);
+        QCOMPARE(m_service.lyricContentRequests(), 1);
+    }
+
+    void noCandidateEndsTheLookupSilently()
+    {
+        m_service.addLyric(QStringLiteral("with"), krcLyric);
+        PlaylistManager manager;
+        queueSong(manager, QStringLiteral("with"));
+        queueSong(manager, QStringLiteral("without")); // the service answers "candidates": []
+        manager.playSongbyindex(0);
+        QTRY_COMPARE(manager.LyricLine_get().size(), 2);
+
+        LogCapture log;
+        manager.playSongbyindex(1);
+        QTRY_COMPARE(m_service.lyricSearchRequests(), 2);
+        QTest::qWait(100);
+        QVERIFY(!log.contains(QStringLiteral("获取lyric失败")));
+        QCOMPARE(manager.playlist().at(1).lyric, QString());
+        QCOMPARE(manager.LyricLine_get().size(), 2); // the previous song's lines stay
+        QCOMPARE(m_service.lyricContentRequests(), 1);
+    }
+
+    void badLyricAnswers_data()
+    {
+        QTest::addColumn<TestHttpResponse>("searchAnswer");
+        QTest::addColumn<QStringList>("warnings");
+        QTest::newRow("numeric id") << TestHttpResponse::json("{\"candidates\":[{\"id\":42,\"accesskey\":\"key\"}]}")
+                                    << QStringList{QStringLiteral("未找到有效的id或accesskey"),
+                                                   QStringLiteral("解析歌词信息失败")};
+        QTest::newRow("not json") << TestHttpResponse::json("<html>busy</html>")
+                                  << QStringList{QStringLiteral("返回数据不是JSON对象")};
+        QTest::newRow("empty") << TestHttpResponse::json("") << QStringList{QStringLiteral("返回数据不是JSON对象")};
+        QTest::newRow("huge garbage") << TestHttpResponse::json(garbage(10 * 1024 * 1024))
+                                      << QStringList{QStringLiteral("返回数据不是JSON对象")};
+        QTest::newRow("server error") << TestHttpResponse::json("{}", 500)
+                                      << QStringList{QStringLiteral("歌词信息请求失败:")};
+    }
+
+    void badLyricAnswers()
+    {
+        QFETCH(TestHttpResponse, searchAnswer);
+        QFETCH(QStringList, warnings);
+        m_service.setLyricSearchAnswer(QStringLiteral("bad"), searchAnswer);
+        PlaylistManager manager;
+        queueSong(manager, QStringLiteral("bad"));
+        LogCapture log;
+        manager.playSongbyindex(0);
+        QTRY_VERIFY_WITH_TIMEOUT(log.contains(QStringLiteral("获取lyric失败")), 15000);
+        for (const QString &warning : std::as_const(warnings))
+            QVERIFY2(log.contains(warning), qPrintable(warning));
+        QCOMPARE(manager.playlist().at(0).lyric, QString());
+        QVERIFY(lyricFiles(m_service.environment()).isEmpty());
+    }
+
+    void badLyricContent_data()
+    {
+        QTest::addColumn<TestHttpResponse>("contentAnswer");
+        QTest::addColumn<QString>("warning");
+        QTest::newRow("not json") << TestHttpResponse::json("[1,2") << QStringLiteral("歌词内容返回数据不是JSON对象");
+        QTest::newRow("missing") << TestHttpResponse::json("{}", 404) << QStringLiteral("歌词内容请求失败:");
+        QTest::newRow("no text") << TestHttpResponse::json("{\"decodeContent\":7}") << QString();
+    }
+
+    void badLyricContent()
+    {
+        QFETCH(TestHttpResponse, contentAnswer);
+        QFETCH(QString, warning);
+        m_service.addLyric(QStringLiteral("bad"), krcLyric);
+        m_service.server().setResponse(QStringLiteral("/api/lyric"), contentAnswer);
+        PlaylistManager manager;
+        queueSong(manager, QStringLiteral("bad"));
+        LogCapture log;
+        manager.playSongbyindex(0);
+        QTRY_VERIFY(log.contains(QStringLiteral("获取lyric失败")));
+        if (!warning.isEmpty())
+            QVERIFY(log.contains(warning));
+        QCOMPARE(manager.playlist().at(0).lyric, QString());
+    }
+
+    void badSongUrlAnswers_data()
+    {
+        QTest::addColumn<TestHttpResponse>("answer");
+        QTest::newRow("url is a text") << TestHttpResponse::json("{\"url\":\"http://127.0.0.1:9/a.mp3\"}");
+        QTest::newRow("empty array") << TestHttpResponse::json("{\"url\":[]}");
+        QTest::newRow("not json") << TestHttpResponse::json("not json at all");
+        QTest::newRow("empty") << TestHttpResponse::json("");
+        QTest::newRow("huge garbage") << TestHttpResponse::json(garbage(10 * 1024 * 1024));
+        QTest::newRow("server error") << TestHttpResponse::json("{\"url\":[\"x\"]}", 503);
+    }
+
+    void badSongUrlAnswers()
+    {
+        QFETCH(TestHttpResponse, answer);
+        m_service.setSongUrlAnswer(QStringLiteral("bad"), answer);
+        PlaylistManager manager;
+        queueSong(manager, QStringLiteral("bad"));
+        LogCapture log;
+        manager.playSongbyindex(0);
+        QTRY_VERIFY_WITH_TIMEOUT(log.contains(QStringLiteral("获取播放 URL 失败")), 15000);
+        QCOMPARE(manager.currentIndex(), -1);
+        QCOMPARE(manager.playlist().at(0).url, QString());
+        QVERIFY(manager.findChild<QMediaPlayer *>()->source().isEmpty());
+    }
+
+    void unsafeHashNeverTouchesAFile_data()
+    {
+        QTest::addColumn<QString>("hash");
+        QTest::newRow("slash") << QStringLiteral("../evil");
+        QTest::newRow("backslash") << QStringLiteral("..\\evil");
+        QTest::newRow("empty") << QString();
+    }
+
+    void unsafeHashNeverTouchesAFile()
+    {
+        QFETCH(QString, hash);
+        // What a hash with a separator would name: a file below a folder "lyrics_..".
+        const QString planted = m_service.environment().cacheDir() + QStringLiteral("/lyrics_../evil.json");
+        QVERIFY(QDir().mkpath(m_service.environment().cacheDir() + QStringLiteral("/lyrics_..")));
+        QFile file(planted);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write("{\"lyric\":\"planted\"}");
+        file.close();
+
+        PlaylistManager manager;
+        QCOMPARE(manager.loadLyricFromCache(hash), QString());
+        manager.saveLyricToCache(hash, krcLyric);
+        QCOMPARE(lyricFiles(m_service.environment()), QStringList{QStringLiteral("lyrics_..")});
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QCOMPARE(file.readAll(), QByteArray("{\"lyric\":\"planted\"}"));
+        QCOMPARE(QDir(m_service.environment().cacheDir() + QStringLiteral("/lyrics_..")).entryList(QDir::Files),
+                 QStringList{QStringLiteral("evil.json")});
+    }
+
+    void lyricCacheFileReadAsItMayBe_data()
+    {
+        QTest::addColumn<QByteArray>("content");
+        QTest::addColumn<QString>("lyric");
+        QTest::newRow("saved") << QByteArray("{\"songhash\":\"h\",\"lyric\":\"词\"}") << QStringLiteral("词");
+        QTest::newRow("truncated") << QByteArray("{\"songhash\":\"h\",\"lyr") << QString();
+        QTest::newRow("empty") << QByteArray() << QString();
+        QTest::newRow("binary") << garbage(4096) << QString();
+        QTest::newRow("array") << QByteArray("[\"词\"]") << QString();
+        QTest::newRow("lyric not a text") << QByteArray("{\"lyric\":[1]}") << QString();
+    }
+
+    void lyricCacheFileReadAsItMayBe()
+    {
+        QFETCH(QByteArray, content);
+        QFETCH(QString, lyric);
+        QFile file(m_service.environment().cacheDir() + QStringLiteral("/lyrics_h.json"));
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(content);
+        file.close();
+        PlaylistManager manager;
+        QCOMPARE(manager.loadLyricFromCache(QStringLiteral("h")), lyric);
+    }
+
+    void lyricFollowsThePosition()
+    {
+        PlaylistManager manager;
+        queueSong(manager, QStringLiteral("sung"));
+        QFile cached(PlaylistManager::audioCachePath(manager.playlist().at(0)));
+        QVERIFY(cached.open(QIODevice::WriteOnly));
+        cached.write(TestAudio::melodyWav(9000));
+        cached.close();
+        auto *player = manager.findChild<QMediaPlayer *>();
+
+        manager.playSongbyindex(0);
+        QTRY_VERIFY(manager.playerDuration() > 0);
+        manager.playstop();
+        QTRY_COMPARE(player->playbackState(), QMediaPlayer::PausedState);
+        // No lyric yet: the first update shows the parser's text for an empty lyric.
+        Q_EMIT player->positionChanged(100);
+        QCOMPARE(manager.getcurrlyric(), QStringLiteral("暂无歌词"));
+
+        manager.saveLyricToCache(QStringLiteral("sung"), krcLyric);
+        manager.playSongbyindex(0);
+        manager.playstop();
+        QTRY_COMPARE(player->playbackState(), QMediaPlayer::PausedState);
+        QSignalSpy changed(&manager, &PlaylistManager::currlyricChanged);
+        Q_EMIT player->positionChanged(1500);
+        QCOMPARE(changed.count(), 1);
+        QCOMPARE(manager.getcurrlyric(), QStringLiteral("你好"));
+        QCOMPARE(manager.lyricCharIndexget(), 0);
+        QCOMPARE(manager.lyricCharCountget(), 2);
+        QCOMPARE(manager.lyricsindexget(), 0);
+        QVERIFY(qAbs(manager.lyricCharProgressget() - 0.25f) < 0.001f);
+
+        Q_EMIT player->positionChanged(1501); // progress moves by 0.0005
+        QCOMPARE(changed.count(), 1);
+        Q_EMIT player->positionChanged(1505); // by 0.002
+        QCOMPARE(changed.count(), 2);
+        Q_EMIT player->positionChanged(3500); // the next word
+        QCOMPARE(changed.count(), 3);
+        QCOMPARE(manager.lyricCharIndexget(), 1);
+        Q_EMIT player->positionChanged(6000); // the next line
+        QCOMPARE(changed.count(), 4);
+        QCOMPARE(manager.getcurrlyric(), QStringLiteral("再见"));
+        QCOMPARE(manager.lyricsindexget(), 1);
+        QCOMPARE(manager.lyricCharCountget(), 1);
+    }
+
+private:
+    TestMusicService m_service;
+};
+
+QTEST_GUILESS_MAIN(TestLyricRetrieval)
+#include "tst_lyricretrieval.moc"
