@@ -19,8 +19,9 @@ constexpr int valueBoost = 30;
 void PlaylistManager::extractDominantColor(const QString &coverUrl)
 {
     if (coverUrl.startsWith(QLatin1String("qrc:/"))) {
+        // "qrc:/image/a.jpg" names the resource ":/image/a.jpg".
         QString resource = coverUrl;
-        setDominantColorFrom(QImage(resource.remove(QStringLiteral("qrc:"))));
+        setDominantColorFrom(QImage(resource.replace(QStringLiteral("qrc:"), QStringLiteral(":"))));
     } else if (coverUrl.startsWith(QLatin1String("http://")) || coverUrl.startsWith(QLatin1String("https://"))) {
         QNetworkReply *reply = m_networkManager.get(QNetworkRequest(QUrl(coverUrl)));
         connect(reply, &QNetworkReply::finished, this, [this, reply] {
