@@ -43,9 +43,10 @@ void AudioCacheDownload::writeAvailable()
     const QByteArray data = m_reply->readAll();
     if (data.isEmpty())
         return;
-    m_file.write(data);
-    // The player reads the same file while it grows, so every chunk goes to disk at once.
-    m_file.flush();
+    // The player reads the same file while it grows, so every chunk goes to disk at once. A chunk that does not
+    // reach the disk whole (a full disk) makes the file unusable as the cached copy.
+    if (m_file.write(data) != data.size() || !m_file.flush())
+        m_writeFailed = true;
     m_bytesWritten = m_file.size();
     Q_EMIT progressed();
 }
@@ -53,9 +54,9 @@ void AudioCacheDownload::writeAvailable()
 void AudioCacheDownload::finish()
 {
     writeAvailable();
-    const bool transferOk = m_reply->error() == QNetworkReply::NoError;
+    const bool transferOk = m_reply->error() == QNetworkReply::NoError && !m_writeFailed;
     if (!transferOk)
-        qWarning() << "下载失败:" << m_reply->errorString();
+        qWarning() << "下载失败:" << (m_writeFailed ? m_file.errorString() : m_reply->errorString());
     m_reply->deleteLater();
     m_file.flush();
     m_file.close();

@@ -45,5 +45,6 @@ private:
     QPointer<QNetworkReply> m_reply;
     qint64 m_bytesWritten = 0;
     bool m_running = false;
+    bool m_writeFailed = false;
     bool m_complete = false;
 };

@@ -2,13 +2,13 @@
 #include "playlistmanager.h"
 
 #include "platform/cachedirectory.h"
+#include "wholefilewrite.h"
 
 #include <QDebug>
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QSaveFile>
 
 namespace {
 
@@ -56,15 +56,10 @@ void PlaylistManager::savePlaylistToCache()
                            {QStringLiteral("currentIndex"), normal ? m_currentIndex : m_savedNormalIndex},
                            {QStringLiteral("percent"), normal ? double(m_percent) : 0.0}};
 
-    // Written beside the old file and renamed over it, so a crash mid-save keeps the previous queue.
+    // Written beside the old file and renamed over it, so a crash or a full disk mid-save keeps the previous queue.
     const QString path = getPlaylistCachePath();
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly)) {
-        qWarning() << "无法写入播放列表缓存:" << path;
-        return;
-    }
-    file.write(QJsonDocument(root).toJson(QJsonDocument::Compact));
-    if (!file.commit()) {
+    if (Playback::writeWholeFile(path, QJsonDocument(root).toJson(QJsonDocument::Compact))
+        != Playback::WholeFileWrite::Written) {
         qWarning() << "无法写入播放列表缓存:" << path;
         return;
     }

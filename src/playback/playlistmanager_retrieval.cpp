@@ -4,6 +4,7 @@
 
 #include "net/serviceendpoints.h"
 #include "platform/cachedirectory.h"
+#include "wholefilewrite.h"
 
 #include <QDebug>
 #include <QFile>
@@ -12,7 +13,6 @@
 #include <QJsonObject>
 #include <QNetworkReply>
 #include <QNetworkRequest>
-#include <QSaveFile>
 
 #include <cmath>
 
@@ -130,13 +130,11 @@ void PlaylistManager::saveLyricToCache(const QString &songhash, const QString &l
         return;
     ensureCacheDir();
     // Replaced whole via a temporary file, so an interrupted save keeps the previous lyric.
-    QSaveFile file(lyricCachePath(songhash));
-    if (!file.open(QIODevice::WriteOnly))
-        return;
     const QJsonObject content{{QStringLiteral("songhash"), songhash}, {QStringLiteral("lyric"), lyric}};
-    file.write(QJsonDocument(content).toJson(QJsonDocument::Compact));
-    if (file.commit())
+    if (Playback::writeWholeFile(lyricCachePath(songhash), QJsonDocument(content).toJson(QJsonDocument::Compact))
+        == Playback::WholeFileWrite::Written) {
         qDebug() << "歌词已缓存:" << songhash;
+    }
 }
 
 bool PlaylistManager::isCurrentEntry(const QList<SongInfo> &queue, int index, const QString &songhash)

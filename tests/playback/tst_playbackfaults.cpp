@@ -1,5 +1,6 @@
 // Faults of play-while-download that a slow, broken or overtaken download causes, each shown with real playback
 // against a loopback music service.
+#include "filesizelimit.h"
 #include "logcapture.h"
 #include "playback/playlistmanager.h"
 #include "testaudio.h"
@@ -10,6 +11,8 @@
 #include <QMediaPlayer>
 #include <QSignalSpy>
 #include <QTest>
+
+#include <memory>
 
 namespace {
 
@@ -80,19 +83,30 @@ private Q_SLOTS:
         QVERIFY(log.contains(QStringLiteral("下载完成:")));
     }
 
-    void cutOffDownloadLeavesNoCacheFile()
+    void brokenDownloadLeavesNoCacheFile_data()
     {
+        QTest::addColumn<bool>("diskFull");
+        QTest::newRow("cut off by the server") << false;
+        QTest::newRow("disk full") << true;
+    }
+
+    void brokenDownloadLeavesNoCacheFile()
+    {
+        QFETCH(bool, diskFull);
         const QByteArray audio = TestAudio::melodyWav(4000);
         TestHttpResponse cut;
-        cut.cutAfterBytes = 600000; // the Content-Length announces the whole song
+        if (!diskFull)
+            cut.cutAfterBytes = 600000; // the Content-Length announces the whole song
         m_service.addSong(QStringLiteral("cut"), audio, cut);
         PlaylistManager manager;
         queueSong(manager, QStringLiteral("cut"));
         LogCapture log;
-        QSignalSpy started(playerOf(manager), &QMediaPlayer::sourceChanged);
 
-        manager.playSongbyindex(0);
-        QTRY_VERIFY(log.contains(QStringLiteral("下载失败:")));
+        {
+            std::unique_ptr<FileSizeLimit> fullDisk(diskFull ? new FileSizeLimit(600000) : nullptr);
+            manager.playSongbyindex(0);
+            QTRY_VERIFY(log.contains(QStringLiteral("下载失败:")));
+        }
         QVERIFY(!log.contains(QStringLiteral("下载完成:")));
         QVERIFY(!QFile::exists(cachePathAt(manager, 0)));
         QVERIFY(QDir(m_service.environment().cacheDir()).entryList({QStringLiteral("*.part")}).isEmpty());
