@@ -57,9 +57,4 @@ QByteArray melodyWav(int durationMs, int rate)
     return wavHeader(quint32(samples.size()), rate) + samples;
 }
 
-int durationForBytes(qint64 bytes)
-{
-    return int(((bytes - wavHeaderBytes) * 1000 + bytesPerSecond - 1) / bytesPerSecond) + 1;
-}
-
 } // namespace TestAudio

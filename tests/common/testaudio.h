@@ -15,7 +15,4 @@ inline constexpr int wavHeaderBytes = 44;
 // more bytes per second of song, for tests that need a download to fall behind playback quickly.
 QByteArray melodyWav(int durationMs, int rate = sampleRate);
 
-// The smallest length in ms whose WAV holds at least this many bytes.
-int durationForBytes(qint64 bytes);
-
 } // namespace TestAudio
