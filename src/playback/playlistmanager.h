@@ -144,6 +144,8 @@ private:
         bool active = false;
         qint64 position = 0;
         qint64 bytesAtStop = 0;
+        bool resumeWhenReady = true; // false once paused on purpose while waiting
+        QString file;                // the growing file, or the cache file once it is complete
     };
 
     // engine
@@ -164,6 +166,7 @@ private:
     void scheduleNextSong();
     bool isUnderrun() const;
     void resumeAfterUnderrun();
+    void resumeAfterUnderrunAt(qint64 position);
     void seekWhenLoaded(qint64 position);
     void rememberPosition(qint64 position);
     void updatePlaybackProgress(qint64 position);

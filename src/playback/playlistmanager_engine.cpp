@@ -230,7 +230,7 @@ void PlaylistManager::startFromGrowingFile(AudioCacheDownload *download, const S
 
 void PlaylistManager::onDownloadProgress(AudioCacheDownload *download)
 {
-    if (download == m_playerDownload && m_underrun.active
+    if (download == m_playerDownload && m_underrun.active && m_underrun.resumeWhenReady
         && download->bytesWritten() - m_underrun.bytesAtStop >= playableBytes) {
         resumeAfterUnderrun();
     }
@@ -241,16 +241,18 @@ void PlaylistManager::onDownloadFinished(AudioCacheDownload *download, bool comp
     download->deleteLater();
     if (download != m_playerDownload)
         return;
-    if (m_underrun.active) {
-        if (complete) {
+    // Once the download has ended the file cannot grow any more: a later end of media is the real end.
+    const Underrun underrun = m_underrun;
+    if (underrun.active && !complete)
+        m_underrun = Underrun();
+    if (underrun.active && complete) {
+        m_underrun.file = download->filePath();
+        if (underrun.resumeWhenReady)
             resumeAfterUnderrun();
-        } else {
-            // What arrived has been heard; the rest will not come.
-            m_underrun = Underrun();
-            scheduleNextSong();
-        }
     }
     m_playerDownload.clear();
+    if (underrun.active && !complete)
+        handleEndOfMedia(); // what arrived has been heard; the rest will not come
 }
 
 bool PlaylistManager::isUnderrun() const
@@ -263,9 +265,13 @@ bool PlaylistManager::isUnderrun() const
 // (a seek within the old source is clamped to the old, shorter duration).
 void PlaylistManager::resumeAfterUnderrun()
 {
-    const qint64 position = qMax(m_underrun.position, m_lastPosition);
+    resumeAfterUnderrunAt(qMax(m_underrun.position, m_lastPosition));
+}
+
+void PlaylistManager::resumeAfterUnderrunAt(qint64 position)
+{
+    const QUrl file = QUrl::fromLocalFile(m_underrun.file);
     m_underrun = Underrun();
-    const QUrl file = QUrl::fromLocalFile(m_playerDownload->filePath());
     setPlayerSource(QUrl());
     setPlayerSource(file);
     seekWhenLoaded(position);
@@ -320,7 +326,7 @@ void PlaylistManager::handleEndOfMedia()
     if (isUnderrun()) {
         // The download is slower than the song: this is where the data ends for now, not the end of the song.
         qDebug() << "缓冲中，等待更多数据:" << m_playerDownload->filePath();
-        m_underrun = {true, m_lastPosition, m_playerDownload->bytesWritten()};
+        m_underrun = {true, m_lastPosition, m_playerDownload->bytesWritten(), true, m_playerDownload->filePath()};
         setPausedState(true);
         return;
     }
@@ -370,6 +376,12 @@ void PlaylistManager::playstop()
 
 void PlaylistManager::setPaused(bool paused)
 {
+    if (m_underrun.active) {
+        m_underrun.resumeWhenReady = !paused;
+        if (!paused)
+            resumeAfterUnderrun();
+        return;
+    }
     const bool playing = m_player->playbackState() == QMediaPlayer::PlayingState;
     if (paused && playing) {
         m_player->pause();
@@ -382,6 +394,10 @@ void PlaylistManager::setPaused(bool paused)
 void PlaylistManager::setposistion(float positionvalue)
 {
     const qint64 target = qint64(float(m_player->duration()) * positionvalue);
+    if (m_underrun.active) {
+        resumeAfterUnderrunAt(target);
+        return;
+    }
     if (m_player->playbackState() == QMediaPlayer::PlayingState) {
         m_player->setPosition(target);
     } else if (m_player->source().isValid()) {
