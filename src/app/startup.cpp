@@ -14,14 +14,15 @@
 #include "update/appupdater.h"
 
 #include <QApplication>
+#include <QDebug>
 #include <QIcon>
 #include <QLoggingCategory>
 #include <QQmlApplicationEngine>
 #include <QQmlComponent>
 #include <QQmlContext>
 #include <QQuickStyle>
-#include <QQuickWindow>
 #include <QTimer>
+#include <QWindow>
 
 #include <memory>
 
@@ -62,7 +63,9 @@ void publish(QQmlContext *context, const LogicObjects &objects)
 QObject *createDesktopLyricsWindow(QQmlApplicationEngine &engine, QQmlComponent &component)
 {
     component.loadUrl(QUrl(QStringLiteral("qrc:/Src/ComponentPage/DesktopLyrics.qml")));
-    QObject *created = component.create(engine.rootContext());
+    if (component.isError())
+        qWarning() << "desktop lyrics window unavailable:" << component.errorString();
+    QObject *created = component.isReady() ? component.create(engine.rootContext()) : nullptr;
     if (auto *window = qobject_cast<QWindow *>(created)) {
         window->show();
         QObject::connect(window, &QWindow::visibleChanged, window,
@@ -70,13 +73,6 @@ QObject *createDesktopLyricsWindow(QQmlApplicationEngine &engine, QQmlComponent 
     }
     engine.rootContext()->setContextProperty(QStringLiteral("desktopLyricsWindow"), created);
     return created;
-}
-
-QQuickWindow *loadMainWindow(QQmlApplicationEngine &engine, const QUrl &mainDocument)
-{
-    engine.load(mainDocument);
-    const QList<QObject *> roots = engine.rootObjects();
-    return roots.isEmpty() ? nullptr : qobject_cast<QQuickWindow *>(roots.constFirst());
 }
 
 } // namespace
@@ -110,8 +106,7 @@ int runKorvelMusic(int argc, char *argv[], const QUrl &mainDocument)
     QQmlComponent desktopLyricsComponent(&engine);
     createDesktopLyricsWindow(engine, desktopLyricsComponent);
 
-    QQuickWindow *mainWindow = loadMainWindow(engine, mainDocument);
-    Q_UNUSED(mainWindow)
+    engine.load(mainDocument);
 
     QObject::connect(&app, &QCoreApplication::aboutToQuit, objects.playlistManager.get(),
                      &PlaylistManager::savePlaylistToCache);
