@@ -108,7 +108,10 @@ ParsedOptions parseServiceOptions(const QStringList &arguments)
     QCommandLineParser parser;
     parser.setApplicationDescription(QStringLiteral(
         "The Korvel demo music service and listen-together room server.\n"
-        "Point the player at it with KORVEL_SERVICE_URL=http://HOST:PORT/api and KORVEL_ROOM_SERVER=ws://HOST:PORT."));
+        "Point the player at it with KORVEL_SERVICE_URL=http://HOST:PORT/api and KORVEL_ROOM_SERVER=ws://HOST:PORT.\n"
+        "Log in with any 11-digit mobile number and the SMS code this program prints, or as %1 / %2.")
+                                         .arg(QLatin1String(AccountStore::demoUsername),
+                                             QLatin1String(AccountStore::demoPassword)));
     const QCommandLineOption help = parser.addHelpOption();
     const Options options;
     parser.addOptions({ options.host, options.port, options.smsCode, options.throttle, options.announceUpdate,
