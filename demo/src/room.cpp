@@ -21,6 +21,21 @@ QString quoted(const QString &title)
     return QStringLiteral("《%1》").arg(title);
 }
 
+// "m:ss" or a number of seconds, at most two hours; 0 for anything else.
+qint64 lengthOfDuration(const QString &duration)
+{
+    constexpr double longestSeconds = 2 * 3600;
+    const QStringList parts = duration.split(QLatin1Char(':'));
+    bool minutesOk = true;
+    bool secondsOk = false;
+    const double minutes = parts.size() == 2 ? parts[0].toUInt(&minutesOk) : 0.0;
+    const double seconds = parts.size() == 2 ? parts[1].toUInt(&secondsOk) : duration.toDouble(&secondsOk);
+    const double total = minutes * 60 + seconds;
+    if (parts.size() > 2 || !minutesOk || !secondsOk || !(total > 0) || total > longestSeconds)
+        return 0;
+    return qint64(total * 1000);
+}
+
 qint64 secondsNow()
 {
     return QDateTime::currentSecsSinceEpoch();
@@ -276,9 +291,7 @@ void Room::addSong(const RoomMember &by, const QJsonObject &params)
     if (!known) {
         // A song from another catalogue: its members fetch the audio themselves; its length comes with it.
         song.duration = textParam(params, QStringLiteral("duration"), 16);
-        const QStringList parts = song.duration.split(QLatin1Char(':'));
-        song.lengthMs = parts.size() == 2 ? (parts[0].toLongLong() * 60 + parts[1].toLongLong()) * 1000
-                                          : qint64(song.duration.toDouble() * 1000);
+        song.lengthMs = lengthOfDuration(song.duration);
     }
     if (song.title.isEmpty() || song.lengthMs <= 0)
         return refuse(by.id, RoomAction::addSong, QStringLiteral("歌曲信息不完整"));

@@ -325,6 +325,12 @@ private Q_SLOTS:
         QTest::newRow("song of unknown length")
             << "{\"action\":205,\"params\":{\"songhash\":\"X\",\"songname\":\"X\",\"duration\":\"long\"}}"
             << int(RoomAction::addSong);
+        QTest::newRow("song of absurd length")
+            << "{\"action\":205,\"params\":{\"songhash\":\"X\",\"songname\":\"X\",\"duration\":\"99999999:00\"}}"
+            << int(RoomAction::addSong);
+        QTest::newRow("song of endless seconds")
+            << "{\"action\":205,\"params\":{\"songhash\":\"X\",\"songname\":\"X\",\"duration\":\"1e300\"}}"
+            << int(RoomAction::addSong);
     }
 
     void malformedMessagesAreAnsweredOrDropped()
