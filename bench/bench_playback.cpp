@@ -85,15 +85,19 @@ void benchmarkUncached(TestHttpServer &server, const TestEnvironment &environmen
     }
 }
 
+// Appends a song that has its audio in the cache already.
+bool addCachedSong(PlaylistManager &manager, const QString &hash, const QByteArray &audio)
+{
+    manager.addSong(hash, hash, QStringLiteral("singer"), {}, {}, {});
+    QFile file(PlaylistManager::audioCachePath(manager.playlist().constLast()));
+    return file.open(QIODevice::WriteOnly) && file.write(audio) == audio.size();
+}
+
 void benchmarkCached(const QByteArray &audio)
 {
     PlaylistManager manager;
-    manager.addSong(QStringLiteral("cached"), QStringLiteral("cached"), QStringLiteral("singer"), {}, {}, {});
-    QFile file(PlaylistManager::audioCachePath(manager.playlist().constLast()));
-    if (!file.open(QIODevice::WriteOnly))
+    if (!addCachedSong(manager, QStringLiteral("cached"), audio))
         return;
-    file.write(audio);
-    file.close();
     double total = 0;
     for (int run = 0; run < runsPerCase; ++run)
         total += timeToPlaying(manager, manager.playlistcount() - 1);
@@ -117,12 +121,8 @@ QString krcLyric(int lines)
 void benchmarkPositionUpdate(const QByteArray &audio)
 {
     PlaylistManager manager;
-    manager.addSong(QStringLiteral("lyric"), QStringLiteral("lyric"), QStringLiteral("singer"), {}, {}, {});
-    QFile file(PlaylistManager::audioCachePath(manager.playlist().constLast()));
-    if (!file.open(QIODevice::WriteOnly))
+    if (!addCachedSong(manager, QStringLiteral("lyric"), audio))
         return;
-    file.write(audio);
-    file.close();
     manager.saveLyricToCache(QStringLiteral("lyric"), krcLyric(200));
     timeToPlaying(manager, manager.playlistcount() - 1);
     manager.playstop(); // paused: only the updates sent here arrive

@@ -21,6 +21,7 @@
 class AudioCacheDownload;
 class QAudioOutput;
 class QImage;
+class QJsonObject;
 
 class PlaylistManager : public QObject
 {
@@ -178,6 +179,10 @@ private:
     void leaveCurrentPlayback();
 
     // retrieval
+    // GETs the URL and hands the answer's JSON object to `use`; a transport failure or an answer that is not an
+    // object is logged with the given warning (none when null) and completes with an empty text.
+    void requestJsonObject(const QUrl &url, const char *transportWarning, const char *notObjectWarning,
+                           const Completion &completion, const std::function<void(const QJsonObject &)> &use);
     static bool isCurrentEntry(const QList<SongInfo> &queue, int index, const QString &songhash);
     void lookupLyric(QList<SongInfo> &queue, int index, LyricLookup lookup, const QString &requestedHash);
     void applyFetchedLyric(QList<SongInfo> *queue, int index, const QString &entryHash, LyricLookup lookup,

@@ -24,87 +24,67 @@ QString queryValue(const QString &text)
     return QString::fromLatin1(QUrl::toPercentEncoding(text));
 }
 
-QJsonObject jsonObject(const QByteArray &body, bool *isObject)
-{
-    const QJsonDocument document = QJsonDocument::fromJson(body);
-    *isObject = document.isObject();
-    return document.object();
-}
-
 } // namespace
+
+void PlaylistManager::requestJsonObject(const QUrl &url, const char *transportWarning, const char *notObjectWarning,
+                                        const Completion &completion, const std::function<void(const QJsonObject &)> &use)
+{
+    QNetworkReply *reply = m_networkManager.get(QNetworkRequest(url));
+    connect(reply, &QNetworkReply::finished, this, [reply, transportWarning, notObjectWarning, completion, use] {
+        reply->deleteLater();
+        if (reply->error() != QNetworkReply::NoError) {
+            qWarning() << transportWarning << reply->errorString();
+            completion(QString());
+            return;
+        }
+        const QJsonDocument answer = QJsonDocument::fromJson(reply->readAll());
+        if (!answer.isObject()) {
+            if (notObjectWarning)
+                qWarning() << notObjectWarning;
+            completion(QString());
+            return;
+        }
+        use(answer.object());
+    });
+}
 
 void PlaylistManager::fetchSongUrl(const QString &songhash, Completion completion)
 {
     const QUrl url(ServiceEndpoints::plainHttpServiceBaseUrl() + QStringLiteral("/song/url?hash=")
                    + queryValue(songhash));
-    QNetworkReply *reply = m_networkManager.get(QNetworkRequest(url));
-    connect(reply, &QNetworkReply::finished, this, [reply, completion] {
-        reply->deleteLater();
-        if (reply->error() != QNetworkReply::NoError) {
-            qWarning() << "请求失败:" << reply->errorString();
-            completion(QString());
-            return;
-        }
-        bool isObject = false;
-        const QJsonObject answer = jsonObject(reply->readAll(), &isObject);
-        completion(isObject ? answer.value(QStringLiteral("url")).toArray().at(0).toString() : QString());
+    requestJsonObject(url, "请求失败:", nullptr, completion, [completion](const QJsonObject &answer) {
+        completion(answer.value(QStringLiteral("url")).toArray().at(0).toString());
     });
 }
 
 void PlaylistManager::fetchLyricData(const QString &songhash, Completion completion)
 {
     const QUrl url = ServiceEndpoints::serviceUrl(QStringLiteral("/search/lyric?hash=") + queryValue(songhash));
-    QNetworkReply *reply = m_networkManager.get(QNetworkRequest(url));
-    connect(reply, &QNetworkReply::finished, this, [this, reply, completion] {
-        reply->deleteLater();
-        if (reply->error() != QNetworkReply::NoError) {
-            qWarning() << "歌词信息请求失败:" << reply->errorString();
-            completion(QString());
-            return;
-        }
-        bool isObject = false;
-        const QJsonObject answer = jsonObject(reply->readAll(), &isObject);
-        if (!isObject) {
-            qWarning() << "返回数据不是JSON对象";
-            completion(QString());
-            return;
-        }
-        const QJsonValue first = answer.value(QStringLiteral("candidates")).toArray().at(0);
-        if (!first.isObject())
-            return; // no lyric for this song: the lookup ends without an answer
-        const QString id = first.toObject().value(QStringLiteral("id")).toString();
-        const QString accesskey = first.toObject().value(QStringLiteral("accesskey")).toString();
-        if (id.isEmpty() || accesskey.isEmpty()) {
-            qWarning() << "未找到有效的id或accesskey";
-            qWarning() << "解析歌词信息失败";
-            completion(QString());
-            return;
-        }
-        fetchLyricContent(id, accesskey, completion);
-    });
+    requestJsonObject(url, "歌词信息请求失败:", "返回数据不是JSON对象", completion,
+                      [this, completion](const QJsonObject &answer) {
+                          const QJsonValue first = answer.value(QStringLiteral("candidates")).toArray().at(0);
+                          if (!first.isObject())
+                              return; // no lyric for this song: the lookup ends without an answer
+                          const QString id = first.toObject().value(QStringLiteral("id")).toString();
+                          const QString accesskey = first.toObject().value(QStringLiteral("accesskey")).toString();
+                          if (id.isEmpty() || accesskey.isEmpty()) {
+                              qWarning() << "未找到有效的id或accesskey";
+                              qWarning() << "解析歌词信息失败";
+                              completion(QString());
+                              return;
+                          }
+                          fetchLyricContent(id, accesskey, completion);
+                      });
 }
 
 void PlaylistManager::fetchLyricContent(const QString &id, const QString &accesskey, Completion completion)
 {
     const QUrl url = ServiceEndpoints::serviceUrl(QStringLiteral("/lyric?id=%1&accesskey=%2&fmt=krc&decode=true")
                                                       .arg(queryValue(id), queryValue(accesskey)));
-    QNetworkReply *reply = m_networkManager.get(QNetworkRequest(url));
-    connect(reply, &QNetworkReply::finished, this, [reply, completion] {
-        reply->deleteLater();
-        if (reply->error() != QNetworkReply::NoError) {
-            qWarning() << "歌词内容请求失败:" << reply->errorString();
-            completion(QString());
-            return;
-        }
-        bool isObject = false;
-        const QJsonObject answer = jsonObject(reply->readAll(), &isObject);
-        if (!isObject) {
-            qWarning() << "歌词内容返回数据不是JSON对象";
-            completion(QString());
-            return;
-        }
-        completion(answer.value(QStringLiteral("decodeContent")).toString());
-    });
+    requestJsonObject(url, "歌词内容请求失败:", "歌词内容返回数据不是JSON对象", completion,
+                      [completion](const QJsonObject &answer) {
+                          completion(answer.value(QStringLiteral("decodeContent")).toString());
+                      });
 }
 
 QString PlaylistManager::lyricCachePath(const QString &songhash) const
@@ -119,9 +99,8 @@ QString PlaylistManager::loadLyricFromCache(const QString &songhash) const
     QFile file(lyricCachePath(songhash));
     if (!file.open(QIODevice::ReadOnly))
         return QString();
-    bool isObject = false;
-    const QJsonObject content = jsonObject(file.readAll(), &isObject);
-    return isObject ? content.value(QStringLiteral("lyric")).toString() : QString();
+    const QJsonDocument content = QJsonDocument::fromJson(file.readAll());
+    return content.isObject() ? content.object().value(QStringLiteral("lyric")).toString() : QString();
 }
 
 void PlaylistManager::saveLyricToCache(const QString &songhash, const QString &lyric) const

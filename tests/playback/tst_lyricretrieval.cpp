@@ -1,8 +1,7 @@
 // Song URL and lyric retrieval against a loopback music service: the lookup order with what is and is not asked,
 // answers that are wrong or hostile, the lyric cache files, and the lyric values that follow the position.
 #include "logcapture.h"
-#include "playback/playlistmanager.h"
-#include "testaudio.h"
+#include "playbacktesting.h"
 #include "testmusicservice.h"
 
 #include <QDir>
@@ -11,26 +10,15 @@
 #include <QSignalSpy>
 #include <QTest>
 
+using namespace PlaybackTesting;
+
 namespace {
 
 const QString krcLyric = QStringLiteral("[1000,4000]<0,2000,0>你<2000,2000,0>好\n[5000,3000]<0,3000,0>再见");
 
-void queueSong(PlaylistManager &manager, const QString &hash)
-{
-    manager.addSong(QStringLiteral("歌曲") + hash, hash, QStringLiteral("歌手"), {}, {}, {});
-}
-
 QStringList lyricFiles(const TestEnvironment &environment)
 {
     return QDir(environment.cacheDir()).entryList({QStringLiteral("lyrics_*")}, QDir::AllEntries | QDir::NoDotAndDotDot);
-}
-
-QByteArray garbage(qsizetype size)
-{
-    QByteArray bytes(size, Qt::Uninitialized);
-    for (qsizetype i = 0; i < size; ++i)
-        bytes[i] = char((i * 7919 + 13) % 251);
-    return bytes;
 }
 
 } // namespace
@@ -233,11 +221,8 @@ private Q_SLOTS:
     {
         PlaylistManager manager;
         queueSong(manager, QStringLiteral("sung"));
-        QFile cached(PlaylistManager::audioCachePath(manager.playlist().at(0)));
-        QVERIFY(cached.open(QIODevice::WriteOnly));
-        cached.write(TestAudio::melodyWav(9000));
-        cached.close();
-        auto *player = manager.findChild<QMediaPlayer *>();
+        QVERIFY(writeCachedSong(manager, 0, 9000));
+        QMediaPlayer *player = playerOf(manager);
 
         manager.playSongbyindex(0);
         QTRY_VERIFY(manager.playerDuration() > 0);

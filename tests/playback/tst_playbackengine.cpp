@@ -1,8 +1,7 @@
 // The player side with real playback: the audio cache, play-while-download, the end of a song, pause, resume and
 // seek, and recovery from player errors, against a loopback music service.
 #include "logcapture.h"
-#include "playback/playlistmanager.h"
-#include "testaudio.h"
+#include "playbacktesting.h"
 #include "testmusicservice.h"
 
 #include <QDir>
@@ -11,49 +10,15 @@
 #include <QSignalSpy>
 #include <QTest>
 
+using namespace PlaybackTesting;
+
 namespace {
 
 constexpr int playbackTimeoutMs = 20000;
 
-QMediaPlayer *playerOf(PlaylistManager &manager)
-{
-    return manager.findChild<QMediaPlayer *>();
-}
-
-void queueSong(PlaylistManager &manager, const QString &hash)
-{
-    manager.addSong(QStringLiteral("歌曲") + hash, hash, QStringLiteral("歌手"), QString(), QStringLiteral("专辑"),
-                    QStringLiteral("00:03"));
-}
-
-QString cachePathOf(PlaylistManager &manager, const QString &hash)
-{
-    const int index = [&] {
-        const QList<SongInfo> songs = manager.playlist();
-        for (int i = 0; i < songs.size(); ++i) {
-            if (songs.at(i).songhash == hash)
-                return i;
-        }
-        return -1;
-    }();
-    return PlaylistManager::audioCachePath(manager.playlist().value(index));
-}
-
-void writeCachedSong(PlaylistManager &manager, const QString &hash, int durationMs)
-{
-    QFile file(cachePathOf(manager, hash));
-    QVERIFY(file.open(QIODevice::WriteOnly));
-    file.write(TestAudio::melodyWav(durationMs));
-}
-
 QStringList partialFiles(const TestEnvironment &environment)
 {
     return QDir(environment.cacheDir()).entryList({QStringLiteral("*.part")}, QDir::Files);
-}
-
-bool isPlaying(PlaylistManager &manager)
-{
-    return playerOf(manager)->playbackState() == QMediaPlayer::PlayingState;
 }
 
 } // namespace
@@ -85,7 +50,7 @@ private Q_SLOTS:
         // The download's file is there before playback could start; the cache file only once it is whole.
         QTRY_COMPARE(partialFiles(m_service.environment()).size(), 1);
         QVERIFY(player->source().isEmpty());
-        QVERIFY(!QFile::exists(cachePathOf(manager, QStringLiteral("h1"))));
+        QVERIFY(!QFile::exists(cachePathAt(manager, 0)));
 
         QTRY_VERIFY_WITH_TIMEOUT(isPlaying(manager), playbackTimeoutMs);
         QVERIFY2(bytesWhenSourceSet >= 512000, QByteArray::number(bytesWhenSourceSet));
@@ -95,13 +60,13 @@ private Q_SLOTS:
         QCOMPARE(manager.currentIndex(), 0);
 
         QTRY_VERIFY_WITH_TIMEOUT(log.contains(QStringLiteral("下载完成:")), playbackTimeoutMs);
-        QFile cached(cachePathOf(manager, QStringLiteral("h1")));
+        QFile cached(cachePathAt(manager, 0));
         QVERIFY(cached.open(QIODevice::ReadOnly));
         QCOMPARE(cached.readAll(), audio);
         QVERIFY(partialFiles(m_service.environment()).isEmpty());
 
         manager.playSongbyindex(0);
-        QCOMPARE(player->source(), QUrl::fromLocalFile(cachePathOf(manager, QStringLiteral("h1"))));
+        QCOMPARE(player->source(), QUrl::fromLocalFile(cachePathAt(manager, 0)));
         QTRY_VERIFY(isPlaying(manager));
         QCOMPARE(m_service.audioRequests(QStringLiteral("h1")), 1);
         QCOMPARE(m_service.songUrlRequests(), 1);
@@ -120,7 +85,7 @@ private Q_SLOTS:
 
         manager.playSongbyindex(0);
         QTRY_VERIFY(isPlaying(manager));
-        QCOMPARE(playerOf(manager)->source(), QUrl::fromLocalFile(cachePathOf(manager, QStringLiteral("short"))));
+        QCOMPARE(playerOf(manager)->source(), QUrl::fromLocalFile(cachePathAt(manager, 0)));
         QCOMPARE(m_service.audioRequests(QStringLiteral("short")), 1);
     }
 
@@ -129,8 +94,8 @@ private Q_SLOTS:
         PlaylistManager manager;
         queueSong(manager, QStringLiteral("a"));
         queueSong(manager, QStringLiteral("b"));
-        writeCachedSong(manager, QStringLiteral("a"), 800);
-        writeCachedSong(manager, QStringLiteral("b"), 800);
+        QVERIFY(writeCachedSong(manager, 0, 800));
+        QVERIFY(writeCachedSong(manager, 1, 800));
         QList<int> indexAtEnd;
         connect(playerOf(manager), &QMediaPlayer::mediaStatusChanged, this,
                 [&](QMediaPlayer::MediaStatus status) {
@@ -157,7 +122,7 @@ private Q_SLOTS:
         QVERIFY(log.contains(QStringLiteral("没设置URL，无法播放!")));
         QCOMPARE(pausedChanged.count(), 0);
 
-        writeCachedSong(manager, QStringLiteral("a"), 4000);
+        QVERIFY(writeCachedSong(manager, 0, 4000));
         manager.playSongbyindex(0);
         QTRY_VERIFY(isPlaying(manager));
         QTRY_VERIFY(manager.playerDuration() > 0);
@@ -264,8 +229,8 @@ private Q_SLOTS:
         PlaylistManager manager;
         queueSong(manager, QStringLiteral("a"));
         queueSong(manager, QStringLiteral("b"));
-        writeCachedSong(manager, QStringLiteral("a"), 3000);
-        writeCachedSong(manager, QStringLiteral("b"), 3000);
+        QVERIFY(writeCachedSong(manager, 0, 3000));
+        QVERIFY(writeCachedSong(manager, 1, 3000));
         manager.playSongbyindex(0);
         QTRY_VERIFY(isPlaying(manager));
         LogCapture log;

@@ -2,8 +2,7 @@
 // against a loopback music service.
 #include "filesizelimit.h"
 #include "logcapture.h"
-#include "playback/playlistmanager.h"
-#include "testaudio.h"
+#include "playbacktesting.h"
 #include "testmusicservice.h"
 
 #include <QDir>
@@ -14,30 +13,11 @@
 
 #include <memory>
 
+using namespace PlaybackTesting;
+
 namespace {
 
 constexpr int wholeSongTimeoutMs = 40000;
-
-QMediaPlayer *playerOf(PlaylistManager &manager)
-{
-    return manager.findChild<QMediaPlayer *>();
-}
-
-void queueSong(PlaylistManager &manager, const QString &hash)
-{
-    manager.addSong(QStringLiteral("歌曲") + hash, hash, QStringLiteral("歌手"), QString(), QStringLiteral("专辑"),
-                    QStringLiteral("00:06"));
-}
-
-QString cachePathAt(PlaylistManager &manager, int index)
-{
-    return PlaylistManager::audioCachePath(manager.playlist().at(index));
-}
-
-bool isPlaying(PlaylistManager &manager)
-{
-    return playerOf(manager)->playbackState() == QMediaPlayer::PlayingState;
-}
 
 } // namespace
 

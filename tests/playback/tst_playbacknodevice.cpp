@@ -1,11 +1,9 @@
 // Playing with no audio output device at all (run with PulseAudio unreachable): the player must stay alive, say
 // why nothing is heard, and not start the output.
 #include "logcapture.h"
-#include "playback/playlistmanager.h"
-#include "testaudio.h"
+#include "playbacktesting.h"
 #include "testmusicservice.h"
 
-#include <QFile>
 #include <QAudioDevice>
 #include <QMediaDevices>
 #include <QMediaPlayer>
@@ -22,13 +20,10 @@ private Q_SLOTS:
     {
         m_service.addSong(QStringLiteral("download"), TestAudio::melodyWav(4000));
         PlaylistManager manager;
-        manager.addSong(QStringLiteral("cached"), QStringLiteral("cached"), QStringLiteral("歌手"), {}, {}, {});
-        manager.addSong(QStringLiteral("download"), QStringLiteral("download"), QStringLiteral("歌手"), {}, {}, {});
-        QFile cached(PlaylistManager::audioCachePath(manager.playlist().at(0)));
-        QVERIFY(cached.open(QIODevice::WriteOnly));
-        cached.write(TestAudio::melodyWav(2000));
-        cached.close();
-        auto *player = manager.findChild<QMediaPlayer *>();
+        PlaybackTesting::queueSong(manager, QStringLiteral("cached"));
+        PlaybackTesting::queueSong(manager, QStringLiteral("download"));
+        QVERIFY(PlaybackTesting::writeCachedSong(manager, 0, 2000));
+        QMediaPlayer *player = PlaybackTesting::playerOf(manager);
         LogCapture log;
 
         manager.playSongbyindex(0);

@@ -2,8 +2,7 @@
 // back paused at its place, and saves that a full disk interrupts.
 #include "filesizelimit.h"
 #include "logcapture.h"
-#include "playback/playlistmanager.h"
-#include "testaudio.h"
+#include "playbacktesting.h"
 #include "testmusicservice.h"
 
 #include <QFile>
@@ -12,6 +11,8 @@
 #include <QJsonObject>
 #include <QMediaPlayer>
 #include <QTest>
+
+using namespace PlaybackTesting;
 
 namespace {
 
@@ -34,14 +35,6 @@ QByteArray queueFile(const QJsonArray &songs, const QJsonValue &index, const QJs
 {
     return compact({{QStringLiteral("playlist"), songs}, {QStringLiteral("currentIndex"), index},
                     {QStringLiteral("percent"), percent}});
-}
-
-QStringList hashes(const QList<SongInfo> &songs)
-{
-    QStringList result;
-    for (const SongInfo &song : songs)
-        result << song.songhash;
-    return result;
 }
 
 } // namespace
@@ -191,10 +184,7 @@ private Q_SLOTS:
         {
             PlaylistManager manager;
             manager.addSong(QStringLiteral("歌曲a"), QStringLiteral("a"), QStringLiteral("歌手"), {}, {}, {});
-            QFile cached(PlaylistManager::audioCachePath(manager.playlist().at(0)));
-            QVERIFY(cached.open(QIODevice::WriteOnly));
-            cached.write(TestAudio::melodyWav(songMs));
-            cached.close();
+            QVERIFY(writeCachedSong(manager, 0, songMs));
             manager.playSongbyindex(0);
             QTRY_VERIFY(manager.playerDuration() > 0);
             manager.setposistion(0.6f);

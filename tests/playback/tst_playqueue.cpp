@@ -1,6 +1,5 @@
 // The play queue: adding, inserting, removing, clearing, wrap-around and the signals each operation emits.
-#include "playback/playlistmanager.h"
-#include "testaudio.h"
+#include "playbacktesting.h"
 #include "testenvironment.h"
 
 #include <QSignalSpy>
@@ -30,18 +29,8 @@ void addSongs(PlaylistManager &manager, int count)
         const QString n = QString::number(i);
         manager.addSong(QStringLiteral("title") + n, QStringLiteral("hash") + n, QStringLiteral("singer") + n,
                         QStringLiteral("cover") + n, QStringLiteral("album") + n, QStringLiteral("03:0") + n);
-        QFile cached(PlaylistManager::audioCachePath(manager.playlist().constLast()));
-        if (cached.open(QIODevice::WriteOnly))
-            cached.write(TestAudio::melodyWav(300));
+        PlaybackTesting::writeCachedSong(manager, manager.playlistcount() - 1, 300);
     }
-}
-
-QStringList hashes(const QList<SongInfo> &songs)
-{
-    QStringList result;
-    for (const SongInfo &song : songs)
-        result << song.songhash;
-    return result;
 }
 
 } // namespace
@@ -104,7 +93,7 @@ private Q_SLOTS:
             manager.playSongbyindex(current);
         Spies spies(manager);
         manager.addSongNext(QStringLiteral("New"), QStringLiteral("new"), {}, {}, {}, {});
-        QCOMPARE(hashes(manager.playlist()), expected);
+        QCOMPARE(PlaybackTesting::hashes(manager.playlist()), expected);
         QCOMPARE(manager.currentIndex(), current);
         QCOMPARE(spies.playlistUpdated.count(), 1);
         QCOMPARE(spies.indexChanged.count(), 0);
@@ -117,7 +106,7 @@ private Q_SLOTS:
         manager.playSongbyindex(1);
         Spies spies(manager);
         manager.removeSong(1);
-        QCOMPARE(hashes(manager.playlist()), (QStringList{"hash0", "hash2"}));
+        QCOMPARE(PlaybackTesting::hashes(manager.playlist()), (QStringList{"hash0", "hash2"}));
         QCOMPARE(manager.currentIndex(), -1);
         QCOMPARE(spies.playlistUpdated.count(), 1);
         QCOMPARE(spies.indexChanged.count(), 1);

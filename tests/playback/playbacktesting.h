@@ -1,0 +1,60 @@
+// Small helpers the playback tests share: the manager's player, queue entries and their cached audio.
+#pragma once
+
+#include "playback/playlistmanager.h"
+#include "testaudio.h"
+
+#include <QByteArray>
+#include <QFile>
+#include <QMediaPlayer>
+#include <QStringList>
+
+namespace PlaybackTesting {
+
+inline QMediaPlayer *playerOf(PlaylistManager &manager)
+{
+    return manager.findChild<QMediaPlayer *>();
+}
+
+inline bool isPlaying(PlaylistManager &manager)
+{
+    return playerOf(manager)->playbackState() == QMediaPlayer::PlayingState;
+}
+
+// Appends a song titled "歌曲<hash>" by "歌手".
+inline void queueSong(PlaylistManager &manager, const QString &hash)
+{
+    manager.addSong(QStringLiteral("歌曲") + hash, hash, QStringLiteral("歌手"), QString(), QStringLiteral("专辑"),
+                    QStringLiteral("00:03"));
+}
+
+inline QString cachePathAt(PlaylistManager &manager, int index)
+{
+    return PlaylistManager::audioCachePath(manager.playlist().at(index));
+}
+
+// Gives queue entry index a cached copy of a generated song.
+inline bool writeCachedSong(PlaylistManager &manager, int index, int durationMs)
+{
+    QFile file(cachePathAt(manager, index));
+    return file.open(QIODevice::WriteOnly) && file.write(TestAudio::melodyWav(durationMs)) > 0;
+}
+
+inline QStringList hashes(const QList<SongInfo> &songs)
+{
+    QStringList result;
+    for (const SongInfo &song : songs)
+        result << song.songhash;
+    return result;
+}
+
+// Bytes that are neither JSON nor an image.
+inline QByteArray garbage(qsizetype size)
+{
+    QByteArray bytes(size, Qt::Uninitialized);
+    for (qsizetype i = 0; i < size; ++i)
+        bytes[i] = char((i * 7919 + 13) % 251);
+    return bytes;
+}
+
+} // namespace PlaybackTesting
