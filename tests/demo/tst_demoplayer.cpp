@@ -107,6 +107,27 @@ private Q_SLOTS:
         QCOMPARE(accents.size(), m_service->catalogue().songs().size());
     }
 
+    void aDemoSongPlaysWithItsLyric()
+    {
+        const DemoSong &song = m_service->catalogue().songs().at(26);
+        const DemoCatalogue &catalogue = m_service->catalogue();
+        QStringList lineTexts;
+        for (const SungLine &line : song.score.lines) {
+            QString text;
+            for (const SungWord &word : line.words)
+                text += word.text;
+            lineTexts.append(text);
+        }
+        PlaylistManager manager;
+        manager.addandplay(song.title, song.hash, catalogue.singerNames(song, QStringLiteral("、")),
+            m_service->origin() + QStringLiteral("/media/cover/80/") + song.coverKey() + QStringLiteral(".png"),
+            catalogue.album(song).name, QStringLiteral("00:45"));
+        QVERIFY(QTest::qWaitFor([&]() { return manager.getpercent() > 0; }, 15000));
+        manager.setposistion(0.5f);
+        QVERIFY2(QTest::qWaitFor([&]() { return lineTexts.contains(manager.getcurrlyric()); }, 15000),
+            qPrintable(manager.getcurrlyric()));
+    }
+
     void smsLoginProfileAndPlaylists()
     {
         UserManager user;
