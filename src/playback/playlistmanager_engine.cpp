@@ -472,7 +472,8 @@ void PlaylistManager::handlePlayerError(QMediaPlayer::Error error, const QString
 void PlaylistManager::retryCurrentSong()
 {
     const qint64 position = m_player->position();
-    const QUrl url(currentSong()->url);
+    // A song played from its cached copy may never have asked for its URL; it is retried from that copy.
+    const QUrl url = currentSong()->url.isEmpty() ? m_player->source() : QUrl(currentSong()->url);
     leaveCurrentPlayback();
     m_player->stop();
     setPlayerSource(QUrl());

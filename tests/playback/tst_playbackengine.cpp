@@ -224,6 +224,21 @@ private Q_SLOTS:
         QTRY_COMPARE(m_service.server().requestCount(QStringLiteral("/api/song/url")), 2);
     }
 
+    void recoverableErrorOfACachedCopyRetriesTheCopy()
+    {
+        PlaylistManager manager;
+        queueSong(manager, QStringLiteral("a"));
+        QVERIFY(writeCachedSong(manager, 0, 3000));
+        manager.playSongbyindex(0);
+        QTRY_VERIFY(isPlaying(manager));
+        QVERIFY(manager.playlist().at(0).url.isEmpty());
+        LogCapture log;
+        Q_EMIT playerOf(manager)->errorOccurred(QMediaPlayer::ResourceError, QStringLiteral("Demuxing failed"));
+        QTRY_VERIFY(log.contains(QStringLiteral("尝试第")));
+        QTRY_COMPARE(playerOf(manager)->source(), QUrl::fromLocalFile(cachePathAt(manager, 0)));
+        QTRY_VERIFY(isPlaying(manager));
+    }
+
     void otherErrorsSkipAtOnce()
     {
         PlaylistManager manager;

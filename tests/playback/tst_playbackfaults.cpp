@@ -28,9 +28,17 @@ class TestPlaybackFaults : public QObject
 private Q_SLOTS:
     void init() { m_service.reset(); }
 
+    void slowDownloadPlaysTheWholeSongInOrder_data()
+    {
+        QTest::addColumn<bool>("pauseWhileBuffering");
+        QTest::newRow("listener waits") << false;
+        QTest::newRow("listener pauses while it buffers") << true;
+    }
+
     // The download is slower than the song: the player reaches the end of what has arrived well before the end.
     void slowDownloadPlaysTheWholeSongInOrder()
     {
+        QFETCH(bool, pauseWhileBuffering);
         const int songMs = 3000;
         TestHttpResponse slow;
         slow.bytesPerSecond = 300000; // the song needs 768000 bytes a second
@@ -49,6 +57,17 @@ private Q_SLOTS:
         });
 
         manager.playSongbyindex(0);
+        if (pauseWhileBuffering) {
+            QTRY_VERIFY_WITH_TIMEOUT(log.contains(QStringLiteral("缓冲中，等待更多数据:")), wholeSongTimeoutMs);
+            manager.setPaused(true);
+            QTRY_VERIFY_WITH_TIMEOUT(log.contains(QStringLiteral("下载完成:")), wholeSongTimeoutMs);
+            QTest::qWait(300);
+            QVERIFY(!isPlaying(manager)); // the pause holds although the data is there now
+            QVERIFY(manager.isPaused());
+            QCOMPARE(manager.currentIndex(), 0);
+            manager.playstop();
+            QVERIFY(!manager.isPaused());
+        }
         QTRY_VERIFY_WITH_TIMEOUT(manager.currentIndex() == 1 || m_service.songUrlRequests() > 1, wholeSongTimeoutMs);
 
         QVERIFY(!positions.isEmpty());
