@@ -31,13 +31,13 @@ double timeToPlaying(PlaylistManager &manager, int index)
     QEventLoop loop;
     QElapsedTimer clock;
     double elapsed = -1;
-    const auto connection = QObject::connect(playerOf(manager), &QMediaPlayer::playbackStateChanged, &loop,
-                                             [&](QMediaPlayer::PlaybackState state) {
-                                                 if (state == QMediaPlayer::PlayingState) {
-                                                     elapsed = double(clock.nsecsElapsed()) / 1e6;
-                                                     loop.quit();
-                                                 }
-                                             });
+    const auto connection = QObject::connect(
+        playerOf(manager), &QMediaPlayer::playbackStateChanged, &loop, [&](QMediaPlayer::PlaybackState state) {
+            if (state == QMediaPlayer::PlayingState) {
+                elapsed = double(clock.nsecsElapsed()) / 1e6;
+                loop.quit();
+            }
+        });
     QTimer::singleShot(30000, &loop, &QEventLoop::quit);
     clock.start();
     manager.playSongbyindex(index);
@@ -59,7 +59,7 @@ void benchmarkUncached(TestHttpServer &server, const TestEnvironment &environmen
         const char *name;
         qint64 bytesPerSecond;
     };
-    const Rate rates[] = {{"256 kB/s", 256000}, {"1 MB/s", 1000000}, {"unthrottled", 0}};
+    const Rate rates[] = { { "256 kB/s", 256000 }, { "1 MB/s", 1000000 }, { "unthrottled", 0 } };
     std::printf("uncached song, from playSongbyindex to playing (%d runs each):\n", runsPerCase);
     int song = 0;
     for (const Rate &rate : rates) {
@@ -72,16 +72,15 @@ void benchmarkUncached(TestHttpServer &server, const TestEnvironment &environmen
             audioAnswer.bytesPerSecond = rate.bytesPerSecond;
             server.setResponse(QStringLiteral("/audio/") + hash, audioAnswer);
             server.setResponse(QStringLiteral("/api/song/url"),
-                               TestHttpResponse::json(QStringLiteral("{\"url\":[\"%1\"]}")
-                                                          .arg(server.url(QStringLiteral("/audio/") + hash))
-                                                          .toUtf8()));
+                TestHttpResponse::json(
+                    QStringLiteral("{\"url\":[\"%1\"]}").arg(server.url(QStringLiteral("/audio/") + hash)).toUtf8()));
             PlaylistManager manager;
             manager.addSong(numbered("song", song), hash, QStringLiteral("singer"), {}, {}, {});
             total += timeToPlaying(manager, manager.playlistcount() - 1);
         }
         const double bound = rate.bytesPerSecond > 0 ? 512000.0 * 1000 / double(rate.bytesPerSecond) : 0;
         std::printf("  %-12s %8.1f ms   (lower bound for 512000 bytes: %6.1f ms, above it: %6.1f ms)\n", rate.name,
-                    total / runsPerCase, bound, total / runsPerCase - bound);
+            total / runsPerCase, bound, total / runsPerCase - bound);
     }
 }
 
@@ -101,8 +100,8 @@ void benchmarkCached(const QByteArray &audio)
     double total = 0;
     for (int run = 0; run < runsPerCase; ++run)
         total += timeToPlaying(manager, manager.playlistcount() - 1);
-    std::printf("cached song, from playSongbyindex to playing: %.1f ms (mean of %d)\n", total / runsPerCase,
-                runsPerCase);
+    std::printf(
+        "cached song, from playSongbyindex to playing: %.1f ms (mean of %d)\n", total / runsPerCase, runsPerCase);
 }
 
 QString krcLyric(int lines)
@@ -135,7 +134,7 @@ void benchmarkPositionUpdate(const QByteArray &audio)
         Q_EMIT player->positionChanged((qint64(i) * 40) % (200 * 4000)); // 25 updates a second of song
     const double perUpdate = double(clock.nsecsElapsed()) / updates / 1000.0;
     std::printf("one position update with a 200-line KRC lyric (%lld lines parsed): %.2f us\n",
-                qlonglong(manager.LyricLine_get().size()), perUpdate);
+        qlonglong(manager.LyricLine_get().size()), perUpdate);
 }
 
 } // namespace

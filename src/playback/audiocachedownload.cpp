@@ -21,8 +21,7 @@ AudioCacheDownload::AudioCacheDownload(const QString &cachePath, const QUrl &url
     , m_partialPath(partialPathFor(cachePath))
     , m_url(url)
     , m_file(m_partialPath)
-{
-}
+{ }
 
 bool AudioCacheDownload::start()
 {

@@ -16,8 +16,7 @@ PlaylistManager::PlaylistManager(QObject *parent)
     // re-enters it and crashes.
     connect(m_player, &QMediaPlayer::errorOccurred, this, &PlaylistManager::handlePlayerError, Qt::QueuedConnection);
     connect(&m_lyricParser, &LyricParser::parselyricsuc, this, &PlaylistManager::parselyricsuc);
-    connect(&m_mediaDevices, &QMediaDevices::audioOutputsChanged, this,
-            &PlaylistManager::startOutputWhenDeviceAppears);
+    connect(&m_mediaDevices, &QMediaDevices::audioOutputsChanged, this, &PlaylistManager::startOutputWhenDeviceAppears);
 }
 
 // The player's reading threads must end before the file they read from is closed with the members.

@@ -79,16 +79,16 @@ public:
     int lyricCharCountget() const { return m_lyricCharCount; }
 
     Q_INVOKABLE void addSong(const QString &title, const QString &songhash, const QString &singername,
-                             const QString &union_cover, const QString &album_name, const QString &duration);
+        const QString &union_cover, const QString &album_name, const QString &duration);
     Q_INVOKABLE void removeSong(int index);
     Q_INVOKABLE void clearPlaylist();
     Q_INVOKABLE void playSongbyindex(int index);
     Q_INVOKABLE void playNext();
     Q_INVOKABLE void playPrevious();
     Q_INVOKABLE void addandplay(const QString &title, const QString &url, const QString &singername,
-                                const QString &union_cover, const QString &album_name, const QString &duration);
+        const QString &union_cover, const QString &album_name, const QString &duration);
     Q_INVOKABLE void addSongNext(const QString &title, const QString &songhash, const QString &singername,
-                                 const QString &union_cover, const QString &album_name, const QString &duration);
+        const QString &union_cover, const QString &album_name, const QString &duration);
     Q_INVOKABLE void playSongbyhasg(const QString &songhash);
     Q_INVOKABLE void loadPlaylistFromCache();
     Q_INVOKABLE void restoreLastPlayback();
@@ -146,7 +146,7 @@ private:
         qint64 position = 0;
         qint64 bytesAtStop = 0;
         bool resumeWhenReady = true; // false once paused on purpose while waiting
-        QString file;                // the growing file, or the cache file once it is complete
+        QString file; // the growing file, or the cache file once it is complete
     };
 
     // engine
@@ -182,11 +182,11 @@ private:
     // GETs the URL and hands the answer's JSON object to `use`; a transport failure or an answer that is not an
     // object is logged with the given warning (none when null) and completes with an empty text.
     void requestJsonObject(const QUrl &url, const char *transportWarning, const char *notObjectWarning,
-                           const Completion &completion, const std::function<void(const QJsonObject &)> &use);
+        const Completion &completion, const std::function<void(const QJsonObject &)> &use);
     static bool isCurrentEntry(const QList<SongInfo> &queue, int index, const QString &songhash);
     void lookupLyric(QList<SongInfo> &queue, int index, LyricLookup lookup, const QString &requestedHash);
     void applyFetchedLyric(QList<SongInfo> *queue, int index, const QString &entryHash, LyricLookup lookup,
-                           const QString &requestedHash, const QString &lyric);
+        const QString &requestedHash, const QString &lyric);
     void updateLyricPosition(qint64 position);
     QString lyricCachePath(const QString &songhash) const;
 
@@ -196,7 +196,7 @@ private:
     const SongInfo *currentSong() const;
     int indexOfHash(const QList<SongInfo> &queue, const QString &songhash) const;
     static SongInfo makeSong(const QString &title, const QString &songhash, const QString &singername,
-                             const QString &union_cover, const QString &album_name, const QString &duration);
+        const QString &union_cover, const QString &album_name, const QString &duration);
     void logActiveQueue() const;
 
     playlist_type m_type = NORMAL;

@@ -71,5 +71,5 @@ QColor PlaylistManager::getAverageColor(const QImage &image)
         return fallbackAccent;
     const QColor average(int(red / counted), int(green / counted), int(blue / counted));
     return QColor::fromHsv(average.hsvHue(), qMin(average.hsvSaturation() + saturationBoost, 255),
-                           qMin(average.value() + valueBoost, 255), 255);
+        qMin(average.value() + valueBoost, 255), 255);
 }

@@ -211,14 +211,13 @@ void PlaylistManager::startPlayback(const SongInfo &song)
     }
     m_playerDownload = download;
     connect(download, &AudioCacheDownload::progressed, this, [this, download, song] {
-        if (download == m_playerDownload && m_player->source().isEmpty()
-            && download->bytesWritten() >= playableBytes) {
+        if (download == m_playerDownload && m_player->source().isEmpty() && download->bytesWritten() >= playableBytes) {
             startFromGrowingFile(download, song);
         }
         onDownloadProgress(download);
     });
     connect(download, &AudioCacheDownload::finished, this,
-            [this, download](bool complete) { onDownloadFinished(download, complete); });
+        [this, download](bool complete) { onDownloadFinished(download, complete); });
 }
 
 void PlaylistManager::startFromGrowingFile(AudioCacheDownload *download, const SongInfo &song)
@@ -290,13 +289,13 @@ void PlaylistManager::seekWhenLoaded(qint64 position)
     }
     auto connection = std::make_shared<QMetaObject::Connection>();
     *connection = connect(m_player, &QMediaPlayer::mediaStatusChanged, this,
-                          [this, position, connection](QMediaPlayer::MediaStatus next) {
-                              if (next == QMediaPlayer::LoadingMedia)
-                                  return;
-                              disconnect(*connection);
-                              if (next == QMediaPlayer::LoadedMedia || next == QMediaPlayer::BufferedMedia)
-                                  m_player->setPosition(position);
-                          });
+        [this, position, connection](QMediaPlayer::MediaStatus next) {
+            if (next == QMediaPlayer::LoadingMedia)
+                return;
+            disconnect(*connection);
+            if (next == QMediaPlayer::LoadedMedia || next == QMediaPlayer::BufferedMedia)
+                m_player->setPosition(position);
+        });
 }
 
 void PlaylistManager::rememberPosition(qint64 position)
@@ -326,7 +325,7 @@ void PlaylistManager::handleEndOfMedia()
     if (isUnderrun()) {
         // The download is slower than the song: this is where the data ends for now, not the end of the song.
         qDebug() << "缓冲中，等待更多数据:" << m_playerDownload->filePath();
-        m_underrun = {true, m_lastPosition, m_playerDownload->bytesWritten(), true, m_playerDownload->filePath()};
+        m_underrun = { true, m_lastPosition, m_playerDownload->bytesWritten(), true, m_playerDownload->filePath() };
         setPausedState(true);
         return;
     }
@@ -454,8 +453,8 @@ void PlaylistManager::handlePlayerError(QMediaPlayer::Error error, const QString
         qWarning() << "正在修复中，忽略重复错误";
         return;
     }
-    qWarning() << "播放出错:" << errorString << "错误代码:"
-               << QMetaEnum::fromType<QMediaPlayer::Error>().valueToKey(error);
+    qWarning() << "播放出错:" << errorString
+               << "错误代码:" << QMetaEnum::fromType<QMediaPlayer::Error>().valueToKey(error);
     const SongInfo *song = currentSong();
     if (!isRecoverableError(errorString) || m_retryCount >= m_maxRetries || !song) {
         qWarning() << "修复失败，跳过当前歌曲";

@@ -14,13 +14,10 @@ namespace {
 
 QJsonObject songToJson(const SongInfo &song)
 {
-    return QJsonObject{{QStringLiteral("title"), song.title},
-                       {QStringLiteral("songhash"), song.songhash},
-                       {QStringLiteral("url"), song.url},
-                       {QStringLiteral("singername"), song.singername},
-                       {QStringLiteral("union_cover"), song.union_cover},
-                       {QStringLiteral("album_name"), song.album_name},
-                       {QStringLiteral("duration"), song.duration}};
+    return QJsonObject { { QStringLiteral("title"), song.title }, { QStringLiteral("songhash"), song.songhash },
+        { QStringLiteral("url"), song.url }, { QStringLiteral("singername"), song.singername },
+        { QStringLiteral("union_cover"), song.union_cover }, { QStringLiteral("album_name"), song.album_name },
+        { QStringLiteral("duration"), song.duration } };
 }
 
 SongInfo songFromJson(const QJsonObject &object)
@@ -52,9 +49,9 @@ void PlaylistManager::savePlaylistToCache()
     // In together mode the index and position belong to the room's queue; the normal queue's own index waits in
     // m_savedNormalIndex, and its position is not known any more.
     const bool normal = m_type == NORMAL;
-    const QJsonObject root{{QStringLiteral("playlist"), songs},
-                           {QStringLiteral("currentIndex"), normal ? m_currentIndex : m_savedNormalIndex},
-                           {QStringLiteral("percent"), normal ? double(m_percent) : 0.0}};
+    const QJsonObject root { { QStringLiteral("playlist"), songs },
+        { QStringLiteral("currentIndex"), normal ? m_currentIndex : m_savedNormalIndex },
+        { QStringLiteral("percent"), normal ? double(m_percent) : 0.0 } };
 
     // Written beside the old file and renamed over it, so a crash or a full disk mid-save keeps the previous queue.
     const QString path = getPlaylistCachePath();
@@ -125,17 +122,17 @@ void PlaylistManager::restoreLastPlayback()
     leaveCurrentPlayback();
     m_player->stop();
     setPlayerSource(QUrl());
-    m_restoreConnection = connect(m_player, &QMediaPlayer::mediaStatusChanged, this,
-                                  [this, fraction](QMediaPlayer::MediaStatus status) {
-                                      if (status != QMediaPlayer::LoadedMedia)
-                                          return;
-                                      const qint64 duration = m_player->duration();
-                                      if (fraction > 0 && fraction < 1 && duration > 0)
-                                          m_player->setPosition(qint64(double(duration) * double(fraction)));
-                                      m_player->pause();
-                                      setPausedState(true);
-                                      disconnect(m_restoreConnection);
-                                  });
+    m_restoreConnection = connect(
+        m_player, &QMediaPlayer::mediaStatusChanged, this, [this, fraction](QMediaPlayer::MediaStatus status) {
+            if (status != QMediaPlayer::LoadedMedia)
+                return;
+            const qint64 duration = m_player->duration();
+            if (fraction > 0 && fraction < 1 && duration > 0)
+                m_player->setPosition(qint64(double(duration) * double(fraction)));
+            m_player->pause();
+            setPausedState(true);
+            disconnect(m_restoreConnection);
+        });
     if (!song.url.isEmpty()) {
         setPlayerSource(QUrl(song.url));
         return;

@@ -27,7 +27,7 @@ QString queryValue(const QString &text)
 } // namespace
 
 void PlaylistManager::requestJsonObject(const QUrl &url, const char *transportWarning, const char *notObjectWarning,
-                                        const Completion &completion, const std::function<void(const QJsonObject &)> &use)
+    const Completion &completion, const std::function<void(const QJsonObject &)> &use)
 {
     QNetworkReply *reply = m_networkManager.get(QNetworkRequest(url));
     connect(reply, &QNetworkReply::finished, this, [reply, transportWarning, notObjectWarning, completion, use] {
@@ -50,8 +50,8 @@ void PlaylistManager::requestJsonObject(const QUrl &url, const char *transportWa
 
 void PlaylistManager::fetchSongUrl(const QString &songhash, Completion completion)
 {
-    const QUrl url(ServiceEndpoints::plainHttpServiceBaseUrl() + QStringLiteral("/song/url?hash=")
-                   + queryValue(songhash));
+    const QUrl url(
+        ServiceEndpoints::plainHttpServiceBaseUrl() + QStringLiteral("/song/url?hash=") + queryValue(songhash));
     requestJsonObject(url, "请求失败:", nullptr, completion, [completion](const QJsonObject &answer) {
         completion(answer.value(QStringLiteral("url")).toArray().at(0).toString());
     });
@@ -60,31 +60,31 @@ void PlaylistManager::fetchSongUrl(const QString &songhash, Completion completio
 void PlaylistManager::fetchLyricData(const QString &songhash, Completion completion)
 {
     const QUrl url = ServiceEndpoints::serviceUrl(QStringLiteral("/search/lyric?hash=") + queryValue(songhash));
-    requestJsonObject(url, "歌词信息请求失败:", "返回数据不是JSON对象", completion,
-                      [this, completion](const QJsonObject &answer) {
-                          const QJsonValue first = answer.value(QStringLiteral("candidates")).toArray().at(0);
-                          if (!first.isObject())
-                              return; // no lyric for this song: the lookup ends without an answer
-                          const QString id = first.toObject().value(QStringLiteral("id")).toString();
-                          const QString accesskey = first.toObject().value(QStringLiteral("accesskey")).toString();
-                          if (id.isEmpty() || accesskey.isEmpty()) {
-                              qWarning() << "未找到有效的id或accesskey";
-                              qWarning() << "解析歌词信息失败";
-                              completion(QString());
-                              return;
-                          }
-                          fetchLyricContent(id, accesskey, completion);
-                      });
+    requestJsonObject(
+        url, "歌词信息请求失败:", "返回数据不是JSON对象", completion, [this, completion](const QJsonObject &answer) {
+            const QJsonValue first = answer.value(QStringLiteral("candidates")).toArray().at(0);
+            if (!first.isObject())
+                return; // no lyric for this song: the lookup ends without an answer
+            const QString id = first.toObject().value(QStringLiteral("id")).toString();
+            const QString accesskey = first.toObject().value(QStringLiteral("accesskey")).toString();
+            if (id.isEmpty() || accesskey.isEmpty()) {
+                qWarning() << "未找到有效的id或accesskey";
+                qWarning() << "解析歌词信息失败";
+                completion(QString());
+                return;
+            }
+            fetchLyricContent(id, accesskey, completion);
+        });
 }
 
 void PlaylistManager::fetchLyricContent(const QString &id, const QString &accesskey, Completion completion)
 {
-    const QUrl url = ServiceEndpoints::serviceUrl(QStringLiteral("/lyric?id=%1&accesskey=%2&fmt=krc&decode=true")
-                                                      .arg(queryValue(id), queryValue(accesskey)));
-    requestJsonObject(url, "歌词内容请求失败:", "歌词内容返回数据不是JSON对象", completion,
-                      [completion](const QJsonObject &answer) {
-                          completion(answer.value(QStringLiteral("decodeContent")).toString());
-                      });
+    const QUrl url = ServiceEndpoints::serviceUrl(
+        QStringLiteral("/lyric?id=%1&accesskey=%2&fmt=krc&decode=true").arg(queryValue(id), queryValue(accesskey)));
+    requestJsonObject(
+        url, "歌词内容请求失败:", "歌词内容返回数据不是JSON对象", completion, [completion](const QJsonObject &answer) {
+            completion(answer.value(QStringLiteral("decodeContent")).toString());
+        });
 }
 
 QString PlaylistManager::lyricCachePath(const QString &songhash) const
@@ -109,7 +109,7 @@ void PlaylistManager::saveLyricToCache(const QString &songhash, const QString &l
         return;
     ensureCacheDir();
     // Replaced whole via a temporary file, so an interrupted save keeps the previous lyric.
-    const QJsonObject content{{QStringLiteral("songhash"), songhash}, {QStringLiteral("lyric"), lyric}};
+    const QJsonObject content { { QStringLiteral("songhash"), songhash }, { QStringLiteral("lyric"), lyric } };
     if (Playback::writeWholeFile(lyricCachePath(songhash), QJsonDocument(content).toJson(QJsonDocument::Compact))
         == Playback::WholeFileWrite::Written) {
         qDebug() << "歌词已缓存:" << songhash;
@@ -140,14 +140,14 @@ void PlaylistManager::lookupLyric(QList<SongInfo> &queue, int index, LyricLookup
         return;
     }
     QList<SongInfo> *queuePointer = &queue;
-    fetchLyricData(song.songhash, [this, queuePointer, index, lookup, requestedHash, hash = song.songhash](
-                                      const QString &lyric) {
-        applyFetchedLyric(queuePointer, index, hash, lookup, requestedHash, lyric);
-    });
+    fetchLyricData(
+        song.songhash, [this, queuePointer, index, lookup, requestedHash, hash = song.songhash](const QString &lyric) {
+            applyFetchedLyric(queuePointer, index, hash, lookup, requestedHash, lyric);
+        });
 }
 
-void PlaylistManager::applyFetchedLyric(QList<SongInfo> *queue, int index, const QString &entryHash,
-                                        LyricLookup lookup, const QString &requestedHash, const QString &lyric)
+void PlaylistManager::applyFetchedLyric(QList<SongInfo> *queue, int index, const QString &entryHash, LyricLookup lookup,
+    const QString &requestedHash, const QString &lyric)
 {
     if (lyric.isEmpty()) {
         if (lookup == LyricLookup::PlayByIndex || lookup == LyricLookup::PlayByHash)

@@ -9,8 +9,7 @@ WholeFileWrite writeWholeFile(const QString &path, const QByteArray &content)
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly))
         return WholeFileWrite::CannotOpen;
-    const bool written = file.write(content) == content.size() && file.flush()
-        && file.error() == QFileDevice::NoError;
+    const bool written = file.write(content) == content.size() && file.flush() && file.error() == QFileDevice::NoError;
     if (!written) {
         file.cancelWriting();
         file.commit(); // removes the temporary file; the old one stays

@@ -31,7 +31,8 @@ BackgroundHttpServer::~BackgroundHttpServer()
 
 void BackgroundHttpServer::withServer(const std::function<void(TestHttpServer &)> &function)
 {
-    QMetaObject::invokeMethod(m_context, [this, &function] { function(*m_server); }, Qt::BlockingQueuedConnection);
+    QMetaObject::invokeMethod(
+        m_context, [this, &function] { function(*m_server); }, Qt::BlockingQueuedConnection);
 }
 
 void BackgroundHttpServer::setResponse(const QString &path, const TestHttpResponse &response)

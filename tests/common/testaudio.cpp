@@ -44,7 +44,7 @@ QByteArray wavHeader(quint32 dataBytes, int rate)
 
 QByteArray melodyWav(int durationMs, int rate)
 {
-    static constexpr double scale[] = {261.63, 293.66, 329.63, 349.23, 392.00, 440.00, 493.88, 523.25};
+    static constexpr double scale[] = { 261.63, 293.66, 329.63, 349.23, 392.00, 440.00, 493.88, 523.25 };
     const qint64 frames = qint64(rate) * durationMs / 1000;
     QByteArray samples(frames * channels * 2, Qt::Uninitialized);
     auto *out = reinterpret_cast<qint16 *>(samples.data());

@@ -25,7 +25,7 @@ inline bool isPlaying(PlaylistManager &manager)
 inline void queueSong(PlaylistManager &manager, const QString &hash)
 {
     manager.addSong(QStringLiteral("歌曲") + hash, hash, QStringLiteral("歌手"), QString(), QStringLiteral("专辑"),
-                    QStringLiteral("00:03"));
+        QStringLiteral("00:03"));
 }
 
 inline QString cachePathAt(PlaylistManager &manager, int index)

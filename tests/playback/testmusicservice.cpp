@@ -39,18 +39,18 @@ void TestMusicService::reset()
 void TestMusicService::installRoutes()
 {
     m_server.setHandler(QStringLiteral("/api/song/url"), [this](const TestHttpRequest &request) {
-        return m_songUrlAnswers.value(request.queryValue(QStringLiteral("hash")),
-                                      TestHttpResponse::json(R"({"url":[]})"));
+        return m_songUrlAnswers.value(
+            request.queryValue(QStringLiteral("hash")), TestHttpResponse::json(R"({"url":[]})"));
     });
     m_server.setHandler(QStringLiteral("/api/search/lyric"), [this](const TestHttpRequest &request) {
-        return m_lyricSearchAnswers.value(request.queryValue(QStringLiteral("hash")),
-                                          TestHttpResponse::json(R"({"candidates":[]})"));
+        return m_lyricSearchAnswers.value(
+            request.queryValue(QStringLiteral("hash")), TestHttpResponse::json(R"({"candidates":[]})"));
     });
     m_server.setHandler(QStringLiteral("/api/lyric"), [this](const TestHttpRequest &request) {
         const QString id = request.queryValue(QStringLiteral("id"));
         if (!m_lyricContents.contains(id) || request.queryValue(QStringLiteral("accesskey")) != QLatin1String("key"))
             return TestHttpResponse::json(R"({"status":0})", 404);
-        return TestHttpResponse::json(compact({{QStringLiteral("decodeContent"), m_lyricContents.value(id)}}));
+        return TestHttpResponse::json(compact({ { QStringLiteral("decodeContent"), m_lyricContents.value(id) } }));
     });
 }
 
@@ -59,8 +59,8 @@ void TestMusicService::addSong(const QString &songhash, const QByteArray &audio,
     audioResponse.body = audio;
     audioResponse.contentType = "audio/wav";
     m_server.setResponse(audioPath(songhash), audioResponse);
-    setSongUrlAnswer(songhash,
-                     TestHttpResponse::json(compact({{QStringLiteral("url"), QJsonArray{audioUrl(songhash)}}})));
+    setSongUrlAnswer(
+        songhash, TestHttpResponse::json(compact({ { QStringLiteral("url"), QJsonArray { audioUrl(songhash) } } })));
 }
 
 void TestMusicService::addStreamedSong(const QString &songhash, const QByteArray &audio)
@@ -69,8 +69,8 @@ void TestMusicService::addStreamedSong(const QString &songhash, const QByteArray
     response.body = audio;
     response.contentType = "audio/wav";
     m_streamServer.setResponse(audioPath(songhash), response);
-    setSongUrlAnswer(songhash,
-                     TestHttpResponse::json(compact({{QStringLiteral("url"), QJsonArray{streamUrl(songhash)}}})));
+    setSongUrlAnswer(
+        songhash, TestHttpResponse::json(compact({ { QStringLiteral("url"), QJsonArray { streamUrl(songhash) } } })));
 }
 
 void TestMusicService::setSongUrlAnswer(const QString &songhash, const TestHttpResponse &answer)
@@ -82,9 +82,10 @@ void TestMusicService::addLyric(const QString &songhash, const QString &krc, int
 {
     const QString id = QStringLiteral("id-") + songhash;
     m_lyricContents.insert(id, krc);
-    const QJsonObject candidate{{QStringLiteral("id"), id}, {QStringLiteral("accesskey"), QStringLiteral("key")}};
-    TestHttpResponse answer =
-        TestHttpResponse::json(compact({{QStringLiteral("candidates"), QJsonArray{candidate}}}));
+    const QJsonObject candidate { { QStringLiteral("id"), id },
+        { QStringLiteral("accesskey"), QStringLiteral("key") } };
+    TestHttpResponse answer
+        = TestHttpResponse::json(compact({ { QStringLiteral("candidates"), QJsonArray { candidate } } }));
     answer.delayMs = searchDelayMs;
     setLyricSearchAnswer(songhash, answer);
 }

@@ -18,7 +18,8 @@ const QString krcLyric = QStringLiteral("[1000,4000]<0,2000,0>你<2000,2000,0>�
 
 QStringList lyricFiles(const TestEnvironment &environment)
 {
-    return QDir(environment.cacheDir()).entryList({QStringLiteral("lyrics_*")}, QDir::AllEntries | QDir::NoDotAndDotDot);
+    return QDir(environment.cacheDir())
+        .entryList({ QStringLiteral("lyrics_*") }, QDir::AllEntries | QDir::NoDotAndDotDot);
 }
 
 } // namespace
@@ -87,15 +88,15 @@ private Q_SLOTS:
         QTest::addColumn<TestHttpResponse>("searchAnswer");
         QTest::addColumn<QStringList>("warnings");
         QTest::newRow("numeric id") << TestHttpResponse::json("{\"candidates\":[{\"id\":42,\"accesskey\":\"key\"}]}")
-                                    << QStringList{QStringLiteral("未找到有效的id或accesskey"),
-                                                   QStringLiteral("解析歌词信息失败")};
+                                    << QStringList { QStringLiteral("未找到有效的id或accesskey"),
+                                           QStringLiteral("解析歌词信息失败") };
         QTest::newRow("not json") << TestHttpResponse::json("<html>busy</html>")
-                                  << QStringList{QStringLiteral("返回数据不是JSON对象")};
-        QTest::newRow("empty") << TestHttpResponse::json("") << QStringList{QStringLiteral("返回数据不是JSON对象")};
+                                  << QStringList { QStringLiteral("返回数据不是JSON对象") };
+        QTest::newRow("empty") << TestHttpResponse::json("") << QStringList { QStringLiteral("返回数据不是JSON对象") };
         QTest::newRow("huge garbage") << TestHttpResponse::json(garbage(10 * 1024 * 1024))
-                                      << QStringList{QStringLiteral("返回数据不是JSON对象")};
+                                      << QStringList { QStringLiteral("返回数据不是JSON对象") };
         QTest::newRow("server error") << TestHttpResponse::json("{}", 500)
-                                      << QStringList{QStringLiteral("歌词信息请求失败:")};
+                                      << QStringList { QStringLiteral("歌词信息请求失败:") };
     }
 
     void badLyricAnswers()
@@ -186,11 +187,11 @@ private Q_SLOTS:
         PlaylistManager manager;
         QCOMPARE(manager.loadLyricFromCache(hash), QString());
         manager.saveLyricToCache(hash, krcLyric);
-        QCOMPARE(lyricFiles(m_service.environment()), QStringList{QStringLiteral("lyrics_..")});
+        QCOMPARE(lyricFiles(m_service.environment()), QStringList { QStringLiteral("lyrics_..") });
         QVERIFY(file.open(QIODevice::ReadOnly));
         QCOMPARE(file.readAll(), QByteArray("{\"lyric\":\"planted\"}"));
         QCOMPARE(QDir(m_service.environment().cacheDir() + QStringLiteral("/lyrics_..")).entryList(QDir::Files),
-                 QStringList{QStringLiteral("evil.json")});
+            QStringList { QStringLiteral("evil.json") });
     }
 
     void lyricCacheFileReadAsItMayBe_data()

@@ -18,7 +18,7 @@ constexpr int playbackTimeoutMs = 20000;
 
 QStringList partialFiles(const TestEnvironment &environment)
 {
-    return QDir(environment.cacheDir()).entryList({QStringLiteral("*.part")}, QDir::Files);
+    return QDir(environment.cacheDir()).entryList({ QStringLiteral("*.part") }, QDir::Files);
 }
 
 } // namespace
@@ -97,18 +97,17 @@ private Q_SLOTS:
         QVERIFY(writeCachedSong(manager, 0, 800));
         QVERIFY(writeCachedSong(manager, 1, 800));
         QList<int> indexAtEnd;
-        connect(playerOf(manager), &QMediaPlayer::mediaStatusChanged, this,
-                [&](QMediaPlayer::MediaStatus status) {
-                    if (status == QMediaPlayer::EndOfMedia)
-                        indexAtEnd << manager.currentIndex();
-                });
+        connect(playerOf(manager), &QMediaPlayer::mediaStatusChanged, this, [&](QMediaPlayer::MediaStatus status) {
+            if (status == QMediaPlayer::EndOfMedia)
+                indexAtEnd << manager.currentIndex();
+        });
 
         manager.playSongbyindex(0);
         QTRY_COMPARE_WITH_TIMEOUT(manager.currentIndex(), 1, playbackTimeoutMs);
         QTRY_VERIFY(isPlaying(manager));
         QTRY_COMPARE_WITH_TIMEOUT(manager.currentIndex(), 0, playbackTimeoutMs);
         // The next song is chosen after the end, not at it: at each end the finished song was still current.
-        QCOMPARE(indexAtEnd.mid(0, 2), (QList<int>{0, 1}));
+        QCOMPARE(indexAtEnd.mid(0, 2), (QList<int> { 0, 1 }));
         QTRY_VERIFY(isPlaying(manager));
     }
 

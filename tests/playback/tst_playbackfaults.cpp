@@ -50,8 +50,8 @@ private Q_SLOTS:
         QList<qint64> positions;
         connect(playerOf(manager), &QMediaPlayer::positionChanged, this, [&](qint64 position) {
             // At the end of the data the backend reports its estimated duration once: not a place in the song.
-            const bool clampedReport = position == playerOf(manager)->duration() && !positions.isEmpty()
-                && position < positions.constLast();
+            const bool clampedReport
+                = position == playerOf(manager)->duration() && !positions.isEmpty() && position < positions.constLast();
             if (manager.currentIndex() == 0 && position > 0 && !clampedReport)
                 positions << position;
         });
@@ -75,8 +75,8 @@ private Q_SLOTS:
         for (int i = 1; i < positions.size(); ++i) {
             const qint64 step = positions.at(i) - positions.at(i - 1);
             // In order: no jump ahead past unheard audio and no return to an earlier part.
-            QVERIFY2(step < 1000 && step > -600, QByteArray::number(positions.at(i - 1)) + " -> "
-                                                    + QByteArray::number(positions.at(i)));
+            QVERIFY2(step < 1000 && step > -600,
+                QByteArray::number(positions.at(i - 1)) + " -> " + QByteArray::number(positions.at(i)));
         }
         QVERIFY2(log.contains(QStringLiteral("缓冲中，等待更多数据:")), "the download never fell behind");
         QVERIFY(log.contains(QStringLiteral("下载完成:")));
@@ -108,7 +108,7 @@ private Q_SLOTS:
         }
         QVERIFY(!log.contains(QStringLiteral("下载完成:")));
         QVERIFY(!QFile::exists(cachePathAt(manager, 0)));
-        QVERIFY(QDir(m_service.environment().cacheDir()).entryList({QStringLiteral("*.part")}).isEmpty());
+        QVERIFY(QDir(m_service.environment().cacheDir()).entryList({ QStringLiteral("*.part") }).isEmpty());
 
         manager.playSongbyindex(0);
         QTRY_COMPARE(m_service.audioRequests(QStringLiteral("cut")), 2);
@@ -150,7 +150,7 @@ private Q_SLOTS:
         QCOMPARE(manager.currentTitle(), QStringLiteral("歌曲second"));
         QCOMPARE(sources.size(), 1);
         QVERIFY2(sources.constFirst().toLocalFile().startsWith(cachePathAt(manager, 2)),
-                 qPrintable(sources.constFirst().toString()));
+            qPrintable(sources.constFirst().toString()));
         // The late URL is kept for later, but its song was not started; the overtaken download still filled the
         // cache.
         QCOMPARE(manager.playlist().at(0).url, m_service.audioUrl(QStringLiteral("first")));

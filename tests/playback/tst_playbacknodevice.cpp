@@ -14,7 +14,10 @@ class TestPlaybackNoDevice : public QObject
     Q_OBJECT
 
 private Q_SLOTS:
-    void initTestCase() { QVERIFY2(QMediaDevices::audioOutputs().isEmpty(), "this test needs a machine without audio"); }
+    void initTestCase()
+    {
+        QVERIFY2(QMediaDevices::audioOutputs().isEmpty(), "this test needs a machine without audio");
+    }
 
     void playingWithoutDeviceWaitsInsteadOfCrashing()
     {

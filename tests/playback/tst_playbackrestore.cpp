@@ -20,10 +20,10 @@ constexpr int songMs = 4000;
 
 QJsonObject songObject(const QString &hash, const QString &url = QString())
 {
-    return {{QStringLiteral("title"), QStringLiteral("歌曲") + hash}, {QStringLiteral("songhash"), hash},
-            {QStringLiteral("url"), url}, {QStringLiteral("singername"), QStringLiteral("歌手")},
-            {QStringLiteral("union_cover"), QString()}, {QStringLiteral("album_name"), QStringLiteral("专辑")},
-            {QStringLiteral("duration"), QStringLiteral("00:04")}};
+    return { { QStringLiteral("title"), QStringLiteral("歌曲") + hash }, { QStringLiteral("songhash"), hash },
+        { QStringLiteral("url"), url }, { QStringLiteral("singername"), QStringLiteral("歌手") },
+        { QStringLiteral("union_cover"), QString() }, { QStringLiteral("album_name"), QStringLiteral("专辑") },
+        { QStringLiteral("duration"), QStringLiteral("00:04") } };
 }
 
 QByteArray compact(const QJsonObject &object)
@@ -33,8 +33,8 @@ QByteArray compact(const QJsonObject &object)
 
 QByteArray queueFile(const QJsonArray &songs, const QJsonValue &index, const QJsonValue &percent)
 {
-    return compact({{QStringLiteral("playlist"), songs}, {QStringLiteral("currentIndex"), index},
-                    {QStringLiteral("percent"), percent}});
+    return compact({ { QStringLiteral("playlist"), songs }, { QStringLiteral("currentIndex"), index },
+        { QStringLiteral("percent"), percent } });
 }
 
 } // namespace
@@ -65,9 +65,9 @@ private Q_SLOTS:
         m_service.addStreamedSong(QStringLiteral("s1"), TestAudio::melodyWav(songMs));
         m_service.addLyric(QStringLiteral("s1"), QStringLiteral("[0,4000]<0,4000,0>词"));
         const QString url = urlStored ? m_service.streamUrl(QStringLiteral("s1")) : QString();
-        writeQueueFile(queueFile({songObject(QStringLiteral("s0")), songObject(QStringLiteral("s1"), url),
-                                  songObject(QStringLiteral("s2"))},
-                                 1, percent));
+        writeQueueFile(queueFile({ songObject(QStringLiteral("s0")), songObject(QStringLiteral("s1"), url),
+                                     songObject(QStringLiteral("s2")) },
+            1, percent));
 
         PlaylistManager manager;
         QCOMPARE(manager.playlistcount(), 3);
@@ -99,7 +99,8 @@ private Q_SLOTS:
     void restoreUsesTheLyricCacheFile()
     {
         m_service.addStreamedSong(QStringLiteral("s1"), TestAudio::melodyWav(songMs));
-        writeQueueFile(queueFile({songObject(QStringLiteral("s1"), m_service.streamUrl(QStringLiteral("s1")))}, 0, 0.2));
+        writeQueueFile(
+            queueFile({ songObject(QStringLiteral("s1"), m_service.streamUrl(QStringLiteral("s1"))) }, 0, 0.2));
         PlaylistManager manager;
         manager.saveLyricToCache(QStringLiteral("s1"), QStringLiteral("[0,4000]<0,4000,0>词"));
         manager.restoreLastPlayback();
@@ -114,26 +115,27 @@ private Q_SLOTS:
         QTest::addColumn<QByteArray>("content");
         QTest::addColumn<QStringList>("songs");
         QTest::addColumn<int>("index");
-        const QJsonArray three{songObject(QStringLiteral("a")), songObject(QStringLiteral("b")),
-                               songObject(QStringLiteral("c"))};
-        const QStringList abc{QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("c")};
+        const QJsonArray three { songObject(QStringLiteral("a")), songObject(QStringLiteral("b")),
+            songObject(QStringLiteral("c")) };
+        const QStringList abc { QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("c") };
         QTest::newRow("index in range") << queueFile(three, 2, 0.25) << abc << 2;
         QTest::newRow("index out of range") << queueFile(three, 7, 0.5) << abc << -1;
         QTest::newRow("negative index") << queueFile(three, -1, 0.5) << abc << -1;
         QTest::newRow("older array form") << QJsonDocument(three).toJson(QJsonDocument::Compact) << abc << -1;
         QTest::newRow("elements not objects")
-            << queueFile({1, QStringLiteral("x"), songObject(QStringLiteral("a")), QJsonValue(), QJsonArray{},
-                          songObject(QStringLiteral("b"))},
-                         1, 0.5)
-            << QStringList{QStringLiteral("a"), QStringLiteral("b")} << 1;
+            << queueFile({ 1, QStringLiteral("x"), songObject(QStringLiteral("a")), QJsonValue(), QJsonArray {},
+                             songObject(QStringLiteral("b")) },
+                   1, 0.5)
+            << QStringList { QStringLiteral("a"), QStringLiteral("b") } << 1;
         QTest::newRow("index not a number") << queueFile(three, QStringLiteral("1"), 0.5) << abc << -1;
         QTest::newRow("playlist not an array") << queueFile({}, 0, 0.5).replace("[]", "5") << QStringList() << -1;
         QTest::newRow("percent not a number") << queueFile(three, 0, QStringLiteral("x")) << abc << 0;
         QTest::newRow("members of the wrong type")
-            << compact({{QStringLiteral("playlist"), QJsonArray{QJsonObject{{QStringLiteral("songhash"), 5},
-                                                                            {QStringLiteral("title"), QJsonArray{}}}}},
-                        {QStringLiteral("currentIndex"), 0}})
-            << QStringList{QString()} << 0;
+            << compact({ { QStringLiteral("playlist"),
+                             QJsonArray { QJsonObject {
+                                 { QStringLiteral("songhash"), 5 }, { QStringLiteral("title"), QJsonArray {} } } } },
+                   { QStringLiteral("currentIndex"), 0 } })
+            << QStringList { QString() } << 0;
     }
 
     void queueFileForms()
@@ -155,7 +157,7 @@ private Q_SLOTS:
     {
         QTest::addColumn<QByteArray>("content");
         QTest::newRow("text abc") << QByteArray("abc");
-        QTest::newRow("truncated") << queueFile({songObject(QStringLiteral("x"))}, 0, 0.5).left(40);
+        QTest::newRow("truncated") << queueFile({ songObject(QStringLiteral("x")) }, 0, 0.5).left(40);
         QTest::newRow("empty") << QByteArray();
         QTest::newRow("binary") << QByteArray("\x00\xff\x13\x37\x00\x01", 6).repeated(1000);
         QTest::newRow("a number") << QByteArray("42");
@@ -164,13 +166,13 @@ private Q_SLOTS:
     void unreadableQueueFileKeepsTheQueue()
     {
         QFETCH(QByteArray, content);
-        writeQueueFile(queueFile({songObject(QStringLiteral("a")), songObject(QStringLiteral("b"))}, 1, 0.5));
+        writeQueueFile(queueFile({ songObject(QStringLiteral("a")), songObject(QStringLiteral("b")) }, 1, 0.5));
         PlaylistManager manager;
         writeQueueFile(content);
         LogCapture log;
         manager.loadPlaylistFromCache();
         QVERIFY(log.contains(QStringLiteral("播放列表缓存格式错误")));
-        QCOMPARE(hashes(manager.playlist()), (QStringList{QStringLiteral("a"), QStringLiteral("b")}));
+        QCOMPARE(hashes(manager.playlist()), (QStringList { QStringLiteral("a"), QStringLiteral("b") }));
         QCOMPARE(manager.currentIndex(), 1);
 
         PlaylistManager restarted; // starts with nothing, and nothing breaks
@@ -237,7 +239,7 @@ private Q_SLOTS:
         if (!lyric) {
             QVERIFY(log.contains(QStringLiteral("无法写入播放列表缓存:")));
             PlaylistManager restarted;
-            QCOMPARE(hashes(restarted.playlist()), QStringList{QStringLiteral("a")});
+            QCOMPARE(hashes(restarted.playlist()), QStringList { QStringLiteral("a") });
         }
     }
 

@@ -14,8 +14,7 @@ struct Spies
         , togetherUpdated(&manager, &PlaylistManager::togetherplaylistUpdated)
         , indexChanged(&manager, &PlaylistManager::currentIndexChanged)
         , songChanged(&manager, &PlaylistManager::currentSongChanged)
-    {
-    }
+    { }
     QSignalSpy playlistUpdated;
     QSignalSpy togetherUpdated;
     QSignalSpy indexChanged;
@@ -28,7 +27,7 @@ void addSongs(PlaylistManager &manager, int count)
     for (int i = 0; i < count; ++i) {
         const QString n = QString::number(i);
         manager.addSong(QStringLiteral("title") + n, QStringLiteral("hash") + n, QStringLiteral("singer") + n,
-                        QStringLiteral("cover") + n, QStringLiteral("album") + n, QStringLiteral("03:0") + n);
+            QStringLiteral("cover") + n, QStringLiteral("album") + n, QStringLiteral("03:0") + n);
         PlaybackTesting::writeCachedSong(manager, manager.playlistcount() - 1, 300);
     }
 }
@@ -78,9 +77,9 @@ private Q_SLOTS:
     {
         QTest::addColumn<int>("current");
         QTest::addColumn<QStringList>("expected");
-        QTest::newRow("no current song: at the head") << -1 << QStringList{"new", "hash0", "hash1", "hash2"};
-        QTest::newRow("first song current") << 0 << QStringList{"hash0", "new", "hash1", "hash2"};
-        QTest::newRow("last song current: appended") << 2 << QStringList{"hash0", "hash1", "hash2", "new"};
+        QTest::newRow("no current song: at the head") << -1 << QStringList { "new", "hash0", "hash1", "hash2" };
+        QTest::newRow("first song current") << 0 << QStringList { "hash0", "new", "hash1", "hash2" };
+        QTest::newRow("last song current: appended") << 2 << QStringList { "hash0", "hash1", "hash2", "new" };
     }
 
     void addSongNext()
@@ -106,7 +105,7 @@ private Q_SLOTS:
         manager.playSongbyindex(1);
         Spies spies(manager);
         manager.removeSong(1);
-        QCOMPARE(PlaybackTesting::hashes(manager.playlist()), (QStringList{"hash0", "hash2"}));
+        QCOMPARE(PlaybackTesting::hashes(manager.playlist()), (QStringList { "hash0", "hash2" }));
         QCOMPARE(manager.currentIndex(), -1);
         QCOMPARE(spies.playlistUpdated.count(), 1);
         QCOMPARE(spies.indexChanged.count(), 1);
@@ -153,9 +152,9 @@ private Q_SLOTS:
         QStringList order;
         connect(&manager, &PlaylistManager::playlistUpdated, this, [&order] { order << "playlistUpdated"; });
         connect(&manager, &PlaylistManager::currentIndexChanged, this,
-                [&order](int index) { order << QStringLiteral("currentIndexChanged(%1)").arg(index); });
+            [&order](int index) { order << QStringLiteral("currentIndexChanged(%1)").arg(index); });
         manager.clearPlaylist();
-        QCOMPARE(order, (QStringList{"playlistUpdated", "currentIndexChanged(-1)"}));
+        QCOMPARE(order, (QStringList { "playlistUpdated", "currentIndexChanged(-1)" }));
         QCOMPARE(manager.playlistcount(), 0);
         QCOMPARE(manager.currentIndex(), -1);
 
@@ -240,10 +239,10 @@ private Q_SLOTS:
 
     void convertToSongInfoListReadsCatalogueKeys()
     {
-        const QVariantList maps{
-            QVariantMap{{"songname", "晴天"}, {"songhash", "h1"}, {"singername", "周杰伦"},
-                        {"union_cover", "http://c/1.jpg"}, {"album_name", "叶惠美"}, {"duration", "04:29"}},
-            QVariantMap{{"songhash", "h2"}},
+        const QVariantList maps {
+            QVariantMap { { "songname", "晴天" }, { "songhash", "h1" }, { "singername", "周杰伦" },
+                { "union_cover", "http://c/1.jpg" }, { "album_name", "叶惠美" }, { "duration", "04:29" } },
+            QVariantMap { { "songhash", "h2" } },
             QVariant(42),
         };
         const QList<SongInfo> songs = PlaylistManager::convertToSongInfoList(maps);
