@@ -25,26 +25,39 @@ QMediaPlayer *playerOf(PlaylistManager &manager)
     return manager.findChild<QMediaPlayer *>();
 }
 
-// Milliseconds from playSongbyindex until the player plays, or -1 after a time-out.
-double timeToPlaying(PlaylistManager &manager, int index)
+// Milliseconds from playSongbyindex until the player plays, and until it reports the first position past 0 (the
+// audio is moving); -1 after a time-out.
+struct StartTimes
+{
+    double playing = -1;
+    double moving = -1;
+};
+
+StartTimes timeToPlaying(PlaylistManager &manager, int index)
 {
     QEventLoop loop;
     QElapsedTimer clock;
-    double elapsed = -1;
-    const auto connection = QObject::connect(
-        playerOf(manager), &QMediaPlayer::playbackStateChanged, &loop, [&](QMediaPlayer::PlaybackState state) {
-            if (state == QMediaPlayer::PlayingState) {
-                elapsed = double(clock.nsecsElapsed()) / 1e6;
-                loop.quit();
-            }
-        });
+    StartTimes times;
+    QMediaPlayer *player = playerOf(manager);
+    const auto playing
+        = QObject::connect(player, &QMediaPlayer::playbackStateChanged, &loop, [&](QMediaPlayer::PlaybackState state) {
+              if (state == QMediaPlayer::PlayingState && times.playing < 0)
+                  times.playing = double(clock.nsecsElapsed()) / 1e6;
+          });
+    const auto moving = QObject::connect(player, &QMediaPlayer::positionChanged, &loop, [&](qint64 position) {
+        if (position > 0 && times.playing >= 0 && times.moving < 0) {
+            times.moving = double(clock.nsecsElapsed()) / 1e6;
+            loop.quit();
+        }
+    });
     QTimer::singleShot(30000, &loop, &QEventLoop::quit);
     clock.start();
     manager.playSongbyindex(index);
-    if (elapsed < 0)
+    if (times.moving < 0)
         loop.exec();
-    QObject::disconnect(connection);
-    return elapsed;
+    QObject::disconnect(playing);
+    QObject::disconnect(moving);
+    return times;
 }
 
 QString numbered(const char *prefix, int n)
@@ -60,10 +73,10 @@ void benchmarkUncached(TestHttpServer &server, const TestEnvironment &environmen
         qint64 bytesPerSecond;
     };
     const Rate rates[] = { { "256 kB/s", 256000 }, { "1 MB/s", 1000000 }, { "unthrottled", 0 } };
-    std::printf("uncached song, from playSongbyindex to playing (%d runs each):\n", runsPerCase);
+    std::printf("uncached song, from playSongbyindex (mean of %d runs each):\n", runsPerCase);
     int song = 0;
     for (const Rate &rate : rates) {
-        double total = 0;
+        StartTimes total { 0, 0 };
         for (int run = 0; run < runsPerCase; ++run, ++song) {
             environment.clearCache();
             const QString hash = numbered("h", song);
@@ -76,11 +89,15 @@ void benchmarkUncached(TestHttpServer &server, const TestEnvironment &environmen
                     QStringLiteral("{\"url\":[\"%1\"]}").arg(server.url(QStringLiteral("/audio/") + hash)).toUtf8()));
             PlaylistManager manager;
             manager.addSong(numbered("song", song), hash, QStringLiteral("singer"), {}, {}, {});
-            total += timeToPlaying(manager, manager.playlistcount() - 1);
+            const StartTimes times = timeToPlaying(manager, manager.playlistcount() - 1);
+            total.playing += times.playing;
+            total.moving += times.moving;
         }
         const double bound = rate.bytesPerSecond > 0 ? 512000.0 * 1000 / double(rate.bytesPerSecond) : 0;
-        std::printf("  %-12s %8.1f ms   (lower bound for 512000 bytes: %6.1f ms, above it: %6.1f ms)\n", rate.name,
-            total / runsPerCase, bound, total / runsPerCase - bound);
+        const double playing = total.playing / runsPerCase;
+        std::printf("  %-12s playing %7.1f ms, first position %7.1f ms   (lower bound for 512000 bytes: %6.1f ms; "
+                    "playing %5.1f ms above it)\n",
+            rate.name, playing, total.moving / runsPerCase, bound, playing - bound);
     }
 }
 
@@ -97,11 +114,14 @@ void benchmarkCached(const QByteArray &audio)
     PlaylistManager manager;
     if (!addCachedSong(manager, QStringLiteral("cached"), audio))
         return;
-    double total = 0;
-    for (int run = 0; run < runsPerCase; ++run)
-        total += timeToPlaying(manager, manager.playlistcount() - 1);
-    std::printf(
-        "cached song, from playSongbyindex to playing: %.1f ms (mean of %d)\n", total / runsPerCase, runsPerCase);
+    StartTimes total { 0, 0 };
+    for (int run = 0; run < runsPerCase; ++run) {
+        const StartTimes times = timeToPlaying(manager, manager.playlistcount() - 1);
+        total.playing += times.playing;
+        total.moving += times.moving;
+    }
+    std::printf("cached song, from playSongbyindex: playing %.1f ms, first position %.1f ms (mean of %d)\n",
+        total.playing / runsPerCase, total.moving / runsPerCase, runsPerCase);
 }
 
 QString krcLyric(int lines)

@@ -89,6 +89,22 @@ private Q_SLOTS:
         QCOMPARE(m_service.audioRequests(QStringLiteral("short")), 1);
     }
 
+    void songsOfTheSameTitleAndSingerShareTheCacheFile()
+    {
+        m_service.addSong(QStringLiteral("first"), TestAudio::melodyWav(1500));
+        PlaylistManager manager;
+        manager.addSong(QStringLiteral("同名"), QStringLiteral("first"), QStringLiteral("歌手"), {}, {}, {});
+        manager.addSong(QStringLiteral("同名"), QStringLiteral("second"), QStringLiteral("歌手"), {}, {}, {});
+        LogCapture log;
+        manager.playSongbyindex(0);
+        QTRY_VERIFY(log.contains(QStringLiteral("下载完成:")));
+        manager.playSongbyindex(1);
+        QCOMPARE(manager.currentIndex(), 1);
+        QCOMPARE(playerOf(manager)->source(), QUrl::fromLocalFile(cachePathAt(manager, 0)));
+        QTRY_VERIFY(isPlaying(manager));
+        QCOMPARE(m_service.songUrlRequests(), 1);
+    }
+
     void endOfSongStartsTheNextAndWraps()
     {
         PlaylistManager manager;
