@@ -24,6 +24,10 @@ work=$(mktemp -d /tmp/korvel-perf.XXXXXX)
 pids=()
 pulse_dir=
 cleanup() {
+    local status=$?
+    if ((status != 0)); then
+        for log in "$work"/run-*.log; do [[ -f $log ]] && { echo "== $log" >&2; tail -20 "$log" >&2; }; done
+    fi
     for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null || true; done
     [[ -n $pulse_dir ]] && "$root/scripts/pulse-null.sh" stop "$pulse_dir"
     rm -rf "$work"

@@ -64,6 +64,19 @@ Item {
             compare(Logic.highlightRatio(data.charIndex, data.progress, data.count, data.text), data.ratio);
         }
 
+        function test_pulse_data() {
+            return [
+                { tag: "start", elapsed: 0, value: 0.3 },
+                { tag: "half way up", elapsed: 600, value: 0.55 },
+                { tag: "top", elapsed: 1200, value: 0.8 },
+                { tag: "back down", elapsed: 2400, value: 0.3 }
+            ];
+        }
+
+        function test_pulse(data) {
+            fuzzyCompare(Logic.pulse(data.elapsed, 0.3, 0.8, 1200), data.value, 1e-9);
+        }
+
         function test_lyricSweepOnTheLine() {
             const player = createPlayer({ currlyric: "窗外的麻雀", lyricCharCount: 4, lyricCharIndex: 1,
                                           lyricCharProgress: 0.5 });

@@ -151,6 +151,8 @@ Item {
             const sweep = part(page.lyricList.itemAtIndex(1), "sweep");
             verify(Qt.colorEqual(sweep.item.children[0].color, "#C04020"), "the sweep recolours with the glow");
 
+            player.dominantColor = "";
+            checkGlow(0xFF, 0x6B, 0x6B);
             page.player = null;
             checkGlow(0xFF, 0x6B, 0x6B);
         }

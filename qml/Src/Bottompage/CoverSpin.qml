@@ -11,7 +11,7 @@ QtObject {
     property real angle: 0
     property int turnDuration: 8000
     property bool spinning: false
-    property int framesPerSecond: 20
+    property int framesPerSecond: 16
     property real runningTime: 0
 
     signal stepped()

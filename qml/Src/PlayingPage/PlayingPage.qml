@@ -206,6 +206,8 @@ Item {
                 objectName: "disc"
                 anchors.fill: parent
                 source: page.coverUrl
+                // The background's decode size, so that both share one decoded picture.
+                sourceSize: Qt.size(600, 600)
                 rotation: discSpin.angle
             }
         }
