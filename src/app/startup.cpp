@@ -14,7 +14,6 @@
 #include "update/appupdater.h"
 
 #include <QApplication>
-#include <QDebug>
 #include <QIcon>
 #include <QLoggingCategory>
 #include <QQmlApplicationEngine>
@@ -27,6 +26,8 @@
 #include <memory>
 
 namespace {
+
+Q_LOGGING_CATEGORY(lcApp, "korvel.app")
 
 void prepareMediaBackend()
 {
@@ -64,7 +65,7 @@ QObject *createDesktopLyricsWindow(QQmlApplicationEngine &engine, QQmlComponent 
 {
     component.loadUrl(QUrl(QStringLiteral("qrc:/Src/ComponentPage/DesktopLyrics.qml")));
     if (component.isError())
-        qWarning() << "desktop lyrics window unavailable:" << component.errorString();
+        qCWarning(lcApp) << "desktop lyrics window unavailable:" << component.errorString();
     QObject *created = component.isReady() ? component.create(engine.rootContext()) : nullptr;
     if (auto *window = qobject_cast<QWindow *>(created)) {
         window->show();

@@ -1,6 +1,6 @@
 #include "cachedirectory.h"
+#include "platformlog.h"
 
-#include <QDebug>
 #include <QDir>
 #include <QStandardPaths>
 
@@ -23,7 +23,7 @@ bool ensureCacheDirectory()
     const QString path = cacheDirectory();
     if (QDir(path).exists() || QDir().mkpath(path))
         return true;
-    qCritical() << "无法创建缓存目录:" << path;
+    qCCritical(lcPlatform) << "无法创建缓存目录:" << path;
     return false;
 }
 

@@ -1,11 +1,11 @@
 // Credential protection outside Windows: libsodium's secretbox under a random key kept in a file only the user reads.
 #include "tokenprotection.h"
 #include "tokenprotection_backend.h"
+#include "platformlog.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QLoggingCategory>
 
 #include <sodium.h>
 
@@ -14,8 +14,6 @@
 namespace Platform::TokenProtectionBackend {
 
 namespace {
-
-Q_LOGGING_CATEGORY(lcPlatform, "korvel.platform")
 
 constexpr qint64 keyBytes = crypto_secretbox_KEYBYTES;
 constexpr QFileDevice::Permissions ownerOnly = QFileDevice::ReadOwner | QFileDevice::WriteOwner;

@@ -1,6 +1,6 @@
 #include "audiocachedownload.h"
+#include "playbacklog.h"
 
-#include <QDebug>
 #include <QNetworkReply>
 #include <QNetworkRequest>
 
@@ -26,7 +26,7 @@ AudioCacheDownload::AudioCacheDownload(const QString &cachePath, const QUrl &url
 bool AudioCacheDownload::start()
 {
     if (!m_file.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
-        qCritical() << "Cannot open cache file:" << m_partialPath;
+        qCCritical(lcPlayback) << "Cannot open cache file:" << m_partialPath;
         return false;
     }
     m_running = true;
@@ -55,7 +55,7 @@ void AudioCacheDownload::finish()
     writeAvailable();
     const bool transferOk = m_reply->error() == QNetworkReply::NoError && !m_writeFailed;
     if (!transferOk)
-        qWarning() << "下载失败:" << (m_writeFailed ? m_file.errorString() : m_reply->errorString());
+        qCWarning(lcPlayback) << "下载失败:" << (m_writeFailed ? m_file.errorString() : m_reply->errorString());
     m_reply->deleteLater();
     m_file.flush();
     m_file.close();
@@ -64,7 +64,7 @@ void AudioCacheDownload::finish()
     if (!m_complete)
         QFile::remove(m_partialPath);
     else
-        qDebug() << "下载完成:" << m_cachePath;
+        qCDebug(lcPlayback) << "下载完成:" << m_cachePath;
     Q_EMIT finished(m_complete);
 }
 
@@ -79,6 +79,6 @@ bool AudioCacheDownload::publishCompleteFile()
         QFile::remove(m_partialPath);
         return true;
     }
-    qWarning() << "无法保存缓存文件:" << m_cachePath;
+    qCWarning(lcPlayback) << "无法保存缓存文件:" << m_cachePath;
     return false;
 }

@@ -1,13 +1,13 @@
 // Playing songs of the active queue: the audio cache, play-while-download, media status, position, pause and seek,
 // and recovery from player errors.
 #include "playlistmanager.h"
+#include "playbacklog.h"
 
 #include "audiocachedownload.h"
 #include "platform/cachedirectory.h"
 
 #include <QAudioDevice>
 #include <QAudioOutput>
-#include <QDebug>
 #include <QFile>
 #include <QMetaEnum>
 #include <QTime>
@@ -81,7 +81,7 @@ void PlaylistManager::setPausedState(bool paused)
 bool PlaylistManager::startOutput()
 {
     if (m_mediaDevices.audioOutputs().isEmpty()) {
-        qWarning() << "没有可用的音频输出设备，等待设备后再播放";
+        qCWarning(lcPlayback) << "没有可用的音频输出设备，等待设备后再播放";
         m_outputWaitsForDevice = true;
         return false;
     }
@@ -117,12 +117,12 @@ void PlaylistManager::announcePlaying(const SongInfo &song)
     extractDominantColor(song.union_cover);
     Q_EMIT currentSongChanged();
     setPausedState(!startOutput());
-    qDebug() << "正在播放:" << song.title << "(" << song.url << ")";
+    qCDebug(lcPlayback) << "正在播放:" << song.title << "(" << song.url << ")";
 }
 
 void PlaylistManager::playFromCacheFile(const QString &path)
 {
-    qDebug() << "缓存文件已存在，直接播放:" << path;
+    qCDebug(lcPlayback) << "缓存文件已存在，直接播放:" << path;
     leaveCurrentPlayback();
     m_player->stop();
     setPlayerSource(QUrl::fromLocalFile(path));
@@ -144,7 +144,7 @@ bool PlaylistManager::is_have_cache(const SongInfo &song, int index)
 void PlaylistManager::playSongbyindex(int index)
 {
     if (index < 0 || index >= m_activePlaylist->size()) {
-        qDebug() << "索引出错！";
+        qCDebug(lcPlayback) << "索引出错！";
         return;
     }
     playSongAt(index, LyricLookup::PlayByIndex, QString());
@@ -163,13 +163,13 @@ void PlaylistManager::playSongAt(int index, LyricLookup lookup, const QString &r
     const SongInfo song = m_activePlaylist->at(index);
     if (!is_have_cache(song, index)) {
         if (!song.url.isEmpty()) {
-            qDebug() << "已有url，直接播放";
+            qCDebug(lcPlayback) << "已有url，直接播放";
             startSongWithUrl(index);
         } else {
             QList<SongInfo> *queue = m_activePlaylist;
             fetchSongUrl(song.songhash, [this, queue, index, request, hash = song.songhash](const QString &url) {
                 if (url.isEmpty()) {
-                    qWarning() << "获取播放 URL 失败";
+                    qCWarning(lcPlayback) << "获取播放 URL 失败";
                     return;
                 }
                 if (!isCurrentEntry(*queue, index, hash))
@@ -224,7 +224,7 @@ void PlaylistManager::startFromGrowingFile(AudioCacheDownload *download, const S
 {
     setPlayerSource(QUrl::fromLocalFile(download->filePath()));
     announcePlaying(song);
-    qDebug() << "开始播放边下边播:" << download->filePath();
+    qCDebug(lcPlayback) << "开始播放边下边播:" << download->filePath();
 }
 
 void PlaylistManager::onDownloadProgress(AudioCacheDownload *download)
@@ -324,7 +324,7 @@ void PlaylistManager::handleEndOfMedia()
 {
     if (isUnderrun()) {
         // The download is slower than the song: this is where the data ends for now, not the end of the song.
-        qDebug() << "缓冲中，等待更多数据:" << m_playerDownload->filePath();
+        qCDebug(lcPlayback) << "缓冲中，等待更多数据:" << m_playerDownload->filePath();
         m_underrun = { true, m_lastPosition, m_playerDownload->bytesWritten(), true, m_playerDownload->filePath() };
         setPausedState(true);
         return;
@@ -367,7 +367,7 @@ void PlaylistManager::playstop()
     } else if (m_player->source().isValid()) {
         m_isPaused = !startOutput();
     } else {
-        qDebug() << "没设置URL，无法播放!";
+        qCDebug(lcPlayback) << "没设置URL，无法播放!";
         return;
     }
     Q_EMIT isPausedChanged();
@@ -403,7 +403,7 @@ void PlaylistManager::setposistion(float positionvalue)
         m_player->setPosition(target);
         setPausedState(!startOutput());
     } else {
-        qDebug() << "未在播放状态且无有效源";
+        qCDebug(lcPlayback) << "未在播放状态且无有效源";
     }
 }
 
@@ -450,21 +450,21 @@ void PlaylistManager::loadSongPaused(int index)
 void PlaylistManager::handlePlayerError(QMediaPlayer::Error error, const QString &errorString)
 {
     if (m_isRecovering) {
-        qWarning() << "正在修复中，忽略重复错误";
+        qCWarning(lcPlayback) << "正在修复中，忽略重复错误";
         return;
     }
-    qWarning() << "播放出错:" << errorString
+    qCWarning(lcPlayback) << "播放出错:" << errorString
                << "错误代码:" << QMetaEnum::fromType<QMediaPlayer::Error>().valueToKey(error);
     const SongInfo *song = currentSong();
     if (!isRecoverableError(errorString) || m_retryCount >= m_maxRetries || !song) {
-        qWarning() << "修复失败，跳过当前歌曲";
+        qCWarning(lcPlayback) << "修复失败，跳过当前歌曲";
         setPausedState(true);
         playNext();
         return;
     }
     m_isRecovering = true;
     ++m_retryCount;
-    qDebug() << "尝试第" << m_retryCount << "次重新播放...";
+    qCDebug(lcPlayback) << "尝试第" << m_retryCount << "次重新播放...";
     retryCurrentSong();
 }
 

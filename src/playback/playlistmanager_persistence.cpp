@@ -1,10 +1,10 @@
 // Saving the normal queue with the current song and position, and reading it back at start.
 #include "playlistmanager.h"
+#include "playbacklog.h"
 
 #include "platform/cachedirectory.h"
 #include "wholefilewrite.h"
 
-#include <QDebug>
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -57,17 +57,17 @@ void PlaylistManager::savePlaylistToCache()
     const QString path = getPlaylistCachePath();
     if (Playback::writeWholeFile(path, QJsonDocument(root).toJson(QJsonDocument::Compact))
         != Playback::WholeFileWrite::Written) {
-        qWarning() << "无法写入播放列表缓存:" << path;
+        qCWarning(lcPlayback) << "无法写入播放列表缓存:" << path;
         return;
     }
-    qDebug() << "播放列表已缓存，共" << m_playlist.size() << "首歌曲";
+    qCDebug(lcPlayback) << "播放列表已缓存，共" << m_playlist.size() << "首歌曲";
 }
 
 void PlaylistManager::loadPlaylistFromCache()
 {
     QFile file(getPlaylistCachePath());
     if (!file.open(QIODevice::ReadOnly)) {
-        qDebug() << "无播放列表缓存文件，跳过加载";
+        qCDebug(lcPlayback) << "无播放列表缓存文件，跳过加载";
         return;
     }
     const QJsonDocument document = QJsonDocument::fromJson(file.readAll());
@@ -83,7 +83,7 @@ void PlaylistManager::loadPlaylistFromCache()
     } else if (document.isArray()) {
         songs = document.array();
     } else {
-        qWarning() << "播放列表缓存格式错误";
+        qCWarning(lcPlayback) << "播放列表缓存格式错误";
         return;
     }
 
@@ -102,9 +102,9 @@ void PlaylistManager::loadPlaylistFromCache()
         m_currentIndex = index;
         Q_EMIT currentIndexChanged(index);
         Q_EMIT currentSongChanged();
-        qDebug() << "从缓存恢复播放: index=" << index << "percent=" << fraction;
+        qCDebug(lcPlayback) << "从缓存恢复播放: index=" << index << "percent=" << fraction;
     }
-    qDebug() << "从缓存加载播放列表，共" << m_playlist.size() << "首歌曲";
+    qCDebug(lcPlayback) << "从缓存加载播放列表，共" << m_playlist.size() << "首歌曲";
 }
 
 void PlaylistManager::restoreLastPlayback()

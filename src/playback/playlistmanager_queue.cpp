@@ -1,7 +1,7 @@
 // The queue operations: adding, inserting, removing, clearing and choosing the next and previous song.
 #include "playlistmanager.h"
+#include "playbacklog.h"
 
-#include <QDebug>
 #include <QVariantMap>
 
 SongInfo PlaylistManager::makeSong(const QString &title, const QString &songhash, const QString &singername,
@@ -28,9 +28,9 @@ int PlaylistManager::indexOfHash(const QList<SongInfo> &queue, const QString &so
 
 void PlaylistManager::logActiveQueue() const
 {
-    qDebug() << "当前歌曲列表:";
+    qCDebug(lcPlayback) << "当前歌曲列表:";
     for (int i = 0; i < m_activePlaylist->size(); ++i)
-        qDebug() << i + 1 << m_activePlaylist->at(i).title;
+        qCDebug(lcPlayback) << i + 1 << m_activePlaylist->at(i).title;
 }
 
 void PlaylistManager::addSong(const QString &title, const QString &songhash, const QString &singername,

@@ -1,12 +1,12 @@
 // Song URL and lyric requests to the music service, the lyric cache files, and the lyric values that follow the play
 // position.
 #include "playlistmanager.h"
+#include "playbacklog.h"
 
 #include "net/serviceendpoints.h"
 #include "platform/cachedirectory.h"
 #include "wholefilewrite.h"
 
-#include <QDebug>
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -33,14 +33,14 @@ void PlaylistManager::requestJsonObject(const QUrl &url, const char *transportWa
     connect(reply, &QNetworkReply::finished, this, [reply, transportWarning, notObjectWarning, completion, use] {
         reply->deleteLater();
         if (reply->error() != QNetworkReply::NoError) {
-            qWarning() << transportWarning << reply->errorString();
+            qCWarning(lcPlayback) << transportWarning << reply->errorString();
             completion(QString());
             return;
         }
         const QJsonDocument answer = QJsonDocument::fromJson(reply->readAll());
         if (!answer.isObject()) {
             if (notObjectWarning)
-                qWarning() << notObjectWarning;
+                qCWarning(lcPlayback) << notObjectWarning;
             completion(QString());
             return;
         }
@@ -68,8 +68,8 @@ void PlaylistManager::fetchLyricData(const QString &songhash, Completion complet
             const QString id = first.toObject().value(QStringLiteral("id")).toString();
             const QString accesskey = first.toObject().value(QStringLiteral("accesskey")).toString();
             if (id.isEmpty() || accesskey.isEmpty()) {
-                qWarning() << "未找到有效的id或accesskey";
-                qWarning() << "解析歌词信息失败";
+                qCWarning(lcPlayback) << "未找到有效的id或accesskey";
+                qCWarning(lcPlayback) << "解析歌词信息失败";
                 completion(QString());
                 return;
             }
@@ -112,7 +112,7 @@ void PlaylistManager::saveLyricToCache(const QString &songhash, const QString &l
     const QJsonObject content { { QStringLiteral("songhash"), songhash }, { QStringLiteral("lyric"), lyric } };
     if (Playback::writeWholeFile(lyricCachePath(songhash), QJsonDocument(content).toJson(QJsonDocument::Compact))
         == Playback::WholeFileWrite::Written) {
-        qDebug() << "歌词已缓存:" << songhash;
+        qCDebug(lcPlayback) << "歌词已缓存:" << songhash;
     }
 }
 
@@ -127,14 +127,14 @@ void PlaylistManager::lookupLyric(QList<SongInfo> &queue, int index, LyricLookup
     SongInfo &song = queue[index];
     if (!song.lyric.isEmpty()) {
         if (playing)
-            qDebug() << "已有歌词";
+            qCDebug(lcPlayback) << "已有歌词";
         m_lyricParser.parseKRCLyrics(song.lyric);
         return;
     }
     const QString cached = loadLyricFromCache(song.songhash);
     if (!cached.isEmpty()) {
         if (playing)
-            qDebug() << "从本地缓存加载歌词";
+            qCDebug(lcPlayback) << "从本地缓存加载歌词";
         song.lyric = cached;
         m_lyricParser.parseKRCLyrics(cached);
         return;
@@ -151,7 +151,7 @@ void PlaylistManager::applyFetchedLyric(QList<SongInfo> *queue, int index, const
 {
     if (lyric.isEmpty()) {
         if (lookup == LyricLookup::PlayByIndex || lookup == LyricLookup::PlayByHash)
-            qWarning() << "获取lyric失败";
+            qCWarning(lcPlayback) << "获取lyric失败";
         return;
     }
     if (lookup != LyricLookup::Restore) {
