@@ -1,4 +1,5 @@
-// A single-colour glyph painted in the given colour.
+// A single-colour glyph painted in the given colour. The software scene graph has no shader effects: there the
+// glyph shows in its own colour (white) rather than not at all.
 import QtQuick
 import Qt5Compat.GraphicalEffects
 
@@ -7,6 +8,7 @@ Item {
 
     property alias source: glyph.source
     property color color: "#FFFFFF"
+    readonly property bool canTint: GraphicsInfo.api !== GraphicsInfo.Software
 
     Image {
         id: glyph
@@ -14,12 +16,13 @@ Item {
         sourceSize: Qt.size(64, 64)
         smooth: true
         mipmap: true
-        visible: false
+        visible: !icon.canTint
     }
 
     ColorOverlay {
         anchors.fill: parent
         source: glyph
         color: icon.color
+        visible: icon.canTint
     }
 }
