@@ -10,4 +10,4 @@ export QT_QPA_PLATFORM=offscreen
 eval "$("$root/scripts/pulse-null.sh" start)"
 trap '"$root/scripts/pulse-null.sh" stop "$KORVEL_PULSE_DIR"' EXIT
 
-ctest --test-dir "$KORVEL_BUILD_DIR" --output-on-failure --parallel "$(nproc)" "$@"
+ctest --test-dir "$KORVEL_BUILD_DIR" --output-on-failure --parallel "${KORVEL_JOBS:-$(nproc)}" "$@"
