@@ -11,6 +11,7 @@
 #include "platform/fonts.h"
 #include "platform/windowstyle.h"
 #include "playback/playlistmanager.h"
+#include "together/websocketclient.h"
 #include "update/appupdater.h"
 
 #include <QApplication>
@@ -45,6 +46,8 @@ struct LogicObjects
     std::unique_ptr<Recommendation> recommendation = std::make_unique<Recommendation>();
     std::unique_ptr<PlaylistManager> playlistManager = std::make_unique<PlaylistManager>();
     std::unique_ptr<UserManager> userManager = std::make_unique<UserManager>();
+    std::unique_ptr<WebSocketClient> websocket
+        = std::make_unique<WebSocketClient>(playlistManager.get(), userManager.get());
     std::unique_ptr<NowPlayingMediaController> nowPlaying = std::make_unique<NowPlayingMediaController>();
     std::unique_ptr<AppUpdater> appUpdater = std::make_unique<AppUpdater>();
 };
@@ -55,6 +58,7 @@ void publish(QQmlContext *context, const LogicObjects &objects)
     context->setContextProperty(QStringLiteral("complexsearch"), objects.complexSearch.get());
     context->setContextProperty(QStringLiteral("playlistmanager"), objects.playlistManager.get());
     context->setContextProperty(QStringLiteral("recommendation"), objects.recommendation.get());
+    context->setContextProperty(QStringLiteral("websocket"), objects.websocket.get());
     context->setContextProperty(QStringLiteral("appUpdater"), objects.appUpdater.get());
     context->setContextProperty(QStringLiteral("userManager"), objects.userManager.get());
     // The documents put the service base URL in front of the paths they request themselves (hot search, suggestions).

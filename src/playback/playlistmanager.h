@@ -3,6 +3,7 @@
 
 #include "lyrics/lyricparser.h"
 #include "songinfo.h"
+#include "togetherplayback.h"
 
 #include <QColor>
 #include <QFile>
@@ -23,7 +24,7 @@ class QAudioOutput;
 class QImage;
 class QJsonObject;
 
-class PlaylistManager : public QObject
+class PlaylistManager : public QObject, private TogetherHost
 {
     Q_OBJECT
     Q_PROPERTY(QString currentSonghash READ currentSongHash NOTIFY currentSongChanged)
@@ -100,6 +101,13 @@ public:
 
     void setPaused(bool paused);
     void seekToPercent(double percent);
+
+    // Together mode, driven by the room client.
+    Q_INVOKABLE void changeplaylisttype(PlaylistManager::playlist_type type);
+    void syncTogetherPlaylistFromServer(const QJsonArray &list);
+    void setTogetherSeekPercent(double percent);
+    void playTogetherSongFromServer(const QString &url, const QString &title, const QString &songhash,
+        const QString &singername, const QString &union_cover, const QString &album_name, const QString &duration);
     qint64 playerDuration() const;
 
     // The audio cache file of a song: one file directly inside the cache directory.
@@ -131,6 +139,8 @@ Q_SIGNALS:
     void togetherplaylistUpdated();
     void parlyricsuc();
     void dominantColorChanged();
+    // In together mode the player could not play the room's song; it waits, paused.
+    void togetherSongFailed();
 
 public Q_SLOTS:
     void parselyricsuc();
@@ -176,6 +186,7 @@ private:
     bool startOutput();
     void startOutputWhenDeviceAppears();
     void setPausedState(bool paused);
+    void applyPaused(bool paused);
     void leaveCurrentPlayback();
 
     // retrieval
@@ -192,6 +203,18 @@ private:
 
     // colour
     void setDominantColorFrom(const QImage &image);
+
+    // together mode: what it borrows of the engine
+    void stopTogetherPlayer() override;
+    void openTogetherSource(const QUrl &source, double seekFraction) override;
+    void setTogetherPlaying(bool playing) override;
+    void showTogetherSong(int index, const QString &cover) override;
+    void togetherQueueChanged() override;
+    void reportTogetherSongFailed() override;
+    void fetchTogetherSongUrl(const QString &songhash, Completion completion) override;
+    void fetchTogetherLyric(const QString &songhash, Completion completion) override;
+    void showTogetherLyric(const QString &lyric) override;
+    void applyTogetherSeek(const QUrl &source, double fraction);
 
     const SongInfo *currentSong() const;
     int indexOfHash(const QList<SongInfo> &queue, const QString &songhash) const;
@@ -223,7 +246,8 @@ private:
     float m_lyricCharProgress = 0;
     QVariantList m_lyricChars;
     int m_lyricCharCount = 0;
-    double m_togetherSeekPercent = 0;
+    TogetherPlayback m_together { *this, m_togetherPlaylist };
+    QMetaObject::Connection m_togetherSeekConnection;
 
     QMediaDevices m_mediaDevices;
     bool m_outputWaitsForDevice = false;

@@ -313,10 +313,6 @@ void PlaylistManager::handleMediaStatus(QMediaPlayer::MediaStatus status)
     } else if (status == QMediaPlayer::LoadedMedia) {
         m_durationStr = formatTime(m_player->duration());
         Q_EMIT durationChanged();
-        if (m_type == TOGETHER && m_togetherSeekPercent > 0) {
-            m_player->setPosition(qint64(double(m_player->duration()) * m_togetherSeekPercent));
-            m_togetherSeekPercent = 0;
-        }
     }
 }
 
@@ -373,7 +369,7 @@ void PlaylistManager::playstop()
     Q_EMIT isPausedChanged();
 }
 
-void PlaylistManager::setPaused(bool paused)
+void PlaylistManager::applyPaused(bool paused)
 {
     if (m_underrun.active) {
         m_underrun.resumeWhenReady = !paused;
@@ -455,6 +451,11 @@ void PlaylistManager::handlePlayerError(QMediaPlayer::Error error, const QString
     }
     qCWarning(lcPlayback) << "播放出错:" << errorString
                << "错误代码:" << QMetaEnum::fromType<QMediaPlayer::Error>().valueToKey(error);
+    if (m_type == TOGETHER) {
+        // Skipping locally would leave the room's song for good: the room names its song again instead.
+        m_together.playerFailed();
+        return;
+    }
     const SongInfo *song = currentSong();
     if (!isRecoverableError(errorString) || m_retryCount >= m_maxRetries || !song) {
         qCWarning(lcPlayback) << "修复失败，跳过当前歌曲";
