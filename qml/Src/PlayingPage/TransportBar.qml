@@ -11,6 +11,27 @@ Item {
     // Position and its text as the page shows them.
     required property var position
     readonly property alias dragging: seekArea.dragging
+    // In a room the room decides: play / pause and next go to it, previous and seeks do nothing.
+    property var room: typeof websocket !== "undefined" ? websocket : null
+    readonly property bool togetherMode: player !== null && player.type === 1
+
+    function playOrPause() {
+        if (!player)
+            return
+        if (!togetherMode)
+            player.playstop()
+        else if (room)
+            player.isPaused ? room.resumeTogether() : room.pauseTogether()
+    }
+
+    function playNext() {
+        if (!player)
+            return
+        if (!togetherMode)
+            player.playNext()
+        else if (room)
+            room.playNextTogether()
+    }
 
     component DimGlyphButton: Item {
         id: dimButton
@@ -72,7 +93,8 @@ Item {
             DimGlyphButton {
                 objectName: "pagePreviousButton"
                 glyph: "qrc:/image/upplay.png"
-                onTapped: if (transport.player) transport.player.playPrevious()
+                opacity: transport.togetherMode ? 0.3 : 1.0
+                onTapped: if (transport.player && !transport.togetherMode) transport.player.playPrevious()
             }
 
             Rectangle {
@@ -98,14 +120,14 @@ Item {
                     id: playPointer
                     anchors.fill: parent
                     cursorShape: Qt.PointingHandCursor
-                    onClicked: if (transport.player) transport.player.playstop()
+                    onClicked: transport.playOrPause()
                 }
             }
 
             DimGlyphButton {
                 objectName: "pageNextButton"
                 glyph: "qrc:/image/nextplay.png"
-                onTapped: if (transport.player) transport.player.playNext()
+                onTapped: transport.playNext()
             }
         }
 
@@ -164,6 +186,7 @@ Item {
                     width: track.width + 2 * margin
                     height: track.height + 24
                     trackWidth: track.width
+                    enabled: !transport.togetherMode
                     onSeekRequested: fraction => {
                         if (transport.player)
                             transport.player.setposistion(fraction);
