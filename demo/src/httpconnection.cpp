@@ -179,6 +179,15 @@ HttpConnection::ParseResult HttpConnection::parseHead(const QByteArray &bytes) c
 {
     ParseResult result;
     const int end = int(bytes.indexOf("\r\n\r\n"));
+    // A line feed without its carriage return would otherwise leave the head unfinished until the idle time-out.
+    const QByteArray headBytes = end < 0 ? bytes : bytes.left(end);
+    for (qsizetype i = headBytes.indexOf('\n'); i >= 0; i = headBytes.indexOf('\n', i + 1)) {
+        if (i == 0 || headBytes.at(i - 1) != '\r') {
+            result.errorStatus = 400;
+            result.errorText = "lines must end with CRLF";
+            return result;
+        }
+    }
     if (end < 0) {
         if (bytes.size() >= HttpServer::maxHeaderBytes) {
             result.errorStatus = 431;

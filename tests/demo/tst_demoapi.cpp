@@ -508,6 +508,8 @@ private Q_SLOTS:
         QTest::newRow("garbage") << QByteArray("HELLO\r\n\r\n") << QByteArray("HTTP/1.1 400");
         QTest::newRow("bare line feeds") << QByteArray("GET /api/search/hot HTTP/1.1\nHost: x\n\n\r\n\r\n")
                                          << QByteArray("HTTP/1.1 400");
+        QTest::newRow("only bare line feeds") << QByteArray("GET /api/search/hot HTTP/1.1\nHost: x\n\n")
+                                              << QByteArray("HTTP/1.1 400");
         QTest::newRow("unknown protocol") << QByteArray("GET / HTTP/2.0\r\n\r\n") << QByteArray("HTTP/1.1 505");
         QTest::newRow("huge head") << QByteArray("GET / HTTP/1.1\r\nX: ") + QByteArray(40000, 'a')
                                    << QByteArray("HTTP/1.1 431");
