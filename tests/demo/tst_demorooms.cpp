@@ -477,7 +477,8 @@ private Q_SLOTS:
         std::vector<std::unique_ptr<RoomMemberClient>> seats;
         for (int i = 0; i < 3; ++i) {
             seats.push_back(std::make_unique<RoomMemberClient>());
-            QVERIFY(seats.back()->join(*service, QStringLiteral("capped"), QStringLiteral("same"), QStringLiteral("S")));
+            QVERIFY(
+                seats.back()->join(*service, QStringLiteral("capped"), QStringLiteral("same"), QStringLiteral("S")));
         }
         RoomMemberClient oneTooMany;
         QVERIFY(!oneTooMany.join(*service, QStringLiteral("capped"), QStringLiteral("same"), QStringLiteral("S")));
