@@ -33,6 +33,7 @@ struct TestHttpRequest
 // A connection the client closed or the server finished, with how long it stayed open after its request arrived.
 struct TestHttpClosedConnection
 {
+    QByteArray method;
     QString path;
     qint64 openMs = 0;
     qint64 bodyBytesSent = 0;
@@ -83,6 +84,7 @@ public:
 
     int openConnections() const { return int(m_buffers.size()); }
     QList<TestHttpClosedConnection> closedConnections() const { return m_closed; }
+    void clearClosedConnections() { m_closed.clear(); }
 
 Q_SIGNALS:
     void requestReceived(const TestHttpRequest &request);
@@ -103,6 +105,7 @@ private:
     QList<TestHttpRequest> m_requests;
     struct Connection
     {
+        QByteArray method;
         QString path;
         QElapsedTimer sinceRequest;
         qint64 bodyBytesSent = 0;
