@@ -1,10 +1,9 @@
-// Song URL and lyric requests to the music service, the lyric cache files, and the lyric values that follow the play
-// position.
-#include "playlistmanager.h"
+#include "songfetcher.h"
 #include "playbacklog.h"
 
 #include "net/serviceendpoints.h"
 #include "platform/cachedirectory.h"
+#include "platform/cachefilenames.h"
 #include "wholefilewrite.h"
 
 #include <QFile>
@@ -13,8 +12,7 @@
 #include <QJsonObject>
 #include <QNetworkReply>
 #include <QNetworkRequest>
-
-#include <cmath>
+#include <QUrl>
 
 namespace {
 
@@ -24,12 +22,23 @@ QString queryValue(const QString &text)
     return QString::fromLatin1(QUrl::toPercentEncoding(text));
 }
 
+// Empty for a song that has no lyric cache file.
+QString lyricCachePath(const QString &songhash)
+{
+    const QString name = CacheFiles::lyricName(songhash);
+    return name.isEmpty() ? QString() : CacheFiles::path(name);
+}
+
 } // namespace
 
-void PlaylistManager::requestJsonObject(const QUrl &url, const char *transportWarning, const char *notObjectWarning,
+SongFetcher::SongFetcher(QObject *parent)
+    : QObject(parent)
+{ }
+
+void SongFetcher::requestJsonObject(const QUrl &url, const char *transportWarning, const char *notObjectWarning,
     const Completion &completion, const std::function<void(const QJsonObject &)> &use)
 {
-    QNetworkReply *reply = m_networkManager.get(QNetworkRequest(url));
+    QNetworkReply *reply = m_network.get(QNetworkRequest(url));
     connect(reply, &QNetworkReply::finished, this, [reply, transportWarning, notObjectWarning, completion, use] {
         reply->deleteLater();
         if (reply->error() != QNetworkReply::NoError) {
@@ -48,7 +57,7 @@ void PlaylistManager::requestJsonObject(const QUrl &url, const char *transportWa
     });
 }
 
-void PlaylistManager::fetchSongUrl(const QString &songhash, Completion completion)
+void SongFetcher::fetchSongUrl(const QString &songhash, const Completion &completion)
 {
     const QUrl url(
         ServiceEndpoints::plainHttpServiceBaseUrl() + QStringLiteral("/song/url?hash=") + queryValue(songhash));
@@ -57,7 +66,7 @@ void PlaylistManager::fetchSongUrl(const QString &songhash, Completion completio
     });
 }
 
-void PlaylistManager::fetchLyricData(const QString &songhash, Completion completion)
+void SongFetcher::fetchLyricData(const QString &songhash, const Completion &completion)
 {
     const QUrl url = ServiceEndpoints::serviceUrl(QStringLiteral("/search/lyric?hash=") + queryValue(songhash));
     requestJsonObject(
@@ -77,7 +86,7 @@ void PlaylistManager::fetchLyricData(const QString &songhash, Completion complet
         });
 }
 
-void PlaylistManager::fetchLyricContent(const QString &id, const QString &accesskey, Completion completion)
+void SongFetcher::fetchLyricContent(const QString &id, const QString &accesskey, const Completion &completion)
 {
     const QUrl url = ServiceEndpoints::serviceUrl(
         QStringLiteral("/lyric?id=%1&accesskey=%2&fmt=krc&decode=true").arg(queryValue(id), queryValue(accesskey)));
@@ -87,48 +96,60 @@ void PlaylistManager::fetchLyricContent(const QString &id, const QString &access
         });
 }
 
-QString PlaylistManager::lyricCachePath(const QString &songhash) const
+QString SongFetcher::loadLyricFromCache(const QString &songhash)
 {
-    return Platform::cacheDirectory() + QStringLiteral("/lyrics_") + songhash + QStringLiteral(".json");
-}
-
-QString PlaylistManager::loadLyricFromCache(const QString &songhash) const
-{
-    if (!Platform::isSafeCacheKey(songhash))
+    const QString path = lyricCachePath(songhash);
+    if (path.isEmpty())
         return QString();
-    QFile file(lyricCachePath(songhash));
+    QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         return QString();
     const QJsonDocument content = QJsonDocument::fromJson(file.readAll());
     return content.isObject() ? content.object().value(QStringLiteral("lyric")).toString() : QString();
 }
 
-void PlaylistManager::saveLyricToCache(const QString &songhash, const QString &lyric) const
+void SongFetcher::saveLyricToCache(const QString &songhash, const QString &lyric)
 {
-    if (lyric.isEmpty() || !Platform::isSafeCacheKey(songhash))
+    const QString path = lyricCachePath(songhash);
+    if (lyric.isEmpty() || path.isEmpty())
         return;
-    ensureCacheDir();
+    Platform::ensureCacheDirectory();
     // Replaced whole via a temporary file, so an interrupted save keeps the previous lyric.
     const QJsonObject content { { QStringLiteral("songhash"), songhash }, { QStringLiteral("lyric"), lyric } };
-    if (Playback::writeWholeFile(lyricCachePath(songhash), QJsonDocument(content).toJson(QJsonDocument::Compact))
+    if (Playback::writeWholeFile(path, QJsonDocument(content).toJson(QJsonDocument::Compact))
         == Playback::WholeFileWrite::Written) {
         qCDebug(lcPlayback) << "歌词已缓存:" << songhash;
     }
 }
 
-bool PlaylistManager::isCurrentEntry(const QList<SongInfo> &queue, int index, const QString &songhash)
+void SongFetcher::lookUpSongUrl(
+    QList<SongInfo> *queue, const QString &songhash, Requester requester, Ticket ticket, const UrlUse &use)
 {
-    return index >= 0 && index < queue.size() && queue.at(index).songhash == songhash;
+    fetchSongUrl(songhash, [this, queue, songhash, requester, ticket, use](const QString &url) {
+        if (url.isEmpty()) {
+            if (requester == Requester::Play)
+                qCWarning(lcPlayback) << "获取播放 URL 失败";
+            return;
+        }
+        // The queue may have changed while the request ran: the song is looked for where it stands now.
+        const int index = indexOfSongHash(*queue, songhash);
+        if (index < 0)
+            return;
+        if (requester != Requester::Restore)
+            (*queue)[index].url = url;
+        if (isCurrent(ticket))
+            use(index, url);
+    });
 }
 
-void PlaylistManager::lookupLyric(QList<SongInfo> &queue, int index, LyricLookup lookup, const QString &requestedHash)
+void SongFetcher::lookUpLyric(QList<SongInfo> *queue, int index, Requester requester, Ticket ticket)
 {
-    const bool playing = lookup == LyricLookup::PlayByIndex || lookup == LyricLookup::PlayByHash;
-    SongInfo &song = queue[index];
+    const bool playing = requester == Requester::Play;
+    SongInfo &song = (*queue)[index];
     if (!song.lyric.isEmpty()) {
         if (playing)
             qCDebug(lcPlayback) << "已有歌词";
-        m_lyricParser.parseKRCLyrics(song.lyric);
+        publishLyric(ticket, song.lyric);
         return;
     }
     const QString cached = loadLyricFromCache(song.songhash);
@@ -136,48 +157,36 @@ void PlaylistManager::lookupLyric(QList<SongInfo> &queue, int index, LyricLookup
         if (playing)
             qCDebug(lcPlayback) << "从本地缓存加载歌词";
         song.lyric = cached;
-        m_lyricParser.parseKRCLyrics(cached);
+        publishLyric(ticket, cached);
         return;
     }
-    QList<SongInfo> *queuePointer = &queue;
-    fetchLyricData(
-        song.songhash, [this, queuePointer, index, lookup, requestedHash, hash = song.songhash](const QString &lyric) {
-            applyFetchedLyric(queuePointer, index, hash, lookup, requestedHash, lyric);
-        });
+    // The previous song's lines must not stand for this one while its lyric is asked for, nor when it has none.
+    publishLyric(ticket, QString());
+    fetchLyricData(song.songhash, [this, queue, requester, ticket, hash = song.songhash](const QString &lyric) {
+        keepFetchedLyric(queue, hash, requester, ticket, lyric);
+    });
 }
 
-void PlaylistManager::applyFetchedLyric(QList<SongInfo> *queue, int index, const QString &entryHash, LyricLookup lookup,
-    const QString &requestedHash, const QString &lyric)
+void SongFetcher::keepFetchedLyric(
+    QList<SongInfo> *queue, const QString &songhash, Requester requester, Ticket ticket, const QString &lyric)
 {
     if (lyric.isEmpty()) {
-        if (lookup == LyricLookup::PlayByIndex || lookup == LyricLookup::PlayByHash)
+        if (requester == Requester::Play)
             qCWarning(lcPlayback) << "获取lyric失败";
         return;
     }
-    if (lookup != LyricLookup::Restore) {
-        // The queue may have changed while the request ran; only the entry that still holds the song is written.
-        if (isCurrentEntry(*queue, index, entryHash))
+    // A restore only shows the lyric; the others keep it for the next play and the next run.
+    if (requester != Requester::Restore) {
+        const int index = indexOfSongHash(*queue, songhash);
+        if (index >= 0)
             (*queue)[index].lyric = lyric;
-        saveLyricToCache(lookup == LyricLookup::PlayByHash ? requestedHash : entryHash, lyric);
+        saveLyricToCache(songhash, lyric);
     }
-    m_lyricParser.parseKRCLyrics(lyric);
+    publishLyric(ticket, lyric);
 }
 
-void PlaylistManager::updateLyricPosition(qint64 position)
+void SongFetcher::publishLyric(Ticket ticket, const QString &krc)
 {
-    const QString text = m_lyricParser.getLyricAtTime(position);
-    const int index = m_lyricParser.getCharIndexAtTime(position);
-    const float progress = m_lyricParser.getCharProgressAtTime(position);
-    const float oldProgress = m_lyricCharProgress;
-    m_lyricCharProgress = progress;
-    if (text == m_currlyric && index == m_lyricCharIndex) {
-        if (std::fabs(progress - oldProgress) > 0.001f)
-            Q_EMIT currlyricChanged();
-        return;
-    }
-    m_currlyric = text;
-    m_lyricCharIndex = index;
-    m_lyricChars = m_lyricParser.getCurrentChars(position);
-    m_lyricCharCount = int(m_lyricChars.size());
-    Q_EMIT currlyricChanged();
+    if (isCurrent(ticket))
+        Q_EMIT currentLyricChanged(krc);
 }
