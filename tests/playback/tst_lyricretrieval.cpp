@@ -245,6 +245,8 @@ private Q_SLOTS:
         QTest::newRow("slash") << QStringLiteral("../evil");
         QTest::newRow("backslash") << QStringLiteral("..\\evil");
         QTest::newRow("empty") << QString();
+        QTest::newRow("NUL") << QStringLiteral("..") + QChar(0) + QStringLiteral("evil");
+        QTest::newRow("line break") << QStringLiteral("..\nevil");
     }
 
     void unsafeHashNeverTouchesAFile()
@@ -266,6 +268,28 @@ private Q_SLOTS:
         QCOMPARE(file.readAll(), QByteArray("{\"lyric\":\"planted\"}"));
         QCOMPARE(QDir(m_service.environment().cacheDir() + QStringLiteral("/lyrics_..")).entryList(QDir::Files),
             QStringList { QStringLiteral("evil.json") });
+    }
+
+    // A song hash "config" would name the desktop lyrics settings file.
+    void lyricNeverTakesThePlayersOwnFile()
+    {
+        const QString settingsPath = m_service.environment().cacheDir() + QStringLiteral("/lyrics_config.json");
+        const QByteArray settings = R"({"lyric":"planted","fontSize":30})";
+        QFile file(settingsPath);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(settings);
+        file.close();
+        m_service.addLyric(QStringLiteral("config"), krcLyric);
+        PlaylistManager manager;
+        QCOMPARE(manager.loadLyricFromCache(QStringLiteral("config")), QString());
+        queuePlayableSong(manager, QStringLiteral("config"));
+
+        manager.playSongbyindex(0);
+        QTRY_COMPARE(manager.LyricLine_get().size(), 2);
+        QCOMPARE(manager.playlist().at(0).lyric, krcLyric);
+        manager.saveLyricToCache(QStringLiteral("config"), krcLyric);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QCOMPARE(file.readAll(), settings);
     }
 
     void lyricCacheFileReadAsItMayBe_data()
