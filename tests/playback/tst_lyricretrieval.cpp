@@ -245,7 +245,7 @@ private Q_SLOTS:
         QTest::newRow("slash") << QStringLiteral("../evil");
         QTest::newRow("backslash") << QStringLiteral("..\\evil");
         QTest::newRow("empty") << QString();
-        QTest::newRow("NUL") << QStringLiteral("..") + QChar(0) + QStringLiteral("evil");
+        QTest::newRow("NUL") << QStringLiteral("x") + QChar(0) + QStringLiteral("y"); // would write "lyrics_x"
         QTest::newRow("line break") << QStringLiteral("..\nevil");
     }
 
