@@ -2,12 +2,12 @@
 #include "usermanager.h"
 
 #include "accountlog.h"
+#include "net/boundedreply.h"
 #include "platform/cachedirectory.h"
 #include "platform/cachefilenames.h"
 
 #include <QFile>
 #include <QJsonObject>
-#include <QNetworkReply>
 #include <QSaveFile>
 #include <QUrlQuery>
 
@@ -50,17 +50,17 @@ void UserManager::fetchPlaylistDetail(const QString &globalCollectionId, int pag
         &UserManager::handlePlaylistDetailReply);
 }
 
-void UserManager::handleUserDetailReply(QNetworkReply *reply)
+void UserManager::handleUserDetailReply(Net::BoundedReply *reply)
 {
     cacheAndEmit(reply, userDetailCacheName, &UserManager::userDetailReceived);
 }
 
-void UserManager::handleUserPlaylistReply(QNetworkReply *reply)
+void UserManager::handleUserPlaylistReply(Net::BoundedReply *reply)
 {
     cacheAndEmit(reply, playlistsCacheName, &UserManager::userPlaylistReceived);
 }
 
-void UserManager::handlePlaylistDetailReply(QNetworkReply *reply)
+void UserManager::handlePlaylistDetailReply(Net::BoundedReply *reply)
 {
     // The id as sent, even if the service redirected the request elsewhere.
     const QString id = QUrlQuery(reply->request().url()).queryItemValue(QStringLiteral("id"), QUrl::FullyDecoded);
@@ -70,7 +70,7 @@ void UserManager::handlePlaylistDetailReply(QNetworkReply *reply)
 // The service's status is not looked at: an error answer replaces the cache like any other, and the pages find no
 // list in it.
 void UserManager::cacheAndEmit(
-    QNetworkReply *reply, const QString &cacheName, void (UserManager::*signal)(const QVariantMap &))
+    Net::BoundedReply *reply, const QString &cacheName, void (UserManager::*signal)(const QVariantMap &))
 {
     const Answer answer = takeAnswer(reply);
     if (answer.networkError || !answer.document.isObject())

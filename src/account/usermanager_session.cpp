@@ -6,7 +6,6 @@
 
 #include <QJsonObject>
 #include <QJsonValue>
-#include <QNetworkReply>
 
 #include <climits>
 #include <cmath>
@@ -83,12 +82,12 @@ void UserManager::loginByPhone(const QString &mobile, const QString &code)
         &UserManager::handlePhoneLoginReply);
 }
 
-void UserManager::handlePhoneLoginReply(QNetworkReply *reply)
+void UserManager::handlePhoneLoginReply(Net::BoundedReply *reply)
 {
     handleLoginReply(reply);
 }
 
-void UserManager::handleLoginReply(QNetworkReply *reply)
+void UserManager::handleLoginReply(Net::BoundedReply *reply)
 {
     setIsLoading(false);
     const Answer answer = takeAnswer(reply);
@@ -124,7 +123,7 @@ void UserManager::sendCaptcha(const QString &mobile)
         QStringLiteral("/captcha/sent"), { { QStringLiteral("mobile"), mobile } }, &UserManager::handleCaptchaReply);
 }
 
-void UserManager::handleCaptchaReply(QNetworkReply *reply)
+void UserManager::handleCaptchaReply(Net::BoundedReply *reply)
 {
     const Answer answer = takeAnswer(reply);
     if (answer.networkError) {
@@ -154,7 +153,7 @@ void UserManager::refreshToken()
         &UserManager::handleRefreshReply);
 }
 
-void UserManager::handleRefreshReply(QNetworkReply *reply)
+void UserManager::handleRefreshReply(Net::BoundedReply *reply)
 {
     setIsLoading(false);
     const Answer answer = takeAnswer(reply);
