@@ -1,7 +1,9 @@
 #include "songfetcher.h"
 #include "playbacklog.h"
 
+#include "net/boundedreply.h"
 #include "net/serviceendpoints.h"
+#include "net/serviceurl.h"
 #include "platform/cachedirectory.h"
 #include "platform/cachefilenames.h"
 #include "wholefilewrite.h"
@@ -10,17 +12,10 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QNetworkReply>
 #include <QNetworkRequest>
 #include <QUrl>
 
 namespace {
-
-// Query values are sent as the service gave them; only characters that would end or split the query are escaped.
-QString queryValue(const QString &text)
-{
-    return QString::fromLatin1(QUrl::toPercentEncoding(text));
-}
 
 // Empty for a song that has no lyric cache file.
 QString lyricCachePath(const QString &songhash)
@@ -38,15 +33,16 @@ SongFetcher::SongFetcher(QObject *parent)
 void SongFetcher::requestJsonObject(const QUrl &url, const char *transportWarning, const char *notObjectWarning,
     const Completion &completion, const std::function<void(const QJsonObject &)> &use)
 {
-    QNetworkReply *reply = m_network.get(QNetworkRequest(url));
-    connect(reply, &QNetworkReply::finished, this, [reply, transportWarning, notObjectWarning, completion, use] {
+    // An answer too large, too slow or endless fails like a broken connection.
+    Net::BoundedReply *reply = Net::get(m_network, QNetworkRequest(url), Net::serviceAnswerLimits, this);
+    connect(reply, &Net::BoundedReply::finished, this, [reply, transportWarning, notObjectWarning, completion, use] {
         reply->deleteLater();
-        if (reply->error() != QNetworkReply::NoError) {
-            qCWarning(lcPlayback) << transportWarning << reply->errorString();
+        if (!reply->succeeded()) {
+            qCWarning(lcPlayback) << transportWarning << reply->errorText();
             completion(QString());
             return;
         }
-        const QJsonDocument answer = QJsonDocument::fromJson(reply->readAll());
+        const QJsonDocument answer = QJsonDocument::fromJson(reply->body());
         if (!answer.isObject()) {
             if (notObjectWarning)
                 qCWarning(lcPlayback) << notObjectWarning;
@@ -59,8 +55,8 @@ void SongFetcher::requestJsonObject(const QUrl &url, const char *transportWarnin
 
 void SongFetcher::fetchSongUrl(const QString &songhash, const Completion &completion)
 {
-    const QUrl url(
-        ServiceEndpoints::plainHttpServiceBaseUrl() + QStringLiteral("/song/url?hash=") + queryValue(songhash));
+    const QUrl url = Net::withQuery(QUrl(ServiceEndpoints::plainHttpServiceBaseUrl() + QStringLiteral("/song/url")),
+        { { QStringLiteral("hash"), songhash } });
     requestJsonObject(url, "请求失败:", nullptr, completion, [completion](const QJsonObject &answer) {
         completion(answer.value(QStringLiteral("url")).toArray().at(0).toString());
     });
@@ -68,7 +64,8 @@ void SongFetcher::fetchSongUrl(const QString &songhash, const Completion &comple
 
 void SongFetcher::fetchLyricData(const QString &songhash, const Completion &completion)
 {
-    const QUrl url = ServiceEndpoints::serviceUrl(QStringLiteral("/search/lyric?hash=") + queryValue(songhash));
+    const QUrl url = Net::withQuery(
+        ServiceEndpoints::serviceUrl(QStringLiteral("/search/lyric")), { { QStringLiteral("hash"), songhash } });
     requestJsonObject(
         url, "歌词信息请求失败:", "返回数据不是JSON对象", completion, [this, completion](const QJsonObject &answer) {
             const QJsonValue first = answer.value(QStringLiteral("candidates")).toArray().at(0);
@@ -88,8 +85,9 @@ void SongFetcher::fetchLyricData(const QString &songhash, const Completion &comp
 
 void SongFetcher::fetchLyricContent(const QString &id, const QString &accesskey, const Completion &completion)
 {
-    const QUrl url = ServiceEndpoints::serviceUrl(
-        QStringLiteral("/lyric?id=%1&accesskey=%2&fmt=krc&decode=true").arg(queryValue(id), queryValue(accesskey)));
+    const QUrl url = Net::withQuery(ServiceEndpoints::serviceUrl(QStringLiteral("/lyric")),
+        { { QStringLiteral("id"), id }, { QStringLiteral("accesskey"), accesskey },
+            { QStringLiteral("fmt"), QStringLiteral("krc") }, { QStringLiteral("decode"), QStringLiteral("true") } });
     requestJsonObject(
         url, "歌词内容请求失败:", "歌词内容返回数据不是JSON对象", completion, [completion](const QJsonObject &answer) {
             completion(answer.value(QStringLiteral("decodeContent")).toString());

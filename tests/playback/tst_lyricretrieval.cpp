@@ -167,8 +167,9 @@ private Q_SLOTS:
         QTest::newRow("not json") << TestHttpResponse::json("<html>busy</html>")
                                   << QStringList { QStringLiteral("返回数据不是JSON对象") };
         QTest::newRow("empty") << TestHttpResponse::json("") << QStringList { QStringLiteral("返回数据不是JSON对象") };
+        // Past the size cap the request fails as it arrives, before anything is parsed.
         QTest::newRow("huge garbage") << TestHttpResponse::json(garbage(10 * 1024 * 1024))
-                                      << QStringList { QStringLiteral("返回数据不是JSON对象") };
+                                      << QStringList { QStringLiteral("歌词信息请求失败:") };
         QTest::newRow("server error") << TestHttpResponse::json("{}", 500)
                                       << QStringList { QStringLiteral("歌词信息请求失败:") };
     }
@@ -237,6 +238,37 @@ private Q_SLOTS:
         QCOMPARE(manager.currentIndex(), -1);
         QCOMPARE(manager.playlist().at(0).url, QString());
         QVERIFY(manager.findChild<QMediaPlayer *>()->source().isEmpty());
+    }
+
+    void hostileAnswersEndAsFailures_data()
+    {
+        QTest::addColumn<QString>("route");
+        QTest::addColumn<bool>("trickle");
+        QTest::addColumn<QString>("warning");
+        QTest::newRow("endless song URL") << "/api/song/url" << false << "获取播放 URL 失败";
+        QTest::newRow("endless lyric search") << "/api/search/lyric" << false << "获取lyric失败";
+        QTest::newRow("lyric content trickling a byte every 2 s") << "/api/lyric" << true << "获取lyric失败";
+    }
+
+    // Each request ends as a failure: an endless answer at the size cap, a trickle at the deadline.
+    void hostileAnswersEndAsFailures()
+    {
+        QFETCH(QString, route);
+        QFETCH(bool, trickle);
+        QFETCH(QString, warning);
+        m_service.addLyric(QStringLiteral("hostile"), krcLyric);
+        TestHttpResponse hostile = TestHttpResponse::json("{\"url\":[\"");
+        hostile.endless = true;
+        hostile.trickleIntervalMs = trickle ? 2000 : 0;
+        m_service.server().setResponse(route, hostile);
+        PlaylistManager manager;
+        queueSong(manager, QStringLiteral("hostile"));
+        if (route != QLatin1String("/api/song/url"))
+            QVERIFY(writeCachedSong(manager, 0, 3000));
+        LogCapture log;
+        manager.playSongbyindex(0);
+        QTRY_VERIFY_WITH_TIMEOUT(log.contains(warning), 25000);
+        QCOMPARE(manager.playlist().at(0).lyric, QString());
     }
 
     void unsafeHashNeverTouchesAFile_data()
