@@ -19,8 +19,8 @@ class QTcpSocket;
 struct TestHttpRequest
 {
     QByteArray method;
-    QString path;                               // decoded path without the query
-    QByteArray rawQuery;                        // as sent, without the "?"
+    QString path; // decoded path without the query
+    QByteArray rawQuery; // as sent, without the "?"
     QList<QPair<QByteArray, QByteArray>> headers; // in the order sent, names as sent
     QByteArray body;
 
@@ -35,11 +35,11 @@ struct TestHttpResponse
     QByteArray body;
     QByteArray contentType = "application/json";
     QList<QPair<QByteArray, QByteArray>> headers;
-    int delayMs = 0;             // before anything is sent
-    qint64 bytesPerSecond = 0;   // 0 sends the body at once
-    qint64 cutAfterBytes = -1;   // close the connection after this many body bytes
+    int delayMs = 0; // before anything is sent
+    qint64 bytesPerSecond = 0; // 0 sends the body at once
+    qint64 cutAfterBytes = -1; // close the connection after this many body bytes
     bool sendContentLength = true;
-    bool neverAnswer = false;    // keep the connection open and silent
+    bool neverAnswer = false; // keep the connection open and silent
 
     static TestHttpResponse json(const QByteArray &body, int status = 200);
 };
@@ -61,6 +61,7 @@ public:
 
     void setResponse(const QString &path, const TestHttpResponse &response);
     void setHandler(const QString &path, Handler handler);
+    Handler handler(const QString &path) const { return m_routes.value(path); }
     void clearRoutes();
 
     QList<TestHttpRequest> requests() const { return m_requests; }
@@ -71,7 +72,6 @@ Q_SIGNALS:
     void requestReceived(const TestHttpRequest &request);
 
 private:
-
     void acceptConnections();
     void readFrom(QTcpSocket *socket);
     void answer(QTcpSocket *socket, const TestHttpRequest &request);
