@@ -203,7 +203,7 @@ private:
                                    "\"global_collection_id\":\"c1\"}]}}"));
     }
 
-    // Suggestions that repeat the keyword (so hints carry whatever was typed) and one result per search.
+    // Suggestions that repeat the keyword (so hints carry whatever was typed) and two results per search.
     void serveSearch()
     {
         m_server->setHandler(QStringLiteral("/api/search/suggest"), [](const TestHttpRequest &request) {
@@ -217,12 +217,14 @@ private:
         });
         m_server->setHandler(QStringLiteral("/api/search"), [](const TestHttpRequest &request) {
             const QString keyword = request.queryValue(QStringLiteral("keywords"));
-            const QJsonObject song { { QStringLiteral("songname"), keyword + QStringLiteral("之歌") },
-                { QStringLiteral("singername"), QStringLiteral("歌手") },
-                { QStringLiteral("hash"), QStringLiteral("search-") + keyword },
-                { QStringLiteral("album_name"), QStringLiteral("专辑") }, { QStringLiteral("duration"), 200 } };
+            QJsonArray songs;
+            for (const QString &n : { QStringLiteral("1"), QStringLiteral("2") })
+                songs.append(QJsonObject { { QStringLiteral("songname"), keyword + QStringLiteral(" 之歌") + n },
+                    { QStringLiteral("singername"), QStringLiteral("歌手") },
+                    { QStringLiteral("hash"), QStringLiteral("search-") + keyword + QLatin1Char('-') + n },
+                    { QStringLiteral("album_name"), QStringLiteral("专辑") }, { QStringLiteral("duration"), 200 } });
             const QJsonObject answer { { QStringLiteral("data"),
-                QJsonObject { { QStringLiteral("total"), 1 }, { QStringLiteral("info"), QJsonArray { song } } } } };
+                QJsonObject { { QStringLiteral("total"), 2 }, { QStringLiteral("info"), songs } } } };
             return TestHttpResponse::json(QJsonDocument(answer).toJson(QJsonDocument::Compact));
         });
     }

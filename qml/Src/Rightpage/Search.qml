@@ -44,11 +44,11 @@ Rectangle {
 
     function requestSuggestions() {
         const keyword = field.text.trim()
-        requestedText = keyword
         if (keyword === "") {
             suggestions = []
             return
         }
+        requestedText = keyword
         requester.fetchData(SearchLogic.suggestionUrl(serviceBase, field.text))
     }
 

@@ -98,6 +98,7 @@ Popup {
                             }
                             Text {
                                 id: hint
+                                objectName: "hintLabel"
                                 anchors.verticalCenter: parent.verticalCenter
                                 width: parent.width - 26
                                 textFormat: Text.StyledText
