@@ -198,4 +198,17 @@ TestCase {
         compare(home.playlistGrid.opacity, 1)
         compare(recommendation.topPlaylistsQml.length, 6)
     }
+
+    function test_coversLoadAfterTheFirstFrame() {
+        const component = Qt.createComponent("qrc:/main.qml")
+        const hidden = createTemporaryObject(component, null, { visible: false })
+        const page = hidden.contentArea.homeLoader.item
+        const card = findChild(page, "hotSongCard0")
+        verify(card, "the cards are there before the window is shown")
+        compare(findChild(card, "cover").source.toString(), "", "no cover loads before the first frame")
+        compare(findChild(findChild(page, "playlistCard0"), "cover").source.toString(), "")
+        hidden.visible = true
+        tryCompare(page, "coversShown", true)
+        compare(findChild(card, "cover").source.toString(), recommendation.topSongsQml[0].union_cover)
+    }
 }

@@ -131,13 +131,17 @@ TestCase {
     }
 
     function test_anAnswerForAnEarlierTextIsDropped() {
-        testServer.delayWhere(suggestPath, "keywords", "ab", 500)
+        testServer.delayWhere(suggestPath, "keywords", "ab", 300)
         type("ab")
         const before = testServer.requestCount(suggestPath)
         tryVerify(() => testServer.requestCount(suggestPath) === before + 1)
+        // A slow typist: the answer for "ab" arrives while "abc" waits for its own request.
+        box.debounce.interval = 3000
         keyClick("c")
-        wait(200)
-        compare(box.suggestions, [], "the answer for \"ab\" arrived while \"abc\" was typed")
+        wait(700)
+        compare(box.suggestions, [], "the answer for \"ab\" is not shown under \"abc\"")
+        box.debounce.interval = 300
+        box.debounce.restart()
         tryCompare(box.dropDown.suggestionRows, "count", 2)
         compare(suggestionRow(0).modelData.hintInfo, "abc 晴天")
     }

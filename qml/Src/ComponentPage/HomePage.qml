@@ -17,6 +17,9 @@ Item {
     readonly property alias scroller: scroller
     readonly property alias playlistGrid: playlistGrid
     readonly property alias refreshFade: refreshFade
+    // Covers start loading only after the window has shown its first frame, so that a catalogue answering fast
+    // never holds that frame up.
+    property bool coversShown: false
 
     function playHotSongs() {
         actions.playAll(hotSongs, "正在播放热门推荐")
@@ -31,6 +34,17 @@ Item {
 
     SongActions {
         id: actions
+    }
+
+    Connections {
+        target: page.Window.window
+        enabled: !page.coversShown
+        // Emitted on this thread as each frame is prepared: the second one comes after the first was shown.
+        property int preparedFrames: 0
+        function onAfterAnimating() {
+            if (++preparedFrames >= 2)
+                page.coversShown = true
+        }
     }
 
     Flickable {
@@ -162,6 +176,7 @@ Item {
                     Repeater {
                         model: page.playlists
                         delegate: PlaylistCard {
+                            coverShown: page.coversShown
                             width: playlistGrid.width / 2
                             height: 100
                             onClicked: BasicConfig.openPlaylistDetail(modelData.global_collection_id,
@@ -192,6 +207,7 @@ Item {
                     Repeater {
                         model: page.hotSongs
                         delegate: HotSongCard {
+                            coverShown: page.coversShown
                             width: songGrid.width / 6
                             height: width + 50
                             currentSonghash: actions.currentSonghash

@@ -10,6 +10,8 @@ Item {
     required property int index
     // The hash of the song that plays now; the card of that song stays marked.
     required property string currentSonghash
+    // The page lets covers load once the window has shown its first frame.
+    property bool coverShown: true
     readonly property bool hovered: pointer.containsMouse
     readonly property bool playing: modelData.songhash !== "" && modelData.songhash === currentSonghash
 
@@ -38,7 +40,8 @@ Item {
                 RoundCover {
                     anchors.fill: parent
                     radius: 10
-                    source: cell.modelData.union_cover
+                    objectName: "cover"
+                    source: cell.coverShown ? cell.modelData.union_cover : ""
                     sourceSize: Qt.size(300, 300)
                 }
 

@@ -9,6 +9,8 @@ Item {
 
     required property var modelData
     required property int index
+    // The page lets covers load once the window has shown its first frame.
+    property bool coverShown: true
     readonly property bool hovered: pointer.containsMouse
 
     signal clicked()
@@ -34,7 +36,8 @@ Item {
                 height: 80
                 anchors.verticalCenter: parent.verticalCenter
                 radius: 10
-                source: cell.modelData.imgurl
+                objectName: "cover"
+                source: cell.coverShown ? cell.modelData.imgurl : ""
                 sourceSize: Qt.size(160, 160)
             }
 

@@ -59,7 +59,8 @@ Rectangle {
         }
 
         Column {
-            width: row.width - 260
+            // Leaves room for both action buttons inside the row.
+            width: row.width - 280
             anchors.verticalCenter: parent.verticalCenter
             spacing: 2
 
