@@ -70,7 +70,8 @@ void PlaylistManager::playTogetherSongFromServer(const QString &url, const QStri
 
 void PlaylistManager::stopTogetherPlayer()
 {
-    ++m_playRequest;
+    // Answers for a song of the normal queue asked for before are late from now on.
+    m_fetcher.beginSong();
     disconnect(m_togetherSeekConnection);
     leaveCurrentPlayback();
     m_player->stop();
@@ -145,5 +146,5 @@ void PlaylistManager::fetchTogetherLyric(const QString &songhash, Completion com
 
 void PlaylistManager::showTogetherLyric(const QString &lyric)
 {
-    m_lyricParser.parseKRCLyrics(lyric);
+    m_lyricTracker.setLyric(lyric, m_player->position());
 }

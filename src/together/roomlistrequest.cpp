@@ -1,10 +1,16 @@
 #include "roomlistrequest.h"
 
-#include "net/replysizelimit.h"
+#include "net/boundedreply.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
-#include <QNetworkReply>
+
+namespace {
+
+// The room list names a few hundred rooms at most; it is given up after five seconds.
+constexpr Net::RequestLimits roomListLimits { Net::maxSmallAnswerBytes * 4, RoomListRequest::timeoutMs, 0 };
+
+} // namespace
 
 RoomListRequest::RoomListRequest(QObject *parent)
     : QObject(parent)
@@ -12,15 +18,12 @@ RoomListRequest::RoomListRequest(QObject *parent)
 
 void RoomListRequest::fetch(const QUrl &url)
 {
-    QNetworkRequest request(url);
-    request.setTransferTimeout(timeoutMs);
-    QNetworkReply *reply = m_network.get(request);
-    Net::limitReplySize(reply);
-    connect(reply, &QNetworkReply::finished, this, [this, reply] {
+    Net::BoundedReply *reply = Net::get(m_network, QNetworkRequest(url), roomListLimits, this);
+    connect(reply, &Net::BoundedReply::finished, this, [this, reply] {
         reply->deleteLater();
-        if (!Net::answerError(reply).isEmpty())
+        if (!reply->succeeded())
             return;
-        const QJsonDocument answer = QJsonDocument::fromJson(reply->readAll());
+        const QJsonDocument answer = QJsonDocument::fromJson(reply->body());
         if (answer.isArray())
             Q_EMIT received(answer.array().toVariantList());
     });
