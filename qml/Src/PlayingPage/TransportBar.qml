@@ -2,10 +2,12 @@ import QtQuick
 import "../BasicConfig"
 import "../Bottompage"
 
-// The playing page's own transport: previous, play / pause and next on the local player, the seekable position and
-// the extras, which have no action.
+// The playing page's own transport: previous, play / pause and next, the seekable position and the extras, which
+// have no action.
 Item {
     id: transport
+
+    objectName: "pageTransport"
 
     required property var player
     // Position and its text as the page shows them.
