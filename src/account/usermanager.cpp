@@ -3,6 +3,7 @@
 
 #include "accountlog.h"
 #include "net/boundedreply.h"
+#include "net/requestqueue.h"
 #include "net/serviceendpoints.h"
 
 #include <QNetworkRequest>
@@ -15,6 +16,9 @@ UserManager::UserManager(QObject *parent)
     , API_BASE(ServiceEndpoints::serviceBaseUrl())
     , m_settings(QString::fromLatin1(ServiceEndpoints::settingsOrganisation),
           QString::fromLatin1(ServiceEndpoints::settingsApplication))
+    // Of the six connections Qt opens to the service, the user's data takes three at most: one is left for each
+    // kind of session request (login, code, refresh).
+    , m_userDataRequests(new Net::RequestQueue(3, this))
 {
     loadFromSettings();
 }
@@ -34,13 +38,23 @@ void UserManager::setIsLoading(bool loading)
 
 // The values travel fully percent-encoded in the query, and the query never reaches a log or an error text: the
 // account requests carry the password, the SMS code and the token in it.
-void UserManager::sendPostRequest(const QString &path, const QueryItems &params, ReplyHandler callback)
+void UserManager::sendPostRequest(const QString &path, const QueryItems &params, ReplyHandler callback, Lane lane)
 {
     QNetworkRequest request(Net::withQuery(QUrl(API_BASE + path, QUrl::TolerantMode), params));
     request.setHeader(QNetworkRequest::UserAgentHeader, QString::fromLatin1(ServiceEndpoints::userAgent));
     request.setHeader(QNetworkRequest::ContentTypeHeader, QStringLiteral("application/x-www-form-urlencoded"));
-    Net::BoundedReply *reply = Net::post(m_networkManager, request, QByteArray(), Net::serviceAnswerLimits, this);
-    connect(reply, &Net::BoundedReply::finished, this, [this, reply, callback] { (this->*callback)(reply); });
+    if (lane == Lane::Session)
+        request.setPriority(QNetworkRequest::HighPriority);
+    const auto send = [this, request, callback, lane] {
+        Net::BoundedReply *reply = Net::post(m_networkManager, request, QByteArray(),
+            lane == Lane::Session ? Net::smallAnswerLimits : Net::serviceAnswerLimits, this);
+        connect(reply, &Net::BoundedReply::finished, this, [this, reply, callback] { (this->*callback)(reply); });
+        return reply;
+    };
+    if (lane == Lane::Session)
+        send();
+    else
+        m_userDataRequests->enqueue(send);
 }
 
 UserManager::Answer UserManager::takeAnswer(Net::BoundedReply *reply)

@@ -17,7 +17,8 @@ class QJsonObject;
 
 namespace Net {
 class BoundedReply;
-}
+class RequestQueue;
+} // namespace Net
 
 class UserManager : public QObject
 {
@@ -88,7 +89,10 @@ private:
         QJsonDocument document;
     };
 
-    void sendPostRequest(const QString &path, const QueryItems &params, ReplyHandler callback);
+    // Session requests (login, code, refresh) go out at once; the user's data waits for a free turn, so that slow
+    // profile or playlist answers never hold up a login or a token refresh.
+    enum class Lane { Session, UserData };
+    void sendPostRequest(const QString &path, const QueryItems &params, ReplyHandler callback, Lane lane);
     static Answer takeAnswer(Net::BoundedReply *reply);
 
     bool applySession(const QJsonObject &answer);
@@ -108,6 +112,7 @@ private:
     const QString API_BASE;
     QNetworkAccessManager m_networkManager;
     QSettings m_settings;
+    Net::RequestQueue *m_userDataRequests;
     QString m_token;
     QString m_userid;
     QString m_nickname;

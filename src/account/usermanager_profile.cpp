@@ -24,7 +24,7 @@ void UserManager::fetchUserDetail()
         return;
     sendPostRequest(QStringLiteral("/user/detail"),
         { { QStringLiteral("token"), m_token }, { QStringLiteral("userid"), m_userid } },
-        &UserManager::handleUserDetailReply);
+        &UserManager::handleUserDetailReply, Lane::UserData);
 }
 
 void UserManager::fetchUserPlaylist(int page, int pagesize)
@@ -36,7 +36,7 @@ void UserManager::fetchUserPlaylist(int page, int pagesize)
         { { QStringLiteral("token"), m_token }, { QStringLiteral("userid"), m_userid },
             { QStringLiteral("page"), QString::number(page) },
             { QStringLiteral("pagesize"), QString::number(pagesize) } },
-        &UserManager::handleUserPlaylistReply);
+        &UserManager::handleUserPlaylistReply, Lane::UserData);
 }
 
 void UserManager::fetchPlaylistDetail(const QString &globalCollectionId, int page, int pagesize)
@@ -47,7 +47,7 @@ void UserManager::fetchPlaylistDetail(const QString &globalCollectionId, int pag
         { { QStringLiteral("id"), globalCollectionId }, { QStringLiteral("token"), m_token },
             { QStringLiteral("userid"), m_userid }, { QStringLiteral("page"), QString::number(page) },
             { QStringLiteral("pagesize"), QString::number(pagesize) } },
-        &UserManager::handlePlaylistDetailReply);
+        &UserManager::handlePlaylistDetailReply, Lane::UserData);
 }
 
 void UserManager::handleUserDetailReply(Net::BoundedReply *reply)

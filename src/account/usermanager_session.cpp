@@ -67,7 +67,7 @@ void UserManager::login(const QString &username, const QString &password)
     setIsLoading(true);
     sendPostRequest(QStringLiteral("/login"),
         { { QStringLiteral("username"), username }, { QStringLiteral("password"), password } },
-        &UserManager::handleLoginReply);
+        &UserManager::handleLoginReply, Lane::Session);
 }
 
 void UserManager::loginByPhone(const QString &mobile, const QString &code)
@@ -78,8 +78,8 @@ void UserManager::loginByPhone(const QString &mobile, const QString &code)
     }
     setIsLoading(true);
     sendPostRequest(QStringLiteral("/login/cellphone"),
-        { { QStringLiteral("mobile"), mobile }, { QStringLiteral("code"), code } },
-        &UserManager::handlePhoneLoginReply);
+        { { QStringLiteral("mobile"), mobile }, { QStringLiteral("code"), code } }, &UserManager::handlePhoneLoginReply,
+        Lane::Session);
 }
 
 void UserManager::handlePhoneLoginReply(Net::BoundedReply *reply)
@@ -119,8 +119,8 @@ void UserManager::sendCaptcha(const QString &mobile)
         Q_EMIT captchaSent(false, QStringLiteral("手机号不能为空"));
         return;
     }
-    sendPostRequest(
-        QStringLiteral("/captcha/sent"), { { QStringLiteral("mobile"), mobile } }, &UserManager::handleCaptchaReply);
+    sendPostRequest(QStringLiteral("/captcha/sent"), { { QStringLiteral("mobile"), mobile } },
+        &UserManager::handleCaptchaReply, Lane::Session);
 }
 
 void UserManager::handleCaptchaReply(Net::BoundedReply *reply)
@@ -150,7 +150,7 @@ void UserManager::refreshToken()
     }
     setIsLoading(true);
     sendPostRequest(QStringLiteral("/login/token"), { { QStringLiteral("token"), m_token }, { useridKey, m_userid } },
-        &UserManager::handleRefreshReply);
+        &UserManager::handleRefreshReply, Lane::Session);
 }
 
 void UserManager::handleRefreshReply(Net::BoundedReply *reply)

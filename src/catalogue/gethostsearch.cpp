@@ -29,7 +29,7 @@ void GetHostSearch::fetchhostserachData(const QString &url)
         return;
     }
     Net::BoundedReply *reply
-        = Net::get(*m_manager, QNetworkRequest(QUrl(url, QUrl::TolerantMode)), Net::serviceAnswerLimits, this);
+        = Net::get(*m_manager, QNetworkRequest(QUrl(url, QUrl::TolerantMode)), Net::smallAnswerLimits, this);
     connect(reply, &Net::BoundedReply::finished, this, [this, reply] { onReplyFinished(reply); });
 }
 

@@ -104,7 +104,7 @@ void BoundedReply::readPiece()
         return;
     }
     if (m_bodyMode == Body::Collect)
-        m_body += piece;
+        append(piece);
     else if (!piece.isEmpty())
         Q_EMIT received(piece);
     if (m_finished || !m_reply)
@@ -113,6 +113,15 @@ void BoundedReply::readPiece()
         scheduleRead();
     else if (m_networkDone)
         finish();
+}
+
+// Grows the body as QByteArray would, but never past the cap: doubling alone would take up to twice the cap.
+void BoundedReply::append(const QByteArray &piece)
+{
+    const qint64 needed = m_body.size() + piece.size();
+    if (needed > m_body.capacity())
+        m_body.reserve(qMin(m_limits.maxBytes, qMax(needed, 2 * m_body.capacity())));
+    m_body += piece;
 }
 
 void BoundedReply::scheduleRead()

@@ -64,6 +64,7 @@ Q_SIGNALS:
 private:
     void checkDeclaredLength();
     void readPiece();
+    void append(const QByteArray &piece);
     void scheduleRead();
     void networkFinished();
     void fail(Failure failure, const QString &errorText);

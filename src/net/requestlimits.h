@@ -14,10 +14,14 @@ struct RequestLimits
 };
 
 // The service's JSON answers are a few hundred kilobytes; anything past this is not a real answer.
-inline constexpr qint64 maxServiceAnswerBytes = 8 * 1024 * 1024;
+inline constexpr qint64 maxServiceAnswerBytes = 6 * 1024 * 1024;
 
-// Service answers that no Part bounds: the check, the search, the account and the playback requests.
+// Service answers that no Part bounds: lists of songs or playlists, lyrics.
 inline constexpr RequestLimits serviceAnswerLimits { maxServiceAnswerBytes, 15000, 10000 };
+
+// Answers of a few fields (a login, a play URL, the update check, the hot keywords) are a few kilobytes at most.
+inline constexpr qint64 maxSmallAnswerBytes = 256 * 1024;
+inline constexpr RequestLimits smallAnswerLimits { maxSmallAnswerBytes, 15000, 10000 };
 
 // Installers are tens of megabytes; a slow line may take minutes, a stalled one is given up after half a minute.
 inline constexpr RequestLimits installerLimits { 256 * 1024 * 1024, 20 * 60 * 1000, 30000 };

@@ -84,7 +84,7 @@ void AppUpdater::checkForUpdate()
             { QStringLiteral("current_version"), m_currentVersion } });
     QNetworkRequest request(url);
     request.setHeader(QNetworkRequest::UserAgentHeader, userAgent());
-    Net::BoundedReply *reply = Net::get(*m_manager, request, Net::serviceAnswerLimits, this);
+    Net::BoundedReply *reply = Net::get(*m_manager, request, Net::smallAnswerLimits, this);
     connect(reply, &Net::BoundedReply::finished, this, &AppUpdater::onCheckReplyFinished);
 }
 

@@ -119,7 +119,7 @@ void TestHttpServer::acceptConnections()
         connect(socket, &QTcpSocket::disconnected, this, [this, socket] {
             m_buffers.remove(socket);
             const Connection connection = m_connections.take(socket);
-            m_closed.append({ connection.path,
+            m_closed.append({ connection.method, connection.path,
                 connection.sinceRequest.isValid() ? connection.sinceRequest.elapsed() : 0, connection.bodyBytesSent });
             socket->deleteLater();
         });
@@ -159,6 +159,7 @@ void TestHttpServer::readFrom(QTcpSocket *socket)
 
     m_requests.append(request);
     Connection &connection = m_connections[socket];
+    connection.method = request.method;
     connection.path = request.path;
     connection.sinceRequest.start();
     Q_EMIT requestReceived(request);

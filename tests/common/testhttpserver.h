@@ -33,6 +33,7 @@ struct TestHttpRequest
 // A connection the client closed or the server finished, with how long it stayed open after its request arrived.
 struct TestHttpClosedConnection
 {
+    QByteArray method;
     QString path;
     qint64 openMs = 0;
     qint64 bodyBytesSent = 0;
@@ -75,6 +76,7 @@ public:
 
     void setResponse(const QString &path, const TestHttpResponse &response);
     void setHandler(const QString &path, Handler handler);
+    Handler handler(const QString &path) const { return m_routes.value(path); }
     void clearRoutes();
 
     QList<TestHttpRequest> requests() const { return m_requests; }
@@ -83,6 +85,7 @@ public:
 
     int openConnections() const { return int(m_buffers.size()); }
     QList<TestHttpClosedConnection> closedConnections() const { return m_closed; }
+    void clearClosedConnections() { m_closed.clear(); }
 
 Q_SIGNALS:
     void requestReceived(const TestHttpRequest &request);
@@ -103,6 +106,7 @@ private:
     QList<TestHttpRequest> m_requests;
     struct Connection
     {
+        QByteArray method;
         QString path;
         QElapsedTimer sinceRequest;
         qint64 bodyBytesSent = 0;
