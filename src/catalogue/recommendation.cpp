@@ -3,6 +3,7 @@
 #include "catalogueitems.h"
 #include "net/httpgetrequester.h"
 #include "net/serviceendpoints.h"
+#include "net/serviceurl.h"
 
 #include <QJsonDocument>
 #include <QRandomGenerator>
@@ -144,8 +145,10 @@ void Recommendation::refreshTopPlaylists()
 void Recommendation::fetchPlaylistTracks(const QString &globalCollectionId)
 {
     m_requestedTracksId = globalCollectionId;
-    m_tracksRequester->fetchData(
-        serviceAddress(QStringLiteral("/playlist/track/all?id=%1&pagesize=50").arg(globalCollectionId)));
+    // The id is one query value: percent-encoded, so an id holding "&" or "#" cannot add items or cut the query.
+    m_tracksRequester->fetchData(serviceAddress(QStringLiteral("/playlist/track/all?")
+        + Net::encodedQuery(
+            { { QStringLiteral("id"), globalCollectionId }, { QStringLiteral("pagesize"), QStringLiteral("50") } })));
 }
 
 QString Recommendation::secondsToMinutesSeconds(int seconds) const

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QElapsedTimer>
 #include <QHash>
 #include <QList>
 #include <QObject>
@@ -29,6 +30,15 @@ struct TestHttpRequest
     QString queryValue(const QString &key) const; // fully decoded
 };
 
+// A connection the client closed or the server finished, with how long it stayed open after its request arrived.
+struct TestHttpClosedConnection
+{
+    QByteArray method;
+    QString path;
+    qint64 openMs = 0;
+    qint64 bodyBytesSent = 0;
+};
+
 struct TestHttpResponse
 {
     int status = 200;
@@ -40,6 +50,11 @@ struct TestHttpResponse
     qint64 cutAfterBytes = -1; // close the connection after this many body bytes
     bool sendContentLength = true;
     bool neverAnswer = false; // keep the connection open and silent
+    // Hostile bodies. endless: the body (or filler) again and again, as fast as the client takes it, without a
+    // Content-Length; trickleIntervalMs: one byte per interval (of the body, or endless when endless is set).
+    bool endless = false;
+    int trickleIntervalMs = 0;
+    qint64 declaredLength = -1; // a Content-Length to announce instead of the body's own
 
     static TestHttpResponse json(const QByteArray &body, int status = 200);
 };
@@ -68,6 +83,10 @@ public:
     int requestCount(const QString &path) const;
     void clearRequests() { m_requests.clear(); }
 
+    int openConnections() const { return int(m_buffers.size()); }
+    QList<TestHttpClosedConnection> closedConnections() const { return m_closed; }
+    void clearClosedConnections() { m_closed.clear(); }
+
 Q_SIGNALS:
     void requestReceived(const TestHttpRequest &request);
 
@@ -77,9 +96,21 @@ private:
     void answer(QTcpSocket *socket, const TestHttpRequest &request);
     void sendResponse(QTcpSocket *socket, const TestHttpResponse &response);
     void sendThrottled(QTcpSocket *socket, QByteArray body, const TestHttpResponse &response);
+    void sendEndless(QTcpSocket *socket, const QByteArray &body);
+    void sendTrickle(QTcpSocket *socket, QByteArray body, const TestHttpResponse &response);
+    void countSent(QTcpSocket *socket, qint64 bytes);
 
     QTcpServer m_server;
     QHash<QString, Handler> m_routes;
     QHash<QTcpSocket *, QByteArray> m_buffers;
     QList<TestHttpRequest> m_requests;
+    struct Connection
+    {
+        QByteArray method;
+        QString path;
+        QElapsedTimer sinceRequest;
+        qint64 bodyBytesSent = 0;
+    };
+    QHash<QTcpSocket *, Connection> m_connections;
+    QList<TestHttpClosedConnection> m_closed;
 };
