@@ -11,6 +11,8 @@
 #include <QString>
 #include <QVariantMap>
 
+#include <optional>
+
 class QJsonObject;
 class QNetworkReply;
 
@@ -61,6 +63,9 @@ Q_SIGNALS:
     void userDetailReceived(const QVariantMap &data);
     void userPlaylistReceived(const QVariantMap &data);
     void playlistDetailReceived(const QVariantMap &data);
+    // The same answer with the playlist and page it was asked for, so that a page can ignore answers for a
+    // playlist it has left.
+    void playlistPageReceived(const QString &globalCollectionId, int page, const QVariantMap &data);
 
 private Q_SLOTS:
     void handleLoginReply(QNetworkReply *reply);
@@ -97,7 +102,7 @@ private:
     static QJsonDocument readCacheFile(const QString &name);
     static void writeCacheFile(const QString &name, const QJsonDocument &document);
     static QVariantMap loadCachedObject(const QString &name);
-    void cacheAndEmit(QNetworkReply *reply, const QString &cacheName, void (UserManager::*signal)(const QVariantMap &));
+    std::optional<QVariantMap> takeAndCache(QNetworkReply *reply, const QString &cacheName);
 
     const QString API_BASE;
     QNetworkAccessManager m_networkManager;

@@ -67,32 +67,39 @@ void UserManager::fetchPlaylistDetail(const QString &globalCollectionId, int pag
 
 void UserManager::handleUserDetailReply(QNetworkReply *reply)
 {
-    cacheAndEmit(reply, userDetailCacheName, &UserManager::userDetailReceived);
+    if (const std::optional<QVariantMap> data = takeAndCache(reply, userDetailCacheName))
+        Q_EMIT userDetailReceived(*data);
 }
 
 void UserManager::handleUserPlaylistReply(QNetworkReply *reply)
 {
-    cacheAndEmit(reply, playlistsCacheName, &UserManager::userPlaylistReceived);
+    if (const std::optional<QVariantMap> data = takeAndCache(reply, playlistsCacheName))
+        Q_EMIT userPlaylistReceived(*data);
 }
 
 void UserManager::handlePlaylistDetailReply(QNetworkReply *reply)
 {
-    // The id as sent, even if the service redirected the request elsewhere.
-    const QString id = QUrlQuery(reply->request().url()).queryItemValue(QStringLiteral("id"), QUrl::FullyDecoded);
-    cacheAndEmit(reply, playlistCacheName(id), &UserManager::playlistDetailReceived);
+    // The id and page as sent, even if the service redirected the request elsewhere: the answer itself need not
+    // say which playlist it belongs to.
+    const QUrlQuery request(reply->request().url());
+    const QString id = request.queryItemValue(QStringLiteral("id"), QUrl::FullyDecoded);
+    const int page = request.queryItemValue(QStringLiteral("page")).toInt();
+    if (const std::optional<QVariantMap> data = takeAndCache(reply, playlistCacheName(id))) {
+        Q_EMIT playlistDetailReceived(*data);
+        Q_EMIT playlistPageReceived(id, page, *data);
+    }
 }
 
 // The service's status is not looked at: an error answer replaces the cache like any other, and the pages find no
-// list in it.
-void UserManager::cacheAndEmit(
-    QNetworkReply *reply, const QString &cacheName, void (UserManager::*signal)(const QVariantMap &))
+// list in it. Nothing when the reply failed or is not a JSON object.
+std::optional<QVariantMap> UserManager::takeAndCache(QNetworkReply *reply, const QString &cacheName)
 {
     const Answer answer = takeAnswer(reply);
     if (answer.networkError || !answer.document.isObject())
-        return;
+        return std::nullopt;
     if (!cacheName.isEmpty())
         writeCacheFile(cacheName, answer.document);
-    Q_EMIT(this->*signal)(answer.document.object().toVariantMap());
+    return answer.document.object().toVariantMap();
 }
 
 QVariantMap UserManager::loadCachedUserDetail()

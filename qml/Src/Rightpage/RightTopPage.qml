@@ -6,6 +6,7 @@ Item {
     id: topBar
 
     property alias maximised: windowButtons.maximised
+    readonly property alias accountArea: accountArea
 
     signal minimiseRequested()
     signal maximiseToggled()
@@ -20,6 +21,11 @@ Item {
         anchors.rightMargin: topBar.Window.width * 0.02
         anchors.verticalCenter: parent.verticalCenter
         spacing: 15
+
+        LoginStatus {
+            id: accountArea
+            anchors.verticalCenter: parent.verticalCenter
+        }
 
         MaxMin {
             id: windowButtons
