@@ -7,6 +7,7 @@
 #include <QNetworkAccessManager>
 #include <QObject>
 #include <QPair>
+#include <QSet>
 #include <QSettings>
 #include <QString>
 #include <QVariantMap>
@@ -100,8 +101,9 @@ private:
     QString loadSecret(const QString &key, bool *storedInClear);
 
     static QJsonDocument readCacheFile(const QString &name);
-    static void writeCacheFile(const QString &name, const QJsonDocument &document);
-    static QVariantMap loadCachedObject(const QString &name);
+    void writeCacheFile(const QString &name, const QJsonDocument &document);
+    QVariantMap loadCachedObject(const QString &name) const;
+    void forgetCachesOfEndedSession();
     std::optional<QVariantMap> takeAndCache(QNetworkReply *reply, const QString &cacheName);
 
     const QString API_BASE;
@@ -115,4 +117,8 @@ private:
     bool m_isLoading = false;
     int m_vipType = 0;
     QString m_vipToken;
+    // After a session ended in this run, the cache files still hold that user's answers: they are not shown to the
+    // next user until a fresh answer has replaced them.
+    bool m_sessionEndedThisRun = false;
+    QSet<QString> m_cachesWrittenSinceSessionEnded;
 };

@@ -122,11 +122,19 @@ void UserManager::cacheUserDetail(const QVariantMap &data)
     writeCacheFile(userDetailCacheName, QJsonDocument(QJsonObject::fromVariantMap(data)));
 }
 
-QVariantMap UserManager::loadCachedObject(const QString &name)
+QVariantMap UserManager::loadCachedObject(const QString &name) const
 {
     if (name.isEmpty())
         return {};
+    if (m_sessionEndedThisRun && !m_cachesWrittenSinceSessionEnded.contains(name))
+        return {};
     return readCacheFile(name).object().toVariantMap();
+}
+
+void UserManager::forgetCachesOfEndedSession()
+{
+    m_sessionEndedThisRun = true;
+    m_cachesWrittenSinceSessionEnded.clear();
 }
 
 QJsonDocument UserManager::readCacheFile(const QString &name)
@@ -146,5 +154,6 @@ void UserManager::writeCacheFile(const QString &name, const QJsonDocument &docum
     if (!file.open(QIODevice::WriteOnly))
         return;
     file.write(document.toJson(QJsonDocument::Compact));
-    file.commit();
+    if (file.commit())
+        m_cachesWrittenSinceSessionEnded.insert(name);
 }

@@ -24,17 +24,58 @@
 
 #include <memory>
 
-// What the documents' requests reached the server: lets a test tell a request sent from one not sent.
+// What the documents' requests reached the server, so that a test can tell a request sent from one not sent; and
+// answers a test stages for the faults it shows (slow, failing or late answers).
 class TestServerLog : public QObject
 {
     Q_OBJECT
 
 public:
-    explicit TestServerLog(const TestHttpServer &server) : m_server(server) {}
+    explicit TestServerLog(TestHttpServer &server)
+        : m_server(server)
+    { }
     Q_INVOKABLE int requestCount(const QString &path) const { return m_server.requestCount(path); }
+    Q_INVOKABLE QString lastQueryValue(const QString &path, const QString &key) const
+    {
+        const QList<TestHttpRequest> requests = m_server.requests();
+        for (auto request = requests.crbegin(); request != requests.crend(); ++request) {
+            if (request->path == path)
+                return request->queryValue(key);
+        }
+        return QString();
+    }
+
+    // Answers requests to `path` with this JSON text and HTTP status after `delayMs`; with a query key, only those
+    // whose query has that value, so that two requests to one path can be answered differently. A later rule for
+    // the same path and query replaces an earlier one; a request that no rule matches gets a 404.
+    Q_INVOKABLE void answerJson(const QString &path, const QString &body, int delayMs = 0, int status = 200,
+        const QString &queryKey = QString(), const QString &queryValue = QString())
+    {
+        QList<Rule> &rules = m_rules[path];
+        rules.removeIf([&](const Rule &rule) { return rule.queryKey == queryKey && rule.queryValue == queryValue; });
+        TestHttpResponse response = TestHttpResponse::json(body.toUtf8(), status);
+        response.delayMs = delayMs;
+        rules.append({ queryKey, queryValue, response });
+        m_server.setHandler(path, [this, path](const TestHttpRequest &request) {
+            const QList<Rule> &candidates = m_rules[path];
+            for (auto rule = candidates.crbegin(); rule != candidates.crend(); ++rule) {
+                if (rule->queryKey.isEmpty() || request.queryValue(rule->queryKey) == rule->queryValue)
+                    return rule->response;
+            }
+            return TestHttpResponse::json("{}", 404);
+        });
+    }
 
 private:
-    const TestHttpServer &m_server;
+    struct Rule
+    {
+        QString queryKey;
+        QString queryValue;
+        TestHttpResponse response;
+    };
+
+    TestHttpServer &m_server;
+    QHash<QString, QList<Rule>> m_rules;
 };
 
 class QmlTestSetup : public QObject
@@ -59,8 +100,8 @@ public Q_SLOTS:
 
     void qmlEngineAvailable(QQmlEngine *engine)
     {
-        m_server->setResponse(QStringLiteral("/search/suggest"),
-                              TestHttpResponse::json(R"({"data":[{"keyword":"晴天"}]})"));
+        m_server->setResponse(
+            QStringLiteral("/search/suggest"), TestHttpResponse::json(R"({"data":[{"keyword":"晴天"}]})"));
         m_server->setResponse(QStringLiteral("/missing"), TestHttpResponse::json("gone", 404));
         serveOneSongForEveryHash();
         serveCatalogue();
@@ -92,9 +133,10 @@ private:
     // Every song hash plays the same short melody, so a queued song can become the current one.
     void serveOneSongForEveryHash()
     {
-        const QJsonObject answer{{QStringLiteral("url"), QJsonArray{m_server->url(QStringLiteral("/audio/song.wav"))}}};
+        const QJsonObject answer { { QStringLiteral("url"),
+            QJsonArray { m_server->url(QStringLiteral("/audio/song.wav")) } } };
         m_server->setResponse(QStringLiteral("/api/song/url"),
-                              TestHttpResponse::json(QJsonDocument(answer).toJson(QJsonDocument::Compact)));
+            TestHttpResponse::json(QJsonDocument(answer).toJson(QJsonDocument::Compact)));
         TestHttpResponse audio;
         audio.contentType = "audio/wav";
         audio.body = TestAudio::melodyWav(4000);
@@ -105,13 +147,13 @@ private:
     void serveCatalogue()
     {
         m_server->setResponse(QStringLiteral("/api/search/hot"),
-                              TestHttpResponse::json("{\"data\":{\"list\":[{\"keywords\":[{\"keyword\":\"晴天\"}]}]}}"));
+            TestHttpResponse::json("{\"data\":{\"list\":[{\"keywords\":[{\"keyword\":\"晴天\"}]}]}}"));
         m_server->setResponse(QStringLiteral("/api/top/song"),
-                              TestHttpResponse::json("{\"data\":[{\"songname\":\"晴天\",\"hash\":\"h1\",\"album_name\":\"叶惠美\","
-                                                     "\"timelength_128\":269000,\"authors\":[{\"author_name\":\"周杰伦\"}]}]}"));
+            TestHttpResponse::json("{\"data\":[{\"songname\":\"晴天\",\"hash\":\"h1\",\"album_name\":\"叶惠美\","
+                                   "\"timelength_128\":269000,\"authors\":[{\"author_name\":\"周杰伦\"}]}]}"));
         m_server->setResponse(QStringLiteral("/api/top/playlist"),
-                              TestHttpResponse::json("{\"data\":{\"special_list\":[{\"specialname\":\"华语\","
-                                                     "\"global_collection_id\":\"c1\"}]}}"));
+            TestHttpResponse::json("{\"data\":{\"special_list\":[{\"specialname\":\"华语\","
+                                   "\"global_collection_id\":\"c1\"}]}}"));
     }
 
     std::unique_ptr<TestEnvironment> m_environment;
