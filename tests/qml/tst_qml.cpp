@@ -22,6 +22,7 @@
 #include <QQmlEngine>
 #include <QtQuickTest>
 
+#include <algorithm>
 #include <memory>
 
 // What the documents' requests reached the server, so that a test can tell a request sent from one not sent; and
@@ -45,21 +46,22 @@ public:
         return QString();
     }
 
-    // Answers requests to `path` with this JSON text and HTTP status after `delayMs`; with a query key, only those
-    // whose query has that value, so that two requests to one path can be answered differently. A later rule for
-    // the same path and query replaces an earlier one; a request that no rule matches gets a 404.
+    // Answers requests to `path` with this JSON text and HTTP status after `delayMs`; with `matching` ("id=a&page=2"),
+    // only those whose query holds every one of these values, so that requests to one path can be answered
+    // differently. The latest rule that matches answers; a rule for the same path and query replaces an earlier one;
+    // a request that no rule matches gets a 404.
     Q_INVOKABLE void answerJson(const QString &path, const QString &body, int delayMs = 0, int status = 200,
-        const QString &queryKey = QString(), const QString &queryValue = QString())
+        const QString &matching = QString())
     {
         QList<Rule> &rules = m_rules[path];
-        rules.removeIf([&](const Rule &rule) { return rule.queryKey == queryKey && rule.queryValue == queryValue; });
+        rules.removeIf([&](const Rule &rule) { return rule.matching == matching; });
         TestHttpResponse response = TestHttpResponse::json(body.toUtf8(), status);
         response.delayMs = delayMs;
-        rules.append({ queryKey, queryValue, response });
+        rules.append({ matching, response });
         m_server.setHandler(path, [this, path](const TestHttpRequest &request) {
             const QList<Rule> &candidates = m_rules[path];
             for (auto rule = candidates.crbegin(); rule != candidates.crend(); ++rule) {
-                if (rule->queryKey.isEmpty() || request.queryValue(rule->queryKey) == rule->queryValue)
+                if (rule->matches(request))
                     return rule->response;
             }
             return TestHttpResponse::json("{}", 404);
@@ -69,9 +71,15 @@ public:
 private:
     struct Rule
     {
-        QString queryKey;
-        QString queryValue;
+        QString matching;
         TestHttpResponse response;
+
+        bool matches(const TestHttpRequest &request) const
+        {
+            const auto items = QUrlQuery(matching).queryItems(QUrl::FullyDecoded);
+            return std::all_of(items.cbegin(), items.cend(),
+                [&](const auto &item) { return request.queryValue(item.first) == item.second; });
+        }
     };
 
     TestHttpServer &m_server;

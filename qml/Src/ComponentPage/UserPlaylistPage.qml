@@ -282,6 +282,8 @@ Item {
         width: parent.width
         height: parent.height
         visible: page.loggedIn && opacity > 0.01
+        // While it fades out it lies above or beside the other view: taps belong to the view being shown.
+        enabled: page.viewState === "list"
         opacity: page.viewState === "list" ? 1 : 0
         x: page.viewState === "list" ? 0 : -width * 0.15
         Behavior on opacity { NumberAnimation { duration: 200; easing.type: Easing.OutCubic } }
@@ -447,6 +449,7 @@ Item {
         width: parent.width
         height: parent.height
         visible: page.loggedIn && opacity > 0.01
+        enabled: page.viewState === "detail"
         opacity: page.viewState === "detail" ? 1 : 0
         x: page.viewState === "detail" ? 0 : width * 0.15
         Behavior on opacity { NumberAnimation { duration: 200; easing.type: Easing.OutCubic } }
