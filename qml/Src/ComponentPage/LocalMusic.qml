@@ -41,6 +41,7 @@ Rectangle {
 
         TintedIcon {
             id: buttonIcon
+            objectName: "glyph"
             anchors.centerIn: parent
             width: roundButton.glyphSize
             height: roundButton.glyphSize
