@@ -74,9 +74,10 @@ Popup {
     component DetailRow: Row {
         property alias glyph: detailIcon.source
         property alias text: detailText.text
+        readonly property bool hasText: detailText.text !== ""
 
         spacing: 6
-        visible: detailText.text !== ""
+        visible: hasText
         TintedIcon {
             id: detailIcon
             anchors.verticalCenter: parent.verticalCenter
@@ -208,7 +209,8 @@ Popup {
             id: details
             width: parent.width
             spacing: 6
-            visible: birthdayRow.visible || occupationRow.visible
+            // Not the rows' own visibility, which follows this column's.
+            visible: birthdayRow.hasText || occupationRow.hasText
 
             DetailRow {
                 id: birthdayRow
