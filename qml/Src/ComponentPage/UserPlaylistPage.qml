@@ -705,31 +705,36 @@ Item {
                         }
                     }
 
-                    Row {
+                    // Keeps its place while the buttons are hidden, so the album and duration never move.
+                    Item {
                         width: page.togetherMode ? 34 : 68
                         height: 30
                         anchors.verticalCenter: parent.verticalCenter
-                        spacing: 4
-                        visible: songRow.hovered && !songRow.playing
 
-                        SongActionButton {
-                            objectName: "playNowButton"
-                            visible: !page.togetherMode
-                            glyph: "qrc:/image/playnow.png"
-                            hoverTint: "#4FC3F7"
-                            onTapped: page.playNow(songRow.modelData)
-                        }
-                        SongActionButton {
-                            objectName: "addToQueueButton"
-                            visible: !page.togetherMode
-                            glyph: "qrc:/image/addplaylist.png"
-                            onTapped: page.addToQueue(songRow.modelData)
-                        }
-                        SongActionButton {
-                            objectName: "addToRoomButton"
-                            visible: page.togetherMode
-                            glyph: "qrc:/image/yinle.png"
-                            onTapped: page.addToRoom(songRow.modelData)
+                        Row {
+                            anchors.fill: parent
+                            spacing: 4
+                            visible: songRow.hovered && !songRow.playing
+
+                            SongActionButton {
+                                objectName: "playNowButton"
+                                visible: !page.togetherMode
+                                glyph: "qrc:/image/playnow.png"
+                                hoverTint: "#4FC3F7"
+                                onTapped: page.playNow(songRow.modelData)
+                            }
+                            SongActionButton {
+                                objectName: "addToQueueButton"
+                                visible: !page.togetherMode
+                                glyph: "qrc:/image/addplaylist.png"
+                                onTapped: page.addToQueue(songRow.modelData)
+                            }
+                            SongActionButton {
+                                objectName: "addToRoomButton"
+                                visible: page.togetherMode
+                                glyph: "qrc:/image/yinle.png"
+                                onTapped: page.addToRoom(songRow.modelData)
+                            }
                         }
                     }
 
