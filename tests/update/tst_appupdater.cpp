@@ -4,11 +4,11 @@
 #include "update/appupdater.h"
 #include "net/requestlimits.h"
 #include "platform/installerlauncher.h"
+#include "eventloopwatch.h"
 #include "filesizelimit.h"
 #include "jsonliteral.h"
 #include "servicefixture.h"
 
-#include <QElapsedTimer>
 #include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
@@ -437,12 +437,9 @@ private Q_SLOTS:
 
     void missingInstallerIsReported()
     {
-        m_server.setResponse(installerPath, TestHttpResponse::json(installerBytes()));
         AppUpdater updater;
-        checkWith(updater, QStringLiteral("0.6.0"), m_server.url(installerPath), md5Of(installerBytes()));
         DownloadSpies spies(updater);
-        updater.downloadUpdate();
-        QVERIFY(spies.finished.wait());
+        QVERIFY(downloadVerified(updater, installerBytes()));
         QVERIFY(QFile::remove(m_tempDir + QStringLiteral("/KorvelMusic_0.6.0_setup.exe")));
         updater.installUpdate();
         QCOMPARE(spies.failed.count(), 1);
@@ -497,12 +494,9 @@ private Q_SLOTS:
         QFile::remove(ranFile);
         qputenv("KORVEL_TEST_INSTALLER_RAN", ranFile.toUtf8());
         const QByteArray script = "#!/bin/sh\ntouch \"$KORVEL_TEST_INSTALLER_RAN\"\n";
-        m_server.setResponse(installerPath, TestHttpResponse::json(script));
         AppUpdater updater;
-        checkWith(updater, QStringLiteral("0.6.0"), m_server.url(installerPath), md5Of(script));
         DownloadSpies spies(updater);
-        updater.downloadUpdate();
-        QVERIFY(spies.finished.wait());
+        QVERIFY(downloadVerified(updater, script));
 
         const QString installer = m_tempDir + QStringLiteral("/KorvelMusic_0.6.0_setup.exe");
         QFile changed(installer);
@@ -535,12 +529,9 @@ private Q_SLOTS:
             QVERIFY(QDir().mkpath(m_tempDir));
             QVERIFY(QFile::setPermissions(m_tempDir, QFileDevice::Permissions(0x7777)));
         }
-        m_server.setResponse(installerPath, TestHttpResponse::json(installerBytes()));
         AppUpdater updater;
-        checkWith(updater, QStringLiteral("0.6.0"), m_server.url(installerPath), md5Of(installerBytes()));
         DownloadSpies spies(updater);
-        updater.downloadUpdate();
-        QVERIFY(spies.finished.wait());
+        QVERIFY(downloadVerified(updater, installerBytes()));
 
         QString error;
         QCOMPARE(Platform::installerDirectory(&error), m_tempDir);
@@ -594,18 +585,10 @@ private Q_SLOTS:
         AppUpdater updater;
         checkWith(updater, QStringLiteral("0.6.0"), m_server.url(installerPath), md5Of(installerBytes()));
         DownloadSpies spies(updater);
-        QElapsedTimer sinceTick;
-        qint64 longestGap = 0;
-        QTimer ticker;
-        connect(&ticker, &QTimer::timeout, this, [&] {
-            if (sinceTick.isValid())
-                longestGap = qMax(longestGap, sinceTick.elapsed());
-            sinceTick.start();
-        });
-        ticker.start(20);
+        const EventLoopWatch loop;
         updater.downloadUpdate();
         QVERIFY(spies.failed.wait(60000));
-        ticker.stop();
+        const qint64 longestGap = loop.longestGapMs();
         QCOMPARE(spies.failed.at(0).at(0).toString(), QStringLiteral("Answer too large"));
         QCOMPARE(spies.finished.count(), 0);
         QVERIFY(!updater.downloading());
@@ -632,6 +615,16 @@ private Q_SLOTS:
     }
 
 private:
+    // Serves the installer, checks, downloads it and waits until it is verified.
+    bool downloadVerified(AppUpdater &updater, const QByteArray &installer)
+    {
+        m_server.setResponse(installerPath, TestHttpResponse::json(installer));
+        checkWith(updater, QStringLiteral("0.6.0"), m_server.url(installerPath), md5Of(installer));
+        QSignalSpy finished(&updater, &AppUpdater::downloadFinished);
+        updater.downloadUpdate();
+        return finished.wait();
+    }
+
     // Runs a check whose answer names this version, installer URL and MD5.
     void checkWith(AppUpdater &updater, const QString &version, const QString &url, const QString &md5)
     {
