@@ -110,6 +110,22 @@ TestCase {
         compare(findChild(page, "playAllButton").enabled, false)
     }
 
+    function test_aVeryLongTitleStaysInsideItsRow() {
+        const name = "歌手 - " + "很长的歌名".repeat(60)
+        testServer.setJson(tracksPath, JSON.stringify({ data: { songs: [{ name: name, hash: "long", timelen: 1000 }] } }))
+        const page = openPlaylist("L")
+        tryVerify(() => page.tracksReady && page.trackList.count === 1)
+        const row = page.trackList.itemAtIndex(0)
+        const title = findChild(row, "trackTitle")
+        verify(title.truncated)
+        const right = title.mapToItem(row, title.width, 0).x
+        verify(right < row.width - 150, "the title leaves room for the actions: " + right)
+        mouseMove(row, row.width / 2, row.height / 2)
+        tryVerify(() => row.hovered)
+        const next = findChild(row, "playNextButton")
+        verify(next.mapToItem(row, next.width, 0).x <= row.width, "the actions stay inside the row")
+    }
+
     function test_cardTexts_data() {
         return [
             { tag: "no play count", playlist: { specialname: "无", intro: "", imgurl: "", tags: "" },

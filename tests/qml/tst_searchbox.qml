@@ -202,6 +202,28 @@ TestCase {
         playlistmanager.playstop()
     }
 
+    function test_typingAfterASearchShowsTheDropDownAndEscapeClosesIt() {
+        type("ab")
+        keyClick(Qt.Key_Return)
+        compare(box.dropDown.opened, false)
+        keyClick("c")
+        compare(box.dropDown.opened, true)
+        tryVerify(() => box.dropDown.suggestionRows.count === 2 && suggestionRow(0).modelData.hintInfo === "abc 晴天")
+        keyClick(Qt.Key_Escape)
+        compare(box.dropDown.opened, false)
+        compare(box.field.text, "abc")
+    }
+
+    function test_aVeryLongKeywordLeavesRoomForTheCount() {
+        BasicConfig.searchKeyword = "很长的关键词".repeat(40)
+        BasicConfig.pushsearchsongPage("qrc:/Src/ComponentPage/SearchresultPage.qml")
+        const page = resultsPage()
+        verify(findChild(page, "keywordLabel").truncated)
+        const count = findChild(page, "hitCount")
+        verify(count.mapToItem(page, count.width, 0).x <= page.width, "the count is on the page")
+        compare(count.text, "的相关搜索如下，找到2首单曲")
+    }
+
     function test_aSuggestionStartsASearch() {
         type("七里")
         tryCompare(box.dropDown.suggestionRows, "count", 2)

@@ -1,13 +1,14 @@
 // The screenshot tour: runs the player's own start-up with a document that opens the main window, walks through its
 // screens and saves a picture of each into the directory given as the first argument.
 #include "app/startup.h"
+#include "together/websocketclient.h"
 
 #include <QImage>
 #include <QObject>
 #include <QQmlEngine>
 #include <QQuickWindow>
 
-// Saves what a window shows, as the window system would get it.
+// Saves what a window shows, as the window system would get it, and finds the items a step acts on.
 class WindowCamera : public QObject
 {
     Q_OBJECT
@@ -18,12 +19,22 @@ public:
         auto *quickWindow = qobject_cast<QQuickWindow *>(window);
         return quickWindow && quickWindow->grabWindow().save(path);
     }
+
+    // The first object below `root` with this object name, popups included (they are object children of the item
+    // that declares them).
+    Q_INVOKABLE QObject *find(QObject *root, const QString &name) const
+    {
+        return root ? root->findChild<QObject *>(name) : nullptr;
+    }
 };
 
 int main(int argc, char *argv[])
 {
-    qmlRegisterSingletonType<WindowCamera>("KorvelTour", 1, 0, "WindowCamera",
-                                           [](QQmlEngine *, QJSEngine *) { return new WindowCamera; });
+    // A friend in the listen-together room: a second room client of its own, with no player behind it.
+    qmlRegisterSingletonType<WebSocketClient>("KorvelTour", 1, 0, "TourFriend",
+        [](QQmlEngine *, QJSEngine *) { return new WebSocketClient(nullptr, nullptr); });
+    qmlRegisterSingletonType<WindowCamera>(
+        "KorvelTour", 1, 0, "WindowCamera", [](QQmlEngine *, QJSEngine *) { return new WindowCamera; });
     return runKorvelMusic(argc, argv, QUrl::fromLocalFile(QStringLiteral(KORVEL_TOUR_DOCUMENT)));
 }
 
