@@ -86,24 +86,23 @@ struct Service
     }
 };
 
-// A song of the catalogue long enough for the whole run.
-QJsonObject longSong(const QString &apiBase, qint64 minimumMs)
+// The catalogue's songs, longest first: the room plays them one after another through the run.
+QList<QJsonObject> songsLongestFirst(const QString &apiBase)
 {
     QNetworkAccessManager manager;
     QNetworkReply *reply = manager.get(QNetworkRequest(QUrl(apiBase + QStringLiteral("/top/song?pagesize=100"))));
     QEventLoop loop;
     QObject::connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
     loop.exec();
-    QJsonObject found;
+    QList<QJsonObject> songs;
     for (const QJsonValue &song :
-        QJsonDocument::fromJson(reply->readAll()).object().value(QStringLiteral("data")).toArray()) {
-        if (song.toObject().value(QStringLiteral("timelength_128")).toDouble() >= double(minimumMs)) {
-            found = song.toObject();
-            break;
-        }
-    }
+        QJsonDocument::fromJson(reply->readAll()).object().value(QStringLiteral("data")).toArray())
+        songs.append(song.toObject());
     reply->deleteLater();
-    return found;
+    std::sort(songs.begin(), songs.end(), [](const QJsonObject &a, const QJsonObject &b) {
+        return a.value(QStringLiteral("timelength_128")).toDouble() > b.value(QStringLiteral("timelength_128")).toDouble();
+    });
+    return songs;
 }
 
 double percentile(std::vector<qint64> values, double p)
@@ -118,6 +117,7 @@ double percentile(std::vector<qint64> values, double p)
 
 int main(int argc, char *argv[])
 {
+    qputenv("QT_MEDIA_BACKEND", "ffmpeg");
     QCoreApplication app(argc, argv);
     QCommandLineParser parser;
     parser.setApplicationDescription(
@@ -137,9 +137,9 @@ int main(int argc, char *argv[])
         return 1;
     TestEnvironment environment(demo.apiBase);
     qputenv("KORVEL_ROOM_SERVER", demo.roomServer.toUtf8());
-    const QJsonObject song = longSong(demo.apiBase, qint64(steadySeconds + 15) * 1000);
-    if (song.isEmpty()) {
-        std::fprintf(stderr, "no song of the catalogue is long enough\n");
+    const QList<QJsonObject> songs = songsLongestFirst(demo.apiBase);
+    if (songs.size() < 4) {
+        std::fprintf(stderr, "the catalogue has too few songs\n");
         return 1;
     }
 
@@ -148,8 +148,16 @@ int main(int argc, char *argv[])
     first.client.setUrl(QStringLiteral("bench"), QStringLiteral("first"));
     if (!waitFor([&] { return first.client.isConnected(); }, 5000))
         return 1;
-    first.client.addSongToTogether(song.value(QStringLiteral("songname")).toString(),
-        song.value(QStringLiteral("hash")).toString(), QString(), QString(), QString(), QString());
+    // Enough songs for the whole run; the room moves on to the next at the end of each.
+    qint64 queuedMs = 0;
+    for (const QJsonObject &song : songs) {
+        if (queuedMs > qint64(steadySeconds + 30) * 1000)
+            break;
+        first.client.addSongToTogether(song.value(QStringLiteral("songname")).toString(),
+            song.value(QStringLiteral("hash")).toString(), QString(), QString(), QString(), QString());
+        queuedMs += qint64(song.value(QStringLiteral("timelength_128")).toDouble());
+        wait(150);
+    }
     if (!waitFor([&] { return first.playing() && first.player()->position() >= 5000; }, 20000)) {
         std::fprintf(stderr, "the first member did not play\n");
         return 1;
@@ -171,7 +179,8 @@ int main(int argc, char *argv[])
     steady.start();
     while (steady.elapsed() < qint64(steadySeconds) * 1000) {
         wait(100);
-        if (first.playing() && late.playing())
+        // Only while both play the same song: a song change reaches the two at slightly different moments.
+        if (first.playing() && late.playing() && first.manager.currentSongHash() == late.manager.currentSongHash())
             offsets.push_back(std::abs(offset()));
     }
 

@@ -3,8 +3,9 @@
 # (or offscreen when Xvfb is missing) with a document that walks through the main window's screens, and writes the
 # pictures into ${1:-tour-shots}: the main window in the dark and the light theme, the play queue with songs, the
 # playing page with a song playing, the toasts, and in both themes the home page, a playlist, the search drop-down,
-# the search results, the login popup, the user menu, the user's playlists and the update dialog. A picture of the
-# whole X screen is added at the end.
+# the search results, the login popup, the user menu, the user's playlists, the update dialog, and the listen-together
+# join page, room list and a room with two members, songs and chat. A picture of the whole X screen is added at the
+# end.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 out=$(mkdir -p "${1:-tour-shots}" && cd "${1:-tour-shots}" && pwd)

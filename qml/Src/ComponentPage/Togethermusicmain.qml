@@ -241,6 +241,9 @@ Item {
         anchors.margins: 20
         anchors.topMargin: 6
         anchors.bottomMargin: 6
+        // Beside the open song drawer rather than under it, so that no line is hidden.
+        anchors.rightMargin: page.drawerOpen ? 400 : 46
+        Behavior on anchors.rightMargin { NumberAnimation { duration: 280; easing.type: Easing.OutCubic } }
         spacing: 6
         clip: true
         // Whether the list showed its end just before the messages were replaced: the new model resets the view,
