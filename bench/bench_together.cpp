@@ -100,7 +100,8 @@ QList<QJsonObject> songsLongestFirst(const QString &apiBase)
         songs.append(song.toObject());
     reply->deleteLater();
     std::sort(songs.begin(), songs.end(), [](const QJsonObject &a, const QJsonObject &b) {
-        return a.value(QStringLiteral("timelength_128")).toDouble() > b.value(QStringLiteral("timelength_128")).toDouble();
+        return a.value(QStringLiteral("timelength_128")).toDouble()
+            > b.value(QStringLiteral("timelength_128")).toDouble();
     });
     return songs;
 }
@@ -190,8 +191,9 @@ int main(int argc, char *argv[])
     else
         std::printf("not within 200 ms after %lld ms (1 s after it started playing it was %lld ms off)\n",
             static_cast<long long>(catchUpMs), static_cast<long long>(settledOffset));
-    std::printf("offset over %d s of steady play (%zu samples): p50 %.0f ms, p95 %.0f ms, max %.0f ms\n", steadySeconds,
-        offsets.size(), percentile(offsets, 0.5), percentile(offsets, 0.95), percentile(offsets, 1.0));
+    std::printf(
+        "offset over %d s of steady play, song changes included (%zu samples): p50 %.0f ms, p95 %.0f ms, max %.0f ms\n",
+        steadySeconds, offsets.size(), percentile(offsets, 0.5), percentile(offsets, 0.95), percentile(offsets, 1.0));
     first.client.disconnectFromServer();
     late.client.disconnectFromServer();
     demo.process.terminate();
