@@ -2,7 +2,7 @@
 #include "playbacklog.h"
 
 #include "playlistmanager.h"
-#include "together/roomprotocol.h"
+#include "net/serviceurl.h"
 
 #include <QFile>
 #include <QJsonObject>
@@ -35,9 +35,9 @@ SongInfo TogetherPlayback::songFromServer(const QJsonObject &entry)
     song.singername = text("singername");
     song.album_name = text("album_name");
     song.duration = text("duration");
-    song.union_cover = RoomProtocol::webUrlOrEmpty(text("cover_url"));
+    song.union_cover = Net::webUrlOrEmpty(text("cover_url"));
     song.added_by_nickname = text("added_by_nickname");
-    song.added_by_avatar = RoomProtocol::webUrlOrEmpty(text("added_by_avatar"));
+    song.added_by_avatar = Net::webUrlOrEmpty(text("added_by_avatar"));
     return song;
 }
 
@@ -139,7 +139,7 @@ void TogetherPlayback::fetchUrlAndStart(int index, const QString &songhash)
     m_host.fetchTogetherSongUrl(songhash, [this, start, index, songhash](const QString &url) {
         if (!isStillCurrent(start, index, songhash))
             return;
-        const QString webUrl = RoomProtocol::webUrlOrEmpty(url);
+        const QString webUrl = Net::webUrlOrEmpty(url);
         if (webUrl.isEmpty()) {
             qCWarning(lcPlayback) << "一起听模式 - 无法获取歌曲URL，hash:" << songhash;
             m_waitingForUrl = false;

@@ -1,6 +1,6 @@
 #include "roomfeed.h"
 
-#include "roomprotocol.h"
+#include "net/serviceurl.h"
 
 namespace {
 
@@ -15,7 +15,7 @@ QVariantMap RoomFeed::chatEntry(const Chat &chat)
         { typeKey, QStringLiteral("chat") },
         { QStringLiteral("userid"), chat.userid },
         { QStringLiteral("nickname"), chat.nickname },
-        { QStringLiteral("avatarUrl"), RoomProtocol::webUrlOrEmpty(chat.avatarUrl) },
+        { QStringLiteral("avatarUrl"), Net::webUrlOrEmpty(chat.avatarUrl) },
         { QStringLiteral("message"), chat.message },
         { QStringLiteral("time"), chat.time },
     };
@@ -76,8 +76,8 @@ bool RoomFeed::addActivity(const QJsonArray &actions)
         QVariantMap entry = actions.at(i).toObject().toVariantMap();
         entry.insert(typeKey, QStringLiteral("action"));
         if (entry.contains(QStringLiteral("avatar_url")))
-            entry.insert(QStringLiteral("avatar_url"),
-                RoomProtocol::webUrlOrEmpty(entry.value(QStringLiteral("avatar_url")).toString()));
+            entry.insert(
+                QStringLiteral("avatar_url"), Net::webUrlOrEmpty(entry.value(QStringLiteral("avatar_url")).toString()));
         if (isRepeat(entry))
             continue;
         m_entries.append(entry);

@@ -1,8 +1,9 @@
 #include "roomprotocol.h"
 
+#include "net/serviceurl.h"
+
 #include <QJsonDocument>
 #include <QStringList>
-#include <QUrl>
 
 namespace RoomProtocol {
 
@@ -24,10 +25,10 @@ SongInfo readSongInfo(const QJsonObject &data)
 {
     SongInfo song;
     song.songhash = text(data, "songhash");
-    song.songUrl = webUrlOrEmpty(text(data, "song_url"));
+    song.songUrl = Net::webUrlOrEmpty(text(data, "song_url"));
     song.songname = text(data, "songname");
     song.singername = text(data, "singername");
-    song.coverUrl = webUrlOrEmpty(text(data, "cover_url"));
+    song.coverUrl = Net::webUrlOrEmpty(text(data, "cover_url"));
     song.albumName = text(data, "album_name");
     song.duration = text(data, "duration");
     song.playedPercent = data.value(QLatin1String("played_percent")).toDouble();
@@ -70,15 +71,6 @@ qint64 songLengthMs(const QString &duration)
     bool ok = false;
     const double seconds = duration.toDouble(&ok);
     return ok ? qint64(seconds * 1000) : 0;
-}
-
-QString webUrlOrEmpty(const QString &text)
-{
-    const QUrl url(text, QUrl::StrictMode);
-    const QString scheme = url.scheme().toLower();
-    const bool web = url.isValid() && !url.host().isEmpty()
-        && (scheme == QLatin1String("http") || scheme == QLatin1String("https"));
-    return web ? text : QString();
 }
 
 } // namespace RoomProtocol

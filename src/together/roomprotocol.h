@@ -62,9 +62,6 @@ QString toText(const QJsonObject &object);
 // The length of a song from its "duration" text ("m:ss" or seconds); 0 when it is neither.
 qint64 songLengthMs(const QString &duration);
 
-// The text when it is an http or https URL, else an empty text: a member's URL never names a local file or scheme.
-QString webUrlOrEmpty(const QString &text);
-
 // "is_playing": any number but 0 means playing; 0 and anything that is not a number mean paused.
 bool readFlag(const QJsonValue &value);
 

@@ -2,6 +2,7 @@
 
 #include "account/usermanager.h"
 #include "net/serviceendpoints.h"
+#include "net/serviceurl.h"
 #include "playback/playlistmanager.h"
 #include "roomprotocol.h"
 
@@ -21,11 +22,6 @@ constexpr double driftToleranceMs = 3000;
 // then the room has started the song over.
 constexpr double restartBehindMs = 3000;
 constexpr double startOverFraction = 0.05;
-
-QString queryValue(const QString &text)
-{
-    return QString::fromLatin1(QUrl::toPercentEncoding(text));
-}
 
 } // namespace
 
@@ -74,13 +70,10 @@ WebSocketClient::WebSocketClient(
 QUrl WebSocketClient::endpointFor(const QString &roomid, const QString &userid) const
 {
     const bool loggedIn = m_userManager && m_userManager->isLoggedIn();
-    const QString nickname = loggedIn ? m_userManager->nickname() : QString();
-    const QString avatar = loggedIn ? m_userManager->avatarUrl() : QString();
-    QUrl url(ServiceEndpoints::roomWebSocketUrl());
-    url.setQuery(QStringLiteral("userid=%1&roomid=%2&nickname=%3&avatar=%4")
-                     .arg(queryValue(userid), queryValue(roomid), queryValue(nickname), queryValue(avatar)),
-        QUrl::StrictMode);
-    return url;
+    return Net::withQuery(QUrl(ServiceEndpoints::roomWebSocketUrl()),
+        { { QStringLiteral("userid"), userid }, { QStringLiteral("roomid"), roomid },
+            { QStringLiteral("nickname"), loggedIn ? m_userManager->nickname() : QString() },
+            { QStringLiteral("avatar"), loggedIn ? m_userManager->avatarUrl() : QString() } });
 }
 
 void WebSocketClient::setUrl(const QString &roomid, const QString &userid)
@@ -400,8 +393,8 @@ void WebSocketClient::handleMemberList(QJsonObject message)
     QJsonArray clients = message.value(QLatin1String("client_list")).toArray();
     for (qsizetype i = 0; i < clients.size(); ++i) {
         QJsonObject client = clients.at(i).toObject();
-        client.insert(QStringLiteral("avatar_url"),
-            RoomProtocol::webUrlOrEmpty(client.value(QLatin1String("avatar_url")).toString()));
+        client.insert(
+            QStringLiteral("avatar_url"), Net::webUrlOrEmpty(client.value(QLatin1String("avatar_url")).toString()));
         clients.replace(i, client);
     }
     if (message.value(QLatin1String("client_list")).isArray())
@@ -414,8 +407,7 @@ void WebSocketClient::handleChat(const QJsonObject &data)
     const RoomFeed::Chat chat = RoomFeed::readChat(data);
     m_feed.addChat(chat);
     Q_EMIT messagesUpdated();
-    Q_EMIT chatMessageReceived(
-        chat.userid, chat.nickname, RoomProtocol::webUrlOrEmpty(chat.avatarUrl), chat.message, chat.time);
+    Q_EMIT chatMessageReceived(chat.userid, chat.nickname, Net::webUrlOrEmpty(chat.avatarUrl), chat.message, chat.time);
 }
 
 void WebSocketClient::handleActivity(const QJsonArray &actions)

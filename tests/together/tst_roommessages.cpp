@@ -1,4 +1,5 @@
 // The room protocol's rules read alone: song lengths, member URLs, play flags, and the chat and activity feed.
+#include "net/serviceurl.h"
 #include "together/roomfeed.h"
 #include "together/roomprotocol.h"
 
@@ -68,7 +69,7 @@ private Q_SLOTS:
     {
         QFETCH(QString, url);
         QFETCH(bool, kept);
-        QCOMPARE(RoomProtocol::webUrlOrEmpty(url), kept ? url : QString());
+        QCOMPARE(Net::webUrlOrEmpty(url), kept ? url : QString());
         const RoomProtocol::SongInfo song
             = RoomProtocol::readSongInfo({ { QStringLiteral("song_url"), url }, { QStringLiteral("cover_url"), url } });
         QCOMPARE(song.songUrl, kept ? url : QString());

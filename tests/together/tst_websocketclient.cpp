@@ -141,8 +141,8 @@ private Q_SLOTS:
 
     void aLateUrlAnswerDoesNotReplaceTheRoomsNewerSong()
     {
-        TestHttpResponse slow = TestHttpResponse::json(
-            QStringLiteral("{\"url\":[\"%1\"]}").arg(m_service.streamUrl("a")).toUtf8());
+        TestHttpResponse slow
+            = TestHttpResponse::json(QStringLiteral("{\"url\":[\"%1\"]}").arg(m_service.streamUrl("a")).toUtf8());
         slow.delayMs = 1200;
         m_service.setSongUrlAnswer(QStringLiteral("a"), slow);
         QVERIFY(join());
