@@ -104,6 +104,22 @@ TestCase {
         compare(item("userMenu").profile, null)
     }
 
+    // A stored session is refreshed 1.5 s after the window opens; the service refusing it ends the session and asks
+    // the user to log in again.
+    function test_refusedRefreshAtStartOpensTheLoginPopup() {
+        logIn(false, "")
+        testServer.answerJson("/api/login/token", JSON.stringify({ status: 0, error_code: 20018 }))
+        const before = testServer.requestCount("/api/login/token")
+        const component = Qt.createComponent("qrc:/main.qml")
+        const restarted = createTemporaryObject(component, null)
+        wait(1000)
+        compare(testServer.requestCount("/api/login/token"), before, "not before 1.5 s")
+        tryCompare(restarted.loginPopup, "opened", true, 3000)
+        compare(testServer.lastQueryValue("/api/login/token", "userid"), "812")
+        compare(userManager.isLoggedIn, false)
+        compare(findChild(restarted.contentArea, "nicknameText").color, AppTheme.textSecondary)
+    }
+
     function test_themeButtonSwitchesTheThemeAndItsGlyph() {
         const wasDark = AppTheme.isDark
         const button = item("themeButton")
