@@ -160,6 +160,7 @@ TestCase {
     }
 
     function test_enterSearchesAndTheResultsCanBePlayedQueuedAndAdded() {
+        const searchesBefore = testServer.requestCount("/api/search")
         type("晴天")
         keyClick(Qt.Key_Return)
         compare(searchSpy.count, 1)
@@ -170,6 +171,7 @@ TestCase {
         compare(window.sidebar.currentIndex, -1, "no side bar entry stays selected")
         const page = resultsPage()
         compare(testServer.lastQueryValue("/api/search", "keywords"), "晴天")
+        compare(testServer.requestCount("/api/search"), searchesBefore + 1)
         compare(findChild(page, "keywordLabel").text, "晴天")
         compare(findChild(page, "hitCount").text, "的相关搜索如下，找到2首单曲")
 
