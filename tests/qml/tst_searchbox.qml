@@ -50,6 +50,8 @@ TestCase {
         box.history = []
         box.expanded = false
         tryCompare(box, "suggestions", [])
+        BasicConfig.pushPage("qrc:/Src/ComponentPage/HomePage.qml")
+        tryCompare(overlay, "active", false)
         searchSpy.clear()
         playlistmanager.clearPlaylist()
     }
@@ -214,6 +216,22 @@ TestCase {
         keyClick(Qt.Key_Escape)
         compare(box.dropDown.opened, false)
         compare(box.field.text, "abc")
+    }
+
+    function test_aSecondSearchReusesTheResultsPage() {
+        type("one")
+        keyClick(Qt.Key_Return)
+        const page = resultsPage()
+        compare(findChild(resultRow(page, 0), "songTitle").text, "one 之歌1")
+        page.pages.currentIndex = 2
+        box.field.text = ""
+        type("two")
+        keyClick(Qt.Key_Return)
+        compare(overlay.item, page, "the page shown is reused")
+        compare(findChild(page, "keywordLabel").text, "two")
+        tryCompare(findChild(page.complexPage, "loadingOverlay"), "visible", false, 10000)
+        compare(findChild(resultRow(page, 0), "songTitle").text, "two 之歌1")
+        compare(box.history.map(entry => entry.songName), ["one", "two"])
     }
 
     function test_aVeryLongKeywordLeavesRoomForTheCount() {
