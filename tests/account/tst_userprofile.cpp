@@ -9,6 +9,7 @@
 #include <QSignalSpy>
 #include <QTest>
 
+#include <algorithm>
 #include <functional>
 
 using namespace AccountFixture;
@@ -274,6 +275,31 @@ private Q_SLOTS:
         manager.fetchUserPlaylist(2);
         QVERIFY(received.wait(5000));
         QCOMPARE(manager.loadCachedPlaylists(), mapOf(songsPage(1, 2)));
+    }
+
+    // More requests than run at once: the rest wait their turn, and every one is answered.
+    void manyRequestsAtOnceAreAllAnswered()
+    {
+        storePlainSession(sessionToken, QStringLiteral("812"), QStringLiteral("小明"));
+        m_server.setHandler(userPlaylists().route, [](const TestHttpRequest &request) {
+            TestHttpResponse response
+                = TestHttpResponse::json(songsPage(1, request.queryValue(QStringLiteral("page")).toInt()));
+            response.delayMs = 100;
+            return response;
+        });
+        UserManager manager;
+        QSignalSpy received(&manager, &UserManager::userPlaylistReceived);
+        for (int page = 1; page <= 8; ++page)
+            manager.fetchUserPlaylist(page);
+        manager.fetchUserDetail();
+        QTRY_COMPARE_WITH_TIMEOUT(received.count(), 8, 5000);
+        QList<int> pages;
+        for (const QList<QVariant> &arguments : received)
+            pages
+                << arguments.at(0).toMap().value(QStringLiteral("data")).toMap().value(QStringLiteral("page")).toInt();
+        std::sort(pages.begin(), pages.end());
+        QCOMPARE(pages, (QList<int> { 1, 2, 3, 4, 5, 6, 7, 8 }));
+        QTRY_COMPARE(m_server.requestCount(QStringLiteral("/api/user/detail")), 1);
     }
 
     void unusableAnswersAreSilent_data()
