@@ -15,6 +15,7 @@
 #include <QTimer>
 
 #include <cstdio>
+#include <sys/resource.h>
 
 namespace {
 
@@ -157,6 +158,38 @@ void benchmarkPositionUpdate(const QByteArray &audio)
         qlonglong(manager.LyricLine_get().size()), perUpdate);
 }
 
+double processCpuSeconds()
+{
+    rusage usage {};
+    getrusage(RUSAGE_SELF, &usage);
+    return double(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec)
+        + double(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
+}
+
+// CPU time of this process while an uncached song plays from a download throttled just above its bit rate.
+void benchmarkDownloadCpu(TestHttpServer &server, const TestEnvironment &environment)
+{
+    constexpr int seconds = 30;
+    environment.clearCache();
+    TestHttpResponse audioAnswer;
+    audioAnswer.body = TestAudio::melodyWav(60000);
+    audioAnswer.bytesPerSecond = 256000;
+    server.setResponse(QStringLiteral("/audio/cpu"), audioAnswer);
+    server.setResponse(QStringLiteral("/api/song/url"),
+        TestHttpResponse::json(
+            QStringLiteral("{\"url\":[\"%1\"]}").arg(server.url(QStringLiteral("/audio/cpu"))).toUtf8()));
+    PlaylistManager manager;
+    manager.addSong(QStringLiteral("cpu"), QStringLiteral("cpu"), QStringLiteral("singer"), {}, {}, {});
+    const double before = processCpuSeconds();
+    manager.playSongbyindex(manager.playlistcount() - 1);
+    QEventLoop loop;
+    QTimer::singleShot(seconds * 1000, &loop, &QEventLoop::quit);
+    loop.exec();
+    const double used = processCpuSeconds() - before;
+    std::printf("CPU over %d s of a 256 kB/s download while it plays: %.2f s (%.1f %% of one core), at %lld ms\n",
+        seconds, used, used * 100 / seconds, qlonglong(playerOf(manager)->position()));
+}
+
 } // namespace
 
 int main(int argc, char *argv[])
@@ -172,5 +205,6 @@ int main(int argc, char *argv[])
     benchmarkUncached(server, environment, audio);
     benchmarkCached(audio);
     benchmarkPositionUpdate(audio);
+    benchmarkDownloadCpu(server, environment);
     return 0;
 }

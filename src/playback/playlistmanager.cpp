@@ -1,28 +1,24 @@
 #include "playlistmanager.h"
 
-#include <QAudioOutput>
+#include "playbackengine.h"
 
 PlaylistManager::PlaylistManager(QObject *parent)
     : QObject(parent)
-    , m_player(new QMediaPlayer(this))
-    , m_audioOutput(new QAudioOutput(this))
+    , m_engine(new PlaybackEngine(this))
 {
-    m_audioOutput->setVolume(1.0f);
-    m_player->setAudioOutput(m_audioOutput);
     loadPlaylistFromCache();
-    connect(m_player, &QMediaPlayer::mediaStatusChanged, this, &PlaylistManager::handleMediaStatus);
-    connect(m_player, &QMediaPlayer::positionChanged, this, &PlaylistManager::updatePlaybackProgress);
-    // Queued: the backend reports some errors from inside setSource, and starting another song from there
-    // re-enters it and crashes.
-    connect(m_player, &QMediaPlayer::errorOccurred, this, &PlaylistManager::handlePlayerError, Qt::QueuedConnection);
+    connect(m_engine, &PlaybackEngine::loaded, this, &PlaylistManager::handleLoaded);
+    connect(m_engine, &PlaybackEngine::ended, this, &PlaylistManager::handleEndOfMedia);
+    connect(m_engine, &PlaybackEngine::positionChanged, this, &PlaylistManager::updatePlaybackProgress);
+    connect(m_engine, &PlaybackEngine::failed, this, &PlaylistManager::handlePlayerError);
+    connect(m_engine, &PlaybackEngine::outputStarted, this, [this] { setPausedState(false); });
     connect(&m_lyricParser, &LyricParser::parselyricsuc, this, &PlaylistManager::parselyricsuc);
-    connect(&m_mediaDevices, &QMediaDevices::audioOutputsChanged, this, &PlaylistManager::startOutputWhenDeviceAppears);
 }
 
-// The player's reading threads must end before the file they read from is closed with the members.
+// The player lets go of the streams before the downloads that feed them go with the children.
 PlaylistManager::~PlaylistManager()
 {
-    delete m_player;
+    delete m_engine;
 }
 
 const SongInfo *PlaylistManager::currentSong() const

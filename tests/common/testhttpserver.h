@@ -40,6 +40,10 @@ struct TestHttpResponse
     qint64 cutAfterBytes = -1;   // close the connection after this many body bytes
     bool sendContentLength = true;
     bool neverAnswer = false;    // keep the connection open and silent
+    bool acceptRanges = false;   // announce "Accept-Ranges: bytes" and answer a Range request with 206 and its part
+
+    // The part of this answer that a "Range: bytes=first-[last]" request gets.
+    TestHttpResponse forRange(const QByteArray &rangeHeader) const;
 
     static TestHttpResponse json(const QByteArray &body, int status = 200);
 };
