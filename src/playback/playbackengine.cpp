@@ -10,8 +10,10 @@ namespace {
 // running; a stopped player is given this long before its next source.
 constexpr int settleMs = 60;
 constexpr int bufferingCheckMs = 200;
-// A stream plays on after buffering once this much lies ahead of the waiting read (or the download has ended).
+// A stream plays on after buffering once this much lies ahead of where the read waited (or the download has ended):
+// at least this many bytes, and at least this many seconds of the song.
 constexpr qint64 resumeAheadBytes = 256 * 1024;
+constexpr qint64 resumeAheadMs = 2000;
 // A seek in a stream waits until this much has arrived around the target.
 constexpr qint64 seekMarginBytes = 64 * 1024;
 
@@ -131,7 +133,6 @@ void PlaybackEngine::leaveSource()
     m_pendingSeek = -1;
     m_pendingFraction = -1;
     m_waitsForDevice = false;
-    m_positionAtLastCheck = -1;
     if (m_appliedId != 0 && m_player->playbackState() != QMediaPlayer::StoppedState) {
         m_player->stop();
         m_lastApplyMs = nowMs();
@@ -294,7 +295,6 @@ void PlaybackEngine::seekNow(qint64 positionMs)
     if (m_stream)
         m_stream->setGuiReadsMayWait(false);
     setBuffering(false);
-    m_positionAtLastCheck = -1;
     if (m_wantsToPlay && m_player->playbackState() != QMediaPlayer::PlayingState)
         startOutput();
 }
@@ -309,10 +309,8 @@ void PlaybackEngine::watchBuffering()
         applyPendingSeek();
         return;
     }
-    const qint64 waitingAt = m_stream->waitingAt();
-    const qint64 position = m_player->position();
     if (m_buffering) {
-        if (waitingAt < 0 || m_stream->runFrom(waitingAt) >= resumeAheadBytes || m_stream->hasEnded()) {
+        if (m_stream->runFrom(m_bufferingFrom) >= resumeAheadFor() || m_stream->hasEnded()) {
             setBuffering(false);
             if (m_wantsToPlay)
                 startOutput();
@@ -321,11 +319,21 @@ void PlaybackEngine::watchBuffering()
     }
     // The backend reads only a little ahead of what it plays, and its clock runs on while a read waits: audio that
     // arrives late is dropped. So a waiting read pauses the player at once.
-    Q_UNUSED(position)
+    const qint64 waitingAt = m_stream->waitingAt();
     if (waitingAt >= 0 && m_wantsToPlay && !m_stream->hasEnded()) {
+        m_bufferingFrom = waitingAt;
         setBuffering(true);
         m_player->pause();
     }
+}
+
+qint64 PlaybackEngine::resumeAheadFor() const
+{
+    const qint64 size = m_stream->totalSize();
+    const qint64 length = m_player->duration();
+    const qint64 forTime = size > 0 && length > 0 ? size * resumeAheadMs / length : 0;
+    const qint64 wanted = qMax(resumeAheadBytes, forTime);
+    return size > 0 ? qMin(wanted, size - m_bufferingFrom) : wanted;
 }
 
 void PlaybackEngine::setBuffering(bool buffering)

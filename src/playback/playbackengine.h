@@ -71,6 +71,7 @@ private:
     void seekNow(qint64 positionMs);
     void watchBuffering();
     void setBuffering(bool buffering);
+    qint64 resumeAheadFor() const;
 
     QMediaPlayer *m_player = nullptr;
     QAudioOutput *m_audioOutput = nullptr;
@@ -90,5 +91,5 @@ private:
     bool m_wantsToPlay = false;
     bool m_waitsForDevice = false;
     bool m_buffering = false;
-    qint64 m_positionAtLastCheck = -1;
+    qint64 m_bufferingFrom = 0; // where the read waited that started the buffering
 };

@@ -212,7 +212,9 @@ private Q_SLOTS:
         manager.playSongbyindex(0);
         QTRY_VERIFY_WITH_TIMEOUT(isPlaying(manager), playbackTimeoutMs);
         QTRY_VERIFY(player->position() > 1000);
-        const QUrl songUrl(m_service.streamUrl(QStringLiteral("a")));
+        // The whole song has arrived by now: the retry plays its cached copy.
+        QTRY_VERIFY(QFile::exists(cachePathAt(manager, 0)));
+        const QUrl songUrl = QUrl::fromLocalFile(cachePathAt(manager, 0));
 
         LogCapture log;
         const qint64 position = player->position();
@@ -266,7 +268,7 @@ private Q_SLOTS:
         QVERIFY(writeCachedSong(manager, 0, 3000));
         QVERIFY(writeCachedSong(manager, 1, 3000));
         manager.playSongbyindex(0);
-        QTRY_VERIFY(isPlaying(manager));
+        QTRY_VERIFY(manager.getpercent() > 0);
         LogCapture log;
         raiseError(playerOf(manager), QMediaPlayer::FormatError, QStringLiteral("Unsupported format"));
         QTRY_VERIFY(log.contains(QStringLiteral("修复失败，跳过当前歌曲")));

@@ -141,7 +141,7 @@ private Q_SLOTS:
         queueSong(manager, QStringLiteral("third"));
         queueSong(manager, QStringLiteral("second"));
         int streamsPlayed = 0;
-        connect(&manager, &PlaylistManager::currentSongChanged, this, [&] { streamsPlayed += isPlayingSource(manager); });
+        connect(&manager, &PlaylistManager::isPausedChanged, this, [&] { streamsPlayed += isPlayingSource(manager); });
 
         manager.playSongbyindex(0); // URL still on its way when the user moves on
         manager.playSongbyindex(1);
