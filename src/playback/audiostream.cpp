@@ -153,8 +153,10 @@ qint64 AudioStream::readData(char *data, qint64 maxSize)
     const QDeadlineTimer guiDeadline = onGuiThread ? QDeadlineTimer(guiWaitMs) : QDeadlineTimer(QDeadlineTimer::Forever);
     bool waited = false;
     for (;;) {
-        if (m_dropped)
+        if (m_dropped) {
+            m_waitingAt = -1;
             return -1;
+        }
         const bool pastTheEnd = m_totalSize >= 0 && offset >= m_totalSize;
         const bool arrived = m_ranges.contains(offset);
         if (arrived || pastTheEnd || m_ended || !mayWait || maxSize <= 0 || guiDeadline.hasExpired()) {
