@@ -70,8 +70,8 @@ PlaybackEngine::~PlaybackEngine()
 {
     if (m_stream)
         m_stream->drop();
-    if (m_previousStream)
-        m_previousStream->drop();
+    if (auto *stream = qobject_cast<AudioStream *>(m_backendDevice.get()))
+        stream->drop();
     delete m_player;
 }
 
@@ -79,7 +79,7 @@ bool PlaybackEngine::playFile(const QString &path, bool play)
 {
     // An open device rather than a file URL: this backend hands a URL's path to FFmpeg as Latin-1, so a cache file
     // named after a Chinese title could not be opened by name.
-    auto file = std::make_unique<QFile>(path);
+    auto file = std::make_shared<QFile>(path);
     if (!file->open(QIODevice::ReadOnly))
         qCWarning(lcPlayback) << "无法打开缓存文件:" << path;
     return setSource(QUrl::fromLocalFile(path), std::move(file), nullptr, play);
@@ -96,7 +96,7 @@ void PlaybackEngine::clear()
 }
 
 bool PlaybackEngine::setSource(
-    const QUrl &name, std::unique_ptr<QFile> file, std::shared_ptr<AudioStream> stream, bool play)
+    const QUrl &name, std::shared_ptr<QFile> file, std::shared_ptr<AudioStream> stream, bool play)
 {
     leaveSource();
     ++m_sourceId;
@@ -121,7 +121,7 @@ bool PlaybackEngine::setSource(
     return true;
 }
 
-// The backend stops reading the old source now; it is released once the next one has been applied.
+// The backend stops reading the old source now; its device is released once the backend has the next one.
 void PlaybackEngine::leaveSource()
 {
     if (m_stream) {
@@ -137,24 +137,23 @@ void PlaybackEngine::leaveSource()
         m_player->stop();
         m_lastApplyMs = nowMs();
     }
-    if (m_stream)
-        m_previousStream = std::move(m_stream);
-    if (m_file)
-        m_previousFile = std::move(m_file);
+    m_stream.reset();
+    m_file.reset();
 }
 
 void PlaybackEngine::applySource()
 {
     m_appliedId = m_sourceId;
     m_lastApplyMs = nowMs();
+    const std::shared_ptr<QIODevice> previous = std::move(m_backendDevice);
     if (m_stream)
-        m_player->setSourceDevice(m_stream.get(), m_source);
+        m_backendDevice = m_stream;
     else if (m_file && m_file->isOpen())
-        m_player->setSourceDevice(m_file.get(), m_source);
+        m_backendDevice = m_file;
+    if (m_backendDevice)
+        m_player->setSourceDevice(m_backendDevice.get(), m_source);
     else
         m_player->setSource(QUrl());
-    m_previousStream.reset();
-    m_previousFile.reset();
     if (m_wantsToPlay && !m_source.isEmpty())
         startOutput();
 }

@@ -61,7 +61,7 @@ Q_SIGNALS:
     void outputStarted();
 
 private:
-    bool setSource(const QUrl &name, std::unique_ptr<QFile> file, std::shared_ptr<AudioStream> stream, bool play);
+    bool setSource(const QUrl &name, std::shared_ptr<QFile> file, std::shared_ptr<AudioStream> stream, bool play);
     void leaveSource();
     void applySource();
     bool startOutput();
@@ -79,10 +79,10 @@ private:
     QUrl m_source;
     quint64 m_sourceId = 0;
     quint64 m_appliedId = 0; // the source the backend has
-    std::unique_ptr<QFile> m_file;
+    // The source asked for, and the device the backend reads, which lives until the backend has the next one.
+    std::shared_ptr<QFile> m_file;
     std::shared_ptr<AudioStream> m_stream;
-    std::shared_ptr<AudioStream> m_previousStream; // kept until the backend has let go of it
-    std::unique_ptr<QFile> m_previousFile;
+    std::shared_ptr<QIODevice> m_backendDevice;
     QTimer m_applyTimer;
     QTimer m_bufferingTimer;
     qint64 m_lastApplyMs = -1;
