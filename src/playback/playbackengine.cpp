@@ -62,6 +62,10 @@ PlaybackEngine::PlaybackEngine(QObject *parent)
         if (m_appliedId == m_sourceId && m_pendingSeek < 0)
             Q_EMIT positionChanged(position);
     });
+    connect(m_player, &QMediaPlayer::durationChanged, this, [this](qint64 duration) {
+        if (m_appliedId == m_sourceId)
+            Q_EMIT durationChanged(duration);
+    });
     connect(&m_mediaDevices, &QMediaDevices::audioOutputsChanged, this, &PlaybackEngine::startOutputWhenDeviceAppears);
 }
 

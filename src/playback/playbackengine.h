@@ -54,6 +54,7 @@ public:
 Q_SIGNALS:
     void positionChanged(qint64 position);
     void loaded();
+    void durationChanged(qint64 duration);
     void ended();
     void failed(QMediaPlayer::Error error, const QString &errorString);
     void bufferingChanged(bool buffering);

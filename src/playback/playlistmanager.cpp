@@ -8,10 +8,16 @@ PlaylistManager::PlaylistManager(QObject *parent)
 {
     loadPlaylistFromCache();
     connect(m_engine, &PlaybackEngine::loaded, this, &PlaylistManager::handleLoaded);
+    // The backend may learn the length just after it reports the song loaded.
+    connect(m_engine, &PlaybackEngine::durationChanged, this, [this](qint64 duration) {
+        if (duration > 0)
+            showDuration(duration);
+    });
     connect(m_engine, &PlaybackEngine::ended, this, &PlaylistManager::handleEndOfMedia);
     connect(m_engine, &PlaybackEngine::positionChanged, this, &PlaylistManager::updatePlaybackProgress);
     connect(m_engine, &PlaybackEngine::failed, this, &PlaylistManager::handlePlayerError);
     connect(m_engine, &PlaybackEngine::outputStarted, this, [this] { setPausedState(false); });
+    connect(m_engine, &PlaybackEngine::bufferingChanged, this, &PlaylistManager::bufferingChanged);
     connect(&m_lyricParser, &LyricParser::parselyricsuc, this, &PlaylistManager::parselyricsuc);
 }
 
@@ -19,6 +25,11 @@ PlaylistManager::PlaylistManager(QObject *parent)
 PlaylistManager::~PlaylistManager()
 {
     delete m_engine;
+}
+
+bool PlaylistManager::isBuffering() const
+{
+    return m_engine->isBuffering();
 }
 
 const SongInfo *PlaylistManager::currentSong() const

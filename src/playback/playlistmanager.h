@@ -46,6 +46,8 @@ class PlaylistManager : public QObject
     Q_PROPERTY(float lyricCharProgress READ lyricCharProgressget NOTIFY currlyricChanged)
     Q_PROPERTY(QVariantList lyricChars READ lyricCharsget NOTIFY currlyricChanged)
     Q_PROPERTY(int lyricCharCount READ lyricCharCountget NOTIFY currlyricChanged)
+    // The song waits for more of its download (the player bar shows that instead of the time).
+    Q_PROPERTY(bool isBuffering READ isBuffering NOTIFY bufferingChanged)
 
 public:
     // QML compares `type` with the integer values.
@@ -76,6 +78,7 @@ public:
     float lyricCharProgressget() const { return m_lyricCharProgress; }
     QVariantList lyricCharsget() const { return m_lyricChars; }
     int lyricCharCountget() const { return m_lyricCharCount; }
+    bool isBuffering() const;
 
     Q_INVOKABLE void addSong(const QString &title, const QString &songhash, const QString &singername,
         const QString &union_cover, const QString &album_name, const QString &duration);
@@ -136,6 +139,7 @@ Q_SIGNALS:
     // Something the user should know about playback (a song that cannot play, a queue that cannot play at all),
     // as a plain text for the notice toast.
     void playbackNotice(const QString &text);
+    void bufferingChanged();
 
 public Q_SLOTS:
     void parselyricsuc();
@@ -163,6 +167,7 @@ private:
     void keepOrDropUnconfirmedCopy();
     void announcePlaying(const SongInfo &song, bool playing);
     void handleLoaded();
+    void showDuration(qint64 duration);
     void handleEndOfMedia();
     void scheduleNextSong();
     void skipFailedSong();

@@ -280,10 +280,15 @@ void PlaylistManager::keepOrDropUnconfirmedCopy()
     m_unconfirmedDownload->deleteLater();
 }
 
+void PlaylistManager::showDuration(qint64 duration)
+{
+    m_durationStr = formatTime(duration);
+    Q_EMIT durationChanged();
+}
+
 void PlaylistManager::handleLoaded()
 {
-    m_durationStr = formatTime(m_engine->duration());
-    Q_EMIT durationChanged();
+    showDuration(m_engine->duration());
     if (m_type == TOGETHER && m_togetherSeekPercent > 0) {
         m_engine->seek(qint64(double(m_engine->duration()) * m_togetherSeekPercent));
         m_togetherSeekPercent = 0;

@@ -77,9 +77,11 @@ private Q_SLOTS:
         const qint64 arrived = playerOf(manager)->stream()->arrivedBytes();
         QVERIFY2(arrived < TestAudio::bytesPerSecond * 10, QByteArray::number(arrived)); // 0.9 has not arrived
 
+        QSignalSpy buffering(&manager, &PlaylistManager::bufferingChanged);
         QElapsedTimer clock;
         clock.start();
         manager.setposistion(0.9f);
+        QVERIFY(manager.isBuffering()); // the bar shows it waits
         QTRY_VERIFY_WITH_TIMEOUT(isPlaying(manager) && playerOf(manager)->position() > 18100, longWaitMs);
         qDebug() << "seek past the arrived part sounded after" << clock.elapsed() << "ms";
         const int heardFrom = int(progress.positions.size());
@@ -127,6 +129,9 @@ private Q_SLOTS:
         QTRY_VERIFY(isPlaying(manager));
 
         QSignalSpy notices(&manager, &PlaylistManager::playbackNotice);
+        bool playingAtTheNotice = true;
+        connect(&manager, &PlaylistManager::playbackNotice, this,
+            [&] { playingAtTheNotice = !manager.isPaused() || isPlaying(manager); });
         QStringList titlesShown;
         QList<bool> pausedWhenShown;
         connect(&manager, &PlaylistManager::currentSongChanged, this, [&] {
@@ -139,6 +144,7 @@ private Q_SLOTS:
             qPrintable(notices.at(0).at(0).toString()));
         QVERIFY(notices.at(0).at(0).toString().contains(QStringLiteral("404")));
         QVERIFY(titlesShown.contains(QStringLiteral("歌曲missing")));
+        QVERIFY(!playingAtTheNotice); // no song reads as playing while the failed one shows
         QTRY_COMPARE(manager.currentIndex(), 2);
         QTRY_VERIFY(isPlaying(manager));
         QCOMPARE(manager.currentTitle(), QStringLiteral("歌曲after"));
