@@ -135,8 +135,8 @@ bool AudioCacheDownload::publishCompleteFile()
     return false;
 }
 
-AudioFetchWorker::AudioFetchWorker(const QUrl &url, std::shared_ptr<AudioStream> stream, qint64 sizeCap,
-    AudioCacheDownload::SeekStrategy seekStrategy)
+AudioFetchWorker::AudioFetchWorker(
+    const QUrl &url, std::shared_ptr<AudioStream> stream, qint64 sizeCap, AudioCacheDownload::SeekStrategy seekStrategy)
     : m_url(url)
     , m_stream(std::move(stream))
     , m_sizeCap(sizeCap)
@@ -146,8 +146,8 @@ AudioFetchWorker::AudioFetchWorker(const QUrl &url, std::shared_ptr<AudioStream>
 void AudioFetchWorker::start()
 {
     m_network = new QNetworkAccessManager(this);
-    connect(m_stream.get(), &AudioStream::readerWaiting, this, &AudioFetchWorker::onReaderWaiting,
-        Qt::QueuedConnection);
+    connect(
+        m_stream.get(), &AudioStream::readerWaiting, this, &AudioFetchWorker::onReaderWaiting, Qt::QueuedConnection);
     m_running = true;
     request(0, -1);
 }
@@ -174,8 +174,8 @@ void AudioFetchWorker::request(qint64 from, qint64 to)
     // The bytes must be the file's own: a compressed answer would not match its declared length.
     request.setRawHeader("Accept-Encoding", "identity");
     if (from > 0 || to >= 0) {
-        request.setRawHeader("Range",
-            "bytes=" + QByteArray::number(from) + '-' + (to >= 0 ? QByteArray::number(to - 1) : QByteArray()));
+        request.setRawHeader(
+            "Range", "bytes=" + QByteArray::number(from) + '-' + (to >= 0 ? QByteArray::number(to - 1) : QByteArray()));
     }
     m_writeOffset = from;
     m_requestEnd = to;
@@ -309,8 +309,8 @@ void AudioFetchWorker::onReaderWaiting(qint64 offset)
     const qint64 total = m_stream->totalSize();
     if (total < 0 || offset >= total || m_stream->runFrom(offset) > 0)
         return;
-    const bool currentAnswerComesSoon
-        = m_writeOffset <= offset && offset - m_writeOffset < waitAheadBytes && (m_requestEnd < 0 || offset < m_requestEnd);
+    const bool currentAnswerComesSoon = m_writeOffset <= offset && offset - m_writeOffset < waitAheadBytes
+        && (m_requestEnd < 0 || offset < m_requestEnd);
     if (currentAnswerComesSoon)
         return;
     const qint64 gapEnd = m_stream->nextArrivedAfter(offset);

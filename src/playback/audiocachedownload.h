@@ -23,9 +23,9 @@ class AudioCacheDownload : public QObject
 
 public:
     enum class Result {
-        Complete,    // every declared byte arrived; the cache file is in place
+        Complete, // every declared byte arrived; the cache file is in place
         Unconfirmed, // the server ended an answer without a declared length: it may be whole or cut short
-        Failed,      // an error status, a transfer error, a full disk or an answer over the cap
+        Failed, // an error status, a transfer error, a full disk or an answer over the cap
     };
     Q_ENUM(Result)
 

@@ -150,7 +150,8 @@ qint64 AudioStream::readData(char *data, qint64 maxSize)
     const bool onGuiThread = QThread::currentThread() == thread();
     QMutexLocker lock(&m_mutex);
     const bool mayWait = !onGuiThread || m_guiReadsMayWait;
-    const QDeadlineTimer guiDeadline = onGuiThread ? QDeadlineTimer(guiWaitMs) : QDeadlineTimer(QDeadlineTimer::Forever);
+    const QDeadlineTimer guiDeadline
+        = onGuiThread ? QDeadlineTimer(guiWaitMs) : QDeadlineTimer(QDeadlineTimer::Forever);
     bool waited = false;
     for (;;) {
         if (m_dropped) {

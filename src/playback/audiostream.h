@@ -24,7 +24,7 @@ public:
     void setTotalSize(qint64 size); // the whole song's length; -1 while unknown
     bool writeAt(qint64 offset, const QByteArray &data);
     void endOfData(); // nothing more will arrive: reads of missing bytes end the song there
-    void drop();      // the player is done with the stream: a waiting read returns at once
+    void drop(); // the player is done with the stream: a waiting read returns at once
     // While the player seeks, it reads on the GUI thread; such reads may then wait a little for missing bytes,
     // which arrive from the download's own thread.
     void setGuiReadsMayWait(bool mayWait);

@@ -109,8 +109,8 @@ bool PlaybackEngine::setSource(
     m_stream = std::move(stream);
     m_wantsToPlay = play;
     if (m_stream) {
-        connect(m_stream.get(), &AudioStream::readerWaiting, this, &PlaybackEngine::watchBuffering,
-            Qt::QueuedConnection);
+        connect(
+            m_stream.get(), &AudioStream::readerWaiting, this, &PlaybackEngine::watchBuffering, Qt::QueuedConnection);
         m_bufferingTimer.start();
     }
     const qint64 sinceLast = m_lastApplyMs < 0 ? settleMs : nowMs() - m_lastApplyMs;
@@ -281,7 +281,9 @@ void PlaybackEngine::applyPendingSeek()
     if (m_pendingSeek < 0)
         return;
     if (!bytesArrivedFor(m_pendingSeek)) {
+        // Not what was playing before the seek: silence until the target can play.
         setBuffering(true);
+        m_player->pause();
         return;
     }
     const qint64 target = m_pendingSeek;

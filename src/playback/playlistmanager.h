@@ -229,7 +229,7 @@ private:
     // A download that ended without a declared length: kept as the cached copy only if the song plays to its end.
     QPointer<AudioCacheDownload> m_unconfirmedDownload;
     qint64 m_lastPosition = 0;
-    float m_restoreFraction = -1.0f;   // where a restored stream is put once it has loaded
+    float m_restoreFraction = -1.0f; // where a restored stream is put once it has loaded
     qint64 m_streamStartPosition = -1; // where a retried stream plays on from
     // Songs that failed one after the other; once every song of the queue has, playback stops.
     int m_failedInARow = 0;

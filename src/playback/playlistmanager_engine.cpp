@@ -196,9 +196,9 @@ bool PlaylistManager::streamSong(const SongInfo &song, StreamStart start)
         if (download == m_playerDownload && !m_engine->hasSource() && isPlayable(download))
             startFromStream(download, song, start);
     });
-    connect(download, &AudioCacheDownload::finished, this, [this, download, song, start](AudioCacheDownload::Result result) {
-        onDownloadFinished(download, song, start, result);
-    });
+    connect(download, &AudioCacheDownload::finished, this,
+        [this, download, song, start](
+            AudioCacheDownload::Result result) { onDownloadFinished(download, song, start, result); });
     return true;
 }
 
@@ -411,7 +411,7 @@ void PlaylistManager::handlePlayerError(QMediaPlayer::Error error, const QString
         return;
     }
     qCWarning(lcPlayback) << "播放出错:" << errorString
-               << "错误代码:" << QMetaEnum::fromType<QMediaPlayer::Error>().valueToKey(error);
+                          << "错误代码:" << QMetaEnum::fromType<QMediaPlayer::Error>().valueToKey(error);
     const SongInfo *song = currentSong();
     if (song && !isRecoverableError(errorString) && m_lastPosition == 0 && downloadCachedCopyAgain(*song))
         return;

@@ -116,9 +116,7 @@ private Q_SLOTS:
         qint64 longestGap = 0;
         QTimer ticker;
         ticker.setInterval(10);
-        connect(&ticker, &QTimer::timeout, this, [&] {
-            longestGap = qMax(longestGap, sinceTick.restart());
-        });
+        connect(&ticker, &QTimer::timeout, this, [&] { longestGap = qMax(longestGap, sinceTick.restart()); });
         QVERIFY(download.start());
         sinceTick.start();
         ticker.start();

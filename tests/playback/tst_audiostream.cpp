@@ -71,8 +71,8 @@ private Q_SLOTS:
         QTest::newRow("nothing") << QList<Range> {} << qint64(0) << qint64(0) << qint64(0) << qint64(-1) << qint64(0);
         QTest::newRow("one run") << QList<Range> { { 0, 100 } } << qint64(40) << qint64(100) << qint64(100)
                                  << qint64(-1) << qint64(100);
-        QTest::newRow("end is exclusive") << QList<Range> { { 0, 100 } } << qint64(100) << qint64(100) << qint64(100)
-                                          << qint64(-1) << qint64(100);
+        QTest::newRow("end is exclusive")
+            << QList<Range> { { 0, 100 } } << qint64(100) << qint64(100) << qint64(100) << qint64(-1) << qint64(100);
         QTest::newRow("a seek far ahead") << QList<Range> { { 0, 100 }, { 500, 600 } } << qint64(550) << qint64(600)
                                           << qint64(100) << qint64(-1) << qint64(200);
         QTest::newRow("in a hole") << QList<Range> { { 0, 100 }, { 500, 600 } } << qint64(300) << qint64(300)
@@ -81,11 +81,11 @@ private Q_SLOTS:
                                              << qint64(600) << qint64(600) << qint64(-1) << qint64(600);
         QTest::newRow("overlaps count once") << QList<Range> { { 0, 300 }, { 200, 400 }, { 50, 60 } } << qint64(10)
                                              << qint64(400) << qint64(400) << qint64(-1) << qint64(400);
-        QTest::newRow("one range spans several") << QList<Range> { { 10, 20 }, { 30, 40 }, { 50, 60 }, { 0, 100 } }
-                                                 << qint64(0) << qint64(100) << qint64(100) << qint64(-1)
-                                                 << qint64(100);
-        QTest::newRow("empty ranges are nothing") << QList<Range> { { 5, 5 }, { 9, 3 } } << qint64(5) << qint64(5)
-                                                  << qint64(0) << qint64(-1) << qint64(0);
+        QTest::newRow("one range spans several")
+            << QList<Range> { { 10, 20 }, { 30, 40 }, { 50, 60 }, { 0, 100 } } << qint64(0) << qint64(100)
+            << qint64(100) << qint64(-1) << qint64(100);
+        QTest::newRow("empty ranges are nothing")
+            << QList<Range> { { 5, 5 }, { 9, 3 } } << qint64(5) << qint64(5) << qint64(0) << qint64(-1) << qint64(0);
     }
 
     void ranges()

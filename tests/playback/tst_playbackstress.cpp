@@ -57,12 +57,24 @@ private Q_SLOTS:
         int calls = 0;
         while (clock.elapsed() < seconds * 1000) {
             switch (random.bounded(6)) {
-            case 0: manager.playSongbyindex(int(random.bounded(songs))); break;
-            case 1: manager.playNext(); break;
-            case 2: manager.playPrevious(); break;
-            case 3: manager.setposistion(float(random.bounded(1.0))); break;
-            case 4: manager.playstop(); break;
-            default: manager.setPaused(random.bounded(2) == 0); break;
+            case 0:
+                manager.playSongbyindex(int(random.bounded(songs)));
+                break;
+            case 1:
+                manager.playNext();
+                break;
+            case 2:
+                manager.playPrevious();
+                break;
+            case 3:
+                manager.setposistion(float(random.bounded(1.0)));
+                break;
+            case 4:
+                manager.playstop();
+                break;
+            default:
+                manager.setPaused(random.bounded(2) == 0);
+                break;
             }
             ++calls;
             QTest::qWait(int(random.bounded(401)));
@@ -72,8 +84,8 @@ private Q_SLOTS:
         // Settled: whatever was chosen last plays, and it is the current song.
         if (manager.isPaused())
             manager.playstop();
-        QTRY_VERIFY_WITH_TIMEOUT(playsCurrentSong(manager) || (manager.currentIndex() >= 0 && !manager.isPaused()
-                && manager.engine()->isBuffering()),
+        QTRY_VERIFY_WITH_TIMEOUT(playsCurrentSong(manager)
+                || (manager.currentIndex() >= 0 && !manager.isPaused() && manager.engine()->isBuffering()),
             20000);
         manager.playSongbyindex(0);
         QTRY_VERIFY_WITH_TIMEOUT(playsCurrentSong(manager), 10000);

@@ -101,7 +101,8 @@ private Q_SLOTS:
         queueSong(manager, QStringLiteral("fast"));
         manager.playSongbyindex(0);
         QTRY_VERIFY_WITH_TIMEOUT(isPlaying(manager), longWaitMs);
-        QTRY_VERIFY_WITH_TIMEOUT(playerOf(manager)->stream()->arrivedBytes() > TestAudio::bytesPerSecond * 12, longWaitMs);
+        QTRY_VERIFY_WITH_TIMEOUT(
+            playerOf(manager)->stream()->arrivedBytes() > TestAudio::bytesPerSecond * 12, longWaitMs);
         QVERIFY(!playerOf(manager)->stream()->isWhole());
 
         manager.setposistion(0.5f);
@@ -225,7 +226,8 @@ private Q_SLOTS:
         const QJsonObject song { { QStringLiteral("title"), QStringLiteral("歌曲late") },
             { QStringLiteral("songhash"), QStringLiteral("late") },
             { QStringLiteral("url"), m_service.audioUrl(QStringLiteral("late")) },
-            { QStringLiteral("singername"), QStringLiteral("歌手") }, { QStringLiteral("duration"), QStringLiteral("00:04") } };
+            { QStringLiteral("singername"), QStringLiteral("歌手") },
+            { QStringLiteral("duration"), QStringLiteral("00:04") } };
         QFile queue(m_service.environment().cacheDir() + QStringLiteral("/playlist_cache.json"));
         QVERIFY(queue.open(QIODevice::WriteOnly));
         queue.write(QJsonDocument(QJsonObject { { QStringLiteral("playlist"), QJsonArray { song } },
@@ -246,7 +248,8 @@ private Q_SLOTS:
         QVERIFY2(longestGap < 300, QByteArray::number(longestGap));
         QVERIFY(manager.isPaused());
         QCOMPARE(playerOf(manager)->source(), QUrl(m_service.audioUrl(QStringLiteral("late"))));
-        QTRY_VERIFY2(qAbs(playerOf(manager)->position() - 2000) < 150, QByteArray::number(playerOf(manager)->position()));
+        QTRY_VERIFY2(
+            qAbs(playerOf(manager)->position() - 2000) < 150, QByteArray::number(playerOf(manager)->position()));
     }
 
     // An answer without a declared length that the server closes early is not kept as the song's cached copy; a
@@ -265,11 +268,13 @@ private Q_SLOTS:
         QFETCH(bool, kept);
         TestHttpResponse undeclared;
         undeclared.sendContentLength = false;
-        m_service.addSong(QStringLiteral("u"), TestAudio::melodyWav(6000).left(TestAudio::wavHeaderBytes
-                                                    + qint64(TestAudio::bytesPerSecond) * sentMs / 1000),
+        m_service.addSong(QStringLiteral("u"),
+            TestAudio::melodyWav(6000).left(
+                TestAudio::wavHeaderBytes + qint64(TestAudio::bytesPerSecond) * sentMs / 1000),
             undeclared);
         PlaylistManager manager;
-        manager.addSong(QStringLiteral("歌曲u"), QStringLiteral("u"), QStringLiteral("歌手"), {}, {}, QStringLiteral("00:06"));
+        manager.addSong(
+            QStringLiteral("歌曲u"), QStringLiteral("u"), QStringLiteral("歌手"), {}, {}, QStringLiteral("00:06"));
         QSignalSpy ended(playerOf(manager), &PlaybackEngine::ended);
         manager.playSongbyindex(0);
         QTRY_VERIFY_WITH_TIMEOUT(isPlaying(manager), longWaitMs);
