@@ -97,6 +97,8 @@ void AudioCacheDownload::onWorkerFinished(Result result, const QString &failure)
         m_result = Result::Failed;
     if (m_result == Result::Failed && !m_partialPath.isEmpty())
         QFile::remove(m_partialPath);
+    if (m_result == Result::Failed)
+        qCWarning(lcPlayback) << "下载失败:" << m_failure;
     if (m_result == Result::Complete)
         qCDebug(lcPlayback) << "下载完成:" << (m_cachePath.isEmpty() ? m_url.toString(QUrl::RemoveQuery) : m_cachePath);
     Q_EMIT finished(m_result);
@@ -320,7 +322,6 @@ void AudioFetchWorker::onReaderWaiting(qint64 offset)
 
 void AudioFetchWorker::fail(const QString &reason)
 {
-    qCWarning(lcPlayback) << "下载失败:" << reason;
     end(AudioCacheDownload::Result::Failed, reason);
 }
 
