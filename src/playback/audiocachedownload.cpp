@@ -1,6 +1,8 @@
 #include "audiocachedownload.h"
 #include "playbacklog.h"
 
+#include "platform/cachefilenames.h"
+
 #include <QBuffer>
 #include <QNetworkReply>
 #include <QNetworkRequest>
@@ -15,11 +17,11 @@ constexpr qint64 replyBufferBytes = 1024 * 1024;
 // A read this close ahead of the download waits for it; further ahead it gets a request of its own.
 constexpr qint64 waitAheadBytes = 128 * 1024;
 
-// Several downloads of the same song may run at once; each gets its own temporary file.
+// Several downloads of the same song may run at once; each gets its own temporary file. A download kept in memory
+// has none.
 QString partialPathFor(const QString &cachePath)
 {
-    static quint64 serial = 0;
-    return cachePath.isEmpty() ? QString() : cachePath + QStringLiteral(".%1.part").arg(++serial);
+    return cachePath.isEmpty() ? QString() : CacheFiles::partialDownloadPath(cachePath);
 }
 
 struct ContentRange

@@ -1,11 +1,13 @@
 #include "playlistmanager.h"
 
 #include "playbackengine.h"
+#include "platform/cachefilenames.h"
 
 PlaylistManager::PlaylistManager(QObject *parent)
     : QObject(parent)
     , m_engine(new PlaybackEngine(this))
 {
+    CacheFiles::removeLeftoverDownloads();
     loadPlaylistFromCache();
     connect(m_engine, &PlaybackEngine::loaded, this, &PlaylistManager::handleLoaded);
     // The backend may learn the length just after it reports the song loaded.
@@ -18,7 +20,10 @@ PlaylistManager::PlaylistManager(QObject *parent)
     connect(m_engine, &PlaybackEngine::failed, this, &PlaylistManager::handlePlayerError);
     connect(m_engine, &PlaybackEngine::outputStarted, this, [this] { setPausedState(false); });
     connect(m_engine, &PlaybackEngine::bufferingChanged, this, &PlaylistManager::bufferingChanged);
-    connect(&m_lyricParser, &LyricParser::parselyricsuc, this, &PlaylistManager::parselyricsuc);
+    connect(&m_lyricTracker, &LyricTracker::linesChanged, this, &PlaylistManager::parselyricsuc);
+    connect(&m_lyricTracker, &LyricTracker::positionChanged, this, &PlaylistManager::currlyricChanged);
+    connect(&m_fetcher, &SongFetcher::currentLyricChanged, this,
+        [this](const QString &krc) { m_lyricTracker.setLyric(krc, m_engine->position()); });
 }
 
 // The player lets go of the streams before the downloads that feed them go with the children.

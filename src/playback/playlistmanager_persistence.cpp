@@ -4,6 +4,7 @@
 
 #include "playbackengine.h"
 #include "platform/cachedirectory.h"
+#include "platform/cachefilenames.h"
 #include "wholefilewrite.h"
 
 #include <QFile>
@@ -38,7 +39,7 @@ SongInfo songFromJson(const QJsonObject &object)
 
 QString PlaylistManager::getPlaylistCachePath() const
 {
-    return Platform::cacheDirectory() + QStringLiteral("/playlist_cache.json");
+    return CacheFiles::path(QString::fromLatin1(CacheFiles::queueCache));
 }
 
 void PlaylistManager::savePlaylistToCache()
@@ -115,7 +116,8 @@ void PlaylistManager::restoreLastPlayback()
         return;
     m_restorePercent = -1.0f;
     const SongInfo song = m_playlist.at(m_currentIndex);
-    lookupLyric(m_playlist, m_currentIndex, LyricLookup::Restore, QString());
+    const SongFetcher::Ticket ticket = m_fetcher.beginSong();
+    m_fetcher.lookUpLyric(&m_playlist, m_currentIndex, SongFetcher::Requester::Restore, ticket);
     extractDominantColor(song.union_cover);
     Q_EMIT currentIndexChanged(m_currentIndex);
     Q_EMIT currentSongChanged();
@@ -140,14 +142,10 @@ void PlaylistManager::restoreLastPlayback()
         streamSong(song, StreamStart::Restore);
         return;
     }
-    const quint64 request = m_playRequest;
-    const int index = m_currentIndex;
-    fetchSongUrl(song.songhash, [this, request, index, song](const QString &url) {
-        // Only while nothing else has been started meanwhile; the URL is not stored in the queue.
-        if (url.isEmpty() || request != m_playRequest || index != m_currentIndex)
-            return;
-        SongInfo withUrl = song;
-        withUrl.url = url;
-        streamSong(withUrl, StreamStart::Restore);
-    });
+    m_fetcher.lookUpSongUrl(&m_playlist, song.songhash, SongFetcher::Requester::Restore, ticket,
+        [this, song](int, const QString &url) {
+            SongInfo withUrl = song; // the URL is not stored in the queue
+            withUrl.url = url;
+            streamSong(withUrl, StreamStart::Restore);
+        });
 }
