@@ -2,6 +2,8 @@
 #include "playlistmanager.h"
 #include "playbacklog.h"
 
+#include "playbackengine.h"
+
 #include <QJsonArray>
 
 void PlaylistManager::changeplaylisttype(PlaylistManager::playlist_type type)
@@ -19,7 +21,6 @@ void PlaylistManager::changeplaylisttype(PlaylistManager::playlist_type type)
         m_type = NORMAL;
         m_activePlaylist = &m_playlist;
         m_together.leave();
-        disconnect(m_togetherSeekConnection);
         if (m_savedNormalIndex >= 0 && m_savedNormalIndex < m_playlist.size()) {
             m_currentIndex = m_savedNormalIndex;
             loadSongPaused(m_savedNormalIndex);
@@ -72,47 +73,43 @@ void PlaylistManager::stopTogetherPlayer()
 {
     // Answers for a song of the normal queue asked for before are late from now on.
     m_fetcher.beginSong();
-    disconnect(m_togetherSeekConnection);
     leaveCurrentPlayback();
-    m_player->stop();
-    setPlayerSource(QUrl());
+    m_engine->clear();
+    m_togetherFraction = 0;
 }
 
+// The engine applies a seek to the source it was given with and drops it with the next source, so the room's
+// position never reaches another song.
 void PlaylistManager::openTogetherSource(const QUrl &source, double seekFraction)
 {
-    disconnect(m_togetherSeekConnection);
-    setPlayerSource(source);
-    if (seekFraction > 0)
-        applyTogetherSeek(source, seekFraction);
+    if (source.isLocalFile()) {
+        m_engine->playFile(source.toLocalFile(), false);
+        if (seekFraction > 0)
+            m_engine->seekFraction(seekFraction);
+        return;
+    }
+    m_togetherFraction = seekFraction;
+    SongInfo song;
+    song.url = source.toString();
+    if (!streamSong(song, StreamStart::Together))
+        m_together.playerFailed();
 }
 
-// The fraction belongs to this source only: the backend reports a status of the old one while it switches (stop()
-// reports LoadedMedia at once), and the player's pause reports BufferedMedia again, so the connection checks the
-// source and is dropped after the first seek or with the next source.
-void PlaylistManager::applyTogetherSeek(const QUrl &source, double fraction)
+void PlaylistManager::startTogetherStream(AudioCacheDownload *download, const SongInfo &song)
 {
-    auto seekWhenReady = [this, source, fraction](QMediaPlayer::MediaStatus status) {
-        if (m_player->source() != source)
-            return false;
-        if ((status != QMediaPlayer::LoadedMedia && status != QMediaPlayer::BufferedMedia) || m_player->duration() <= 0)
-            return false;
-        m_player->setPosition(qint64(double(m_player->duration()) * fraction));
-        return true;
-    };
-    if (seekWhenReady(m_player->mediaStatus()))
-        return;
-    m_togetherSeekConnection = connect(
-        m_player, &QMediaPlayer::mediaStatusChanged, this, [this, seekWhenReady](QMediaPlayer::MediaStatus status) {
-            if (seekWhenReady(status))
-                disconnect(m_togetherSeekConnection);
-        });
+    const bool playing = m_engine->playStream(download->stream(), QUrl(song.url), m_togetherWantsPlay);
+    if (m_togetherFraction > 0)
+        m_engine->seekFraction(std::exchange(m_togetherFraction, 0.0));
+    setPausedState(!(m_togetherWantsPlay && playing));
 }
 
 void PlaylistManager::setTogetherPlaying(bool playing)
 {
-    if (playing && m_player->source().isEmpty())
-        return;
-    applyPaused(!playing);
+    m_togetherWantsPlay = playing;
+    if (m_engine->hasSource())
+        applyPaused(!playing);
+    else if (!playing)
+        setPausedState(true);
 }
 
 void PlaylistManager::showTogetherSong(int index, const QString &cover)
@@ -146,5 +143,5 @@ void PlaylistManager::fetchTogetherLyric(const QString &songhash, Completion com
 
 void PlaylistManager::showTogetherLyric(const QString &lyric)
 {
-    m_lyricTracker.setLyric(lyric, m_player->position());
+    m_lyricTracker.setLyric(lyric, m_engine->position());
 }

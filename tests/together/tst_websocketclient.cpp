@@ -7,6 +7,7 @@
 #include "together/roomprotocol.h"
 #include "together/websocketclient.h"
 
+#include <QDir>
 #include <QJsonArray>
 #include <QSignalSpy>
 #include <QTest>
@@ -124,6 +125,9 @@ private Q_SLOTS:
         QTRY_COMPARE(playerOf(*m_manager)->source(), QUrl(m_service.streamUrl("b")));
         QTRY_VERIFY_WITH_TIMEOUT(playerOf(*m_manager)->position() >= songMs / 2 - 500, 5000);
         QVERIFY(isPlaying(*m_manager));
+        // The room's songs are streamed: nothing of them lands in the cache directory.
+        QTest::qWait(500);
+        QCOMPARE(QDir(m_service.environment().cacheDir()).entryList(QDir::Files), QStringList());
     }
 
     void aSeekFractionBelongsToOneStart()
