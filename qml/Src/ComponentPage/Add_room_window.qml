@@ -2,6 +2,7 @@
 import QtQuick
 import QtQuick.Controls
 import "qrc:/Src/BasicConfig"
+import "qrc:/Src/Bottompage"
 import "RoomLogic.js" as RoomLogic
 
 Item {
@@ -110,27 +111,14 @@ Item {
                 font.pixelSize: 13
                 color: AppTheme.textMuted
             }
-            Rectangle {
+            AccentButton {
                 anchors.horizontalCenter: parent.horizontalCenter
                 width: 180
                 height: 46
                 radius: 23
-                color: loginArea.containsMouse ? AppTheme.accentHover : AppTheme.accent
-                Behavior on color { ColorAnimation { duration: 150 } }
-                Text {
-                    anchors.centerIn: parent
-                    text: "去登录"
-                    font.family: "黑体"
-                    font.pixelSize: 16
-                    color: "white"
-                }
-                MouseArea {
-                    id: loginArea
-                    anchors.fill: parent
-                    hoverEnabled: true
-                    cursorShape: Qt.PointingHandCursor
-                    onClicked: if (loginPopup.item) loginPopup.item.open()
-                }
+                text: "去登录"
+                font.pixelSize: 16
+                onTapped: if (loginPopup.item) loginPopup.item.open()
             }
         }
     }
@@ -256,31 +244,19 @@ Item {
                         font.pixelSize: 13
                     }
 
-                    Rectangle {
+                    AccentButton {
                         id: joinButton
                         objectName: "joinButton"
                         width: 180
                         height: 50
                         radius: 13
                         anchors.horizontalCenter: parent.horizontalCenter
-                        color: joinArea.containsMouse ? AppTheme.accentHover : AppTheme.accent
                         opacity: page.connecting ? 0.6 : 1.0
                         Behavior on opacity { NumberAnimation { duration: 200 } }
-                        Behavior on color { ColorAnimation { duration: 150 } }
-                        Text {
-                            anchors.centerIn: parent
-                            text: page.connecting ? "连接中..." : "开始一起听！"
-                            font.family: "黑体"
-                            font.pixelSize: 16
-                            color: AppTheme.textPrimary
-                        }
-                        MouseArea {
-                            id: joinArea
-                            anchors.fill: parent
-                            hoverEnabled: true
-                            cursorShape: Qt.PointingHandCursor
-                            onClicked: page.joinTyped()
-                        }
+                        text: page.connecting ? "连接中..." : "开始一起听！"
+                        font.pixelSize: 16
+                        textColor: AppTheme.textPrimary
+                        onTapped: page.joinTyped()
                     }
                 }
             }
@@ -299,12 +275,14 @@ Item {
                         font.bold: true
                         color: AppTheme.textPrimary
                     }
-                    RoundIconButton {
+                    CircleButton {
                         width: 28
                         height: 28
-                        icon: "qrc:/image/shuaxin.png"
-                        tint: AppTheme.iconDefault
-                        onClicked: if (page.roomClient) page.roomClient.fetchRoomList()
+                        glyph: "qrc:/image/shuaxin.png"
+                        glyphSize: 12
+                        glyphColor: AppTheme.iconDefault
+                        hoverColor: AppTheme.iconButtonHover
+                        onTapped: if (page.roomClient) page.roomClient.fetchRoomList()
                     }
                 }
 
@@ -401,32 +379,20 @@ Item {
                             }
                         }
 
-                        Rectangle {
+                        AccentButton {
                             anchors.right: parent.right
                             anchors.rightMargin: 12
                             anchors.verticalCenter: parent.verticalCenter
                             width: 60
                             height: 28
                             radius: 14
-                            color: enterArea.containsMouse ? AppTheme.accentHover : AppTheme.accent
-                            Text {
-                                anchors.centerIn: parent
-                                text: "加入"
-                                font.family: "黑体"
-                                font.pixelSize: 12
-                                color: "white"
-                            }
-                            MouseArea {
-                                id: enterArea
-                                anchors.fill: parent
-                                hoverEnabled: true
-                                cursorShape: Qt.PointingHandCursor
-                                onClicked: {
-                                    if (!page.canJoin)
-                                        return
-                                    roomField.text = card.roomId
-                                    page.join(card.roomId)
-                                }
+                            text: "加入"
+                            font.pixelSize: 12
+                            onTapped: {
+                                if (!page.canJoin)
+                                    return
+                                roomField.text = card.roomId
+                                page.join(card.roomId)
                             }
                         }
                     }

@@ -2,6 +2,7 @@
 import QtQuick
 import QtQuick.Controls
 import "qrc:/Src/BasicConfig"
+import "qrc:/Src/Bottompage"
 import "RoomLogic.js" as RoomLogic
 
 Item {
@@ -21,6 +22,13 @@ Item {
     property alias banner: banner
     property alias leaveDialog: leaveDialog
     property alias songList: songList
+
+    // The small round buttons of the song drawer.
+    component RoomButton: CircleButton {
+        glyphSize: 12
+        glyphColor: AppTheme.textSecondary
+        hoverColor: AppTheme.iconButtonHover
+    }
 
     function scrollToEndLater() {
         Qt.callLater(() => messageList.positionViewAtEnd())
@@ -369,29 +377,16 @@ Item {
             }
         }
 
-        Rectangle {
+        AccentButton {
             id: sendButton
             anchors.right: parent.right
             anchors.verticalCenter: parent.verticalCenter
             width: 70
             height: 36
             radius: 18
-            color: sendArea.containsMouse ? AppTheme.accentHover : AppTheme.accent
-            Behavior on color { ColorAnimation { duration: 150 } }
-            Text {
-                anchors.centerIn: parent
-                text: "发送"
-                font.family: "黑体"
-                font.pixelSize: 13
-                color: "white"
-            }
-            MouseArea {
-                id: sendArea
-                anchors.fill: parent
-                hoverEnabled: true
-                cursorShape: Qt.PointingHandCursor
-                onClicked: page.sendChat()
-            }
+            text: "发送"
+            font.pixelSize: 13
+            onTapped: page.sendChat()
         }
     }
 
@@ -462,12 +457,12 @@ Item {
                         color: AppTheme.textDim
                     }
                     Item { width: 8; height: 1 }
-                    RoundIconButton {
+                    RoomButton {
                         objectName: "roomPlayButton"
                         width: 26
                         height: 26
-                        icon: page.player && !page.player.isPaused ? "qrc:/image/paused.png" : "qrc:/image/play.png"
-                        onClicked: {
+                        glyph: page.player && !page.player.isPaused ? "qrc:/image/paused.png" : "qrc:/image/play.png"
+                        onTapped: {
                             if (!page.roomClient || !page.player)
                                 return
                             if (page.player.isPaused)
@@ -476,19 +471,19 @@ Item {
                                 page.roomClient.pauseTogether()
                         }
                     }
-                    RoundIconButton {
+                    RoomButton {
                         objectName: "roomNextButton"
                         width: 26
                         height: 26
-                        icon: "qrc:/image/nextplay.png"
-                        onClicked: if (page.roomClient) page.roomClient.playNextTogether()
+                        glyph: "qrc:/image/nextplay.png"
+                        onTapped: if (page.roomClient) page.roomClient.playNextTogether()
                     }
-                    RoundIconButton {
+                    RoomButton {
                         objectName: "roomRefreshButton"
                         width: 26
                         height: 26
-                        icon: "qrc:/image/shuaxin.png"
-                        onClicked: if (page.roomClient) page.roomClient.requestPlaylist()
+                        glyph: "qrc:/image/shuaxin.png"
+                        onTapped: if (page.roomClient) page.roomClient.requestPlaylist()
                     }
                 }
 
@@ -611,26 +606,26 @@ Item {
                             spacing: 2
                             opacity: rowArea.containsMouse ? 1 : 0
                             Behavior on opacity { NumberAnimation { duration: 80 } }
-                            RoundIconButton {
+                            RoomButton {
                                 width: 22
                                 height: 22
-                                iconSize: 10
-                                icon: "qrc:/image/playnow.png"
-                                onClicked: page.roomClient.playTogetherByHash(row.modelData.songhash)
+                                glyphSize: 10
+                                glyph: "qrc:/image/playnow.png"
+                                onTapped: page.roomClient.playTogetherByHash(row.modelData.songhash)
                             }
-                            RoundIconButton {
+                            RoomButton {
                                 width: 22
                                 height: 22
-                                iconSize: 10
-                                icon: "qrc:/image/upplay.png"
-                                onClicked: page.roomClient.upSongByHash(row.modelData.songhash)
+                                glyphSize: 10
+                                glyph: "qrc:/image/upplay.png"
+                                onTapped: page.roomClient.upSongByHash(row.modelData.songhash)
                             }
-                            RoundIconButton {
+                            RoomButton {
                                 width: 22
                                 height: 22
-                                iconSize: 10
-                                icon: "qrc:/image/delete_line.png"
-                                onClicked: page.roomClient.removeSongFromTogether(row.modelData.songhash)
+                                glyphSize: 10
+                                glyph: "qrc:/image/delete_line.png"
+                                onTapped: page.roomClient.removeSongFromTogether(row.modelData.songhash)
                             }
                         }
 
@@ -718,29 +713,19 @@ Item {
                         onClicked: leaveDialog.close()
                     }
                 }
-                Rectangle {
+                AccentButton {
                     objectName: "confirmLeaveButton"
                     width: 100
                     height: 36
                     radius: 8
-                    color: confirmArea.containsMouse ? "#E04040" : "#FF4D4F"
-                    Text {
-                        anchors.centerIn: parent
-                        text: "离开"
-                        font.family: "黑体"
-                        font.pixelSize: 13
-                        color: "white"
-                    }
-                    MouseArea {
-                        id: confirmArea
-                        anchors.fill: parent
-                        hoverEnabled: true
-                        cursorShape: Qt.PointingHandCursor
-                        onClicked: {
-                            leaveDialog.close()
-                            if (page.roomClient)
-                                page.roomClient.disconnectFromServer()
-                        }
+                    text: "离开"
+                    font.pixelSize: 13
+                    idleColor: "#FF4D4F"
+                    hoverColor: "#E04040"
+                    onTapped: {
+                        leaveDialog.close()
+                        if (page.roomClient)
+                            page.roomClient.disconnectFromServer()
                     }
                 }
             }
