@@ -7,6 +7,7 @@
 #include "catalogue/gethostsearch.h"
 #include "catalogue/recommendation.h"
 #include "catalogue/searchcomplex.h"
+#include "lyrics/lyricsconfigmanager.h"
 #include "net/httpgetrequester.h"
 #include "platform/fonts.h"
 #include "testaudio.h"
@@ -70,6 +71,7 @@ public Q_SLOTS:
         m_recommendation = std::make_unique<Recommendation>();
         m_playlistManager = std::make_unique<PlaylistManager>();
         m_userManager = std::make_unique<UserManager>();
+        m_lyricsConfig = std::make_unique<LyricsConfigManager>();
         m_appUpdater = std::make_unique<AppUpdater>();
         m_serverLog = std::make_unique<TestServerLog>(*m_server);
 
@@ -81,6 +83,7 @@ public Q_SLOTS:
         context->setContextProperty(QStringLiteral("complexsearch"), m_complexSearch.get());
         context->setContextProperty(QStringLiteral("playlistmanager"), m_playlistManager.get());
         context->setContextProperty(QStringLiteral("recommendation"), m_recommendation.get());
+        context->setContextProperty(QStringLiteral("lyricsConfig"), m_lyricsConfig.get());
         context->setContextProperty(QStringLiteral("appUpdater"), m_appUpdater.get());
         context->setContextProperty(QStringLiteral("userManager"), m_userManager.get());
         context->setContextProperty(QStringLiteral("serviceBaseUrl"), serviceBaseUrl());
@@ -122,6 +125,7 @@ private:
     std::unique_ptr<Recommendation> m_recommendation;
     std::unique_ptr<PlaylistManager> m_playlistManager;
     std::unique_ptr<UserManager> m_userManager;
+    std::unique_ptr<LyricsConfigManager> m_lyricsConfig;
     std::unique_ptr<AppUpdater> m_appUpdater;
 };
 
