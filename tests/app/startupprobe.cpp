@@ -4,7 +4,8 @@
 //   KORVEL_PROBE_CLOSE_AFTER_MS=<ms>         press the main window's close button after that time, first printing
 //                                            "probe: closing the main window".
 // It prints "probe: main window <visibility>" at every change of the main window's visibility ("Hidden",
-// "Windowed", "Minimized", ...).
+// "Windowed", "Minimized", ...), and "probe: main window destroyed" and "probe: desktop lyrics window destroyed" when
+// those go.
 #include "app/startup.h"
 
 #include <QCoreApplication>
@@ -16,14 +17,20 @@
 
 namespace {
 
-QWindow *mainWindow()
+QWindow *topLevelWindow(const QString &objectName)
 {
     const auto windows = QGuiApplication::topLevelWindows();
     for (QWindow *window : windows) {
-        if (window->objectName() == QLatin1String("mainWindow"))
+        if (window->objectName() == objectName)
             return window;
     }
     return nullptr;
+}
+
+void reportDestruction(QWindow *window, const char *line)
+{
+    if (window)
+        QObject::connect(window, &QObject::destroyed, [line] { qInfo("%s", line); });
 }
 
 void report(QWindow::Visibility visibility)
@@ -34,12 +41,14 @@ void report(QWindow::Visibility visibility)
 
 void actOnMainWindow()
 {
-    QWindow *window = mainWindow();
+    QWindow *window = topLevelWindow(QStringLiteral("mainWindow"));
     if (!window) {
         QTimer::singleShot(50, qApp, actOnMainWindow);
         return;
     }
     QObject::connect(window, &QWindow::visibilityChanged, window, report);
+    reportDestruction(window, "probe: main window destroyed");
+    reportDestruction(topLevelWindow(QStringLiteral("desktopLyrics")), "probe: desktop lyrics window destroyed");
     const QByteArray action = qgetenv("KORVEL_PROBE_MAIN_WINDOW");
     if (action == "hide")
         window->hide();
