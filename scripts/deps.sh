@@ -14,7 +14,7 @@ packages=(
     pulseaudio pulseaudio-utils
 )
 if [[ "${1:-}" == "--headless" ]]; then
-    packages+=(xvfb xauth imagemagick xdotool x11-utils)
+    packages+=(xvfb xauth imagemagick xdotool x11-utils xcompmgr)
 fi
 
 missing=()

@@ -55,12 +55,12 @@ Window {
     readonly property alias lockNotice: lockNotice
     readonly property alias hideTimer: hideTimer
 
-    // The centre the window keeps while its lyric grows and shrinks; a real number, so that rounding to whole
-    // pixels never adds up into a drift.
+    // The centre the window keeps while its lyric grows and shrinks. It is a real number taken only where the
+    // window is placed (restore, drag), never from the rounded positions of the centring itself, so that rounding to
+    // whole pixels never adds up into a drift.
     property bool centring: false
     property real centreX: 0
     property real centreY: 0
-    property bool centringMove: false
 
     function rememberCentre() {
         centreX = x + width / 2
@@ -72,22 +72,14 @@ Window {
         centring = true
     }
 
-    onXChanged: if (!centringMove) centreX = x + width / 2
-    onYChanged: if (!centringMove) centreY = y + height / 2
-    onWidthChanged: {
-        if (!centring)
-            return
-        centringMove = true
-        x = Math.round(centreX - width / 2)
-        centringMove = false
+    function moveTo(position) {
+        x = position.x
+        y = position.y
+        rememberCentre()
     }
-    onHeightChanged: {
-        if (!centring)
-            return
-        centringMove = true
-        y = Math.round(centreY - height / 2)
-        centringMove = false
-    }
+
+    onWidthChanged: if (centring) x = Math.round(centreX - width / 2)
+    onHeightChanged: if (centring) y = Math.round(centreY - height / 2)
 
     function saveCurrentConfig() {
         if (!settings)
@@ -125,21 +117,21 @@ Window {
             return
         }
         const stored = storedPosition()
-        const position = Logic.restoredPosition(stored, isVertical, { width: availableWidth, height: availableHeight },
-                                                { width: width, height: height },
-                                                Logic.screenRectangles(Qt.application.screens))
+        const screens = Logic.screenRectangles(Qt.application.screens)
+        const desktop = Logic.desktopOrigin(screens)
+        const position = Logic.restoredPosition(stored, isVertical,
+                                                { x: desktop.x, y: desktop.y, width: availableWidth,
+                                                  height: availableHeight },
+                                                { width: width, height: height }, screens)
         console.log("[DesktopLyrics] stored position", stored ? stored.x + "," + stored.y : "none",
                     "- placed at", position.x + "," + position.y, isVertical ? "(vertical)" : "(horizontal)")
-        x = position.x
-        y = position.y
+        moveTo(position)
     }
 
     function dragBy(dx, dy) {
-        const position = Logic.clampToScreen({ x: x + dx, y: y + dy }, { width: width, height: height },
-                                             { x: Screen.virtualX, y: Screen.virtualY, width: Screen.width,
-                                               height: Screen.height })
-        x = position.x
-        y = position.y
+        moveTo(Logic.clampToScreen({ x: x + dx, y: y + dy }, { width: width, height: height },
+                                   { x: Screen.virtualX, y: Screen.virtualY, width: Screen.width,
+                                     height: Screen.height }))
     }
 
     function zoomOut() {
@@ -267,7 +259,11 @@ Window {
                 if (desktopLyrics.placesItself)
                     desktopLyrics.dragBy(mouse.x - pressPoint.x, mouse.y - pressPoint.y)
             }
-            onReleased: desktopLyrics.saveCurrentConfig()
+            onReleased: {
+                if (!desktopLyrics.placesItself)
+                    desktopLyrics.rememberCentre() // where the compositor put it
+                desktopLyrics.saveCurrentConfig()
+            }
         }
 
         Item {

@@ -21,11 +21,26 @@ function verticalCharacters(text, pixelSize, availableHeight) {
     return characters;
 }
 
-// Where a layout sits when nothing is stored: horizontal centred near the bottom, vertical near the right edge.
-function defaultPosition(vertical, area, size) {
+// Where a layout sits when nothing is stored: horizontal centred near the bottom of the desktop, vertical near its
+// right edge. The desktop starts where its leftmost and topmost screens do, which is not (0, 0) when a monitor sits
+// left of or above the primary one.
+function defaultPosition(vertical, desktop, size) {
     if (vertical)
-        return { x: Math.round(area.width - size.width - 20), y: Math.round((area.height - size.height) / 2) };
-    return { x: Math.round((area.width - size.width) / 2), y: Math.round(area.height - size.height - 50) };
+        return { x: Math.round(desktop.x + desktop.width - size.width - 20),
+                 y: Math.round(desktop.y + (desktop.height - size.height) / 2) };
+    return { x: Math.round(desktop.x + (desktop.width - size.width) / 2),
+             y: Math.round(desktop.y + desktop.height - size.height - 50) };
+}
+
+function desktopOrigin(screens) {
+    if (screens.length === 0)
+        return { x: 0, y: 0 };
+    var origin = { x: screens[0].x, y: screens[0].y };
+    for (var i = 1; i < screens.length; ++i) {
+        origin.x = Math.min(origin.x, screens[i].x);
+        origin.y = Math.min(origin.y, screens[i].y);
+    }
+    return origin;
 }
 
 function overlapsAny(position, size, screens) {
@@ -41,11 +56,11 @@ function overlapsAny(position, size, screens) {
 // The stored position of the current layout, unless there is none ((0, 0) counts as none) or it lies on no screen
 // at all, as after a monitor was unplugged: then the horizontal default. Any screen counts, also one left of or above
 // the primary one.
-function restoredPosition(stored, vertical, area, size, screens) {
+function restoredPosition(stored, vertical, desktop, size, screens) {
     var position = stored && (stored.x || stored.y) ? { x: stored.x, y: stored.y }
-                                                    : defaultPosition(vertical, area, size);
+                                                    : defaultPosition(vertical, desktop, size);
     if (!overlapsAny(position, size, screens))
-        return defaultPosition(false, area, size);
+        return defaultPosition(false, desktop, size);
     return position;
 }
 

@@ -40,6 +40,24 @@ QtObject {
             console.warn("tour: could not save", path)
     }
 
+    function shootScreen(name) {
+        const path = outputDir + "/" + name + ".png"
+        if (WindowCamera.saveScreen(path))
+            shots++
+        else
+            console.warn("tour: could not save", path)
+    }
+
+    // The desktop lyrics window over the lower part of the main window, raised above it as showing it again does.
+    function showDesktopLyricsOverMainWindow() {
+        const lyrics = desktopLyricsWindow
+        lyrics.visible = false
+        lyrics.visible = true
+        lyrics.moveTo({ x: Math.round(window.x + (window.width - lyrics.width) / 2),
+                        y: lyrics.isVertical ? window.y + 60 : window.y + 520 })
+        lyrics.showControls = true
+    }
+
     function queueTopSongs() {
         const request = new XMLHttpRequest()
         request.onreadystatechange = () => {
@@ -101,6 +119,19 @@ QtObject {
         then(() => shoot("10-main-light"), 300)
         then(() => { window.lyricsOpened = true }, 2500)
         then(() => shoot("11-playing-page-light"), 300)
+        then(() => { window.lyricsOpened = false }, 800)
+        then(() => showDesktopLyricsOverMainWindow(), 1200)
+        then(() => shootScreen("12-desktop-lyrics-horizontal"), 300)
+        then(() => desktopLyricsWindow.toggleLock(), 300)
+        then(() => shootScreen("13-desktop-lyrics-lock-notice"), 1800)
+        then(() => { desktopLyricsWindow.showControls = true }, 300)
+        then(() => shootScreen("14-desktop-lyrics-horizontal-locked"), 300)
+        then(() => { desktopLyricsWindow.unlock(); desktopLyricsWindow.switchLayout() }, 1000)
+        then(() => showDesktopLyricsOverMainWindow(), 1200)
+        then(() => shootScreen("15-desktop-lyrics-vertical"), 300)
+        then(() => desktopLyricsWindow.toggleLock(), 1800)
+        then(() => { desktopLyricsWindow.showControls = true }, 300)
+        then(() => shootScreen("16-desktop-lyrics-vertical-locked"), 300)
         runNextStep()
     }
 }

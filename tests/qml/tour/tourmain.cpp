@@ -2,10 +2,12 @@
 // screens and saves a picture of each into the directory given as the first argument.
 #include "app/startup.h"
 
+#include <QGuiApplication>
 #include <QImage>
 #include <QObject>
 #include <QQmlEngine>
 #include <QQuickWindow>
+#include <QScreen>
 
 // Saves what a window shows, as the window system would get it.
 class WindowCamera : public QObject
@@ -18,12 +20,19 @@ public:
         auto *quickWindow = qobject_cast<QQuickWindow *>(window);
         return quickWindow && quickWindow->grabWindow().save(path);
     }
+
+    // The whole screen as the window system shows it, every window in its stacking order.
+    Q_INVOKABLE bool saveScreen(const QString &path) const
+    {
+        QScreen *screen = QGuiApplication::primaryScreen();
+        return screen && screen->grabWindow(0).save(path);
+    }
 };
 
 int main(int argc, char *argv[])
 {
-    qmlRegisterSingletonType<WindowCamera>("KorvelTour", 1, 0, "WindowCamera",
-                                           [](QQmlEngine *, QJSEngine *) { return new WindowCamera; });
+    qmlRegisterSingletonType<WindowCamera>(
+        "KorvelTour", 1, 0, "WindowCamera", [](QQmlEngine *, QJSEngine *) { return new WindowCamera; });
     return runKorvelMusic(argc, argv, QUrl::fromLocalFile(QStringLiteral(KORVEL_TOUR_DOCUMENT)));
 }
 
