@@ -299,6 +299,14 @@ Item {
             tryVerify(() => !window.showControls, 2500)
         }
 
+        function test_withoutACompositorTheWindowIsDark() {
+            const window = createLyrics()
+            verify(Qt.colorEqual(window.color, "transparent"))
+            window.composited = false
+            verify(!Qt.colorEqual(window.color, "transparent"))
+            verify(window.color.r < 0.3 && window.color.g < 0.3 && window.color.b < 0.3, "dark behind white text")
+        }
+
         function test_playButtonFollowsThePlayer() {
             const window = createLyrics({ isPaused: true })
             window.showControls = true

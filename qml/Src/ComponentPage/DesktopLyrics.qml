@@ -14,10 +14,14 @@ Window {
     flags: Qt.FramelessWindowHint | Qt.WindowStaysOnTopHint | Qt.Tool | Qt.WindowDoesNotAcceptFocus
     // Without a compositing manager transparent pixels show black: a dark background then looks deliberate.
     color: composited ? "transparent" : opaqueBackground
-    width: Math.ceil(isVertical ? Math.max(lyricAreaWidth + 70, 44 * scale + 16)
-                                : Math.max(lyricAreaWidth + 20, controls.width + 20))
+    // Room for the lyric, for the controls beside it (they sit over the lyric's margin, never over its text) and for
+    // the lock notice while it shows.
+    width: Math.ceil(Math.max(isVertical ? Math.max(lyricAreaWidth + 70, 44 * scale + 16,
+                                                    2 * (52 * scale + 4) + lyricPixelSize + 10)
+                                         : Math.max(lyricAreaWidth + 20, controls.width + 20),
+                              lockNotice.visible ? lockNotice.width + 20 : 0))
     height: Math.ceil(isVertical ? Math.max(lyricAreaHeight + 20, controls.height + 20)
-                                 : Math.max(lyricAreaHeight + 70, 28 * scale + 16 + 8 * scale))
+                                 : Math.max(lyricAreaHeight + 70, lyricAreaHeight + 2 * (36 * scale + 2)))
 
     // The objects the window follows; the start-up publishes them, tests hand in their own.
     property var settings: typeof lyricsConfig !== "undefined" && lyricsConfig ? lyricsConfig : null
@@ -34,7 +38,9 @@ Window {
     property color btnBgNormal: "#CC333333"
     property color btnBgHover: "#EE555555"
     property color btnBgActive: Qt.rgba(AppTheme.accent.r, AppTheme.accent.g, AppTheme.accent.b, 0.8)
-    readonly property color opaqueBackground: "#E6181820"
+    readonly property color opaqueBackground: "#F0262630"
+    // Dark enough to keep the white text readable over a light window or desktop.
+    readonly property color textOutline: "#A0000000"
 
     readonly property real lyricPixelSize: fontSize * scale
     readonly property real availableWidth: Screen.desktopAvailableWidth
@@ -220,7 +226,7 @@ Window {
         anchors.fill: parent
         visible: !desktopLyrics.composited
         color: desktopLyrics.opaqueBackground
-        border.color: "#26FFFFFF"
+        border.color: "#40FFFFFF"
         border.width: 1
     }
 
@@ -284,7 +290,7 @@ Window {
                 text: desktopLyrics.lyricText
                 elide: Text.ElideRight
                 color: desktopLyrics.textColor
-                styleColor: "#40000000"
+                styleColor: desktopLyrics.textOutline
             }
 
             Item {
@@ -349,7 +355,7 @@ Window {
                 characters: desktopLyrics.verticalCharacters
                 pixelSize: desktopLyrics.lyricPixelSize
                 textColour: desktopLyrics.textColor
-                outlineColour: "#40000000"
+                outlineColour: desktopLyrics.textOutline
             }
 
             Item {

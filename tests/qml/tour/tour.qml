@@ -90,6 +90,9 @@ QtObject {
             Qt.exit(1)
             return
         }
+        // The walk starts in the dark theme, whatever the settings of a first run say.
+        if (!AppTheme.isDark)
+            AppTheme.toggleTheme()
         window = component.createObject(null)
         // Keep the window where the screen shows it whole.
         window.x = 0
