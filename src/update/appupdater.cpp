@@ -1,7 +1,8 @@
 #include "appupdater.h"
 
-#include "net/replysizelimit.h"
+#include "net/boundedreply.h"
 #include "net/serviceendpoints.h"
+#include "net/serviceurl.h"
 #include "platform/installerlauncher.h"
 
 #include <QCoreApplication>
@@ -13,11 +14,9 @@
 #include <QJsonObject>
 #include <QLoggingCategory>
 #include <QNetworkAccessManager>
-#include <QNetworkReply>
 #include <QNetworkRequest>
 #include <QTimer>
 #include <QUrl>
-#include <QUrlQuery>
 
 #include <limits>
 
@@ -80,30 +79,26 @@ QByteArray AppUpdater::userAgent() const
 
 void AppUpdater::checkForUpdate()
 {
-    QUrl url(m_checkUrl);
-    QUrlQuery query;
-    query.addQueryItem(QStringLiteral("platform"), QStringLiteral("windows"));
-    query.addQueryItem(QStringLiteral("current_version"), m_currentVersion);
-    url.setQuery(query);
+    const QUrl url = Net::withQuery(QUrl(m_checkUrl),
+        { { QStringLiteral("platform"), QStringLiteral("windows") },
+            { QStringLiteral("current_version"), m_currentVersion } });
     QNetworkRequest request(url);
     request.setHeader(QNetworkRequest::UserAgentHeader, userAgent());
-    QNetworkReply *reply = m_manager->get(request);
-    Net::limitReplySize(reply);
-    connect(reply, &QNetworkReply::finished, this, &AppUpdater::onCheckReplyFinished);
+    Net::BoundedReply *reply = Net::get(*m_manager, request, Net::smallAnswerLimits, this);
+    connect(reply, &Net::BoundedReply::finished, this, &AppUpdater::onCheckReplyFinished);
 }
 
 void AppUpdater::onCheckReplyFinished()
 {
-    auto *reply = qobject_cast<QNetworkReply *>(sender());
+    auto *reply = qobject_cast<Net::BoundedReply *>(sender());
     if (!reply)
         return;
     reply->deleteLater();
-    const QString error = Net::answerError(reply);
-    if (!error.isEmpty()) {
-        Q_EMIT checkFailed(error);
+    if (!reply->succeeded()) {
+        Q_EMIT checkFailed(reply->errorText());
         return;
     }
-    const QJsonDocument document = QJsonDocument::fromJson(reply->readAll());
+    const QJsonDocument document = QJsonDocument::fromJson(reply->body());
     if (!document.isObject()) {
         Q_EMIT checkFailed(QStringLiteral("Invalid response format"));
         return;
@@ -160,16 +155,16 @@ void AppUpdater::downloadUpdate()
 
     QNetworkRequest request { QUrl(m_downloadUrl) };
     request.setHeader(QNetworkRequest::UserAgentHeader, userAgent());
-    m_downloadReply = m_manager->get(request);
-    connect(m_downloadReply, &QNetworkReply::downloadProgress, this, &AppUpdater::onDownloadProgress);
-    connect(m_downloadReply, &QNetworkReply::finished, this, &AppUpdater::onDownloadFinished);
-    connect(m_downloadReply, &QNetworkReply::readyRead, this, &AppUpdater::writeReceivedData);
+    m_downloadReply = Net::get(*m_manager, request, Net::installerLimits, this, Net::BoundedReply::Body::Stream);
+    connect(m_downloadReply, &Net::BoundedReply::progress, this, &AppUpdater::onDownloadProgress);
+    connect(m_downloadReply, &Net::BoundedReply::finished, this, &AppUpdater::onDownloadFinished);
+    connect(m_downloadReply, &Net::BoundedReply::received, this, &AppUpdater::writeReceivedData);
 }
 
-void AppUpdater::writeReceivedData()
+void AppUpdater::writeReceivedData(const QByteArray &piece)
 {
-    if (m_downloadReply && m_downloadFile)
-        m_downloadFile->write(m_downloadReply->readAll());
+    if (m_downloadFile)
+        m_downloadFile->write(piece);
 }
 
 void AppUpdater::onDownloadProgress(qlonglong bytesReceived, qlonglong bytesTotal)
@@ -184,11 +179,7 @@ void AppUpdater::onDownloadFinished()
 {
     if (!m_downloadReply)
         return;
-    QString error;
-    if (m_downloadReply->error() != QNetworkReply::NoError)
-        error = m_downloadReply->errorString();
-    else
-        writeReceivedData();
+    QString error = m_downloadReply->errorText();
     const QString path = releaseDownloadFile();
     if (error.isEmpty() && !verifyInstaller(path))
         error = QStringLiteral("MD5 checksum mismatch");
@@ -225,7 +216,7 @@ void AppUpdater::cancelDownload()
     if (m_downloadReply) {
         // Detached first, so that aborting does not run the end-of-download handling.
         disconnect(m_downloadReply, nullptr, this, nullptr);
-        m_downloadReply->abort();
+        m_downloadReply->cancel();
         m_downloadReply->deleteLater();
         m_downloadReply = nullptr;
     }
