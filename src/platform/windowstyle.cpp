@@ -52,7 +52,9 @@ bool x11CompositorRunning(xcb_connection_t *connection)
 bool windowsAreComposited()
 {
 #ifdef KORVEL_HAVE_XCB
-    if (const auto *x11 = qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr)
+    // The offscreen platform answers as an X11 application too, without a connection.
+    const auto *x11 = qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
+    if (x11 && x11->connection())
         return x11CompositorRunning(x11->connection());
 #endif
     return true;
