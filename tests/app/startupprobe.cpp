@@ -1,6 +1,6 @@
 // Runs the player's start-up with the main document named on the command line, or the player's own. For tests that
 // act on the main window as a user would, the environment asks the probe to:
-//   KORVEL_PROBE_MAIN_WINDOW=hide|minimise  put the main window away once the event loop runs;
+//   KORVEL_PROBE_MAIN_WINDOW=hide|minimise  put the main window away a second after the event loop started;
 //   KORVEL_PROBE_CLOSE_AFTER_MS=<ms>         press the main window's close button after that time, first printing
 //                                            "probe: closing the main window".
 // It prints "probe: main window <visibility>" at every change of the main window's visibility ("Hidden",
@@ -49,11 +49,14 @@ void actOnMainWindow()
     QObject::connect(window, &QWindow::visibilityChanged, window, report);
     reportDestruction(window, "probe: main window destroyed");
     reportDestruction(topLevelWindow(QStringLiteral("desktopLyrics")), "probe: desktop lyrics window destroyed");
-    const QByteArray action = qgetenv("KORVEL_PROBE_MAIN_WINDOW");
-    if (action == "hide")
-        window->hide();
-    else if (action == "minimise")
-        window->showMinimized();
+    // Once the window has been shown and activated, as a user would put it away.
+    QTimer::singleShot(1000, window, [window] {
+        const QByteArray action = qgetenv("KORVEL_PROBE_MAIN_WINDOW");
+        if (action == "hide")
+            window->hide();
+        else if (action == "minimise")
+            window->showMinimized();
+    });
     bool timed = false;
     const int closeAfter = qEnvironmentVariableIntValue("KORVEL_PROBE_CLOSE_AFTER_MS", &timed);
     if (timed) {

@@ -42,6 +42,8 @@ private Q_SLOTS:
         first.setEnvironmentValue(QStringLiteral("KORVEL_PROBE_MAIN_WINDOW"), putAway);
         QVERIFY(first.start());
         QVERIFY2(first.waitForOutput(putAwayState, 20000), first.output().constData());
+        QTest::qWait(1000);
+        QVERIFY2(!first.output().contains(windowShown), "the window stays away until the second start");
 
         const QString secondCache = m_environment->root() + QStringLiteral("/second-cache");
         PlayerProcess second(QStringLiteral(KORVEL_PLAYER_BINARY));
