@@ -25,10 +25,11 @@
 #include <QQmlEngine>
 #include <QtQuickTest>
 
+#include <algorithm>
 #include <memory>
 
 // What the documents' requests reached the server, so that a test can tell a request sent from one not sent; answers
-// a test stages for a fault; and which service the player talks to.
+// a test stages for a fault (slow, failing, late or differing by query); and which service the player talks to.
 class TestServerLog : public QObject
 {
     Q_OBJECT
@@ -42,6 +43,27 @@ public:
     void setContext(QQmlContext *context) { m_context = context; }
 
     Q_INVOKABLE int requestCount(const QString &path) const { return m_server.requestCount(path); }
+    // Answers requests to `path` with this JSON text and HTTP status after `delayMs`; with `matching` ("id=a&page=2"),
+    // only those whose query holds every one of these values, so that requests to one path can be answered
+    // differently. The latest rule that matches answers; a rule for the same path and query replaces an earlier one;
+    // a request that no rule matches gets a 404.
+    Q_INVOKABLE void answerJson(const QString &path, const QString &body, int delayMs = 0, int status = 200,
+        const QString &matching = QString())
+    {
+        QList<Rule> &rules = m_rules[path];
+        rules.removeIf([&](const Rule &rule) { return rule.matching == matching; });
+        TestHttpResponse response = TestHttpResponse::json(body.toUtf8(), status);
+        response.delayMs = delayMs;
+        rules.append({ matching, response });
+        m_server.setHandler(path, [this, path](const TestHttpRequest &request) {
+            const QList<Rule> &candidates = m_rules[path];
+            for (auto rule = candidates.crbegin(); rule != candidates.crend(); ++rule) {
+                if (rule->matches(request))
+                    return rule->response;
+            }
+            return TestHttpResponse::json("{}", 404);
+        });
+    }
 
     // The query of the last request to the path, decoded once: what the service read as the request's values.
     Q_INVOKABLE QString lastQueryValue(const QString &path, const QString &key) const
@@ -73,7 +95,11 @@ public:
             });
     }
 
-    Q_INVOKABLE void resetAnswers() { m_serveDefaults(); }
+    Q_INVOKABLE void resetAnswers()
+    {
+        m_rules.clear();
+        m_serveDefaults();
+    }
 
     // Points every request of the logic objects and the documents at the service under this base URL.
     Q_INVOKABLE void useService(const QString &baseUrl)
@@ -84,7 +110,21 @@ public:
     }
 
 private:
+    struct Rule
+    {
+        QString matching;
+        TestHttpResponse response;
+
+        bool matches(const TestHttpRequest &request) const
+        {
+            const auto items = QUrlQuery(matching).queryItems(QUrl::FullyDecoded);
+            return std::all_of(items.cbegin(), items.cend(),
+                [&](const auto &item) { return request.queryValue(item.first) == item.second; });
+        }
+    };
+
     TestHttpServer &m_server;
+    QHash<QString, QList<Rule>> m_rules;
     std::function<void()> m_serveDefaults;
     QQmlContext *m_context = nullptr;
 };

@@ -9,7 +9,7 @@
 #include <QQuickWindow>
 #include <QScreen>
 
-// Saves what a window shows, as the window system would get it.
+// Saves what a window shows, as the window system would get it, and finds the items a step acts on.
 class WindowCamera : public QObject
 {
     Q_OBJECT
@@ -26,6 +26,13 @@ public:
     {
         QScreen *screen = QGuiApplication::primaryScreen();
         return screen && screen->grabWindow(0).save(path);
+    }
+
+    // The first object below `root` with this object name, popups included (they are object children of the item
+    // that declares them).
+    Q_INVOKABLE QObject *find(QObject *root, const QString &name) const
+    {
+        return root ? root->findChild<QObject *>(name) : nullptr;
     }
 };
 
