@@ -45,7 +45,7 @@ TestCase {
         const info = []
         for (let n = first; n < first + count; ++n)
             info.push({ global_collection_id: "list" + n, name: "歌单" + n, count: 45,
-                        pic: "qrc:/image/{size}touxi.jpg" })
+                        pic: "qrc:/image/touxi.jpg#{size}" })
         return JSON.stringify({ status: 1, data: { info: info } })
     }
 
@@ -111,8 +111,17 @@ TestCase {
 
     function openList(page, index) {
         tryVerify(() => page.playlists.length >= index + 1, 3000)
-        mouseClick(playlistRow(page, index))
+        const row = playlistRow(page, index)
+        tryVerify(() => row.visible, 1000, "the playlist view has begun to fade in")
+        mouseClick(row)
         compare(page.viewState, "detail")
+    }
+
+    function goBack(page) {
+        const back = findChild(page, "backButton")
+        tryVerify(() => back.visible, 1000, "the song view has begun to fade in")
+        mouseClick(back)
+        compare(page.viewState, "list")
     }
 
     function hover(row) {
@@ -130,7 +139,7 @@ TestCase {
         compare(findChild(page, "playlistsLoading").visible, true)
         tryCompare(page, "isLoadingPlaylists", false)
         compare(page.playlists.length, 20)
-        compare(page.playlists[0].pic, "qrc:/image/400touxi.jpg")
+        compare(page.playlists[0].pic, "qrc:/image/touxi.jpg#400")
         wait(200)
         compare(testServer.requestCount(playlistsPath), before + 1, "a first page that fills the view waits for scrolling")
         page.playlistView.positionViewAtEnd()
@@ -192,7 +201,7 @@ TestCase {
         openList(page, 0)
         tryCompare(findChild(page, "songsLoading"), "visible", true)
         compare(page.playAllButton.active, false)
-        mouseClick(findChild(page, "backButton"))
+        goBack(page)
         tryCompare(page, "currentListId", "", 1000)
         openList(page, 1)
         tryVerify(() => page.currentSongs.length === 30)
@@ -213,8 +222,7 @@ TestCase {
         const page = createPage()
         openList(page, 0)
         tryVerify(() => page.currentSongs.length === 30)
-        mouseClick(findChild(page, "backButton"))
-        compare(page.viewState, "list")
+        goBack(page)
         openList(page, 1)
         compare(page.currentSongs.length, 0)
         tryCompare(findChild(page, "songsLoading"), "visible", true)
