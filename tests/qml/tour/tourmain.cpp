@@ -3,10 +3,12 @@
 #include "app/startup.h"
 #include "together/websocketclient.h"
 
+#include <QGuiApplication>
 #include <QImage>
 #include <QObject>
 #include <QQmlEngine>
 #include <QQuickWindow>
+#include <QScreen>
 
 // Saves what a window shows, as the window system would get it, and finds the items a step acts on.
 class WindowCamera : public QObject
@@ -18,6 +20,13 @@ public:
     {
         auto *quickWindow = qobject_cast<QQuickWindow *>(window);
         return quickWindow && quickWindow->grabWindow().save(path);
+    }
+
+    // The whole screen as the window system shows it, every window in its stacking order.
+    Q_INVOKABLE bool saveScreen(const QString &path) const
+    {
+        QScreen *screen = QGuiApplication::primaryScreen();
+        return screen && screen->grabWindow(0).save(path);
     }
 
     // The first object below `root` with this object name, popups included (they are object children of the item
