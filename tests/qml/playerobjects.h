@@ -10,6 +10,7 @@
 #include "net/httpgetrequester.h"
 #include "platform/fonts.h"
 #include "playback/playlistmanager.h"
+#include "together/websocketclient.h"
 #include "update/appupdater.h"
 
 #include <QQmlContext>
@@ -33,6 +34,7 @@ struct PlayerObjects
     Recommendation recommendation;
     PlaylistManager playlistManager;
     UserManager userManager;
+    WebSocketClient websocket { &playlistManager, &userManager };
     LyricsConfigManager lyricsConfig;
     AppUpdater appUpdater;
 
@@ -42,6 +44,7 @@ struct PlayerObjects
         context->setContextProperty(QStringLiteral("complexsearch"), &complexSearch);
         context->setContextProperty(QStringLiteral("playlistmanager"), &playlistManager);
         context->setContextProperty(QStringLiteral("recommendation"), &recommendation);
+        context->setContextProperty(QStringLiteral("websocket"), &websocket);
         context->setContextProperty(QStringLiteral("lyricsConfig"), &lyricsConfig);
         context->setContextProperty(QStringLiteral("appUpdater"), &appUpdater);
         context->setContextProperty(QStringLiteral("userManager"), &userManager);
