@@ -3,6 +3,8 @@
 #include "demotestsupport.h"
 #include "room.h"
 
+#include <QDateTime>
+#include <QJsonDocument>
 #include <QTcpSocket>
 
 namespace {
@@ -226,6 +228,37 @@ private Q_SLOTS:
             song.hash);
     }
 
+    // Beside the fraction: the position in milliseconds at a server time, the length, and a rising sequence.
+    void theRoomSendsItsClockInMilliseconds()
+    {
+        const DemoSong &song = m_service->catalogue().songs().at(6);
+        RoomMemberClient alice;
+        QVERIFY(alice.join(*m_service, QStringLiteral("ms"), QStringLiteral("3101"), QStringLiteral("Alice")));
+        alice.send(RoomAction::addSong, songParams(song, m_service->catalogue()));
+        qint64 seq = -1;
+        qint64 startedAt = 0;
+        for (int i = 0; i < 3; ++i) {
+            const QJsonObject progress = data(alice.take(RoomAction::progress));
+            const qint64 position = qint64(progress.value(QStringLiteral("position_ms")).toDouble());
+            const qint64 serverTime = qint64(progress.value(QStringLiteral("server_time_ms")).toDouble());
+            QVERIFY(std::abs(serverTime - QDateTime::currentMSecsSinceEpoch()) < 1000);
+            QCOMPARE(qint64(progress.value(QStringLiteral("duration_ms")).toDouble()), song.lengthMs());
+            QVERIFY(progress.value(QStringLiteral("seq")).toDouble() > seq);
+            seq = qint64(progress.value(QStringLiteral("seq")).toDouble());
+            // Playing, position and server time move together: the song started at one server time.
+            if (i == 0)
+                startedAt = serverTime - position;
+            QVERIFY2(std::abs(serverTime - position - startedAt) <= 20, qPrintable(QString::number(position)));
+        }
+        alice.send(RoomAction::pause);
+        const QJsonObject paused = data(alice.takeUntil(RoomAction::songChanged,
+            [](const QJsonObject &m) { return data(m).value(QStringLiteral("is_playing")).toInt() == 0; }));
+        QVERIFY(paused.value(QStringLiteral("seq")).toDouble() > seq);
+        const QJsonObject still = data(alice.takeUntil(RoomAction::progress,
+            [](const QJsonObject &m) { return data(m).value(QStringLiteral("is_playing")).toInt() == 0; }));
+        QCOMPARE(still.value(QStringLiteral("position_ms")), paused.value(QStringLiteral("position_ms")));
+    }
+
     void theRoomMovesOnAtTheEndOfASong()
     {
         RoomMemberClient alice;
@@ -354,15 +387,21 @@ private Q_SLOTS:
         QSignalSpy texts(&member.socket(), &QWebSocket::textMessageReceived);
         texts.clear();
         member.sendText(QStringLiteral("{\"type\":\"heartbeat\",\"timestamp\":1}"));
+        QJsonObject ack;
         QVERIFY(QTest::qWaitFor(
             [&]() {
                 for (const QList<QVariant> &arguments : texts) {
                     if (arguments.first().toString().contains(QStringLiteral("heartbeat_ack")))
-                        return true;
+                        ack = QJsonDocument::fromJson(arguments.first().toString().toUtf8()).object();
                 }
-                return false;
+                return !ack.isEmpty();
             },
             5000));
+        // The server's clock beside the member's own send time, for the member to tell the two clocks apart.
+        QCOMPARE(ack.value(QStringLiteral("client_time_ms")).toDouble(), 1.0);
+        QVERIFY(std::abs(ack.value(QStringLiteral("server_time_ms")).toDouble()
+                    - double(QDateTime::currentMSecsSinceEpoch()))
+            < 1000);
     }
 
     void oversizedFramesDropOnlyTheirSender()
