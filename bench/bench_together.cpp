@@ -55,8 +55,15 @@ struct Member
     bool playing() { return player()->playbackState() == QMediaPlayer::PlayingState; }
 };
 
+// Ends with the benchmark, whichever way it returns.
 struct Service
 {
+    ~Service()
+    {
+        process.terminate();
+        process.waitForFinished(5000);
+    }
+
     QProcess process;
     QString apiBase;
     QString roomServer;
@@ -196,7 +203,5 @@ int main(int argc, char *argv[])
         steadySeconds, offsets.size(), percentile(offsets, 0.5), percentile(offsets, 0.95), percentile(offsets, 1.0));
     first.client.disconnectFromServer();
     late.client.disconnectFromServer();
-    demo.process.terminate();
-    demo.process.waitForFinished(5000);
     return 0;
 }
