@@ -209,8 +209,6 @@ Figures measure(const Run &run, const QString &program, int steadySeconds)
     }
     first.member.client.disconnectFromServer();
     late.member.client.disconnectFromServer();
-    demo.process.terminate();
-    demo.process.waitForFinished(5000);
     return figures;
 }
 

@@ -109,7 +109,5 @@ int main(int argc, char *argv[])
         steadySeconds, offsets.size(), percentile(offsets, 0.5), percentile(offsets, 0.95), percentile(offsets, 1.0));
     first.client.disconnectFromServer();
     late.client.disconnectFromServer();
-    demo.process.terminate();
-    demo.process.waitForFinished(5000);
     return 0;
 }

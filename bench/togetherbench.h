@@ -50,8 +50,15 @@ struct Member
     bool playing() { return player()->playbackState() == QMediaPlayer::PlayingState; }
 };
 
+// Ends with the benchmark, whichever way it returns.
 struct Service
 {
+    ~Service()
+    {
+        process.terminate();
+        process.waitForFinished(5000);
+    }
+
     QProcess process;
     QString apiBase;
     QString roomServer;
