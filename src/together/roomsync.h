@@ -29,8 +29,8 @@ public:
 
     // The room's position at the server time serverNowMs.
     qint64 expectedMs(qint64 serverNowMs) const;
-    // Where to start the player now, for a start that takes as long as a seek does.
-    qint64 startMs(qint64 serverNowMs) const { return clamp(expectedMs(serverNowMs) + m_seekLeadMs); }
+    // Where to start the player now; a playing room has moved on by the time the start has taken effect.
+    qint64 startMs(qint64 serverNowMs) const { return clamp(expectedMs(serverNowMs) + (m_playing ? m_seekLeadMs : 0)); }
 
     // Compares the local position with the room's; gives the position to seek to when the player must move.
     // nowMs is the local monotonic clock.

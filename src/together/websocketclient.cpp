@@ -542,9 +542,10 @@ void WebSocketClient::followRoomClock(bool wasPaused)
 
 void WebSocketClient::checkDrift()
 {
-    if (!m_playlistManager || !m_sync.hasState(m_currentSongHash) || !m_sync.roomPlaying())
+    if (!m_playlistManager)
         return;
-    if (!m_playlistManager->isPlayerPlaying()) {
+    // Reports from before a pause or a stall say nothing of where the player is after it.
+    if (!m_sync.hasState(m_currentSongHash) || !m_sync.roomPlaying() || !m_playlistManager->isPlayerPlaying()) {
         m_playerClock.restart();
         return;
     }

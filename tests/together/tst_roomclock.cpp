@@ -169,14 +169,14 @@ private:
         return QTest::qWaitFor([this] { return m_client->isConnected(); }, 5000);
     }
 
-    // No correction for a while, and close to the room.
+    // No correction for a while: within the tolerance of the room.
     bool settle()
     {
         return QTest::qWaitFor(
             [this] {
                 const int corrections = m_client->driftCorrections();
                 QTest::qWait(RoomSync::correctionPauseMs);
-                return m_client->driftCorrections() == corrections && offsetFromRoom() <= 40;
+                return m_client->driftCorrections() == corrections && offsetFromRoom() <= RoomSync::toleranceMs;
             },
             15000);
     }

@@ -118,6 +118,9 @@ private Q_SLOTS:
         }
         QVERIFY2(std::abs(lead - 120) <= 10, qPrintable(QString::number(lead)));
         QCOMPARE(sync.startMs(0), 10000 + lead);
+        // A paused room is joined at its very position.
+        sync.take(QStringLiteral("a"), timing(12000, 0), false);
+        QCOMPARE(sync.startMs(5000), qint64(12000));
     }
 };
 
