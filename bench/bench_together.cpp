@@ -47,7 +47,8 @@ int main(int argc, char *argv[])
     QLoggingCategory::setFilterRules(QStringLiteral("korvel.*.debug=false\nkorvel.*.info=false\nqt.multimedia*=false"));
 
     Service demo;
-    if (!demo.start(parser.value(service)))
+    // The baseline: rooms as older servers keep them, without the play clock.
+    if (!demo.start(parser.value(service), { QStringLiteral("--rooms-without-clock") }))
         return 1;
     TestEnvironment environment(demo.apiBase);
     qputenv("KORVEL_ROOM_SERVER", demo.roomServer.toUtf8());
