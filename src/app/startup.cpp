@@ -8,14 +8,17 @@
 #include "lyrics/lyricparser.h"
 #include "net/httpgetrequester.h"
 #include "net/serviceendpoints.h"
+#include "playback/audiocontrols.h"
 #include "platform/fonts.h"
 #include "platform/windowstyle.h"
 #include "playback/playlistmanager.h"
 #include "update/appupdater.h"
 
 #include <QApplication>
+#include <QDBusConnection>
 #include <QIcon>
 #include <QLoggingCategory>
+#include <QPointer>
 #include <QQmlApplicationEngine>
 #include <QQmlComponent>
 #include <QQmlContext>
@@ -45,7 +48,9 @@ struct LogicObjects
     std::unique_ptr<Recommendation> recommendation = std::make_unique<Recommendation>();
     std::unique_ptr<PlaylistManager> playlistManager = std::make_unique<PlaylistManager>();
     std::unique_ptr<UserManager> userManager = std::make_unique<UserManager>();
-    std::unique_ptr<NowPlayingMediaController> nowPlaying = std::make_unique<NowPlayingMediaController>();
+    std::unique_ptr<AudioControls> audioControls = std::make_unique<AudioControls>(playlistManager.get());
+    std::unique_ptr<NowPlayingMediaController> nowPlaying
+        = std::make_unique<NowPlayingMediaController>(playlistManager.get(), audioControls.get());
     std::unique_ptr<AppUpdater> appUpdater = std::make_unique<AppUpdater>();
 };
 
@@ -57,6 +62,7 @@ void publish(QQmlContext *context, const LogicObjects &objects)
     context->setContextProperty(QStringLiteral("recommendation"), objects.recommendation.get());
     context->setContextProperty(QStringLiteral("appUpdater"), objects.appUpdater.get());
     context->setContextProperty(QStringLiteral("userManager"), objects.userManager.get());
+    context->setContextProperty(QStringLiteral("audioControls"), objects.audioControls.get());
     // The documents put the service base URL in front of the paths they request themselves (hot search, suggestions).
     context->setContextProperty(QStringLiteral("serviceBaseUrl"), ServiceEndpoints::serviceBaseUrl());
 }
@@ -69,11 +75,34 @@ QObject *createDesktopLyricsWindow(QQmlApplicationEngine &engine, QQmlComponent 
     QObject *created = component.isReady() ? component.create(engine.rootContext()) : nullptr;
     if (auto *window = qobject_cast<QWindow *>(created)) {
         window->show();
-        QObject::connect(window, &QWindow::visibleChanged, window,
-                         [window] { Platform::applyDesktopLyricsStyle(window); }, Qt::DirectConnection);
+        QObject::connect(
+            window, &QWindow::visibleChanged, window, [window] { Platform::applyDesktopLyricsStyle(window); },
+            Qt::DirectConnection);
     }
     engine.rootContext()->setContextProperty(QStringLiteral("desktopLyricsWindow"), created);
     return created;
+}
+
+// Media keys and the desktop's media controls reach the player through MPRIS on the session bus.
+void publishOnDesktop(NowPlayingMediaController &nowPlaying, QQmlApplicationEngine &engine)
+{
+    QPointer<QWindow> mainWindow
+        = engine.rootObjects().isEmpty() ? nullptr : qobject_cast<QWindow *>(engine.rootObjects().constFirst());
+    nowPlaying.setWindowActions(
+        [mainWindow] {
+            if (!mainWindow)
+                return;
+            mainWindow->show();
+            mainWindow->raise();
+            mainWindow->requestActivate();
+        },
+        [] {
+            for (QWindow *window : QGuiApplication::topLevelWindows())
+                window->hide();
+            QCoreApplication::exit(0);
+        });
+    nowPlaying.setRoom(engine.rootContext()->contextProperty(QStringLiteral("websocket")).value<QObject *>());
+    nowPlaying.publish(QDBusConnection::sessionBus());
 }
 
 } // namespace
@@ -108,9 +137,10 @@ int runKorvelMusic(int argc, char *argv[], const QUrl &mainDocument)
     createDesktopLyricsWindow(engine, desktopLyricsComponent);
 
     engine.load(mainDocument);
+    publishOnDesktop(*objects.nowPlaying, engine);
 
-    QObject::connect(&app, &QCoreApplication::aboutToQuit, objects.playlistManager.get(),
-                     &PlaylistManager::savePlaylistToCache);
+    QObject::connect(
+        &app, &QCoreApplication::aboutToQuit, objects.playlistManager.get(), &PlaylistManager::savePlaylistToCache);
     QTimer::singleShot(500, objects.playlistManager.get(), &PlaylistManager::restoreLastPlayback);
 
     return app.exec();

@@ -158,6 +158,7 @@ void PlaybackEngine::applySource()
         m_player->setSourceDevice(m_backendDevice.get(), m_source);
     else
         m_player->setSource(QUrl());
+    m_player->setPlaybackRate(m_rate);
     if (m_wantsToPlay && !m_source.isEmpty())
         startOutput();
 }
@@ -185,6 +186,40 @@ void PlaybackEngine::startOutputWhenDeviceAppears()
     m_audioOutput->setDevice(QMediaDevices::defaultAudioOutput());
     if (startOutput())
         Q_EMIT outputStarted();
+}
+
+void PlaybackEngine::setVolume(float level)
+{
+    m_audioOutput->setVolume(qBound(0.0f, level, 1.0f));
+}
+
+void PlaybackEngine::setMuted(bool muted)
+{
+    m_audioOutput->setMuted(muted);
+}
+
+float PlaybackEngine::volume() const
+{
+    return m_audioOutput->volume();
+}
+
+bool PlaybackEngine::isMuted() const
+{
+    return m_audioOutput->isMuted();
+}
+
+void PlaybackEngine::setPlaybackRate(double rate)
+{
+    m_rate = rate;
+    m_player->setPlaybackRate(rate);
+}
+
+bool PlaybackEngine::acceptsPlaybackRate(double rate)
+{
+    m_player->setPlaybackRate(rate);
+    const bool taken = qFuzzyCompare(m_player->playbackRate(), rate);
+    m_player->setPlaybackRate(m_rate);
+    return taken;
 }
 
 bool PlaybackEngine::play()
