@@ -1,11 +1,15 @@
 #include "startup.h"
 
 #include "account/usermanager.h"
+#include "app/applog.h"
 #include "app/nowplayingmediacontroller.h"
+#include "app/singleapplication.h"
+#include "app/trayhandler.h"
 #include "catalogue/gethostsearch.h"
 #include "catalogue/recommendation.h"
 #include "catalogue/searchcomplex.h"
 #include "lyrics/lyricparser.h"
+#include "lyrics/lyricsconfigmanager.h"
 #include "net/httpgetrequester.h"
 #include "net/serviceendpoints.h"
 #include "playback/audiocontrols.h"
@@ -17,20 +21,16 @@
 #include <QApplication>
 #include <QDBusConnection>
 #include <QIcon>
-#include <QLoggingCategory>
-#include <QPointer>
 #include <QQmlApplicationEngine>
 #include <QQmlComponent>
 #include <QQmlContext>
 #include <QQuickStyle>
+#include <QQuickWindow>
 #include <QTimer>
-#include <QWindow>
 
 #include <memory>
 
 namespace {
-
-Q_LOGGING_CATEGORY(lcApp, "korvel.app")
 
 void prepareMediaBackend()
 {
@@ -51,6 +51,7 @@ struct LogicObjects
     std::unique_ptr<AudioControls> audioControls = std::make_unique<AudioControls>(playlistManager.get());
     std::unique_ptr<NowPlayingMediaController> nowPlaying
         = std::make_unique<NowPlayingMediaController>(playlistManager.get(), audioControls.get());
+    std::unique_ptr<LyricsConfigManager> lyricsConfig = std::make_unique<LyricsConfigManager>();
     std::unique_ptr<AppUpdater> appUpdater = std::make_unique<AppUpdater>();
 };
 
@@ -60,6 +61,7 @@ void publish(QQmlContext *context, const LogicObjects &objects)
     context->setContextProperty(QStringLiteral("complexsearch"), objects.complexSearch.get());
     context->setContextProperty(QStringLiteral("playlistmanager"), objects.playlistManager.get());
     context->setContextProperty(QStringLiteral("recommendation"), objects.recommendation.get());
+    context->setContextProperty(QStringLiteral("lyricsConfig"), objects.lyricsConfig.get());
     context->setContextProperty(QStringLiteral("appUpdater"), objects.appUpdater.get());
     context->setContextProperty(QStringLiteral("userManager"), objects.userManager.get());
     context->setContextProperty(QStringLiteral("audioControls"), objects.audioControls.get());
@@ -67,40 +69,50 @@ void publish(QQmlContext *context, const LogicObjects &objects)
     context->setContextProperty(QStringLiteral("serviceBaseUrl"), ServiceEndpoints::serviceBaseUrl());
 }
 
+void styleDesktopLyricsWindow(QWindow *window)
+{
+    // A compositing manager may have started or stopped since the window was last shown.
+    window->setProperty("composited", Platform::windowsAreComposited());
+    Platform::applyDesktopLyricsStyle(window);
+}
+
+// The window, or whatever else the document made (null when it made nothing); owned by the caller.
 QObject *createDesktopLyricsWindow(QQmlApplicationEngine &engine, QQmlComponent &component)
 {
     component.loadUrl(QUrl(QStringLiteral("qrc:/Src/ComponentPage/DesktopLyrics.qml")));
     if (component.isError())
         qCWarning(lcApp) << "desktop lyrics window unavailable:" << component.errorString();
-    QObject *created = component.isReady() ? component.create(engine.rootContext()) : nullptr;
+    const QVariantMap initial { { QStringLiteral("composited"), Platform::windowsAreComposited() } };
+    QObject *created
+        = component.isReady() ? component.createWithInitialProperties(initial, engine.rootContext()) : nullptr;
     if (auto *window = qobject_cast<QWindow *>(created)) {
         window->show();
         QObject::connect(
-            window, &QWindow::visibleChanged, window, [window] { Platform::applyDesktopLyricsStyle(window); },
+            window, &QWindow::visibleChanged, window, [window] { styleDesktopLyricsWindow(window); },
             Qt::DirectConnection);
     }
     engine.rootContext()->setContextProperty(QStringLiteral("desktopLyricsWindow"), created);
     return created;
 }
 
-// Media keys and the desktop's media controls reach the player through MPRIS on the session bus.
-void publishOnDesktop(NowPlayingMediaController &nowPlaying, QQmlApplicationEngine &engine)
+QQuickWindow *mainWindowOf(const QQmlApplicationEngine &engine)
 {
-    QPointer<QWindow> mainWindow
-        = engine.rootObjects().isEmpty() ? nullptr : qobject_cast<QWindow *>(engine.rootObjects().constFirst());
-    nowPlaying.setWindowActions(
-        [mainWindow] {
-            if (!mainWindow)
-                return;
-            mainWindow->show();
-            mainWindow->raise();
-            mainWindow->requestActivate();
-        },
-        [] {
-            for (QWindow *window : QGuiApplication::topLevelWindows())
-                window->hide();
-            QCoreApplication::exit(0);
-        });
+    const QList<QObject *> roots = engine.rootObjects();
+    return roots.isEmpty() ? nullptr : qobject_cast<QQuickWindow *>(roots.first());
+}
+
+QIcon trayIcon()
+{
+    const QIcon icon(QStringLiteral(":/image/radivezi.ico"));
+    return icon.isNull() ? QIcon::fromTheme(QStringLiteral("application-exit")) : icon;
+}
+
+// Media keys and the desktop's media controls reach the player through MPRIS on the session bus; Raise and Quit take
+// the tray's paths.
+void publishOnDesktop(NowPlayingMediaController &nowPlaying, TrayHandler &tray, QQmlApplicationEngine &engine)
+{
+    nowPlaying.setWindowActions([&tray] { QMetaObject::invokeMethod(&tray, "onShowRequested"); },
+        [&tray] { QMetaObject::invokeMethod(&tray, "onQuitRequested"); });
     nowPlaying.setRoom(engine.rootContext()->contextProperty(QStringLiteral("websocket")).value<QObject *>());
     nowPlaying.publish(QDBusConnection::sessionBus());
 }
@@ -113,9 +125,25 @@ int runKorvelMusic(int argc, char *argv[], const QUrl &mainDocument)
     prepareMediaBackend();
 
     QApplication app(argc, argv);
+    // The program ends through the tray's quit (or the main window's close without a tray), never because the
+    // desktop lyrics window was the last one closed.
+    QApplication::setQuitOnLastWindowClosed(false);
+
+    SingleApplication guard(QStringLiteral("KorvelMusic"));
+    if (guard.isRunning()) {
+        guard.activateRunningInstance();
+        return 0;
+    }
+
     Platform::installFontSubstitutes();
     QQuickStyle::setStyle(QStringLiteral("Fusion"));
     QApplication::setWindowIcon(QIcon(QStringLiteral(":/image/radivezi.ico")));
+
+    // Created before the engine so that they are destroyed after it: no document outlives an object it binds to.
+    LogicObjects objects;
+    qRegisterMetaType<SongInfo>("SongInfo");
+    qRegisterMetaType<LyricLine>("LyricLine");
+    qRegisterMetaType<QList<LyricLine>>("QList<LyricLine>");
 
     QQmlApplicationEngine engine;
     qmlRegisterType<HttpGetRequesterHelper>("NetworkRequest", 1, 0, "HttpGetRequester");
@@ -126,18 +154,17 @@ int runKorvelMusic(int argc, char *argv[], const QUrl &mainDocument)
                 QCoreApplication::exit(-1);
         },
         Qt::QueuedConnection);
-
-    LogicObjects objects;
-    qRegisterMetaType<SongInfo>("SongInfo");
-    qRegisterMetaType<LyricLine>("LyricLine");
-    qRegisterMetaType<QList<LyricLine>>("QList<LyricLine>");
     publish(engine.rootContext(), objects);
 
+    // Destroyed before its component and the engine that made it.
     QQmlComponent desktopLyricsComponent(&engine);
-    createDesktopLyricsWindow(engine, desktopLyricsComponent);
+    const std::unique_ptr<QObject> desktopLyricsWindow(createDesktopLyricsWindow(engine, desktopLyricsComponent));
 
     engine.load(mainDocument);
-    publishOnDesktop(*objects.nowPlaying, engine);
+    QQuickWindow *mainWindow = mainWindowOf(engine);
+    guard.listen(mainWindow);
+    TrayHandler tray(mainWindow, &app, trayIcon());
+    publishOnDesktop(*objects.nowPlaying, tray, engine);
 
     QObject::connect(
         &app, &QCoreApplication::aboutToQuit, objects.playlistManager.get(), &PlaylistManager::savePlaylistToCache);
