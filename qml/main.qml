@@ -144,6 +144,7 @@ ApplicationWindow {
         function onNotice_error(errormessages) { noticeToast.showError(errormessages) }
         function onSongAdded(songname) { songToast.show(songname) }
         function onLoginRequested() { loginPopup.open() }
+        function onPlayQueueRequested() { mainWindow.lyricsOpened = false }
     }
 
     // A manual check always shows its result; the automatic one only a newer version.

@@ -8,6 +8,7 @@
 #include "catalogue/searchcomplex.h"
 #include "lyrics/lyricsconfigmanager.h"
 #include "net/httpgetrequester.h"
+#include "playback/audiocontrols.h"
 #include "platform/fonts.h"
 #include "playback/playlistmanager.h"
 #include "update/appupdater.h"
@@ -32,6 +33,7 @@ struct PlayerObjects
     SearchComplex complexSearch;
     Recommendation recommendation;
     PlaylistManager playlistManager;
+    AudioControls audioControls { &playlistManager };
     UserManager userManager;
     LyricsConfigManager lyricsConfig;
     AppUpdater appUpdater;
@@ -45,6 +47,7 @@ struct PlayerObjects
         context->setContextProperty(QStringLiteral("lyricsConfig"), &lyricsConfig);
         context->setContextProperty(QStringLiteral("appUpdater"), &appUpdater);
         context->setContextProperty(QStringLiteral("userManager"), &userManager);
+        context->setContextProperty(QStringLiteral("audioControls"), &audioControls);
         context->setContextProperty(QStringLiteral("serviceBaseUrl"), serviceBaseUrl);
     }
 };
