@@ -140,6 +140,14 @@ ApplicationWindow {
     }
 
     Connections {
+        target: typeof songSaver !== "undefined" ? songSaver : null
+        ignoreUnknownSignals: true
+        function onSaved(title, path) { songToast.show("已保存到本地音乐") }
+        function onWaiting(title) { songToast.show("下载完成后保存") }
+        function onFailed(text) { noticeToast.showError(text) }
+    }
+
+    Connections {
         target: BasicConfig
         function onNotice_error(errormessages) { noticeToast.showError(errormessages) }
         function onSongAdded(songname) { songToast.show(songname) }

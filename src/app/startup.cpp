@@ -13,6 +13,7 @@
 #include "net/httpgetrequester.h"
 #include "net/serviceendpoints.h"
 #include "playback/audiocontrols.h"
+#include "playback/songsaver.h"
 #include "platform/fonts.h"
 #include "platform/windowstyle.h"
 #include "playback/playlistmanager.h"
@@ -51,6 +52,7 @@ struct LogicObjects
     std::unique_ptr<AudioControls> audioControls = std::make_unique<AudioControls>(playlistManager.get());
     std::unique_ptr<NowPlayingMediaController> nowPlaying
         = std::make_unique<NowPlayingMediaController>(playlistManager.get(), audioControls.get());
+    std::unique_ptr<SongSaver> songSaver = std::make_unique<SongSaver>(playlistManager.get());
     std::unique_ptr<LyricsConfigManager> lyricsConfig = std::make_unique<LyricsConfigManager>();
     std::unique_ptr<AppUpdater> appUpdater = std::make_unique<AppUpdater>();
 };
@@ -65,6 +67,7 @@ void publish(QQmlContext *context, const LogicObjects &objects)
     context->setContextProperty(QStringLiteral("appUpdater"), objects.appUpdater.get());
     context->setContextProperty(QStringLiteral("userManager"), objects.userManager.get());
     context->setContextProperty(QStringLiteral("audioControls"), objects.audioControls.get());
+    context->setContextProperty(QStringLiteral("songSaver"), objects.songSaver.get());
     // The documents put the service base URL in front of the paths they request themselves (hot search, suggestions).
     context->setContextProperty(QStringLiteral("serviceBaseUrl"), ServiceEndpoints::serviceBaseUrl());
 }

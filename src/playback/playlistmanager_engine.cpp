@@ -219,6 +219,8 @@ void PlaylistManager::onDownloadFinished(
     AudioCacheDownload *download, const SongInfo &song, StreamStart start, AudioCacheDownload::Result result)
 {
     const bool ours = download == m_playerDownload;
+    if (result == AudioCacheDownload::Result::Complete)
+        Q_EMIT audioCached(download->cachePath());
     if (result == AudioCacheDownload::Result::Unconfirmed && ours) {
         m_unconfirmedDownload = download; // decided when the song has been heard
     } else {
@@ -271,6 +273,8 @@ void PlaylistManager::keepOrDropUnconfirmedCopy()
         m_unconfirmedDownload->discardUnconfirmed();
     } else {
         m_unconfirmedDownload->keepUnconfirmed();
+        if (m_unconfirmedDownload->result() == AudioCacheDownload::Result::Complete)
+            Q_EMIT audioCached(m_unconfirmedDownload->cachePath());
     }
     m_unconfirmedDownload->deleteLater();
 }

@@ -11,6 +11,7 @@
 #include "playback/audiocontrols.h"
 #include "platform/fonts.h"
 #include "playback/playlistmanager.h"
+#include "playback/songsaver.h"
 #include "update/appupdater.h"
 
 #include <QQmlContext>
@@ -34,6 +35,7 @@ struct PlayerObjects
     Recommendation recommendation;
     PlaylistManager playlistManager;
     AudioControls audioControls { &playlistManager };
+    SongSaver songSaver { &playlistManager };
     UserManager userManager;
     LyricsConfigManager lyricsConfig;
     AppUpdater appUpdater;
@@ -48,6 +50,7 @@ struct PlayerObjects
         context->setContextProperty(QStringLiteral("appUpdater"), &appUpdater);
         context->setContextProperty(QStringLiteral("userManager"), &userManager);
         context->setContextProperty(QStringLiteral("audioControls"), &audioControls);
+        context->setContextProperty(QStringLiteral("songSaver"), &songSaver);
         context->setContextProperty(QStringLiteral("serviceBaseUrl"), serviceBaseUrl);
     }
 };
