@@ -77,20 +77,20 @@ Measure measure(const QString &path, double rate)
     player.setSource(QUrl::fromLocalFile(path));
     player.setPlaybackRate(rate);
     player.play();
-    wait(1000);
+    wait(1500);
     result.reported = player.playbackRate();
+    const qint64 from = player.position();
+    QElapsedTimer clock;
+    clock.start();
+    wait(4000);
+    result.speed = double(player.position() - from) / double(clock.elapsed());
 
     QProcess recorder;
     recorder.start(QStringLiteral("parec"),
         { QStringLiteral("-d"), QStringLiteral("korvel_null.monitor"), QStringLiteral("--format=s16le"),
             QStringLiteral("--channels=1"), QStringLiteral("--rate=%1").arg(sampleRate), QStringLiteral("--raw") });
     recorder.waitForStarted();
-    wait(300); // the recorder's own start-up
-    const qint64 from = player.position();
-    QElapsedTimer clock;
-    clock.start();
-    wait(2000);
-    result.speed = double(player.position() - from) / double(clock.elapsed());
+    wait(2300); // 300 ms of it for the recorder's own start-up
     recorder.kill();
     recorder.waitForFinished();
     result.pitchHz = frequencyOf(recorder.readAllStandardOutput());
@@ -107,7 +107,7 @@ int main(int argc, char *argv[])
     QCoreApplication app(argc, argv);
     QTemporaryFile file(QStringLiteral("bench_rates_XXXXXX.wav"));
     file.open();
-    file.write(sineWav(30));
+    file.write(sineWav(60));
     file.flush();
 
     std::printf("tone %.0f Hz; candidates of the speed button and a few outside them\n", toneHz);
