@@ -44,7 +44,7 @@ public:
     Q_INVOKABLE void stepVolume(int steps);
     // The speed button: the next offered rate, wrapping round. Does nothing in together mode.
     Q_INVOKABLE void cycleRate();
-    void setRate(double rate);
+    Q_INVOKABLE void setRate(double rate);
 
     // The output level for a slider position: a slider moves loudness evenly, the output takes a linear factor.
     static float outputLevel(int volume);

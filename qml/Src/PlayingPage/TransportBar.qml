@@ -227,6 +227,7 @@ Item {
 
                 VolumePopup {
                     id: volumePopup
+                    objectName: "volumePopup"
                     audio: transport.audio
                     x: (volumeButton.width - width) / 2
                     y: -height - 12

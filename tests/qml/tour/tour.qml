@@ -196,6 +196,10 @@ QtObject {
         then(() => { window.lyricsOpened = true }, 2500)
         then(() => shoot("04-playing-page-dark"), 1500)
         then(() => shoot("05-playing-page-dark-later"), 300)
+        then(() => { WindowCamera.find(window, "volumePopup").open(); audioControls.cycleRate(); audioControls.cycleRate() },
+             600)
+        then(() => shoot("05a-playing-page-volume-speed"), 300)
+        then(() => { WindowCamera.find(window, "volumePopup").close(); audioControls.setRate(1.0) }, 300)
         then(() => { window.lyricsOpened = false }, 800)
         then(() => BasicConfig.emitSongAdded("正在播放: " + playlistmanager.currentTitle), 350)
         then(() => shoot("06-song-toast"), 1500)
