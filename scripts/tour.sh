@@ -2,7 +2,8 @@
 # The screenshot tour: builds, starts the demo service and a private audio sink, runs the player's start-up under Xvfb
 # (or offscreen when Xvfb is missing) with a document that walks through the main window's screens, and writes the
 # pictures into ${1:-tour-shots}: the main window in the dark and the light theme, the play queue with songs, the
-# playing page with a song playing, and the toasts. A picture of the whole X screen is added at the end.
+# playing page with a song playing, the toasts, and in both themes the home page, a playlist, the search drop-down
+# and the search results. A picture of the whole X screen is added at the end.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 out=$(mkdir -p "${1:-tour-shots}" && cd "${1:-tour-shots}" && pwd)

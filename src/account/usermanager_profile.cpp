@@ -4,32 +4,17 @@
 #include "accountlog.h"
 #include "net/boundedreply.h"
 #include "platform/cachedirectory.h"
+#include "platform/cachefilenames.h"
 
 #include <QFile>
 #include <QJsonObject>
-#include <QRegularExpression>
 #include <QSaveFile>
 #include <QUrlQuery>
 
 namespace {
 
-const QString userDetailCacheName = QStringLiteral("user_detail_cache.json");
-const QString playlistsCacheName = QStringLiteral("playlists_cache.json");
-
-QString cacheFilePath(const QString &name)
-{
-    return Platform::cacheDirectory() + QLatin1Char('/') + name;
-}
-
-// Only plain ids name a file, so no answer or page can reach outside the cache directory; any other id has no cache
-// file (an empty name).
-QString playlistCacheName(const QString &globalCollectionId)
-{
-    static const QRegularExpression plainId(QStringLiteral("^[A-Za-z0-9_-]+$"));
-    if (!plainId.match(globalCollectionId).hasMatch())
-        return QString();
-    return QStringLiteral("playlist_") + globalCollectionId + QStringLiteral(".json");
-}
+const QString userDetailCacheName = QString::fromLatin1(CacheFiles::userDetailCache);
+const QString playlistsCacheName = QString::fromLatin1(CacheFiles::playlistsCache);
 
 } // namespace
 
@@ -79,7 +64,7 @@ void UserManager::handlePlaylistDetailReply(Net::BoundedReply *reply)
 {
     // The id as sent, even if the service redirected the request elsewhere.
     const QString id = QUrlQuery(reply->request().url()).queryItemValue(QStringLiteral("id"), QUrl::FullyDecoded);
-    cacheAndEmit(reply, playlistCacheName(id), &UserManager::playlistDetailReceived);
+    cacheAndEmit(reply, CacheFiles::playlistName(id), &UserManager::playlistDetailReceived);
 }
 
 // The service's status is not looked at: an error answer replaces the cache like any other, and the pages find no
@@ -107,7 +92,7 @@ QVariantMap UserManager::loadCachedPlaylists()
 
 QVariantMap UserManager::loadCachedPlaylistDetail(const QString &globalCollectionId)
 {
-    return loadCachedObject(playlistCacheName(globalCollectionId));
+    return loadCachedObject(CacheFiles::playlistName(globalCollectionId));
 }
 
 void UserManager::cacheUserDetail(const QVariantMap &data)
@@ -124,7 +109,7 @@ QVariantMap UserManager::loadCachedObject(const QString &name)
 
 QJsonDocument UserManager::readCacheFile(const QString &name)
 {
-    QFile file(cacheFilePath(name));
+    QFile file(CacheFiles::path(name));
     if (!file.open(QIODevice::ReadOnly))
         return {};
     return QJsonDocument::fromJson(file.readAll());
@@ -135,7 +120,7 @@ void UserManager::writeCacheFile(const QString &name, const QJsonDocument &docum
 {
     if (!Platform::ensureCacheDirectory())
         return;
-    QSaveFile file(cacheFilePath(name));
+    QSaveFile file(CacheFiles::path(name));
     if (!file.open(QIODevice::WriteOnly))
         return;
     file.write(document.toJson(QJsonDocument::Compact));

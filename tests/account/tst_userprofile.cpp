@@ -304,6 +304,7 @@ private Q_SLOTS:
         QTest::newRow("colon") << "a:stream";
         QTest::newRow("non-ASCII") << "歌单";
         QTest::newRow("empty") << "";
+        QTest::newRow("the play queue's cache") << "cache";
     }
 
     // Each id is tried against a file planted where a naive "playlist_" + id + ".json" would lead: the loader must

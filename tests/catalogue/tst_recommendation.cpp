@@ -341,6 +341,43 @@ private Q_SLOTS:
         QCOMPARE(firstMap(list).value(idKey).toString(), QStringLiteral("second"));
     }
 
+    // The track list names the playlist it belongs to; a request that brings nothing reports its playlist and leaves
+    // the list, and the name, as they were.
+    void tracksNameTheirPlaylist()
+    {
+        m_server.setResponse(tracksPath, TestHttpResponse::json(tracksAnswer("[{'hash':'a1'}]"_json)));
+        Recommendation recommendation;
+        QSignalSpy changed(&recommendation, &Recommendation::playlistTracksChanged);
+        QSignalSpy failed(&recommendation, &Recommendation::playlistTracksFailed);
+        QCOMPARE(recommendation.playlistTracksId(), QString());
+        recommendation.fetchPlaylistTracks(QStringLiteral("A"));
+        QCOMPARE(recommendation.playlistTracksId(), QString());
+        QVERIFY(changed.wait());
+        QCOMPARE(recommendation.playlistTracksId(), QStringLiteral("A"));
+
+        const QList<TestHttpResponse> failures
+            = { TestHttpResponse::json("{}", 404), TestHttpResponse::json("<html>") };
+        for (const TestHttpResponse &failure : failures) {
+            m_server.setResponse(tracksPath, failure);
+            if (failure.status == 200)
+                QTest::ignoreMessage(
+                    QtWarningMsg, QRegularExpression(QStringLiteral("^Playlist tracks JSON parse error:")));
+            recommendation.fetchPlaylistTracks(QStringLiteral("B"));
+            QVERIFY(failed.wait());
+            QCOMPARE(failed.takeFirst().value(0).toString(), QStringLiteral("B"));
+            QCOMPARE(recommendation.playlistTracksId(), QStringLiteral("A"));
+            QCOMPARE(firstMap(recommendation.playlistTracksQml()).value(QStringLiteral("songhash")).toString(),
+                QStringLiteral("a1"));
+        }
+
+        m_server.setResponse(tracksPath, TestHttpResponse::json(tracksAnswer("[]"_json)));
+        recommendation.fetchPlaylistTracks(QStringLiteral("B"));
+        QVERIFY(changed.wait());
+        QCOMPARE(recommendation.playlistTracksId(), QStringLiteral("B"));
+        QVERIFY(recommendation.playlistTracksQml().isEmpty());
+        QCOMPARE(failed.count(), 0);
+    }
+
     void refreshPicksFromTheSevenCategories()
     {
         m_server.setResponse(topPlaylistsPath, TestHttpResponse::json("{'data':{'special_list':[]}}"_json));

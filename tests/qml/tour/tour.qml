@@ -65,6 +65,47 @@ QtObject {
         request.send()
     }
 
+    // The first item named `name` below `item`, depth first.
+    function findByName(item, name) {
+        if (item.objectName === name)
+            return item
+        for (let i = 0; i < item.children.length; ++i) {
+            const found = findByName(item.children[i], name)
+            if (found)
+                return found
+        }
+        return null
+    }
+
+    // Home, a playlist, the search drop-down (suggestions, then history and hot list) and the results, in the theme
+    // that is on; the pictures carry the theme's name.
+    function catalogueSteps(first, theme) {
+        const search = () => findByName(window.contentItem, "searchBox")
+        const name = (n, what) => String(first + n).padStart(2, "0") + "-" + what + "-" + theme
+        then(() => { window.lyricsOpened = false; BasicConfig.pushPage("qrc:/Src/ComponentPage/HomePage.qml") }, 1200)
+        then(() => shoot(name(0, "home")), 300)
+        then(() => {
+            const playlist = recommendation.topPlaylistsQml[0]
+            BasicConfig.openPlaylistDetail(playlist.global_collection_id, playlist.specialname, playlist.imgurl,
+                                           playlist.intro)
+        }, 1500)
+        then(() => shoot(name(1, "playlist-detail")), 300)
+        then(() => { search().field.text = "夜"; search().openDropDown() }, 1200)
+        then(() => shoot(name(2, "search-suggestions")), 300)
+        then(() => search().searchTypedText(), 1500)
+        then(() => shoot(name(3, "search-results")), 300)
+        then(() => { search().remember("晴天"); search().field.text = ""; search().openDropDown() }, 800)
+        then(() => shoot(name(4, "search-history")), 300)
+        then(() => {
+            search().dropDown.close()
+            BasicConfig.pushPage("qrc:/Src/ComponentPage/HomePage.qml")
+            const home = window.contentArea.homeLoader.item
+            home.scroller.contentY = home.scroller.contentHeight - home.scroller.height
+        }, 1000)
+        then(() => shoot(name(5, "home-hot-songs")), 300)
+        then(() => { window.contentArea.homeLoader.item.scroller.contentY = 0 }, 300)
+    }
+
     Component.onCompleted: {
         const component = Qt.createComponent("qrc:/main.qml")
         if (component.status !== Component.Ready) {
@@ -101,6 +142,9 @@ QtObject {
         then(() => shoot("10-main-light"), 300)
         then(() => { window.lyricsOpened = true }, 2500)
         then(() => shoot("11-playing-page-light"), 300)
+        catalogueSteps(20, "light")
+        then(() => AppTheme.toggleTheme(), 800)
+        catalogueSteps(30, "dark")
         runNextStep()
     }
 }
