@@ -1,6 +1,6 @@
-// Every service request of the catalogue, the account, the updater and the QML requester at once against a hostile
-// loopback service: endless answers leave the process's memory bounded, trickling answers end at their deadline,
-// and a token refresh still gets through.
+// Every service request of the catalogue, the account, the updater, the song fetcher and the QML requester at once
+// against a hostile loopback service: endless answers leave the process's memory bounded, trickling answers end at
+// their deadline, and a token refresh still gets through.
 #include "account/usermanager.h"
 #include "catalogue/gethostsearch.h"
 #include "catalogue/recommendation.h"
@@ -8,6 +8,7 @@
 #include "net/httpgetrequester.h"
 #include "net/requestlimits.h"
 #include "net/serviceendpoints.h"
+#include "playback/songfetcher.h"
 #include "update/appupdater.h"
 #include "backgroundhttpserver.h"
 #include "jsonliteral.h"
@@ -62,6 +63,9 @@ const QList<Route> routes = {
     { QStringLiteral("/api/user/detail"), Net::serviceAnswerLimits.deadlineMs, "POST" },
     { QStringLiteral("/api/user/playlist"), Net::serviceAnswerLimits.deadlineMs, "POST" },
     { QStringLiteral("/api/app/checkupdate"), Net::serviceAnswerLimits.deadlineMs },
+    { QStringLiteral("/api/song/url"), Net::serviceAnswerLimits.deadlineMs },
+    { QStringLiteral("/api/search/lyric"), Net::serviceAnswerLimits.deadlineMs },
+    { QStringLiteral("/api/lyric"), Net::serviceAnswerLimits.deadlineMs },
 };
 
 // The objects the start-up creates, each with its own network access manager, and one QML requester.
@@ -92,6 +96,10 @@ struct Subsystems
         userManager->fetchUserPlaylist();
         userManager->fetchPlaylistDetail(QStringLiteral("collection_2"));
         updater.checkForUpdate();
+        const SongFetcher::Completion completed = [this](const QString &) { ++songAnswers; };
+        songs.fetchSongUrl(QStringLiteral("h1"), completed);
+        songs.fetchLyricData(QStringLiteral("h1"), completed);
+        songs.fetchLyricContent(QStringLiteral("1"), QStringLiteral("k"), completed);
     }
 
     static int requestCount() { return int(routes.size()); }
@@ -102,13 +110,16 @@ struct Subsystems
     GetHostSearch hotSearch;
     std::unique_ptr<UserManager> userManager;
     AppUpdater updater;
+    SongFetcher songs;
+    int songAnswers = 0;
 };
 
 // The failure signals of the objects that have them.
 struct Failures
 {
     explicit Failures(Subsystems &subsystems)
-        : suggestion(&subsystems.suggestions, &HttpGetRequester::requestFailed)
+        : subsystems(subsystems)
+        , suggestion(&subsystems.suggestions, &HttpGetRequester::requestFailed)
         , searchFinished(&subsystems.search, &SearchComplex::loadFinished)
         , login(subsystems.userManager.get(), &UserManager::loginFailed)
         , captcha(subsystems.userManager.get(), &UserManager::captchaSent)
@@ -117,8 +128,9 @@ struct Failures
     bool allReported() const
     {
         return suggestion.count() == 1 && searchFinished.count() == 1 && login.count() == 1 && captcha.count() == 1
-            && check.count() == 1;
+            && check.count() == 1 && subsystems.songAnswers == 3;
     }
+    const Subsystems &subsystems;
     QSignalSpy suggestion;
     QSignalSpy searchFinished;
     QSignalSpy login;
@@ -174,6 +186,7 @@ private Q_SLOTS:
         Subsystems subsystems;
         warmUp(subsystems);
         answerEverythingWith(answer);
+        subsystems.songAnswers = 0;
         Failures failures(subsystems);
 
         const qint64 before = residentBytes();
