@@ -43,13 +43,12 @@ BoundedReply::BoundedReply(QNetworkReply *reply, const RequestLimits &limits, Bo
     connect(reply, &QNetworkReply::finished, this, &BoundedReply::networkFinished);
     connect(reply, &QNetworkReply::downloadProgress, this,
         [this](qint64 received, qint64 total) { Q_EMIT progress(received, total > 0 ? total : -1); });
-    connect(reply, &QNetworkReply::uploadProgress, m_inactivity, qOverload<>(&QTimer::start));
+    connect(reply, &QNetworkReply::uploadProgress, this, &BoundedReply::noteActivity);
 
     connect(m_deadline, &QTimer::timeout, this, [this] { fail(Failure::TimedOut, timedOutText); });
     connect(m_inactivity, &QTimer::timeout, this, [this] { fail(Failure::TimedOut, timedOutText); });
     m_deadline->start();
-    if (limits.inactivityMs > 0)
-        m_inactivity->start();
+    noteActivity();
 }
 
 BoundedReply::~BoundedReply()
@@ -74,6 +73,12 @@ void BoundedReply::cancel()
     releaseReply();
 }
 
+void BoundedReply::noteActivity()
+{
+    if (m_limits.inactivityMs > 0 && !m_finished)
+        m_inactivity->start();
+}
+
 void BoundedReply::checkDeclaredLength()
 {
     if (m_finished || !m_reply)
@@ -93,8 +98,7 @@ void BoundedReply::readPiece()
     m_readScheduled = false;
     if (m_finished || !m_reply)
         return;
-    if (m_limits.inactivityMs > 0)
-        m_inactivity->start();
+    noteActivity();
     // Never more than is there: read() sizes its array for what was asked, not for what it found.
     const QByteArray piece = m_reply->read(qMin(pieceBytes, m_reply->bytesAvailable()));
     m_received += piece.size();
@@ -174,7 +178,6 @@ void BoundedReply::releaseReply()
     m_reply = nullptr;
     m_httpStatus = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
     disconnect(reply, nullptr, this, nullptr);
-    disconnect(reply, nullptr, m_inactivity, nullptr);
     if (reply->isRunning())
         reply->abort();
     reply->deleteLater();

@@ -63,6 +63,7 @@ Q_SIGNALS:
     void finished();
 
 private:
+    void noteActivity();
     void checkDeclaredLength();
     void readPiece();
     void scheduleRead();

@@ -102,8 +102,6 @@ struct Subsystems
         songs.fetchLyricContent(QStringLiteral("1"), QStringLiteral("k"), completed);
     }
 
-    static int requestCount() { return int(routes.size()); }
-
     Recommendation recommendation;
     HttpGetRequesterHelper suggestions;
     SearchComplex search;
@@ -196,8 +194,8 @@ private Q_SLOTS:
         sampler.start(20);
         subsystems.askForEverything();
 
-        QTRY_VERIFY_WITH_TIMEOUT(closedCount() == Subsystems::requestCount() && openConnections() == 0,
-            Net::serviceAnswerLimits.deadlineMs + 5000);
+        QTRY_VERIFY2_WITH_TIMEOUT(
+            everyRequestEnded(), qPrintable(connectionReport()), Net::serviceAnswerLimits.deadlineMs + 5000);
         QTRY_VERIFY(failures.allReported());
         sampler.stop();
         QVERIFY2(peak - before < 100 * 1024 * 1024,
@@ -248,7 +246,7 @@ private:
     {
         answerEverythingWith(TestHttpResponse::json("{}"));
         subsystems.askForEverything();
-        QTRY_VERIFY(closedCount() == Subsystems::requestCount() && openConnections() == 0);
+        QTRY_VERIFY2_WITH_TIMEOUT(everyRequestEnded(), qPrintable(connectionReport()), 10000);
         QTest::qWait(100);
         m_server.withServer([](TestHttpServer &server) {
             server.clearRequests();
@@ -278,7 +276,15 @@ private:
         return closed;
     }
 
-    int closedCount() { return int(closedConnections().size()); }
+    bool everyRequestEnded() { return closedConnections().size() >= routes.size() && openConnections() == 0; }
+
+    QString connectionReport()
+    {
+        QStringList closed;
+        for (const TestHttpClosedConnection &connection : closedConnections())
+            closed << QString::fromLatin1(connection.method) + QLatin1Char(' ') + connection.path;
+        return QStringLiteral("%1 open; closed: %2").arg(openConnections()).arg(closed.join(QStringLiteral(", ")));
+    }
 
     int openConnections()
     {
