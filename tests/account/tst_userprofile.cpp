@@ -93,6 +93,19 @@ QByteArray songsPage(int songs, int page)
 
 Q_DECLARE_METATYPE(Kind)
 
+namespace {
+
+// One row per kind of answer.
+void addEveryKind()
+{
+    QTest::addColumn<Kind>("kind");
+    QTest::newRow("profile") << userDetail();
+    QTest::newRow("playlists") << userPlaylists();
+    QTest::newRow("playlist songs") << playlistSongs();
+}
+
+} // namespace
+
 class TestUserProfile : public QObject
 {
     Q_OBJECT
@@ -177,13 +190,57 @@ private Q_SLOTS:
             QCOMPARE(request.queryValue(keys.at(i)), values.at(i));
     }
 
-    void cacheHoldsTheLastAnswer_data()
+    // Two playlists asked for one after the other, answered in the other order: each answer names its own.
+    void playlistPageNamesThePlaylistAndPageAskedFor()
     {
-        QTest::addColumn<Kind>("kind");
-        QTest::newRow("profile") << userDetail();
-        QTest::newRow("playlists") << userPlaylists();
-        QTest::newRow("playlist songs") << playlistSongs();
+        storePlainSession(sessionToken, QStringLiteral("812"), QStringLiteral("小明"));
+        m_server.setHandler(playlistSongs().route, [](const TestHttpRequest &request) {
+            TestHttpResponse response = TestHttpResponse::json(songsPage(request.queryValue("page").toInt(), 1));
+            response.delayMs = request.queryValue("id") == QLatin1String("left") ? 400 : 0;
+            return response;
+        });
+        UserManager manager;
+        QSignalSpy pages(&manager, &UserManager::playlistPageReceived);
+
+        manager.fetchPlaylistDetail(QStringLiteral("left"), 1, 30);
+        manager.fetchPlaylistDetail(QStringLiteral("opened"), 3, 30);
+
+        QTRY_COMPARE(pages.count(), 2);
+        QCOMPARE(pages.at(0).at(0).toString(), QStringLiteral("opened"));
+        QCOMPARE(pages.at(0).at(1).toInt(), 3);
+        QCOMPARE(pages.at(0).at(2).toMap(), mapOf(songsPage(3, 1)));
+        QCOMPARE(pages.at(1).at(0).toString(), QStringLiteral("left"));
+        QCOMPARE(pages.at(1).at(1).toInt(), 1);
     }
+
+    void cachesOfAnEndedSessionAreNotTheNextUsers_data() { addEveryKind(); }
+
+    // The files stay on disk, but what they hold belongs to the user who logged out: the next user gets nothing from
+    // them until a fresh answer has replaced them. A session restored at start still reads them.
+    void cachesOfAnEndedSessionAreNotTheNextUsers()
+    {
+        QFETCH(Kind, kind);
+        const QByteArray firstUsers = songsPage(3, 1);
+        const QString cacheFile = m_service.environment->cacheDir() + QLatin1Char('/') + kind.cacheName;
+        writeFile(cacheFile, firstUsers);
+        storePlainSession(sessionToken, QStringLiteral("812"), QStringLiteral("小明"));
+        UserManager manager;
+        QCOMPARE(kind.loadCached(manager), mapOf(firstUsers));
+
+        manager.logout();
+        QVERIFY(logIn(manager, m_server, sessionData(QStringLiteral("t2"), 913, QStringLiteral("小红"))));
+
+        QCOMPARE(kind.loadCached(manager), QVariantMap());
+        QVERIFY(QFile::exists(cacheFile));
+        const QByteArray secondUsers = songsPage(1, 1);
+        m_server.setResponse(kind.route, TestHttpResponse::json(secondUsers));
+        QSignalSpy received(&manager, kind.signal);
+        kind.fetch(manager);
+        QVERIFY(received.wait(5000));
+        QCOMPARE(kind.loadCached(manager), mapOf(secondUsers));
+    }
+
+    void cacheHoldsTheLastAnswer_data() { addEveryKind(); }
 
     // The second answer is an error answer of the service: it still replaces the cache and is emitted.
     void cacheHoldsTheLastAnswer()

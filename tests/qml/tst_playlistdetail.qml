@@ -51,9 +51,12 @@ TestCase {
     }
 
     function test_aSecondPlaylistNeverShowsTheFirstOnesTracks() {
+        const requestsBefore = testServer.requestCount(tracksPath)
         const first = openPlaylist("A")
+        compare(testServer.lastQueryValue(tracksPath, "id"), "A")
         tryVerify(() => first.tracksReady)
         compare(shownHashes(first), ["A-1", "A-2"])
+        compare(testServer.requestCount(tracksPath), requestsBefore + 1, "one request per opening")
         BasicConfig.goBack()
         tryCompare(overlay, "active", false)
 
@@ -108,6 +111,22 @@ TestCase {
         tryVerify(() => page.tracksReady)
         compare(findChild(page, "tracksNotice").text, "歌单暂无歌曲")
         compare(findChild(page, "playAllButton").enabled, false)
+    }
+
+    function test_aVeryLongTitleStaysInsideItsRow() {
+        const name = "歌手 - " + "很长的歌名".repeat(60)
+        testServer.setJson(tracksPath, JSON.stringify({ data: { songs: [{ name: name, hash: "long", timelen: 1000 }] } }))
+        const page = openPlaylist("L")
+        tryVerify(() => page.tracksReady && page.trackList.count === 1)
+        const row = page.trackList.itemAtIndex(0)
+        const title = findChild(row, "trackTitle")
+        verify(title.truncated)
+        const right = title.mapToItem(row, title.width, 0).x
+        verify(right < row.width - 150, "the title leaves room for the actions: " + right)
+        mouseMove(row, row.width / 2, row.height / 2)
+        tryVerify(() => row.hovered)
+        const next = findChild(row, "playNextButton")
+        verify(next.mapToItem(row, next.width, 0).x <= row.width, "the actions stay inside the row")
     }
 
     function test_cardTexts_data() {

@@ -50,6 +50,8 @@ TestCase {
         box.history = []
         box.expanded = false
         tryCompare(box, "suggestions", [])
+        BasicConfig.pushPage("qrc:/Src/ComponentPage/HomePage.qml")
+        tryCompare(overlay, "active", false)
         searchSpy.clear()
         playlistmanager.clearPlaylist()
     }
@@ -160,6 +162,7 @@ TestCase {
     }
 
     function test_enterSearchesAndTheResultsCanBePlayedQueuedAndAdded() {
+        const searchesBefore = testServer.requestCount("/api/search")
         type("晴天")
         keyClick(Qt.Key_Return)
         compare(searchSpy.count, 1)
@@ -170,6 +173,7 @@ TestCase {
         compare(window.sidebar.currentIndex, -1, "no side bar entry stays selected")
         const page = resultsPage()
         compare(testServer.lastQueryValue("/api/search", "keywords"), "晴天")
+        compare(testServer.requestCount("/api/search"), searchesBefore + 1)
         compare(findChild(page, "keywordLabel").text, "晴天")
         compare(findChild(page, "hitCount").text, "的相关搜索如下，找到2首单曲")
 
@@ -200,6 +204,44 @@ TestCase {
         mouseClick(findChild(first, "addToRoomButton"))
         compare(room.added, [["晴天 之歌1", "search-晴天-1", "歌手", "专辑", "03:20", ""]])
         playlistmanager.playstop()
+    }
+
+    function test_typingAfterASearchShowsTheDropDownAndEscapeClosesIt() {
+        type("ab")
+        keyClick(Qt.Key_Return)
+        compare(box.dropDown.opened, false)
+        keyClick("c")
+        compare(box.dropDown.opened, true)
+        tryVerify(() => box.dropDown.suggestionRows.count === 2 && suggestionRow(0).modelData.hintInfo === "abc 晴天")
+        keyClick(Qt.Key_Escape)
+        compare(box.dropDown.opened, false)
+        compare(box.field.text, "abc")
+    }
+
+    function test_aSecondSearchReusesTheResultsPage() {
+        type("one")
+        keyClick(Qt.Key_Return)
+        const page = resultsPage()
+        compare(findChild(resultRow(page, 0), "songTitle").text, "one 之歌1")
+        page.pages.currentIndex = 2
+        box.field.text = ""
+        type("two")
+        keyClick(Qt.Key_Return)
+        compare(overlay.item, page, "the page shown is reused")
+        compare(findChild(page, "keywordLabel").text, "two")
+        tryCompare(findChild(page.complexPage, "loadingOverlay"), "visible", false, 10000)
+        compare(findChild(resultRow(page, 0), "songTitle").text, "two 之歌1")
+        compare(box.history.map(entry => entry.songName), ["one", "two"])
+    }
+
+    function test_aVeryLongKeywordLeavesRoomForTheCount() {
+        BasicConfig.searchKeyword = "很长的关键词".repeat(40)
+        BasicConfig.pushsearchsongPage("qrc:/Src/ComponentPage/SearchresultPage.qml")
+        const page = resultsPage()
+        verify(findChild(page, "keywordLabel").truncated)
+        const count = findChild(page, "hitCount")
+        verify(count.mapToItem(page, count.width, 0).x <= page.width, "the count is on the page")
+        compare(count.text, "的相关搜索如下，找到2首单曲")
     }
 
     function test_aSuggestionStartsASearch() {

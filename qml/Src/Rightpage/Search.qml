@@ -159,8 +159,12 @@ Rectangle {
             rightPadding: 0
             background: null
             onTextChanged: debounce.restart()
+            // Typing again after a search shows the suggestions without another press in the field.
+            onTextEdited: box.dropDown.open()
             onPressed: box.dropDown.open()
             onAccepted: box.searchTypedText()
+            // The keys stay with the field while the drop-down is open, so Escape closes it from here.
+            Keys.onEscapePressed: box.dropDown.close()
         }
     }
 
