@@ -30,7 +30,8 @@ struct TestHttpRequest
     QString queryValue(const QString &key) const; // fully decoded
 };
 
-// A connection the client closed or the server finished, with how long it stayed open after its request arrived.
+// A connection that carried a request and that the client closed or the server finished, with how long it stayed
+// open after its request arrived.
 struct TestHttpClosedConnection
 {
     QByteArray method;
@@ -87,7 +88,9 @@ public:
     int requestCount(const QString &path) const;
     void clearRequests() { m_requests.clear(); }
 
-    int openConnections() const { return int(m_buffers.size()); }
+    // Connections whose request has arrived and that neither side has closed yet; a client may also hold idle
+    // connections that carry no request.
+    int openConnections() const { return int(m_connections.size()); }
     QList<TestHttpClosedConnection> closedConnections() const { return m_closed; }
     void clearClosedConnections() { m_closed.clear(); }
 
