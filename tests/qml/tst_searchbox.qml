@@ -45,7 +45,7 @@ TestCase {
     }
 
     function init() {
-        box.dropDown.close()
+        box.closeDropDown()
         box.field.text = ""
         box.history = []
         box.expanded = false

@@ -97,7 +97,7 @@ QtObject {
         then(() => { search().remember("晴天"); search().field.text = ""; search().openDropDown() }, 800)
         then(() => shoot(name(4, "search-history")), 300)
         then(() => {
-            search().dropDown.close()
+            search().closeDropDown()
             BasicConfig.pushPage("qrc:/Src/ComponentPage/HomePage.qml")
             const home = window.contentArea.homeLoader.item
             home.scroller.contentY = home.scroller.contentHeight - home.scroller.height
