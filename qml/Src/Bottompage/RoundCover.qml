@@ -1,14 +1,13 @@
 import QtQuick
 import Qt5Compat.GraphicalEffects
 
-// A cover picture cropped to a circle, or to a rounded square with a smaller radius. The software scene graph has no
-// shader effects: there a canvas draws the picture clipped to the shape, once per picture.
+// A cover picture cropped to a circle. The software scene graph has no shader effects: there a canvas draws the
+// picture clipped to the circle, once per picture.
 Item {
     id: cover
 
     property url source
     property size sourceSize
-    property real radius: width / 2
     readonly property bool canMask: GraphicsInfo.api !== GraphicsInfo.Software
 
     Image {
@@ -25,16 +24,16 @@ Item {
     }
 
     Rectangle {
-        id: shape
+        id: circle
         anchors.fill: parent
-        radius: cover.radius
+        radius: width / 2
         visible: false
     }
 
     OpacityMask {
         anchors.fill: parent
         source: picture
-        maskSource: shape
+        maskSource: circle
         visible: cover.canMask
         cached: true
     }
@@ -45,10 +44,10 @@ Item {
         sourceComponent: Canvas {
             property url shown: cover.source
 
-            function paintShape(context) {
+            function paintCircle(context) {
                 context.save();
                 context.beginPath();
-                context.roundedRect(0, 0, width, height, cover.radius, cover.radius);
+                context.arc(width / 2, height / 2, width / 2, 0, 2 * Math.PI);
                 context.closePath();
                 context.clip();
                 context.drawImage(shown, 0, 0, width, height);
@@ -64,7 +63,7 @@ Item {
                 const context = getContext("2d");
                 context.reset();
                 if (isImageLoaded(shown))
-                    paintShape(context);
+                    paintCircle(context);
             }
             Component.onCompleted: loadImage(shown)
         }

@@ -1,7 +1,6 @@
 // One featured playlist on the home page: cover, name, introduction, play count and tag.
 import QtQuick
 import "qrc:/Src/BasicConfig"
-import "qrc:/Src/Bottompage"
 import "CatalogueText.js" as CatalogueText
 
 Item {
@@ -23,7 +22,8 @@ Item {
         height: cell.height - 10
         anchors.centerIn: parent
         radius: 12
-        color: cell.hovered ? AppTheme.bgCard : "transparent"
+        // Opaque even when not hovered: the cover's corners take this colour.
+        color: cell.hovered ? AppTheme.bgCard : AppTheme.bgContent
         Behavior on color { ColorAnimation { duration: AppTheme.animFast } }
 
         Row {
@@ -31,7 +31,8 @@ Item {
             anchors.margins: 8
             spacing: 12
 
-            RoundCover {
+            RoundedCover {
+                surroundColor: card.color
                 width: 80
                 height: 80
                 anchors.verticalCenter: parent.verticalCenter

@@ -75,7 +75,8 @@ Item {
                 onTapped: BasicConfig.goBack()
             }
 
-            RoundCover {
+            RoundedCover {
+                surroundColor: AppTheme.bgContent
                 width: 110
                 height: 110
                 anchors.verticalCenter: parent.verticalCenter

@@ -2,7 +2,6 @@
 // mode the room action) in place of the duration.
 import QtQuick
 import "qrc:/Src/BasicConfig"
-import "qrc:/Src/Bottompage"
 
 Rectangle {
     id: row
@@ -21,7 +20,8 @@ Rectangle {
     objectName: "trackRow" + index
     height: 55
     radius: 8
-    color: hovered ? AppTheme.bgCard : "transparent"
+    // Opaque even when not hovered: the cover's corners take this colour.
+    color: hovered ? AppTheme.bgCard : AppTheme.bgContent
     Behavior on color { ColorAnimation { duration: 100 } }
 
     MouseArea {
@@ -49,7 +49,8 @@ Rectangle {
             color: row.playing ? AppTheme.accentPlaying : AppTheme.textMuted
         }
 
-        RoundCover {
+        RoundedCover {
+            surroundColor: row.color
             width: 40
             height: 40
             anchors.verticalCenter: parent.verticalCenter
