@@ -9,9 +9,12 @@
 #include <QNetworkAccessManager>
 #include <QObject>
 #include <QPair>
+#include <QSet>
 #include <QSettings>
 #include <QString>
 #include <QVariantMap>
+
+#include <optional>
 
 class QJsonObject;
 
@@ -67,6 +70,9 @@ Q_SIGNALS:
     void userDetailReceived(const QVariantMap &data);
     void userPlaylistReceived(const QVariantMap &data);
     void playlistDetailReceived(const QVariantMap &data);
+    // The same answer with the playlist and page it was asked for, so that a page can ignore answers for a
+    // playlist it has left.
+    void playlistPageReceived(const QString &globalCollectionId, int page, const QVariantMap &data);
 
 private Q_SLOTS:
     void handleLoginReply(Net::BoundedReply *reply);
@@ -104,10 +110,10 @@ private:
     QString loadSecret(const QString &key, bool *storedInClear);
 
     static QJsonDocument readCacheFile(const QString &name);
-    static void writeCacheFile(const QString &name, const QJsonDocument &document);
-    static QVariantMap loadCachedObject(const QString &name);
-    void cacheAndEmit(
-        Net::BoundedReply *reply, const QString &cacheName, void (UserManager::*signal)(const QVariantMap &));
+    void writeCacheFile(const QString &name, const QJsonDocument &document);
+    QVariantMap loadCachedObject(const QString &name) const;
+    void forgetCachesOfEndedSession();
+    std::optional<QVariantMap> takeAndCache(Net::BoundedReply *reply, const QString &cacheName);
 
     const QString API_BASE;
     QNetworkAccessManager m_networkManager;
@@ -121,4 +127,8 @@ private:
     bool m_isLoading = false;
     int m_vipType = 0;
     QString m_vipToken;
+    // After a session ended in this run, the cache files still hold that user's answers: they are not shown to the
+    // next user until a fresh answer has replaced them.
+    bool m_sessionEndedThisRun = false;
+    QSet<QString> m_cachesWrittenSinceSessionEnded;
 };

@@ -52,32 +52,39 @@ void UserManager::fetchPlaylistDetail(const QString &globalCollectionId, int pag
 
 void UserManager::handleUserDetailReply(Net::BoundedReply *reply)
 {
-    cacheAndEmit(reply, userDetailCacheName, &UserManager::userDetailReceived);
+    if (const std::optional<QVariantMap> data = takeAndCache(reply, userDetailCacheName))
+        Q_EMIT userDetailReceived(*data);
 }
 
 void UserManager::handleUserPlaylistReply(Net::BoundedReply *reply)
 {
-    cacheAndEmit(reply, playlistsCacheName, &UserManager::userPlaylistReceived);
+    if (const std::optional<QVariantMap> data = takeAndCache(reply, playlistsCacheName))
+        Q_EMIT userPlaylistReceived(*data);
 }
 
 void UserManager::handlePlaylistDetailReply(Net::BoundedReply *reply)
 {
-    // The id as sent, even if the service redirected the request elsewhere.
-    const QString id = QUrlQuery(reply->request().url()).queryItemValue(QStringLiteral("id"), QUrl::FullyDecoded);
-    cacheAndEmit(reply, CacheFiles::playlistName(id), &UserManager::playlistDetailReceived);
+    // The id and page as sent, even if the service redirected the request elsewhere: the answer itself need not
+    // say which playlist it belongs to.
+    const QUrlQuery request(reply->request().url());
+    const QString id = request.queryItemValue(QStringLiteral("id"), QUrl::FullyDecoded);
+    const int page = request.queryItemValue(QStringLiteral("page")).toInt();
+    if (const std::optional<QVariantMap> data = takeAndCache(reply, CacheFiles::playlistName(id))) {
+        Q_EMIT playlistDetailReceived(*data);
+        Q_EMIT playlistPageReceived(id, page, *data);
+    }
 }
 
 // The service's status is not looked at: an error answer replaces the cache like any other, and the pages find no
-// list in it.
-void UserManager::cacheAndEmit(
-    Net::BoundedReply *reply, const QString &cacheName, void (UserManager::*signal)(const QVariantMap &))
+// list in it. Nothing when the reply failed or is not a JSON object.
+std::optional<QVariantMap> UserManager::takeAndCache(Net::BoundedReply *reply, const QString &cacheName)
 {
     const Answer answer = takeAnswer(reply);
     if (answer.networkError || !answer.document.isObject())
-        return;
+        return std::nullopt;
     if (!cacheName.isEmpty())
         writeCacheFile(cacheName, answer.document);
-    Q_EMIT(this->*signal)(answer.document.object().toVariantMap());
+    return answer.document.object().toVariantMap();
 }
 
 QVariantMap UserManager::loadCachedUserDetail()
@@ -100,11 +107,19 @@ void UserManager::cacheUserDetail(const QVariantMap &data)
     writeCacheFile(userDetailCacheName, QJsonDocument(QJsonObject::fromVariantMap(data)));
 }
 
-QVariantMap UserManager::loadCachedObject(const QString &name)
+QVariantMap UserManager::loadCachedObject(const QString &name) const
 {
     if (name.isEmpty())
         return {};
+    if (m_sessionEndedThisRun && !m_cachesWrittenSinceSessionEnded.contains(name))
+        return {};
     return readCacheFile(name).object().toVariantMap();
+}
+
+void UserManager::forgetCachesOfEndedSession()
+{
+    m_sessionEndedThisRun = true;
+    m_cachesWrittenSinceSessionEnded.clear();
 }
 
 QJsonDocument UserManager::readCacheFile(const QString &name)
@@ -124,5 +139,6 @@ void UserManager::writeCacheFile(const QString &name, const QJsonDocument &docum
     if (!file.open(QIODevice::WriteOnly))
         return;
     file.write(document.toJson(QJsonDocument::Compact));
-    file.commit();
+    if (file.commit())
+        m_cachesWrittenSinceSessionEnded.insert(name);
 }

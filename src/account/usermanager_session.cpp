@@ -192,6 +192,7 @@ void UserManager::logout()
     m_isVip = false;
     m_vipType = 0;
     clearSettings();
+    forgetCachesOfEndedSession();
     Q_EMIT loginStatusChanged();
     Q_EMIT userInfoUpdated();
 }
@@ -220,6 +221,7 @@ void UserManager::endSession()
     clearSettings();
     m_token.clear();
     m_userid.clear();
+    forgetCachesOfEndedSession();
     Q_EMIT loginStatusChanged();
 }
 

@@ -76,6 +76,8 @@ void BoundedReply::cancel()
 
 void BoundedReply::checkDeclaredLength()
 {
+    if (m_finished || !m_reply)
+        return;
     const QVariant length = m_reply->header(QNetworkRequest::ContentLengthHeader);
     if (!length.isValid())
         return;
@@ -134,7 +136,7 @@ void BoundedReply::scheduleRead()
 
 void BoundedReply::networkFinished()
 {
-    if (m_finished)
+    if (m_finished || !m_reply)
         return;
     if (m_reply->error() != QNetworkReply::NoError) {
         fail(Failure::Network, errorTextWithoutQuery(*m_reply));

@@ -30,11 +30,11 @@ SongFetcher::SongFetcher(QObject *parent)
     : QObject(parent)
 { }
 
-void SongFetcher::requestJsonObject(const QUrl &url, const char *transportWarning, const char *notObjectWarning,
-    const Completion &completion, const std::function<void(const QJsonObject &)> &use)
+void SongFetcher::requestJsonObject(const QUrl &url, const Net::RequestLimits &limits, const char *transportWarning,
+    const char *notObjectWarning, const Completion &completion, const std::function<void(const QJsonObject &)> &use)
 {
     // An answer too large, too slow or endless fails like a broken connection.
-    Net::BoundedReply *reply = Net::get(m_network, QNetworkRequest(url), Net::serviceAnswerLimits, this);
+    Net::BoundedReply *reply = Net::get(m_network, QNetworkRequest(url), limits, this);
     connect(reply, &Net::BoundedReply::finished, this, [reply, transportWarning, notObjectWarning, completion, use] {
         reply->deleteLater();
         if (!reply->succeeded()) {
@@ -57,17 +57,18 @@ void SongFetcher::fetchSongUrl(const QString &songhash, const Completion &comple
 {
     const QUrl url = Net::withQuery(QUrl(ServiceEndpoints::plainHttpServiceBaseUrl() + QStringLiteral("/song/url")),
         { { QStringLiteral("hash"), songhash } });
-    requestJsonObject(url, "请求失败:", nullptr, completion, [completion](const QJsonObject &answer) {
-        completion(answer.value(QStringLiteral("url")).toArray().at(0).toString());
-    });
+    requestJsonObject(
+        url, Net::smallAnswerLimits, "请求失败:", nullptr, completion, [completion](const QJsonObject &answer) {
+            completion(answer.value(QStringLiteral("url")).toArray().at(0).toString());
+        });
 }
 
 void SongFetcher::fetchLyricData(const QString &songhash, const Completion &completion)
 {
     const QUrl url = Net::withQuery(
         ServiceEndpoints::serviceUrl(QStringLiteral("/search/lyric")), { { QStringLiteral("hash"), songhash } });
-    requestJsonObject(
-        url, "歌词信息请求失败:", "返回数据不是JSON对象", completion, [this, completion](const QJsonObject &answer) {
+    requestJsonObject(url, Net::serviceAnswerLimits, "歌词信息请求失败:", "返回数据不是JSON对象", completion,
+        [this, completion](const QJsonObject &answer) {
             const QJsonValue first = answer.value(QStringLiteral("candidates")).toArray().at(0);
             if (!first.isObject())
                 return; // no lyric for this song: the lookup ends without an answer
@@ -88,10 +89,9 @@ void SongFetcher::fetchLyricContent(const QString &id, const QString &accesskey,
     const QUrl url = Net::withQuery(ServiceEndpoints::serviceUrl(QStringLiteral("/lyric")),
         { { QStringLiteral("id"), id }, { QStringLiteral("accesskey"), accesskey },
             { QStringLiteral("fmt"), QStringLiteral("krc") }, { QStringLiteral("decode"), QStringLiteral("true") } });
-    requestJsonObject(
-        url, "歌词内容请求失败:", "歌词内容返回数据不是JSON对象", completion, [completion](const QJsonObject &answer) {
-            completion(answer.value(QStringLiteral("decodeContent")).toString());
-        });
+    requestJsonObject(url, Net::serviceAnswerLimits, "歌词内容请求失败:", "歌词内容返回数据不是JSON对象", completion,
+        [completion](
+            const QJsonObject &answer) { completion(answer.value(QStringLiteral("decodeContent")).toString()); });
 }
 
 QString SongFetcher::loadLyricFromCache(const QString &songhash)

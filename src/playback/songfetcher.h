@@ -5,6 +5,8 @@
 
 #include "songinfo.h"
 
+#include "net/requestlimits.h"
+
 #include <QList>
 #include <QNetworkAccessManager>
 #include <QObject>
@@ -57,10 +59,11 @@ Q_SIGNALS:
     void currentLyricChanged(const QString &krc);
 
 private:
-    // GETs the URL and hands the answer's JSON object to `use`; a transport failure or an answer that is not an object
-    // is logged with the given warning (none when null) and completes with an empty text.
-    void requestJsonObject(const QUrl &url, const char *transportWarning, const char *notObjectWarning,
-        const Completion &completion, const std::function<void(const QJsonObject &)> &use);
+    // GETs the URL within the limits and hands the answer's JSON object to `use`; a failed request or an answer that
+    // is not an object is logged with the given warning (none when null) and completes with an empty text.
+    void requestJsonObject(const QUrl &url, const Net::RequestLimits &limits, const char *transportWarning,
+        const char *notObjectWarning, const Completion &completion,
+        const std::function<void(const QJsonObject &)> &use);
     void keepFetchedLyric(
         QList<SongInfo> *queue, const QString &songhash, Requester requester, Ticket ticket, const QString &lyric);
     void publishLyric(Ticket ticket, const QString &krc);

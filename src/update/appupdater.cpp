@@ -57,6 +57,11 @@ const QStringList installerSwitches = { QStringLiteral("/SILENT"), QStringLitera
 
 constexpr int quitDelayAfterInstallStartMs = 500;
 
+QString cannotWriteText(const QString &error)
+{
+    return QStringLiteral("Cannot write to temp file: %1").arg(error);
+}
+
 } // namespace
 
 AppUpdater::AppUpdater(QObject *parent)
@@ -127,30 +132,25 @@ int AppUpdater::compareVersions(const QString &a, const QString &b)
     return 0;
 }
 
+// Every start that does not happen says why, so the dialog never shows a download that is not running; a second
+// start while one runs is left to the running download to report.
 void AppUpdater::downloadUpdate()
 {
-    if (m_downloadUrl.isEmpty() || m_downloadReply)
+    if (m_downloadReply)
         return;
+    if (m_downloadUrl.isEmpty()) {
+        Q_EMIT downloadFailed(QStringLiteral("No download URL"));
+        return;
+    }
     if (!isPlainFileNamePart(m_latestVersion)) {
         qCWarning(lcUpdate) << "Refusing an installer name built from the version" << m_latestVersion;
+        Q_EMIT downloadFailed(QStringLiteral("Invalid installer name"));
         return;
     }
     // A new download replaces whatever was verified before; until it is verified there is nothing to install.
     m_installerPath.clear();
-    const QString path
-        = QDir(QDir::tempPath()).filePath(QStringLiteral("KorvelMusic_%1_setup.exe").arg(m_latestVersion));
-    // Created afresh and private to the user: a file someone else placed at this name in a shared temporary
-    // directory is never written through or started.
-    QFile::remove(path);
-    m_downloadFile = new QFile(path, this);
-    if (!m_downloadFile->open(
-            QIODevice::WriteOnly | QIODevice::NewOnly, QFileDevice::ReadOwner | QFileDevice::WriteOwner)) {
-        const QString error = m_downloadFile->errorString();
-        delete m_downloadFile;
-        m_downloadFile = nullptr;
-        Q_EMIT downloadFailed(QStringLiteral("Cannot write to temp file: %1").arg(error));
+    if (!openInstallerFile())
         return;
-    }
     setDownloadState(true, 0);
 
     QNetworkRequest request { QUrl(m_downloadUrl) };
@@ -161,10 +161,37 @@ void AppUpdater::downloadUpdate()
     connect(m_downloadReply, &Net::BoundedReply::received, this, &AppUpdater::writeReceivedData);
 }
 
+// Created afresh in the user's private directory: a file someone else placed at this name is never written through
+// or started. Unbuffered, so that a full disk shows at the write that fails.
+bool AppUpdater::openInstallerFile()
+{
+    QString error;
+    const QString directory = Platform::installerDirectory(&error);
+    if (directory.isEmpty()) {
+        Q_EMIT downloadFailed(cannotWriteText(error));
+        return false;
+    }
+    const QString path = QDir(directory).filePath(QStringLiteral("KorvelMusic_%1_setup.exe").arg(m_latestVersion));
+    QFile::remove(path);
+    m_downloadFile = new QFile(path, this);
+    if (!m_downloadFile->open(QIODevice::WriteOnly | QIODevice::NewOnly | QIODevice::Unbuffered,
+            QFileDevice::ReadOwner | QFileDevice::WriteOwner)) {
+        error = m_downloadFile->errorString();
+        delete m_downloadFile;
+        m_downloadFile = nullptr;
+        Q_EMIT downloadFailed(cannotWriteText(error));
+        return false;
+    }
+    return true;
+}
+
 void AppUpdater::writeReceivedData(const QByteArray &piece)
 {
-    if (m_downloadFile)
-        m_downloadFile->write(piece);
+    if (!m_downloadFile || m_downloadFile->write(piece) == piece.size())
+        return;
+    const QString error = cannotWriteText(m_downloadFile->errorString());
+    m_downloadReply->cancel();
+    endDownload(error);
 }
 
 void AppUpdater::onDownloadProgress(qlonglong bytesReceived, qlonglong bytesTotal)
@@ -177,9 +204,12 @@ void AppUpdater::onDownloadProgress(qlonglong bytesReceived, qlonglong bytesTota
 
 void AppUpdater::onDownloadFinished()
 {
-    if (!m_downloadReply)
-        return;
-    QString error = m_downloadReply->errorText();
+    if (m_downloadReply)
+        endDownload(m_downloadReply->errorText());
+}
+
+void AppUpdater::endDownload(QString error)
+{
     const QString path = releaseDownloadFile();
     if (error.isEmpty() && !verifyInstaller(path))
         error = QStringLiteral("MD5 checksum mismatch");
@@ -226,12 +256,19 @@ void AppUpdater::cancelDownload()
         setDownloadState(false, 0);
 }
 
+// Checked once more right before it starts: the file may have changed on disk since the download verified it.
 void AppUpdater::installUpdate()
 {
-    if (m_installerPath.isEmpty())
-        return;
-    if (!QFileInfo::exists(m_installerPath)) {
+    if (m_downloadReply)
+        return; // the running download reports its own outcome
+    if (m_installerPath.isEmpty() || !QFileInfo::exists(m_installerPath)) {
         Q_EMIT downloadFailed(QStringLiteral("Installer file not found"));
+        return;
+    }
+    if (!verifyInstaller(m_installerPath)) {
+        QFile::remove(m_installerPath);
+        m_installerPath.clear();
+        Q_EMIT downloadFailed(QStringLiteral("MD5 checksum mismatch"));
         return;
     }
     if (!Platform::startInstaller(m_installerPath, installerSwitches)) {

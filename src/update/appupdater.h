@@ -58,7 +58,10 @@ private Q_SLOTS:
 private:
     QByteArray userAgent() const;
     bool verifyInstaller(const QString &path) const;
+    bool openInstallerFile();
     void writeReceivedData(const QByteArray &piece);
+    // Ends the running download: a transfer without error is verified, anything else leaves no file.
+    void endDownload(QString error);
     // Both are reported together, downloading first, as the dialog expects.
     void setDownloadState(bool downloading, double progress);
     // Closes and deletes the file object of the download; returns the path it was writing.

@@ -193,6 +193,30 @@ private Q_SLOTS:
         QCOMPARE(song.keys().size(), 6);
     }
 
+    // An id is one query value: it cannot add items ("&pagesize=") or cut the query short ("#").
+    void playlistIdStaysOneQueryValue_data()
+    {
+        QTest::addColumn<QString>("id");
+        QTest::newRow("ampersand") << QStringLiteral("c1&pagesize=5000");
+        QTest::newRow("hash and plus") << QStringLiteral("c1#x+y");
+        QTest::newRow("space and percent") << QStringLiteral("c 1%41");
+    }
+
+    void playlistIdStaysOneQueryValue()
+    {
+        QFETCH(QString, id);
+        m_server.setResponse(tracksPath, TestHttpResponse::json(tracksAnswer("[]")));
+        Recommendation recommendation;
+        QSignalSpy changed(&recommendation, &Recommendation::playlistTracksChanged);
+        recommendation.fetchPlaylistTracks(id);
+        QVERIFY(changed.wait());
+        const TestHttpRequest sent = m_server.requests().constFirst();
+        QCOMPARE(sent.query().queryItems(QUrl::FullyDecoded).size(), 2);
+        QCOMPARE(sent.queryValue(QStringLiteral("id")), id);
+        QCOMPARE(sent.queryValue(QStringLiteral("pagesize")), QStringLiteral("50"));
+        QVERIFY(!sent.rawQuery.contains('+'));
+    }
+
     // Each kind: where it is served, how it is fetched, the list it fills, a good answer with one element and a
     // well-formed answer without the list's array.
     void laterAnswers_data()

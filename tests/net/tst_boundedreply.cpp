@@ -4,6 +4,7 @@
 #include "net/boundedreply.h"
 #include "net/serviceurl.h"
 #include "backgroundhttpserver.h"
+#include "eventloopwatch.h"
 #include "testhttpserver.h"
 
 #include <QElapsedTimer>
@@ -144,18 +145,10 @@ private Q_SLOTS:
             streamed += piece.size();
             QThread::usleep(500); // a disk that takes its time
         });
-        QElapsedTimer sinceTick;
-        qint64 longestGap = 0;
-        QTimer ticker;
-        ticker.setInterval(10);
-        connect(&ticker, &QTimer::timeout, this, [&] {
-            if (sinceTick.isValid())
-                longestGap = qMax(longestGap, sinceTick.elapsed());
-            sinceTick.start();
-        });
-        ticker.start();
+        const EventLoopWatch loop(10);
         QSignalSpy finished(reply.get(), &Net::BoundedReply::finished);
         QVERIFY(finished.wait(20000));
+        const qint64 longestGap = loop.longestGapMs();
         QCOMPARE(reply->failure(), Failure::TooLarge);
         QVERIFY(reply->body().isEmpty());
         QVERIFY(streamed <= limits.maxBytes);

@@ -4,18 +4,11 @@
 // service under "/api": hot search, recommendations, search and one playable song. Beside it runs the bundled demo
 // service ("demoServiceUrl"); a document turns the player to either with testServer.useService(url). Documents load
 // from "qrc:/..." as in the player.
-#include "account/usermanager.h"
 #include "demoservice.h"
-#include "catalogue/gethostsearch.h"
-#include "catalogue/recommendation.h"
-#include "catalogue/searchcomplex.h"
-#include "net/httpgetrequester.h"
-#include "platform/fonts.h"
+#include "playerobjects.h"
 #include "testaudio.h"
-#include "playback/playlistmanager.h"
 #include "testenvironment.h"
 #include "testhttpserver.h"
-#include "update/appupdater.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -24,10 +17,11 @@
 #include <QQmlEngine>
 #include <QtQuickTest>
 
+#include <algorithm>
 #include <memory>
 
 // What the documents' requests reached the server, so that a test can tell a request sent from one not sent; answers
-// a test stages for a fault; and which service the player talks to.
+// a test stages for a fault (slow, failing, late or differing by query); and which service the player talks to.
 class TestServerLog : public QObject
 {
     Q_OBJECT
@@ -41,6 +35,27 @@ public:
     void setContext(QQmlContext *context) { m_context = context; }
 
     Q_INVOKABLE int requestCount(const QString &path) const { return m_server.requestCount(path); }
+    // Answers requests to `path` with this JSON text and HTTP status after `delayMs`; with `matching` ("id=a&page=2"),
+    // only those whose query holds every one of these values, so that requests to one path can be answered
+    // differently. The latest rule that matches answers; a rule for the same path and query replaces an earlier one;
+    // a request that no rule matches gets a 404.
+    Q_INVOKABLE void answerJson(const QString &path, const QString &body, int delayMs = 0, int status = 200,
+        const QString &matching = QString())
+    {
+        QList<Rule> &rules = m_rules[path];
+        rules.removeIf([&](const Rule &rule) { return rule.matching == matching; });
+        TestHttpResponse response = TestHttpResponse::json(body.toUtf8(), status);
+        response.delayMs = delayMs;
+        rules.append({ matching, response });
+        m_server.setHandler(path, [this, path](const TestHttpRequest &request) {
+            const QList<Rule> &candidates = m_rules[path];
+            for (auto rule = candidates.crbegin(); rule != candidates.crend(); ++rule) {
+                if (rule->matches(request))
+                    return rule->response;
+            }
+            return TestHttpResponse::json("{}", 404);
+        });
+    }
 
     // The query of the last request to the path, decoded once: what the service read as the request's values.
     Q_INVOKABLE QString lastQueryValue(const QString &path, const QString &key) const
@@ -72,7 +87,11 @@ public:
             });
     }
 
-    Q_INVOKABLE void resetAnswers() { m_serveDefaults(); }
+    Q_INVOKABLE void resetAnswers()
+    {
+        m_rules.clear();
+        m_serveDefaults();
+    }
 
     // Points every request of the logic objects and the documents at the service under this base URL.
     Q_INVOKABLE void useService(const QString &baseUrl)
@@ -83,7 +102,21 @@ public:
     }
 
 private:
+    struct Rule
+    {
+        QString matching;
+        TestHttpResponse response;
+
+        bool matches(const TestHttpRequest &request) const
+        {
+            const auto items = QUrlQuery(matching).queryItems(QUrl::FullyDecoded);
+            return std::all_of(items.cbegin(), items.cend(),
+                [&](const auto &item) { return request.queryValue(item.first) == item.second; });
+        }
+    };
+
     TestHttpServer &m_server;
+    QHash<QString, QList<Rule>> m_rules;
     std::function<void()> m_serveDefaults;
     QQmlContext *m_context = nullptr;
 };
@@ -102,23 +135,14 @@ public Q_SLOTS:
             qFatal("test server could not listen");
         m_environment = std::make_unique<TestEnvironment>(serviceBaseUrl());
         startDemoService();
-        Platform::installFontSubstitutes();
-        qmlRegisterType<HttpGetRequesterHelper>("NetworkRequest", 1, 0, "HttpGetRequester");
-        qRegisterMetaType<SongInfo>("SongInfo");
-        qRegisterMetaType<LyricLine>("LyricLine");
-        qRegisterMetaType<QList<LyricLine>>("QList<LyricLine>");
+        registerPlayerTypes();
     }
 
     void qmlEngineAvailable(QQmlEngine *engine)
     {
         serveDefaults();
 
-        m_hostSearch = std::make_unique<GetHostSearch>();
-        m_complexSearch = std::make_unique<SearchComplex>();
-        m_recommendation = std::make_unique<Recommendation>();
-        m_playlistManager = std::make_unique<PlaylistManager>();
-        m_userManager = std::make_unique<UserManager>();
-        m_appUpdater = std::make_unique<AppUpdater>();
+        m_objects = std::make_unique<PlayerObjects>();
         m_serverLog = std::make_unique<TestServerLog>(*m_server, [this] { serveDefaults(); });
 
         engine->addImportPath(QStringLiteral("qrc:/"));
@@ -128,13 +152,7 @@ public Q_SLOTS:
         context->setContextProperty(QStringLiteral("demoServiceUrl"), m_demoService->apiBaseUrl());
         context->setContextProperty(QStringLiteral("testServerUrl"), m_server->baseUrl());
         context->setContextProperty(QStringLiteral("testServer"), m_serverLog.get());
-        context->setContextProperty(QStringLiteral("hostSearch"), m_hostSearch.get());
-        context->setContextProperty(QStringLiteral("complexsearch"), m_complexSearch.get());
-        context->setContextProperty(QStringLiteral("playlistmanager"), m_playlistManager.get());
-        context->setContextProperty(QStringLiteral("recommendation"), m_recommendation.get());
-        context->setContextProperty(QStringLiteral("appUpdater"), m_appUpdater.get());
-        context->setContextProperty(QStringLiteral("userManager"), m_userManager.get());
-        context->setContextProperty(QStringLiteral("serviceBaseUrl"), serviceBaseUrl());
+        m_objects->publish(context, serviceBaseUrl());
     }
 
 private:
@@ -233,12 +251,7 @@ private:
     std::unique_ptr<DemoService> m_demoService;
     std::unique_ptr<TestHttpServer> m_server;
     std::unique_ptr<TestServerLog> m_serverLog;
-    std::unique_ptr<GetHostSearch> m_hostSearch;
-    std::unique_ptr<SearchComplex> m_complexSearch;
-    std::unique_ptr<Recommendation> m_recommendation;
-    std::unique_ptr<PlaylistManager> m_playlistManager;
-    std::unique_ptr<UserManager> m_userManager;
-    std::unique_ptr<AppUpdater> m_appUpdater;
+    std::unique_ptr<PlayerObjects> m_objects;
 };
 
 QUICK_TEST_MAIN_WITH_SETUP(korvel, QmlTestSetup)

@@ -6,6 +6,7 @@ Item {
     id: topBar
 
     property alias maximised: windowButtons.maximised
+    readonly property alias accountArea: accountArea
     readonly property alias searchBox: searchBox
 
     signal minimiseRequested()
@@ -21,12 +22,17 @@ Item {
         anchors.verticalCenter: parent.verticalCenter
     }
 
-    // The account area (first in the right-hand row) joins this bar with its own document.
+    // The account area first in the right-hand row, then the window buttons.
     Row {
         anchors.right: parent.right
         anchors.rightMargin: topBar.Window.width * 0.02
         anchors.verticalCenter: parent.verticalCenter
         spacing: 15
+
+        LoginStatus {
+            id: accountArea
+            anchors.verticalCenter: parent.verticalCenter
+        }
 
         MaxMin {
             id: windowButtons
