@@ -44,6 +44,12 @@ TestCase {
         window.destroy()
     }
 
+    // playstop toggles: pause only what plays.
+    function pausePlayback() {
+        if (!playlistmanager.isPaused)
+            playlistmanager.playstop()
+    }
+
     function init() {
         box.closeDropDown()
         box.field.text = ""
@@ -70,6 +76,12 @@ TestCase {
             else
                 box.field.insert(box.field.cursorPosition, character)
         }
+    }
+
+    // The suggestions the test server gives by default: the keyword with "晴天" after and before it.
+    function hintsAnswer(keyword) {
+        const records = [keyword + " 晴天", "晴天 " + keyword].map(hint => ({ HintInfo: hint, Hot: 1 }))
+        return JSON.stringify({ status: 1, data: [{ RecordDatas: records }] })
     }
 
     function suggestionRow(index) {
@@ -119,7 +131,7 @@ TestCase {
     }
 
     function test_clearingTheFieldDropsALateAnswer() {
-        testServer.delayWhere(suggestPath, "keywords", "slow", 700)
+        testServer.answerJson(suggestPath, hintsAnswer("slow"), 700, 200, "keywords=slow")
         const before = testServer.requestCount(suggestPath)
         type("slow")
         tryVerify(() => testServer.requestCount(suggestPath) === before + 1)
@@ -133,7 +145,8 @@ TestCase {
     }
 
     function test_anAnswerForAnEarlierTextIsDropped() {
-        testServer.delayWhere(suggestPath, "keywords", "ab", 300)
+        testServer.answerJson(suggestPath, hintsAnswer("ab"), 300, 200, "keywords=ab")
+        testServer.answerJson(suggestPath, hintsAnswer("abc"), 0, 200, "keywords=abc")
         type("ab")
         const before = testServer.requestCount(suggestPath)
         tryVerify(() => testServer.requestCount(suggestPath) === before + 1)
@@ -203,7 +216,7 @@ TestCase {
         compare(findChild(first, "addToRoomButton").visible, true, "a connected room shows its button in normal mode")
         mouseClick(findChild(first, "addToRoomButton"))
         compare(room.added, [["晴天 之歌1", "search-晴天-1", "歌手", "专辑", "03:20", ""]])
-        playlistmanager.playstop()
+        pausePlayback()
     }
 
     function test_typingAfterASearchShowsTheDropDownAndEscapeClosesIt() {
@@ -307,9 +320,9 @@ TestCase {
         const row = resultRow(page, 0)
         hover(row)
         mouseClick(findChild(row, "playNowButton"))
+        tryCompare(playlistmanager, "currentTitle", findChild(row, "songTitle").text, 10000)
         tryCompare(playlistmanager, "isPaused", false, 15000)
-        compare(playlistmanager.currentTitle, findChild(row, "songTitle").text)
-        playlistmanager.playstop()
+        pausePlayback()
     }
 }
 }
