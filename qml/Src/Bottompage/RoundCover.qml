@@ -1,13 +1,14 @@
 import QtQuick
 import Qt5Compat.GraphicalEffects
 
-// A cover picture cropped to a circle. The software scene graph has no shader effects: there a canvas draws the
-// picture clipped to the circle, once per picture.
+// A cover picture cropped to a circle, or to a rounded square with a smaller radius. The software scene graph has no
+// shader effects: there a canvas draws the picture clipped to the shape, once per picture.
 Item {
     id: cover
 
     property url source
     property size sourceSize
+    property real radius: width / 2
     readonly property bool canMask: GraphicsInfo.api !== GraphicsInfo.Software
 
     Image {
@@ -24,16 +25,16 @@ Item {
     }
 
     Rectangle {
-        id: circle
+        id: shape
         anchors.fill: parent
-        radius: width / 2
+        radius: cover.radius
         visible: false
     }
 
     OpacityMask {
         anchors.fill: parent
         source: picture
-        maskSource: circle
+        maskSource: shape
         visible: cover.canMask
         cached: true
     }
@@ -44,10 +45,10 @@ Item {
         sourceComponent: Canvas {
             property url shown: cover.source
 
-            function paintCircle(context) {
+            function paintShape(context) {
                 context.save();
                 context.beginPath();
-                context.arc(width / 2, height / 2, width / 2, 0, 2 * Math.PI);
+                context.roundedRect(0, 0, width, height, cover.radius, cover.radius);
                 context.closePath();
                 context.clip();
                 context.drawImage(shown, 0, 0, width, height);
@@ -63,7 +64,7 @@ Item {
                 const context = getContext("2d");
                 context.reset();
                 if (isImageLoaded(shown))
-                    paintCircle(context);
+                    paintShape(context);
             }
             Component.onCompleted: loadImage(shown)
         }

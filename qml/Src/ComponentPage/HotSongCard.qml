@@ -1,6 +1,7 @@
 // One hot song on the home page: square cover with the playing marker or the play glyph, title and singer.
 import QtQuick
 import "qrc:/Src/BasicConfig"
+import "qrc:/Src/Bottompage"
 
 Item {
     id: cell
@@ -24,8 +25,7 @@ Item {
         height: cell.height - 6
         anchors.centerIn: parent
         radius: 12
-        // Opaque even when not hovered: the cover's corners take this colour.
-        color: cell.hovered ? AppTheme.bgCard : AppTheme.bgContent
+        color: cell.hovered ? AppTheme.bgCard : "transparent"
         Behavior on color { ColorAnimation { duration: AppTheme.animFast } }
 
         Column {
@@ -37,10 +37,9 @@ Item {
                 width: parent.width
                 height: width
 
-                RoundedCover {
+                RoundCover {
                     anchors.fill: parent
                     radius: 10
-                    surroundColor: card.color
                     objectName: "cover"
                     source: cell.coverShown ? cell.modelData.union_cover : ""
                     sourceSize: Qt.size(300, 300)

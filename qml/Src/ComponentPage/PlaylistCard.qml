@@ -1,6 +1,7 @@
 // One featured playlist on the home page: cover, name, introduction, play count and tag.
 import QtQuick
 import "qrc:/Src/BasicConfig"
+import "qrc:/Src/Bottompage"
 import "CatalogueText.js" as CatalogueText
 
 Item {
@@ -22,8 +23,7 @@ Item {
         height: cell.height - 10
         anchors.centerIn: parent
         radius: 12
-        // Opaque even when not hovered: the cover's corners take this colour.
-        color: cell.hovered ? AppTheme.bgCard : AppTheme.bgContent
+        color: cell.hovered ? AppTheme.bgCard : "transparent"
         Behavior on color { ColorAnimation { duration: AppTheme.animFast } }
 
         Row {
@@ -31,8 +31,7 @@ Item {
             anchors.margins: 8
             spacing: 12
 
-            RoundedCover {
-                surroundColor: card.color
+            RoundCover {
                 width: 80
                 height: 80
                 anchors.verticalCenter: parent.verticalCenter

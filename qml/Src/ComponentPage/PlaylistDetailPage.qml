@@ -75,8 +75,7 @@ Item {
                 onTapped: BasicConfig.goBack()
             }
 
-            RoundedCover {
-                surroundColor: AppTheme.bgContent
+            RoundCover {
                 width: 110
                 height: 110
                 anchors.verticalCenter: parent.verticalCenter

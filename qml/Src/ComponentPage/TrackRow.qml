@@ -2,6 +2,7 @@
 // mode the room action) in place of the duration.
 import QtQuick
 import "qrc:/Src/BasicConfig"
+import "qrc:/Src/Bottompage"
 
 Rectangle {
     id: row
@@ -20,8 +21,7 @@ Rectangle {
     objectName: "trackRow" + index
     height: 55
     radius: 8
-    // Opaque even when not hovered: the cover's corners take this colour.
-    color: hovered ? AppTheme.bgCard : AppTheme.bgContent
+    color: hovered ? AppTheme.bgCard : "transparent"
     Behavior on color { ColorAnimation { duration: 100 } }
 
     MouseArea {
@@ -49,8 +49,7 @@ Rectangle {
             color: row.playing ? AppTheme.accentPlaying : AppTheme.textMuted
         }
 
-        RoundedCover {
-            surroundColor: row.color
+        RoundCover {
             width: 40
             height: 40
             anchors.verticalCenter: parent.verticalCenter
