@@ -308,6 +308,15 @@ TestCase {
         compare(box.history, [])
     }
 
+    function test_aVeryLongHistoryEntryStaysInsideTheDropDown() {
+        box.remember("很长的搜索历史".repeat(30))
+        mouseClick(box.field)
+        const tag = box.dropDown.historyRepeater.itemAt(0)
+        verify(findChild(tag, "tagLabel").truncated)
+        verify(tag.mapToItem(box.dropDown.contentItem, tag.width, 0).x <= box.dropDown.width - 30,
+               "the tag ends inside the drop-down's margin")
+    }
+
     function test_searchOnTheDemoService() {
         testServer.useService(demoServiceUrl)
         const typed = "夜"
