@@ -161,6 +161,24 @@ TestCase {
         compare(suggestionRow(0).modelData.hintInfo, "abc 晴天")
     }
 
+    function test_unusableSuggestionAnswersAreLoggedOnly_data() {
+        return [
+            { tag: "html page", body: "<html>busy</html>", status: 200, warning: /^解析搜索建议失败:/ },
+            { tag: "not found", body: "{}", status: 404, warning: /^搜索建议请求失败:/ }
+        ]
+    }
+
+    function test_unusableSuggestionAnswersAreLoggedOnly(data) {
+        testServer.answerJson(suggestPath, data.body, 0, data.status)
+        ignoreWarning(data.warning)
+        const before = testServer.requestCount(suggestPath)
+        type("x")
+        tryVerify(() => testServer.requestCount(suggestPath) === before + 1)
+        wait(200)
+        compare(box.suggestions, [])
+        compare(box.dropDown.opened, true, "the drop-down still offers the history and the hot list")
+    }
+
     function test_enterInABlankFieldIsIgnored_data() {
         return [{ tag: "empty", text: "" }, { tag: "blanks", text: "   " }]
     }
