@@ -88,27 +88,26 @@ QtObject {
         then(() => {
             userManager.logout()
             window.sidebar.select(0, "qrc:/Src/ComponentPage/HomePage.qml")
-            BasicConfig.loginRequested()
-        }, 600)
+            window.sidebar.select(3, "qrc:/Src/ComponentPage/UserPlaylistPage.qml")
+        }, 1000)
+        then(() => shoot(name(0, "user-playlists-guest")), 300)
+        then(() => BasicConfig.loginRequested(), 600)
         then(() => { window.loginPopup.phoneField.text = "13800138000"; window.loginPopup.requestCode() }, 800)
-        then(() => shoot(name(0, "login-popup")), 300)
-        then(() => { window.loginPopup.codeField.text = tour.smsCode; window.loginPopup.login() }, 1500)
+        then(() => shoot(name(1, "login-popup")), 300)
+        then(() => { window.loginPopup.codeField.text = tour.smsCode; window.loginPopup.login() }, 2000)
+        then(() => shoot(name(2, "user-playlists")), 300)
         then(() => accountArea("avatarButton").tapped(), 1500)
-        then(() => shoot(name(1, "user-menu")), 300)
+        then(() => shoot(name(3, "user-menu")), 300)
         then(() => {
             accountArea("userMenu").close()
-            window.sidebar.select(3, "qrc:/Src/ComponentPage/UserPlaylistPage.qml")
-        }, 2000)
-        then(() => shoot(name(2, "user-playlists")), 300)
-        then(() => {
             const page = window.contentArea.overlayLoader.item
             page.openPlaylist(page.playlists[0])
         }, 2000)
-        then(() => shoot(name(3, "user-playlist-songs")), 300)
+        then(() => shoot(name(4, "user-playlist-songs")), 300)
         then(() => { window.autoCheckUpdate = false; appUpdater.checkForUpdate() }, 1200)
-        then(() => shoot(name(4, "update-dialog")), 300)
+        then(() => shoot(name(5, "update-dialog")), 300)
         then(() => window.updateDialog.primaryButton.tapped(), 2500)
-        then(() => shoot(name(5, "update-downloaded")), 300)
+        then(() => shoot(name(6, "update-downloaded")), 300)
         then(() => window.updateDialog.dismiss(), 500)
     }
 
