@@ -275,6 +275,16 @@ TestCase {
         compare(count.text, "的相关搜索如下，找到2首单曲")
     }
 
+    function test_aSearchWithoutHitsSaysSo() {
+        testServer.answerJson("/api/search", JSON.stringify({ data: { total: 0, info: [] } }))
+        type("无")
+        keyClick(Qt.Key_Return)
+        const page = resultsPage()
+        compare(page.complexPage.resultList.count, 0)
+        compare(findChild(page.complexPage, "noResultsNotice").visible, true)
+        compare(findChild(page, "hitCount").text, "的相关搜索如下，找到0首单曲")
+    }
+
     function test_aSuggestionStartsASearch() {
         type("七里")
         tryCompare(box.dropDown.suggestionRows, "count", 2)

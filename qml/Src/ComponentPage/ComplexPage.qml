@@ -56,6 +56,17 @@ Item {
         }
     }
 
+    Text {
+        objectName: "noResultsNotice"
+        anchors.horizontalCenter: parent.horizontalCenter
+        y: 40
+        visible: !tab.loading && resultList.count === 0
+        text: "没有找到相关单曲"
+        font.family: "黑体"
+        font.pixelSize: 13
+        color: AppTheme.textMuted
+    }
+
     SearchSkeleton {
         objectName: "loadingOverlay"
         anchors.fill: parent
