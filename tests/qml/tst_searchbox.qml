@@ -275,6 +275,24 @@ TestCase {
         compare(count.text, "的相关搜索如下，找到2首单曲")
     }
 
+    function test_rowsScrolledIntoViewShowTheirOwnSong() {
+        const info = []
+        for (let i = 1; i <= 200; ++i)
+            info.push({ songname: "第" + i + "首", singername: "歌手", hash: "h" + i, album_name: "专辑", duration: i })
+        testServer.answerJson("/api/search", JSON.stringify({ data: { total: 200, info: info } }))
+        type("many")
+        keyClick(Qt.Key_Return)
+        const page = resultsPage()
+        const list = page.complexPage.resultList
+        tryCompare(list, "count", 200)
+        for (const index of [60, 199, 120, 3]) {
+            const row = resultRow(page, index)
+            compare(findChild(row, "rowNumber").text, String(index + 1).padStart(2, "0"))
+            compare(findChild(row, "songTitle").text, "第" + (index + 1) + "首")
+            compare(findChild(row, "albumName").text, "专辑")
+        }
+    }
+
     function test_aSearchWithoutHitsSaysSo() {
         testServer.answerJson("/api/search", JSON.stringify({ data: { total: 0, info: [] } }))
         type("无")

@@ -43,6 +43,8 @@ Item {
         spacing: 10
         boundsBehavior: Flickable.StopAtBounds
         model: tab.search ? tab.search.items : []
+        // Rows scrolled out are reused for the rows scrolled in instead of being made anew.
+        reuseItems: true
         ScrollBar.vertical: PageScrollBar {}
 
         delegate: SearchResultRow {
