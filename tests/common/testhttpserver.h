@@ -81,7 +81,6 @@ public:
 
     void setResponse(const QString &path, const TestHttpResponse &response);
     void setHandler(const QString &path, Handler handler);
-    Handler handler(const QString &path) const { return m_routes.value(path); }
     void clearRoutes();
 
     QList<TestHttpRequest> requests() const { return m_requests; }
