@@ -143,7 +143,11 @@ TestCase {
         wait(200)
         compare(testServer.requestCount(playlistsPath), before + 1, "a first page that fills the view waits for scrolling")
         page.playlistView.positionViewAtEnd()
+        const scrolledTo = page.playlistView.contentY
+        verify(scrolledTo > 0)
         tryVerify(() => page.playlists.length === 25)
+        wait(100)
+        verify(Math.abs(page.playlistView.contentY - scrolledTo) <= 40, "the list stays where the user scrolled it")
         compare(testServer.lastQueryValue(playlistsPath, "pagesize"), "20")
         compare(page.hasMorePlaylists, false)
         page.playlistView.positionViewAtEnd()
@@ -187,7 +191,11 @@ TestCase {
         tryVerify(() => page.currentSongs.length === 30)
         compare(page.currentSongs[0].duration, "03:05")
         page.songList.positionViewAtEnd()
+        const scrolledTo = page.songList.contentY
+        verify(scrolledTo > 0)
         tryVerify(() => page.currentSongs.length === 45)
+        wait(100)
+        verify(Math.abs(page.songList.contentY - scrolledTo) <= 50, "the list stays where the user scrolled it")
         compare(page.hasMoreSongs, false)
         page.songList.positionViewAtEnd()
         tryCompare(findChild(page.songList, "songsFooter"), "text", "已加载全部 45 首")
