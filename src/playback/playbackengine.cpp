@@ -10,6 +10,9 @@ namespace {
 // running; a stopped player is given this long before its next source.
 constexpr int settleMs = 60;
 constexpr int bufferingCheckMs = 200;
+// The backend ends the reading threads of a replaced source on their own time; the device they read stays alive
+// this long after the backend has the next one.
+constexpr int releaseDelayMs = 5000;
 // A stream plays on after buffering once this much lies ahead of where the read waited (or the download has ended):
 // at least this many bytes, and at least this many seconds of the song.
 constexpr qint64 resumeAheadBytes = 256 * 1024;
@@ -159,6 +162,8 @@ void PlaybackEngine::applySource()
     else
         m_player->setSource(QUrl());
     m_player->setPlaybackRate(m_rate);
+    if (previous)
+        QTimer::singleShot(releaseDelayMs, this, [previous] {});
     if (m_wantsToPlay && !m_source.isEmpty())
         startOutput();
 }
