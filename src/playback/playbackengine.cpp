@@ -161,7 +161,9 @@ void PlaybackEngine::applySource()
         m_player->setSourceDevice(m_backendDevice.get(), m_source);
     else
         m_player->setSource(QUrl());
-    m_player->setPlaybackRate(m_rate);
+    // Only when the backend lost it: touching the rate while a source changes is a risk on this backend.
+    if (!qFuzzyCompare(m_player->playbackRate(), m_rate))
+        m_player->setPlaybackRate(m_rate);
     if (previous)
         QTimer::singleShot(releaseDelayMs, this, [previous] {});
     if (m_wantsToPlay && !m_source.isEmpty())
