@@ -237,23 +237,19 @@ ApplicationWindow {
         }
     }
 
-    // Created the first time it opens and then kept; slides up from below the window.
+    // Created when it opens and slides up from below the window; unloaded once it is down again, so that the page and
+    // its pictures cost nothing while it is closed.
     Loader {
         id: playingPageLoader
         width: mainWindow.width
         height: mainWindow.height
         z: 10
-        active: false
+        active: mainWindow.lyricsOpened || y < mainWindow.height
         source: "qrc:/Src/PlayingPage/PlayingPage.qml"
         y: mainWindow.lyricsOpened ? 0 : mainWindow.height
         // Nothing of it renders or animates while it is down below the window.
         visible: y < mainWindow.height
         Behavior on y { NumberAnimation { duration: 350; easing.type: Easing.InOutQuad } }
-    }
-
-    onLyricsOpenedChanged: {
-        if (lyricsOpened)
-            playingPageLoader.active = true
     }
 
     NoteWindow {

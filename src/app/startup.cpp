@@ -11,6 +11,7 @@
 #include "platform/fonts.h"
 #include "platform/windowstyle.h"
 #include "playback/playlistmanager.h"
+#include "ui/pictureproviders.h"
 #include "update/appupdater.h"
 
 #include <QApplication>
@@ -89,6 +90,7 @@ int runKorvelMusic(int argc, char *argv[], const QUrl &mainDocument)
     QApplication::setWindowIcon(QIcon(QStringLiteral(":/image/radivezi.ico")));
 
     QQmlApplicationEngine engine;
+    Ui::installPictureProviders(engine);
     qmlRegisterType<HttpGetRequesterHelper>("NetworkRequest", 1, 0, "HttpGetRequester");
     QObject::connect(
         &engine, &QQmlApplicationEngine::objectCreated, &app,

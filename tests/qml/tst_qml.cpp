@@ -13,6 +13,7 @@
 #include "playback/playlistmanager.h"
 #include "testenvironment.h"
 #include "testhttpserver.h"
+#include "ui/pictureproviders.h"
 #include "update/appupdater.h"
 
 #include <QJsonArray>
@@ -74,6 +75,7 @@ public Q_SLOTS:
         m_serverLog = std::make_unique<TestServerLog>(*m_server);
 
         engine->addImportPath(QStringLiteral("qrc:/"));
+        Ui::installPictureProviders(*engine);
         QQmlContext *context = engine->rootContext();
         context->setContextProperty(QStringLiteral("testServerUrl"), m_server->baseUrl());
         context->setContextProperty(QStringLiteral("testServer"), m_serverLog.get());
