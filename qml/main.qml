@@ -70,6 +70,11 @@ ApplicationWindow {
         }
     }
 
+    function releasePageLeftovers() {
+        gc()
+        releaseResources()
+    }
+
     function checkForUpdateAutomatically() {
         if (!updater)
             return
@@ -250,6 +255,12 @@ ApplicationWindow {
         // Nothing of it renders or animates while it is down below the window.
         visible: y < mainWindow.height
         Behavior on y { NumberAnimation { duration: 350; easing.type: Easing.InOutQuad } }
+        // What the page left behind in the JavaScript heap and the scene graph (pipelines, glyph caches, textures)
+        // goes back too.
+        onActiveChanged: {
+            if (!active)
+                Qt.callLater(mainWindow.releasePageLeftovers)
+        }
     }
 
     NoteWindow {

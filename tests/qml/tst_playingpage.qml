@@ -177,6 +177,13 @@ Item {
             verify(middle.r > 0.25 && middle.r > middle.b + 0.1, "the cover's colour shows: " + middle);
             verify(brightness(image.pixel(page.width * 0.9, 2)) < brightness(middle),
                    "the blur fades out towards the page's edges");
+            // Another song's cover replaces the picture.
+            page.player.union_cover = "";
+            tryVerify(() => part(page, "blurredCover").status === Image.Ready);
+            waitForRendering(page);
+            const other = grabImage(page).pixel(page.width * 0.9, page.height / 2);
+            verify(other.r < middle.r - 0.1, "the default cover's darker blur shows: " + other);
+
             // Beyond the rounded corners the window beneath shows.
             const beneath = root.Window.window.color;
             for (const corner of [image.pixel(0, 0), image.pixel(page.width - 1, page.height - 1)]) {

@@ -1,7 +1,9 @@
 import QtQuick
 
 // A picture the program's image provider `provider` makes from a cover, at `sourceSize` (by default the item's own
-// size). Until the picture of a new cover is ready, the previous one stays, so a song change never blanks it.
+// size). Two images take turns: the picture of a new cover loads into the hidden one while the shown one keeps the
+// previous picture, so a song change never blanks it. Neither is kept in the image cache, so a picture's memory goes
+// as soon as nothing shows it.
 Item {
     id: picture
 
@@ -13,28 +15,45 @@ Item {
     property bool smooth: true
     readonly property url providedUrl: source.toString() === "" || sourceSize.width <= 0 || sourceSize.height <= 0
                                        ? "" : "image://" + provider + "/" + encodeURIComponent(source.toString())
-    readonly property alias status: current.status
+    readonly property int status: shown.source.toString() === providedUrl.toString() ? shown.status : Image.Loading
 
-    component Shown: Image {
+    property Image shown: first
+    readonly property Image hidden: shown === first ? second : first
+
+    function takeTurn() {
+        if (providedUrl.toString() === shown.source.toString())
+            hidden.source = "";
+        else
+            hidden.source = providedUrl;
+    }
+
+    function showWhenReady(image) {
+        if (image !== hidden || image.status !== Image.Ready)
+            return;
+        const previous = shown;
+        shown = image;
+        previous.source = "";
+    }
+
+    onProvidedUrlChanged: takeTurn()
+    Component.onCompleted: takeTurn()
+
+    component Turn: Image {
         anchors.fill: parent
         sourceSize: picture.sourceSize
         asynchronous: true
+        cache: false
         smooth: picture.smooth
         mipmap: picture.mipmap
+        visible: this === picture.shown
+        onStatusChanged: picture.showWhenReady(this)
     }
 
-    Shown {
-        id: previous
-        visible: current.status !== Image.Ready
+    Turn {
+        id: first
     }
 
-    Shown {
-        id: current
-        source: picture.providedUrl
-        // Both show the same cached picture, so the previous one costs nothing once the new one is ready.
-        onStatusChanged: {
-            if (status === Image.Ready)
-                previous.source = source;
-        }
+    Turn {
+        id: second
     }
 }
