@@ -4,6 +4,7 @@ import QtQuick
 import QtQuick.Controls
 import QtQuick.Window
 import "Src/BasicConfig"
+import "Src/ComponentPage"
 import "Src/Bottompage"
 import "Src/Leftpage"
 import "Src/Rightpage"
@@ -27,8 +28,6 @@ ApplicationWindow {
     property bool lyricsOpened: false
     property bool autoCheckUpdate: true
     property int panelRadius: 20
-    // The login popup of the account area; null until the account area provides it.
-    property var loginPopup: null
 
     // The logic objects the start-up publishes; each may be missing, and every use tests it first.
     readonly property var hotSearch: typeof hostSearch !== "undefined" && hostSearch ? hostSearch : null
@@ -42,6 +41,8 @@ ApplicationWindow {
     readonly property bool panelsCovered: lyricsOpened && playingPageLoader.status === Loader.Ready
                                           && playingPageLoader.y === 0
 
+    readonly property alias loginPopup: loginPopup
+    readonly property alias updateDialog: updateDialog
     readonly property alias noticeToast: noticeToast
     readonly property alias songToast: songToast
     readonly property alias contentArea: contentArea
@@ -119,8 +120,8 @@ ApplicationWindow {
         target: mainWindow.account
         ignoreUnknownSignals: true
         function onTokenRefreshResult(success) {
-            if (!success && mainWindow.loginPopup)
-                mainWindow.loginPopup.open()
+            if (!success)
+                loginPopup.open()
         }
     }
 
@@ -141,6 +142,17 @@ ApplicationWindow {
         target: BasicConfig
         function onNotice_error(errormessages) { noticeToast.showError(errormessages) }
         function onSongAdded(songname) { songToast.show(songname) }
+        function onLoginRequested() { loginPopup.open() }
+    }
+
+    // A manual check always shows its result; the automatic one only a newer version.
+    Connections {
+        target: mainWindow.updater
+        ignoreUnknownSignals: true
+        function onCheckFinished(hasUpdate) {
+            if (hasUpdate || !mainWindow.autoCheckUpdate)
+                updateDialog.present(hasUpdate)
+        }
     }
 
     // A panel whose rounding shows only on the window's outer corners: squares of its own colour cover the others.
@@ -265,6 +277,17 @@ ApplicationWindow {
 
     NoteWindow {
         id: noticeToast
+    }
+
+    LoginPage {
+        id: loginPopup
+        objectName: "loginPopup"
+    }
+
+    UpdateDialog {
+        id: updateDialog
+        objectName: "updateDialog"
+        updater: mainWindow.updater
     }
 
     SongAddedToast {

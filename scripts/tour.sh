@@ -2,7 +2,9 @@
 # The screenshot tour: builds, starts the demo service and a private audio sink, runs the player's start-up under Xvfb
 # (or offscreen when Xvfb is missing) with a document that walks through the main window's screens, and writes the
 # pictures into ${1:-tour-shots}: the main window in the dark and the light theme, the play queue with songs, the
-# playing page with a song playing, and the toasts. A picture of the whole X screen is added at the end.
+# playing page with a song playing, the toasts, and in both themes the home page, a playlist, the search drop-down,
+# the search results, the login popup, the user menu, the user's playlists and the update dialog. A picture of the
+# whole X screen is added at the end.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 out=$(mkdir -p "${1:-tour-shots}" && cd "${1:-tour-shots}" && pwd)
@@ -22,7 +24,10 @@ trap cleanup EXIT
 
 # A free loopback port unless one is given, so the tour runs beside a player already using the default one.
 port=${KORVEL_TOUR_PORT:-$(python3 -c 'import socket; s = socket.socket(); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1])')}
-"$KORVEL_BUILD_DIR/demo/korvel-demo-service" --host 127.0.0.1 --port "$port" >"$work/service.log" 2>&1 &
+# A fixed SMS code for the login pictures, and a newer version for the update dialog's.
+sms_code=246810
+"$KORVEL_BUILD_DIR/demo/korvel-demo-service" --host 127.0.0.1 --port "$port" --sms-code "$sms_code" \
+    --announce-update 0.6.0 >"$work/service.log" 2>&1 &
 pids+=($!)
 for _ in $(seq 1 100); do
     (exec 3<>"/dev/tcp/127.0.0.1/$port") 2>/dev/null && break
@@ -48,7 +53,7 @@ else
     export QT_QPA_PLATFORM=offscreen
 fi
 
-"$KORVEL_BUILD_DIR/tests/qml/korvel_tour" "$out" >"$work/tour.log" 2>&1 &
+"$KORVEL_BUILD_DIR/tests/qml/korvel_tour" "$out" "$sms_code" >"$work/tour.log" 2>&1 &
 tour=$!
 if [[ "$QT_QPA_PLATFORM" == xcb ]] && command -v import >/dev/null; then
     # While the queue plays: the whole X screen, as a user would see it.

@@ -42,6 +42,9 @@ public:
     // The room server as the player's setting writes it.
     QString roomServerHost() const;
 
+    // Offers this version as newer from now on; empty: no update.
+    void announceUpdate(const QString &version) { m_api.announceUpdate(version); }
+
     const DemoCatalogue &catalogue() const { return m_catalogue; }
     MediaStore &media() { return m_media; }
     RoomServer &rooms() { return m_rooms; }

@@ -2,36 +2,12 @@
 #include "usermanager.h"
 
 #include "accountlog.h"
-#include "net/replysizelimit.h"
+#include "net/boundedreply.h"
+#include "net/requestqueue.h"
 #include "net/serviceendpoints.h"
 
-#include <QNetworkReply>
 #include <QNetworkRequest>
-#include <QRegularExpression>
-#include <QStringList>
 #include <QUrl>
-
-namespace {
-
-// Qt's error texts quote the request URL, and the account requests carry the password, the SMS code and the token in
-// its query; the query never leaves this class. The values are fully percent-encoded, so a query has no spaces.
-QString errorTextWithoutQuery(const QNetworkReply *reply)
-{
-    static const QRegularExpression query(QStringLiteral("\\?\\S*"));
-    return reply->errorString().remove(query);
-}
-
-// Every character outside the unreserved set is percent-encoded: Qt's own query encoding leaves "+" as it is, which
-// form-decoding services read as a space, and takes "%41" in a password for "A". An empty value still gets its "=".
-QString strictlyEncodedQuery(const QList<QPair<QString, QString>> &params)
-{
-    QStringList items;
-    for (const auto &[key, value] : params)
-        items << QString::fromLatin1(QUrl::toPercentEncoding(key) + '=' + QUrl::toPercentEncoding(value));
-    return items.join(QLatin1Char('&'));
-}
-
-} // namespace
 
 Q_LOGGING_CATEGORY(lcAccount, "korvel.account")
 
@@ -40,6 +16,9 @@ UserManager::UserManager(QObject *parent)
     , API_BASE(ServiceEndpoints::serviceBaseUrl())
     , m_settings(QString::fromLatin1(ServiceEndpoints::settingsOrganisation),
           QString::fromLatin1(ServiceEndpoints::settingsApplication))
+    // Of the six connections Qt opens to the service, the user's data takes three at most: one is left for each
+    // kind of session request (login, code, refresh).
+    , m_userDataRequests(new Net::RequestQueue(3, this))
 {
     loadFromSettings();
 }
@@ -57,32 +36,40 @@ void UserManager::setIsLoading(bool loading)
     Q_EMIT isLoadingChanged();
 }
 
-void UserManager::sendPostRequest(const QString &path, const QueryItems &params, ReplyHandler callback)
+// The values travel fully percent-encoded in the query, and the query never reaches a log or an error text: the
+// account requests carry the password, the SMS code and the token in it.
+void UserManager::sendPostRequest(const QString &path, const QueryItems &params, ReplyHandler callback, Lane lane)
 {
-    QUrl url(API_BASE + path, QUrl::TolerantMode);
-    url.setQuery(strictlyEncodedQuery(params), QUrl::StrictMode);
-    QNetworkRequest request(url);
+    QNetworkRequest request(Net::withQuery(QUrl(API_BASE + path, QUrl::TolerantMode), params));
     request.setHeader(QNetworkRequest::UserAgentHeader, QString::fromLatin1(ServiceEndpoints::userAgent));
     request.setHeader(QNetworkRequest::ContentTypeHeader, QStringLiteral("application/x-www-form-urlencoded"));
-    QNetworkReply *reply = m_networkManager.post(request, QByteArray());
-    Net::limitReplySize(reply);
-    connect(reply, &QNetworkReply::finished, this, [this, reply, callback] { (this->*callback)(reply); });
+    if (lane == Lane::Session)
+        request.setPriority(QNetworkRequest::HighPriority);
+    const auto send = [this, request, callback, lane] {
+        Net::BoundedReply *reply = Net::post(m_networkManager, request, QByteArray(),
+            lane == Lane::Session ? Net::smallAnswerLimits : Net::serviceAnswerLimits, this);
+        connect(reply, &Net::BoundedReply::finished, this, [this, reply, callback] { (this->*callback)(reply); });
+        return reply;
+    };
+    if (lane == Lane::Session)
+        send();
+    else
+        m_userDataRequests->enqueue(send);
 }
 
-UserManager::Answer UserManager::takeAnswer(QNetworkReply *reply)
+UserManager::Answer UserManager::takeAnswer(Net::BoundedReply *reply)
 {
     reply->deleteLater();
     Answer answer;
-    // No account request is ever cancelled, so a cancelled reply is one the size limit stopped: an answer too large
-    // to be real counts as a malformed answer, not as a network failure (which would end the session on refresh).
-    // An answer that arrived whole before the limit could act is caught by its size.
-    if (reply->error() == QNetworkReply::OperationCanceledError || reply->bytesAvailable() > Net::maxServiceAnswerBytes)
+    // An answer too large to be real counts as a malformed answer, not as a network failure (which would end the
+    // session on refresh).
+    if (reply->failure() == Net::BoundedReply::Failure::TooLarge)
         return answer;
-    if (reply->error() != QNetworkReply::NoError) {
+    if (!reply->succeeded()) {
         answer.networkError = true;
-        answer.errorText = errorTextWithoutQuery(reply);
+        answer.errorText = reply->errorText();
         return answer;
     }
-    answer.document = QJsonDocument::fromJson(reply->readAll());
+    answer.document = QJsonDocument::fromJson(reply->body());
     return answer;
 }

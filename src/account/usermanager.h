@@ -2,17 +2,26 @@
 // playlists with their cache files.
 #pragma once
 
+#include "net/serviceurl.h"
+
 #include <QJsonDocument>
 #include <QList>
 #include <QNetworkAccessManager>
 #include <QObject>
 #include <QPair>
+#include <QSet>
 #include <QSettings>
 #include <QString>
 #include <QVariantMap>
 
+#include <optional>
+
 class QJsonObject;
-class QNetworkReply;
+
+namespace Net {
+class BoundedReply;
+class RequestQueue;
+} // namespace Net
 
 class UserManager : public QObject
 {
@@ -61,19 +70,22 @@ Q_SIGNALS:
     void userDetailReceived(const QVariantMap &data);
     void userPlaylistReceived(const QVariantMap &data);
     void playlistDetailReceived(const QVariantMap &data);
+    // The same answer with the playlist and page it was asked for, so that a page can ignore answers for a
+    // playlist it has left.
+    void playlistPageReceived(const QString &globalCollectionId, int page, const QVariantMap &data);
 
 private Q_SLOTS:
-    void handleLoginReply(QNetworkReply *reply);
-    void handleCaptchaReply(QNetworkReply *reply);
-    void handlePhoneLoginReply(QNetworkReply *reply);
-    void handleRefreshReply(QNetworkReply *reply);
-    void handleUserDetailReply(QNetworkReply *reply);
-    void handleUserPlaylistReply(QNetworkReply *reply);
-    void handlePlaylistDetailReply(QNetworkReply *reply);
+    void handleLoginReply(Net::BoundedReply *reply);
+    void handleCaptchaReply(Net::BoundedReply *reply);
+    void handlePhoneLoginReply(Net::BoundedReply *reply);
+    void handleRefreshReply(Net::BoundedReply *reply);
+    void handleUserDetailReply(Net::BoundedReply *reply);
+    void handleUserPlaylistReply(Net::BoundedReply *reply);
+    void handlePlaylistDetailReply(Net::BoundedReply *reply);
 
 private:
-    using QueryItems = QList<QPair<QString, QString>>;
-    using ReplyHandler = void (UserManager::*)(QNetworkReply *);
+    using QueryItems = Net::QueryItems;
+    using ReplyHandler = void (UserManager::*)(Net::BoundedReply *);
 
     // A finished reply as the handlers see it: either a transport failure or the parsed body.
     struct Answer
@@ -83,8 +95,11 @@ private:
         QJsonDocument document;
     };
 
-    void sendPostRequest(const QString &path, const QueryItems &params, ReplyHandler callback);
-    static Answer takeAnswer(QNetworkReply *reply);
+    // Session requests (login, code, refresh) go out at once; the user's data waits for a free turn, so that slow
+    // profile or playlist answers never hold up a login or a token refresh.
+    enum class Lane { Session, UserData };
+    void sendPostRequest(const QString &path, const QueryItems &params, ReplyHandler callback, Lane lane);
+    static Answer takeAnswer(Net::BoundedReply *reply);
 
     bool applySession(const QJsonObject &answer);
     void endSession();
@@ -95,13 +110,15 @@ private:
     QString loadSecret(const QString &key, bool *storedInClear);
 
     static QJsonDocument readCacheFile(const QString &name);
-    static void writeCacheFile(const QString &name, const QJsonDocument &document);
-    static QVariantMap loadCachedObject(const QString &name);
-    void cacheAndEmit(QNetworkReply *reply, const QString &cacheName, void (UserManager::*signal)(const QVariantMap &));
+    void writeCacheFile(const QString &name, const QJsonDocument &document);
+    QVariantMap loadCachedObject(const QString &name) const;
+    void forgetCachesOfEndedSession();
+    std::optional<QVariantMap> takeAndCache(Net::BoundedReply *reply, const QString &cacheName);
 
     const QString API_BASE;
     QNetworkAccessManager m_networkManager;
     QSettings m_settings;
+    Net::RequestQueue *m_userDataRequests;
     QString m_token;
     QString m_userid;
     QString m_nickname;
@@ -110,4 +127,8 @@ private:
     bool m_isLoading = false;
     int m_vipType = 0;
     QString m_vipToken;
+    // After a session ended in this run, the cache files still hold that user's answers: they are not shown to the
+    // next user until a fresh answer has replaced them.
+    bool m_sessionEndedThisRun = false;
+    QSet<QString> m_cachesWrittenSinceSessionEnded;
 };

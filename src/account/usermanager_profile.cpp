@@ -2,34 +2,19 @@
 #include "usermanager.h"
 
 #include "accountlog.h"
+#include "net/boundedreply.h"
 #include "platform/cachedirectory.h"
+#include "platform/cachefilenames.h"
 
 #include <QFile>
 #include <QJsonObject>
-#include <QNetworkReply>
-#include <QRegularExpression>
 #include <QSaveFile>
 #include <QUrlQuery>
 
 namespace {
 
-const QString userDetailCacheName = QStringLiteral("user_detail_cache.json");
-const QString playlistsCacheName = QStringLiteral("playlists_cache.json");
-
-QString cacheFilePath(const QString &name)
-{
-    return Platform::cacheDirectory() + QLatin1Char('/') + name;
-}
-
-// Only plain ids name a file, so no answer or page can reach outside the cache directory; any other id has no cache
-// file (an empty name).
-QString playlistCacheName(const QString &globalCollectionId)
-{
-    static const QRegularExpression plainId(QStringLiteral("^[A-Za-z0-9_-]+$"));
-    if (!plainId.match(globalCollectionId).hasMatch())
-        return QString();
-    return QStringLiteral("playlist_") + globalCollectionId + QStringLiteral(".json");
-}
+const QString userDetailCacheName = QString::fromLatin1(CacheFiles::userDetailCache);
+const QString playlistsCacheName = QString::fromLatin1(CacheFiles::playlistsCache);
 
 } // namespace
 
@@ -39,7 +24,7 @@ void UserManager::fetchUserDetail()
         return;
     sendPostRequest(QStringLiteral("/user/detail"),
         { { QStringLiteral("token"), m_token }, { QStringLiteral("userid"), m_userid } },
-        &UserManager::handleUserDetailReply);
+        &UserManager::handleUserDetailReply, Lane::UserData);
 }
 
 void UserManager::fetchUserPlaylist(int page, int pagesize)
@@ -51,7 +36,7 @@ void UserManager::fetchUserPlaylist(int page, int pagesize)
         { { QStringLiteral("token"), m_token }, { QStringLiteral("userid"), m_userid },
             { QStringLiteral("page"), QString::number(page) },
             { QStringLiteral("pagesize"), QString::number(pagesize) } },
-        &UserManager::handleUserPlaylistReply);
+        &UserManager::handleUserPlaylistReply, Lane::UserData);
 }
 
 void UserManager::fetchPlaylistDetail(const QString &globalCollectionId, int page, int pagesize)
@@ -62,37 +47,44 @@ void UserManager::fetchPlaylistDetail(const QString &globalCollectionId, int pag
         { { QStringLiteral("id"), globalCollectionId }, { QStringLiteral("token"), m_token },
             { QStringLiteral("userid"), m_userid }, { QStringLiteral("page"), QString::number(page) },
             { QStringLiteral("pagesize"), QString::number(pagesize) } },
-        &UserManager::handlePlaylistDetailReply);
+        &UserManager::handlePlaylistDetailReply, Lane::UserData);
 }
 
-void UserManager::handleUserDetailReply(QNetworkReply *reply)
+void UserManager::handleUserDetailReply(Net::BoundedReply *reply)
 {
-    cacheAndEmit(reply, userDetailCacheName, &UserManager::userDetailReceived);
+    if (const std::optional<QVariantMap> data = takeAndCache(reply, userDetailCacheName))
+        Q_EMIT userDetailReceived(*data);
 }
 
-void UserManager::handleUserPlaylistReply(QNetworkReply *reply)
+void UserManager::handleUserPlaylistReply(Net::BoundedReply *reply)
 {
-    cacheAndEmit(reply, playlistsCacheName, &UserManager::userPlaylistReceived);
+    if (const std::optional<QVariantMap> data = takeAndCache(reply, playlistsCacheName))
+        Q_EMIT userPlaylistReceived(*data);
 }
 
-void UserManager::handlePlaylistDetailReply(QNetworkReply *reply)
+void UserManager::handlePlaylistDetailReply(Net::BoundedReply *reply)
 {
-    // The id as sent, even if the service redirected the request elsewhere.
-    const QString id = QUrlQuery(reply->request().url()).queryItemValue(QStringLiteral("id"), QUrl::FullyDecoded);
-    cacheAndEmit(reply, playlistCacheName(id), &UserManager::playlistDetailReceived);
+    // The id and page as sent, even if the service redirected the request elsewhere: the answer itself need not
+    // say which playlist it belongs to.
+    const QUrlQuery request(reply->request().url());
+    const QString id = request.queryItemValue(QStringLiteral("id"), QUrl::FullyDecoded);
+    const int page = request.queryItemValue(QStringLiteral("page")).toInt();
+    if (const std::optional<QVariantMap> data = takeAndCache(reply, CacheFiles::playlistName(id))) {
+        Q_EMIT playlistDetailReceived(*data);
+        Q_EMIT playlistPageReceived(id, page, *data);
+    }
 }
 
 // The service's status is not looked at: an error answer replaces the cache like any other, and the pages find no
-// list in it.
-void UserManager::cacheAndEmit(
-    QNetworkReply *reply, const QString &cacheName, void (UserManager::*signal)(const QVariantMap &))
+// list in it. Nothing when the reply failed or is not a JSON object.
+std::optional<QVariantMap> UserManager::takeAndCache(Net::BoundedReply *reply, const QString &cacheName)
 {
     const Answer answer = takeAnswer(reply);
     if (answer.networkError || !answer.document.isObject())
-        return;
+        return std::nullopt;
     if (!cacheName.isEmpty())
         writeCacheFile(cacheName, answer.document);
-    Q_EMIT(this->*signal)(answer.document.object().toVariantMap());
+    return answer.document.object().toVariantMap();
 }
 
 QVariantMap UserManager::loadCachedUserDetail()
@@ -107,7 +99,7 @@ QVariantMap UserManager::loadCachedPlaylists()
 
 QVariantMap UserManager::loadCachedPlaylistDetail(const QString &globalCollectionId)
 {
-    return loadCachedObject(playlistCacheName(globalCollectionId));
+    return loadCachedObject(CacheFiles::playlistName(globalCollectionId));
 }
 
 void UserManager::cacheUserDetail(const QVariantMap &data)
@@ -115,16 +107,24 @@ void UserManager::cacheUserDetail(const QVariantMap &data)
     writeCacheFile(userDetailCacheName, QJsonDocument(QJsonObject::fromVariantMap(data)));
 }
 
-QVariantMap UserManager::loadCachedObject(const QString &name)
+QVariantMap UserManager::loadCachedObject(const QString &name) const
 {
     if (name.isEmpty())
+        return {};
+    if (m_sessionEndedThisRun && !m_cachesWrittenSinceSessionEnded.contains(name))
         return {};
     return readCacheFile(name).object().toVariantMap();
 }
 
+void UserManager::forgetCachesOfEndedSession()
+{
+    m_sessionEndedThisRun = true;
+    m_cachesWrittenSinceSessionEnded.clear();
+}
+
 QJsonDocument UserManager::readCacheFile(const QString &name)
 {
-    QFile file(cacheFilePath(name));
+    QFile file(CacheFiles::path(name));
     if (!file.open(QIODevice::ReadOnly))
         return {};
     return QJsonDocument::fromJson(file.readAll());
@@ -135,9 +135,10 @@ void UserManager::writeCacheFile(const QString &name, const QJsonDocument &docum
 {
     if (!Platform::ensureCacheDirectory())
         return;
-    QSaveFile file(cacheFilePath(name));
+    QSaveFile file(CacheFiles::path(name));
     if (!file.open(QIODevice::WriteOnly))
         return;
     file.write(document.toJson(QJsonDocument::Compact));
-    file.commit();
+    if (file.commit())
+        m_cachesWrittenSinceSessionEnded.insert(name);
 }

@@ -6,7 +6,6 @@
 
 #include <QJsonObject>
 #include <QJsonValue>
-#include <QNetworkReply>
 
 #include <climits>
 #include <cmath>
@@ -68,7 +67,7 @@ void UserManager::login(const QString &username, const QString &password)
     setIsLoading(true);
     sendPostRequest(QStringLiteral("/login"),
         { { QStringLiteral("username"), username }, { QStringLiteral("password"), password } },
-        &UserManager::handleLoginReply);
+        &UserManager::handleLoginReply, Lane::Session);
 }
 
 void UserManager::loginByPhone(const QString &mobile, const QString &code)
@@ -79,16 +78,16 @@ void UserManager::loginByPhone(const QString &mobile, const QString &code)
     }
     setIsLoading(true);
     sendPostRequest(QStringLiteral("/login/cellphone"),
-        { { QStringLiteral("mobile"), mobile }, { QStringLiteral("code"), code } },
-        &UserManager::handlePhoneLoginReply);
+        { { QStringLiteral("mobile"), mobile }, { QStringLiteral("code"), code } }, &UserManager::handlePhoneLoginReply,
+        Lane::Session);
 }
 
-void UserManager::handlePhoneLoginReply(QNetworkReply *reply)
+void UserManager::handlePhoneLoginReply(Net::BoundedReply *reply)
 {
     handleLoginReply(reply);
 }
 
-void UserManager::handleLoginReply(QNetworkReply *reply)
+void UserManager::handleLoginReply(Net::BoundedReply *reply)
 {
     setIsLoading(false);
     const Answer answer = takeAnswer(reply);
@@ -120,11 +119,11 @@ void UserManager::sendCaptcha(const QString &mobile)
         Q_EMIT captchaSent(false, QStringLiteral("手机号不能为空"));
         return;
     }
-    sendPostRequest(
-        QStringLiteral("/captcha/sent"), { { QStringLiteral("mobile"), mobile } }, &UserManager::handleCaptchaReply);
+    sendPostRequest(QStringLiteral("/captcha/sent"), { { QStringLiteral("mobile"), mobile } },
+        &UserManager::handleCaptchaReply, Lane::Session);
 }
 
-void UserManager::handleCaptchaReply(QNetworkReply *reply)
+void UserManager::handleCaptchaReply(Net::BoundedReply *reply)
 {
     const Answer answer = takeAnswer(reply);
     if (answer.networkError) {
@@ -151,10 +150,10 @@ void UserManager::refreshToken()
     }
     setIsLoading(true);
     sendPostRequest(QStringLiteral("/login/token"), { { QStringLiteral("token"), m_token }, { useridKey, m_userid } },
-        &UserManager::handleRefreshReply);
+        &UserManager::handleRefreshReply, Lane::Session);
 }
 
-void UserManager::handleRefreshReply(QNetworkReply *reply)
+void UserManager::handleRefreshReply(Net::BoundedReply *reply)
 {
     setIsLoading(false);
     const Answer answer = takeAnswer(reply);
@@ -193,6 +192,7 @@ void UserManager::logout()
     m_isVip = false;
     m_vipType = 0;
     clearSettings();
+    forgetCachesOfEndedSession();
     Q_EMIT loginStatusChanged();
     Q_EMIT userInfoUpdated();
 }
@@ -221,6 +221,7 @@ void UserManager::endSession()
     clearSettings();
     m_token.clear();
     m_userid.clear();
+    forgetCachesOfEndedSession();
     Q_EMIT loginStatusChanged();
 }
 

@@ -1,11 +1,10 @@
 #include "gethostsearch.h"
 
 #include "catalogueitems.h"
-#include "net/replysizelimit.h"
+#include "net/boundedreply.h"
 #include "searchanswer.h"
 
 #include <QNetworkAccessManager>
-#include <QNetworkReply>
 #include <QNetworkRequest>
 #include <QUrl>
 
@@ -21,9 +20,7 @@ QVariantMap keywordMap(const QJsonObject &entry)
 GetHostSearch::GetHostSearch(QObject *parent)
     : QObject(parent)
     , m_manager(new QNetworkAccessManager(this))
-{
-    connect(m_manager, &QNetworkAccessManager::finished, this, &GetHostSearch::onReplyFinished);
-}
+{ }
 
 void GetHostSearch::fetchhostserachData(const QString &url)
 {
@@ -31,13 +28,15 @@ void GetHostSearch::fetchhostserachData(const QString &url)
         qCWarning(lcCatalogue) << "Empty URL provided";
         return;
     }
-    Net::limitReplySize(m_manager->get(QNetworkRequest(QUrl(url, QUrl::TolerantMode))));
+    Net::BoundedReply *reply
+        = Net::get(*m_manager, QNetworkRequest(QUrl(url, QUrl::TolerantMode)), Net::smallAnswerLimits, this);
+    connect(reply, &Net::BoundedReply::finished, this, [this, reply] { onReplyFinished(reply); });
 }
 
-void GetHostSearch::onReplyFinished(QNetworkReply *reply)
+void GetHostSearch::onReplyFinished(Net::BoundedReply *reply)
 {
     reply->deleteLater();
-    const std::optional<QJsonObject> answer = Catalogue::searchAnswer(reply, "errorCode:");
+    const std::optional<QJsonObject> answer = Catalogue::searchAnswer(*reply, "errorCode:");
     if (!answer)
         return;
     // Only the first entry of "list" holds the keywords shown; later entries are other groupings.

@@ -6,7 +6,10 @@
 #include <QVariantList>
 
 class QNetworkAccessManager;
-class QNetworkReply;
+
+namespace Net {
+class BoundedReply;
+}
 
 class GetHostSearch : public QObject
 {
@@ -25,7 +28,7 @@ Q_SIGNALS:
     void hostsearchitemsChanged();
 
 private Q_SLOTS:
-    void onReplyFinished(QNetworkReply *reply);
+    void onReplyFinished(Net::BoundedReply *reply);
 
 private:
     QNetworkAccessManager *m_manager;

@@ -3,6 +3,7 @@
 #include "catalogueitems.h"
 #include "net/httpgetrequester.h"
 #include "net/serviceendpoints.h"
+#include "net/serviceurl.h"
 
 #include <QJsonDocument>
 #include <QRandomGenerator>
@@ -113,10 +114,13 @@ Recommendation::Recommendation(QObject *parent)
     , m_playlistsRequester(new HttpGetRequester(10000, this))
     , m_tracksRequester(new HttpGetRequester(10000, this))
 {
-    // Failures and time-outs are deliberately not connected: the lists then keep what they had.
+    // Failures and time-outs leave the lists as they were; only the detail page, which waits for one playlist's
+    // tracks, is told.
     connect(m_songsRequester, &HttpGetRequester::dataReceived, this, &Recommendation::onTopSongsData);
     connect(m_playlistsRequester, &HttpGetRequester::dataReceived, this, &Recommendation::onTopPlaylistsData);
     connect(m_tracksRequester, &HttpGetRequester::dataReceived, this, &Recommendation::onPlaylistTracksData);
+    connect(m_tracksRequester, &HttpGetRequester::requestFailed, this, &Recommendation::onPlaylistTracksFailed);
+    connect(m_tracksRequester, &HttpGetRequester::requestTimeout, this, &Recommendation::onPlaylistTracksFailed);
 }
 
 void Recommendation::fetchTopSongs()
@@ -140,8 +144,11 @@ void Recommendation::refreshTopPlaylists()
 
 void Recommendation::fetchPlaylistTracks(const QString &globalCollectionId)
 {
-    m_tracksRequester->fetchData(
-        serviceAddress(QStringLiteral("/playlist/track/all?id=%1&pagesize=50").arg(globalCollectionId)));
+    m_requestedTracksId = globalCollectionId;
+    // The id is one query value: percent-encoded, so an id holding "&" or "#" cannot add items or cut the query.
+    m_tracksRequester->fetchData(serviceAddress(QStringLiteral("/playlist/track/all?")
+        + Net::encodedQuery(
+            { { QStringLiteral("id"), globalCollectionId }, { QStringLiteral("pagesize"), QStringLiteral("50") } })));
 }
 
 QString Recommendation::secondsToMinutesSeconds(int seconds) const
@@ -172,9 +179,17 @@ void Recommendation::onTopPlaylistsData(const QByteArray &data)
 void Recommendation::onPlaylistTracksData(const QByteArray &data)
 {
     const std::optional<QJsonObject> answer = parseAnswer(data, "Playlist tracks JSON parse error:");
-    if (!answer)
+    if (!answer) {
+        onPlaylistTracksFailed();
         return;
+    }
     m_playlistTracks = Catalogue::mapEach(arrayMember(objectMember(*answer, "data"), "songs"), &trackMap);
+    m_playlistTracksId = m_requestedTracksId;
     Q_EMIT playlistTracksChanged();
     qCDebug(lcCatalogue) << "歌单曲目加载完成，共" << m_playlistTracks.size() << "首";
+}
+
+void Recommendation::onPlaylistTracksFailed()
+{
+    Q_EMIT playlistTracksFailed(m_requestedTracksId);
 }

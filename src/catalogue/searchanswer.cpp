@@ -1,21 +1,19 @@
 #include "searchanswer.h"
 
 #include "catalogueitems.h"
-#include "net/replysizelimit.h"
+#include "net/boundedreply.h"
 
 #include <QJsonDocument>
-#include <QNetworkReply>
 
 namespace Catalogue {
 
-std::optional<QJsonObject> searchAnswer(QNetworkReply *reply, const char *errcodeLabel)
+std::optional<QJsonObject> searchAnswer(const Net::BoundedReply &reply, const char *errcodeLabel)
 {
-    const QString error = Net::answerError(reply);
-    if (!error.isEmpty()) {
-        qCWarning(lcCatalogue).noquote() << "Network error:" << error;
+    if (!reply.succeeded()) {
+        qCWarning(lcCatalogue).noquote() << "Network error:" << reply.errorText();
         return std::nullopt;
     }
-    const QJsonDocument document = QJsonDocument::fromJson(reply->readAll());
+    const QJsonDocument document = QJsonDocument::fromJson(reply.body());
     if (document.isNull()) {
         qCDebug(lcCatalogue) << "Failed to parse JSON";
         return std::nullopt;

@@ -1,12 +1,12 @@
 #include "searchcomplex.h"
 
 #include "catalogueitems.h"
-#include "net/replysizelimit.h"
+#include "net/boundedreply.h"
 #include "net/serviceendpoints.h"
+#include "net/serviceurl.h"
 #include "searchanswer.h"
 
 #include <QNetworkAccessManager>
-#include <QNetworkReply>
 #include <QNetworkRequest>
 #include <QUrl>
 
@@ -29,11 +29,8 @@ QVariantMap searchItemMap(const QJsonObject &song)
 // The keyword travels as one fully percent-encoded value, so "&", "#", "+" or spaces in it stay part of it.
 QUrl searchUrl(const QString &keyword)
 {
-    QUrl url = ServiceEndpoints::serviceUrl(QStringLiteral("/search"));
-    url.setQuery(
-        QStringLiteral("keywords=") + QString::fromLatin1(QUrl::toPercentEncoding(keyword)) + QStringLiteral("&page=1"),
-        QUrl::StrictMode);
-    return url;
+    return Net::withQuery(ServiceEndpoints::serviceUrl(QStringLiteral("/search")),
+        { { QStringLiteral("keywords"), keyword }, { QStringLiteral("page"), QStringLiteral("1") } });
 }
 
 } // namespace
@@ -41,9 +38,7 @@ QUrl searchUrl(const QString &keyword)
 SearchComplex::SearchComplex(QObject *parent)
     : QObject(parent)
     , m_manager(new QNetworkAccessManager(this))
-{
-    connect(m_manager, &QNetworkAccessManager::finished, this, &SearchComplex::onReplyFinished);
-}
+{ }
 
 void SearchComplex::fetchComplexData(const QString &url)
 {
@@ -51,8 +46,9 @@ void SearchComplex::fetchComplexData(const QString &url)
         qCWarning(lcCatalogue) << "Empty URL provided";
         return;
     }
-    m_latestSearch = m_manager->get(QNetworkRequest(searchUrl(url)));
-    Net::limitReplySize(m_latestSearch);
+    Net::BoundedReply *reply = Net::get(*m_manager, QNetworkRequest(searchUrl(url)), Net::serviceAnswerLimits, this);
+    m_latestSearch = reply;
+    connect(reply, &Net::BoundedReply::finished, this, [this, reply] { onReplyFinished(reply); });
 }
 
 QString SearchComplex::secondsToMinutesSeconds(int seconds) const
@@ -60,13 +56,13 @@ QString SearchComplex::secondsToMinutesSeconds(int seconds) const
     return Catalogue::minutesSeconds(seconds);
 }
 
-void SearchComplex::onReplyFinished(QNetworkReply *reply)
+void SearchComplex::onReplyFinished(Net::BoundedReply *reply)
 {
     reply->deleteLater();
     if (reply != m_latestSearch)
         return;
     Q_EMIT loadFinished();
-    const std::optional<QJsonObject> answer = Catalogue::searchAnswer(reply, "errcode:");
+    const std::optional<QJsonObject> answer = Catalogue::searchAnswer(*reply, "errcode:");
     if (!answer)
         return;
     const QJsonObject data = Catalogue::objectMember(*answer, "data");

@@ -7,7 +7,10 @@
 #include <QVariantList>
 
 class QNetworkAccessManager;
-class QNetworkReply;
+
+namespace Net {
+class BoundedReply;
+}
 
 class SearchComplex : public QObject
 {
@@ -32,12 +35,12 @@ Q_SIGNALS:
     void loadFinished();
 
 private Q_SLOTS:
-    void onReplyFinished(QNetworkReply *reply);
+    void onReplyFinished(Net::BoundedReply *reply);
 
 private:
     QNetworkAccessManager *m_manager;
     // Only the newest search is shown: an older answer arriving late would put another keyword's songs on screen.
-    QPointer<QNetworkReply> m_latestSearch;
+    QPointer<Net::BoundedReply> m_latestSearch;
     QVariantList m_items;
     int m_total = 0;
 };

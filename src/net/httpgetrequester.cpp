@@ -1,26 +1,21 @@
 #include "httpgetrequester.h"
 
+#include "boundedreply.h"
 #include "serviceendpoints.h"
 
 #include <QNetworkAccessManager>
-#include <QNetworkReply>
 #include <QNetworkRequest>
-#include <QTimer>
 #include <QUrl>
 
 HttpGetRequester::HttpGetRequester(int timeoutMs, QObject *parent)
     : QObject(parent)
     , m_manager(new QNetworkAccessManager(this))
-    , m_watchdog(new QTimer(this))
-{
-    m_watchdog->setSingleShot(true);
-    m_watchdog->setInterval(timeoutMs);
-    connect(m_watchdog, &QTimer::timeout, this, &HttpGetRequester::handleTimeout);
-}
+    , m_timeoutMs(timeoutMs)
+{ }
 
 void HttpGetRequester::fetchData(const QString &url)
 {
-    // A superseded reply is released, not aborted: its signals are disconnected so nothing of it is reported.
+    // A superseded reply is released, not reported: its signals are disconnected first.
     cleanupReply();
 
     QNetworkRequest request(QUrl(url, QUrl::TolerantMode));
@@ -28,18 +23,17 @@ void HttpGetRequester::fetchData(const QString &url)
     for (auto it = m_headers.cbegin(); it != m_headers.cend(); ++it)
         request.setRawHeader(it.key(), it.value());
 
-    QNetworkReply *reply = m_manager->get(request);
-    m_currentReply = reply;
-    connect(reply, &QNetworkReply::finished, this, &HttpGetRequester::handleFinished);
-    connect(reply, &QNetworkReply::errorOccurred, this, [this, reply] { handleError(reply); });
-    m_watchdog->start();
+    // The watchdog is the only time limit: no inactivity time-out of the network layer besides it.
+    const Net::RequestLimits limits { Net::maxServiceAnswerBytes, m_timeoutMs, 0 };
+    m_currentReply = Net::get(*m_manager, request, limits, this);
+    connect(m_currentReply, &Net::BoundedReply::finished, this, &HttpGetRequester::handleFinished);
 }
 
 void HttpGetRequester::setTimeout(int milliseconds)
 {
-    m_watchdog->setInterval(milliseconds);
-    if (m_watchdog->isActive())
-        m_watchdog->start();
+    m_timeoutMs = milliseconds;
+    if (m_currentReply)
+        m_currentReply->setDeadline(milliseconds);
 }
 
 void HttpGetRequester::setHeader(const QByteArray &name, const QByteArray &value)
@@ -53,39 +47,22 @@ void HttpGetRequester::clearHeaders()
 }
 
 // Each outcome releases the reply before it is reported, so a handler may start the next request at once.
-void HttpGetRequester::handleError(QNetworkReply *reply)
-{
-    if (reply != m_currentReply)
-        return;
-    const QString error = reply->errorString();
-    m_watchdog->stop();
-    cleanupReply();
-    Q_EMIT requestFailed(error);
-}
-
 void HttpGetRequester::handleFinished()
 {
-    m_watchdog->stop();
-    if (!m_currentReply || sender() != m_currentReply)
+    Net::BoundedReply *reply = m_currentReply;
+    if (!reply || sender() != reply)
         return;
-    const bool succeeded = m_currentReply->error() == QNetworkReply::NoError;
-    const QByteArray body = succeeded ? m_currentReply->readAll() : QByteArray();
+    const Net::BoundedReply::Failure failure = reply->failure();
+    const QByteArray body = reply->body();
+    const QString error = reply->errorText();
     cleanupReply();
-    if (succeeded)
+    if (failure == Net::BoundedReply::Failure::None) {
         Q_EMIT dataReceived(body);
-}
-
-void HttpGetRequester::handleTimeout()
-{
-    QNetworkReply *timedOut = m_currentReply;
-    if (!timedOut)
         return;
-    Q_EMIT requestTimeout();
-    // Aborting reports the cancellation through the reply's error signal, which ends in requestFailed.
-    if (m_currentReply == timedOut)
-        timedOut->abort();
-    if (m_currentReply == timedOut)
-        cleanupReply();
+    }
+    if (failure == Net::BoundedReply::Failure::TimedOut)
+        Q_EMIT requestTimeout();
+    Q_EMIT requestFailed(error);
 }
 
 void HttpGetRequester::cleanupReply()
@@ -99,5 +76,4 @@ void HttpGetRequester::cleanupReply()
 
 HttpGetRequesterHelper::HttpGetRequesterHelper()
     : HttpGetRequester(10000, nullptr)
-{
-}
+{ }

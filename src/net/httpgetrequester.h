@@ -4,11 +4,12 @@
 #include <QByteArray>
 #include <QMap>
 #include <QObject>
-#include <QPointer>
 
 class QNetworkAccessManager;
-class QNetworkReply;
-class QTimer;
+
+namespace Net {
+class BoundedReply;
+}
 
 class HttpGetRequester : public QObject
 {
@@ -29,16 +30,15 @@ Q_SIGNALS:
 
 private Q_SLOTS:
     void handleFinished();
-    void handleTimeout();
 
 private:
-    void handleError(QNetworkReply *reply);
     void cleanupReply();
 
     QNetworkAccessManager *m_manager;
-    QTimer *m_watchdog;
+    // The watchdog is the request's deadline: it measures the whole request, not the pauses between data.
+    int m_timeoutMs;
     QMap<QByteArray, QByteArray> m_headers;
-    QNetworkReply *m_currentReply = nullptr;
+    Net::BoundedReply *m_currentReply = nullptr;
 };
 
 // The type QML creates: a requester with the default time-out, owned by QML.

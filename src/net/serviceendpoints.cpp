@@ -47,8 +47,8 @@ RoomServer roomServer()
 
 QString serviceBaseUrl()
 {
-    return withoutTrailingSlashes(configured("KORVEL_SERVICE_URL", QStringLiteral("serviceBaseUrl"),
-                                             QString::fromLatin1(defaultServiceBaseUrl)));
+    return withoutTrailingSlashes(
+        configured("KORVEL_SERVICE_URL", QStringLiteral("serviceBaseUrl"), QString::fromLatin1(defaultServiceBaseUrl)));
 }
 
 QString plainHttpServiceBaseUrl()
@@ -66,8 +66,8 @@ QUrl serviceUrl(const QString &pathAndQuery)
 
 QString roomServerHost()
 {
-    return configured("KORVEL_ROOM_SERVER", QStringLiteral("roomServerHost"),
-                      QString::fromLatin1(defaultRoomServerHost));
+    return configured(
+        "KORVEL_ROOM_SERVER", QStringLiteral("roomServerHost"), QString::fromLatin1(defaultRoomServerHost));
 }
 
 QString roomWebSocketUrl()

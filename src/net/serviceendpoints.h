@@ -4,7 +4,6 @@
 #include <QString>
 #include <QUrl>
 
-
 namespace ServiceEndpoints {
 
 // Organisation and application of the settings store that holds these settings and the session.

@@ -27,17 +27,4 @@ bool ensureCacheDirectory()
     return false;
 }
 
-QString cacheFileName(QString name)
-{
-    name.replace(QLatin1Char('/'), QLatin1Char('_'));
-    name.replace(QLatin1Char('\\'), QLatin1Char('_'));
-    return name;
-}
-
-bool isSafeCacheKey(const QString &key)
-{
-    return !key.isEmpty() && !key.contains(QLatin1Char('/')) && !key.contains(QLatin1Char('\\'))
-        && key != QLatin1String("..") && key != QLatin1String(".");
-}
-
 } // namespace Platform

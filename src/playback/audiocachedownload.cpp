@@ -1,24 +1,16 @@
 #include "audiocachedownload.h"
 #include "playbacklog.h"
 
+#include "platform/cachefilenames.h"
+
 #include <QNetworkReply>
 #include <QNetworkRequest>
-
-namespace {
-
-// Several downloads of the same song may run at once; each gets its own temporary file.
-QString partialPathFor(const QString &cachePath)
-{
-    static quint64 serial = 0;
-    return cachePath + QStringLiteral(".%1.part").arg(++serial);
-}
-
-} // namespace
 
 AudioCacheDownload::AudioCacheDownload(const QString &cachePath, const QUrl &url, QObject *parent)
     : QObject(parent)
     , m_cachePath(cachePath)
-    , m_partialPath(partialPathFor(cachePath))
+    // Several downloads of the same song may run at once; each gets its own temporary file.
+    , m_partialPath(CacheFiles::partialDownloadPath(cachePath))
     , m_url(url)
     , m_file(m_partialPath)
 { }

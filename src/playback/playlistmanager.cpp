@@ -1,5 +1,7 @@
 #include "playlistmanager.h"
 
+#include "platform/cachefilenames.h"
+
 #include <QAudioOutput>
 
 PlaylistManager::PlaylistManager(QObject *parent)
@@ -9,13 +11,17 @@ PlaylistManager::PlaylistManager(QObject *parent)
 {
     m_audioOutput->setVolume(1.0f);
     m_player->setAudioOutput(m_audioOutput);
+    CacheFiles::removeLeftoverDownloads();
     loadPlaylistFromCache();
     connect(m_player, &QMediaPlayer::mediaStatusChanged, this, &PlaylistManager::handleMediaStatus);
     connect(m_player, &QMediaPlayer::positionChanged, this, &PlaylistManager::updatePlaybackProgress);
     // Queued: the backend reports some errors from inside setSource, and starting another song from there
     // re-enters it and crashes.
     connect(m_player, &QMediaPlayer::errorOccurred, this, &PlaylistManager::handlePlayerError, Qt::QueuedConnection);
-    connect(&m_lyricParser, &LyricParser::parselyricsuc, this, &PlaylistManager::parselyricsuc);
+    connect(&m_lyricTracker, &LyricTracker::linesChanged, this, &PlaylistManager::parselyricsuc);
+    connect(&m_lyricTracker, &LyricTracker::positionChanged, this, &PlaylistManager::currlyricChanged);
+    connect(&m_fetcher, &SongFetcher::currentLyricChanged, this,
+        [this](const QString &krc) { m_lyricTracker.setLyric(krc, m_player->position()); });
     connect(&m_mediaDevices, &QMediaDevices::audioOutputsChanged, this, &PlaylistManager::startOutputWhenDeviceAppears);
 }
 

@@ -1,7 +1,8 @@
 // The playback coordinator: play queues, player, lyric position and the values QML binds to.
 #pragma once
 
-#include "lyrics/lyricparser.h"
+#include "lyrictracker.h"
+#include "songfetcher.h"
 #include "songinfo.h"
 
 #include <QColor>
@@ -15,13 +16,11 @@
 #include <QString>
 #include <QVariantList>
 
-#include <functional>
 #include <memory>
 
 class AudioCacheDownload;
 class QAudioOutput;
 class QImage;
-class QJsonObject;
 
 class PlaylistManager : public QObject
 {
@@ -68,15 +67,15 @@ public:
     QString durationstr() const { return m_durationStr; }
     QList<SongInfo> playlist() const { return m_playlist; }
     int playlistcount() const { return int(m_activePlaylist->size()); }
-    QString getcurrlyric() const { return m_currlyric; }
+    QString getcurrlyric() const { return m_lyricTracker.line(); }
     playlist_type getplaylist_type() const { return m_type; }
     QList<SongInfo> togetherplaylist() const { return m_togetherPlaylist; }
-    QList<LyricLine> LyricLine_get() const { return m_lyricParser.getLyrics(); }
-    qlonglong lyricsindexget() const { return m_lyricParser.getcurindex(); }
-    int lyricCharIndexget() const { return m_lyricCharIndex; }
-    float lyricCharProgressget() const { return m_lyricCharProgress; }
-    QVariantList lyricCharsget() const { return m_lyricChars; }
-    int lyricCharCountget() const { return m_lyricCharCount; }
+    QList<LyricLine> LyricLine_get() const { return m_lyricTracker.lines(); }
+    qlonglong lyricsindexget() const { return m_lyricTracker.lineIndex(); }
+    int lyricCharIndexget() const { return m_lyricTracker.charIndex(); }
+    float lyricCharProgressget() const { return m_lyricTracker.charProgress(); }
+    QVariantList lyricCharsget() const { return m_lyricTracker.chars(); }
+    int lyricCharCountget() const { return m_lyricTracker.charCount(); }
 
     Q_INVOKABLE void addSong(const QString &title, const QString &songhash, const QString &singername,
         const QString &union_cover, const QString &album_name, const QString &duration);
@@ -106,12 +105,21 @@ public:
     static QString audioCachePath(const SongInfo &song);
     static QString formatTime(qint64 ms);
 
-    using Completion = std::function<void(const QString &)>;
-    void fetchSongUrl(const QString &songhash, Completion completion);
-    void fetchLyricData(const QString &songhash, Completion completion);
-    void fetchLyricContent(const QString &id, const QString &accesskey, Completion completion);
-    QString loadLyricFromCache(const QString &songhash) const;
-    void saveLyricToCache(const QString &songhash, const QString &lyric) const;
+    using Completion = SongFetcher::Completion;
+    void fetchSongUrl(const QString &songhash, Completion completion) { m_fetcher.fetchSongUrl(songhash, completion); }
+    void fetchLyricData(const QString &songhash, Completion completion)
+    {
+        m_fetcher.fetchLyricData(songhash, completion);
+    }
+    void fetchLyricContent(const QString &id, const QString &accesskey, Completion completion)
+    {
+        m_fetcher.fetchLyricContent(id, accesskey, completion);
+    }
+    QString loadLyricFromCache(const QString &songhash) const { return SongFetcher::loadLyricFromCache(songhash); }
+    void saveLyricToCache(const QString &songhash, const QString &lyric) const
+    {
+        SongFetcher::saveLyricToCache(songhash, lyric);
+    }
 
     void extractDominantColor(const QString &coverUrl);
     static QColor getAverageColor(const QImage &image);
@@ -136,9 +144,6 @@ public Q_SLOTS:
     void parselyricsuc();
 
 private:
-    // Who asked for a lyric decides where a fetched text goes.
-    enum class LyricLookup { PlayByIndex, PlayByHash, LoadPaused, Restore };
-
     // The player waiting for more of a growing cache file after it ran out of data.
     struct Underrun
     {
@@ -156,8 +161,8 @@ private:
     void playFromCacheFile(const QString &path);
     void startPlayback(const SongInfo &song);
     void loadSongPaused(int index);
-    void playSongAt(int index, LyricLookup lookup, const QString &requestedHash);
-    void startSongWithUrl(int index);
+    void playSongAt(int index);
+    void startSongWithUrl(int index, SongFetcher::Ticket ticket);
     void onDownloadProgress(AudioCacheDownload *download);
     void onDownloadFinished(AudioCacheDownload *download, bool complete);
     void startFromGrowingFile(AudioCacheDownload *download, const SongInfo &song);
@@ -178,23 +183,10 @@ private:
     void setPausedState(bool paused);
     void leaveCurrentPlayback();
 
-    // retrieval
-    // GETs the URL and hands the answer's JSON object to `use`; a transport failure or an answer that is not an
-    // object is logged with the given warning (none when null) and completes with an empty text.
-    void requestJsonObject(const QUrl &url, const char *transportWarning, const char *notObjectWarning,
-        const Completion &completion, const std::function<void(const QJsonObject &)> &use);
-    static bool isCurrentEntry(const QList<SongInfo> &queue, int index, const QString &songhash);
-    void lookupLyric(QList<SongInfo> &queue, int index, LyricLookup lookup, const QString &requestedHash);
-    void applyFetchedLyric(QList<SongInfo> *queue, int index, const QString &entryHash, LyricLookup lookup,
-        const QString &requestedHash, const QString &lyric);
-    void updateLyricPosition(qint64 position);
-    QString lyricCachePath(const QString &songhash) const;
-
     // colour
     void setDominantColorFrom(const QImage &image);
 
     const SongInfo *currentSong() const;
-    int indexOfHash(const QList<SongInfo> &queue, const QString &songhash) const;
     static SongInfo makeSong(const QString &title, const QString &songhash, const QString &singername,
         const QString &union_cover, const QString &album_name, const QString &duration);
     void logActiveQueue() const;
@@ -205,7 +197,8 @@ private:
     QList<SongInfo> *m_activePlaylist = &m_playlist;
     int m_currentIndex = -1;
     bool m_isPaused = true;
-    LyricParser m_lyricParser;
+    LyricTracker m_lyricTracker;
+    SongFetcher m_fetcher;
     QMediaPlayer *m_player = nullptr;
     QAudioOutput *m_audioOutput = nullptr;
     QNetworkAccessManager m_networkManager;
@@ -217,12 +210,7 @@ private:
     int m_retryCount = 0;
     int m_savedNormalIndex = -1;
     int m_maxRetries = 5;
-    QString m_currlyric = QStringLiteral("Korvel音乐！");
     QString m_dominantColor = QStringLiteral("#FF6B6B");
-    int m_lyricCharIndex = -1;
-    float m_lyricCharProgress = 0;
-    QVariantList m_lyricChars;
-    int m_lyricCharCount = 0;
     double m_togetherSeekPercent = 0;
 
     QMediaDevices m_mediaDevices;
@@ -232,7 +220,5 @@ private:
     std::unique_ptr<QFile> m_playerFile; // the open local file the player reads
     Underrun m_underrun;
     qint64 m_lastPosition = 0;
-    // Counts play requests, so that a late song URL does not start a song the user has moved away from.
-    quint64 m_playRequest = 0;
     QMetaObject::Connection m_restoreConnection;
 };

@@ -5,6 +5,7 @@
 
 #include "audiocachedownload.h"
 #include "platform/cachedirectory.h"
+#include "platform/cachefilenames.h"
 
 #include <QAudioDevice>
 #include <QAudioOutput>
@@ -38,8 +39,7 @@ void PlaylistManager::ensureCacheDir() const
 
 QString PlaylistManager::audioCachePath(const SongInfo &song)
 {
-    return Platform::cacheDirectory() + QLatin1Char('/')
-        + Platform::cacheFileName(song.title + QLatin1Char('-') + song.singername + QStringLiteral(".mp3"));
+    return CacheFiles::path(CacheFiles::audioName(song.title, song.singername));
 }
 
 QString PlaylistManager::formatTime(qint64 ms)
@@ -147,48 +147,43 @@ void PlaylistManager::playSongbyindex(int index)
         qCDebug(lcPlayback) << "索引出错！";
         return;
     }
-    playSongAt(index, LyricLookup::PlayByIndex, QString());
+    playSongAt(index);
 }
 
 void PlaylistManager::playSongbyhasg(const QString &songhash)
 {
-    const int index = indexOfHash(*m_activePlaylist, songhash);
+    const int index = indexOfSongHash(*m_activePlaylist, songhash);
     if (index >= 0)
-        playSongAt(index, LyricLookup::PlayByHash, songhash);
+        playSongAt(index);
 }
 
-void PlaylistManager::playSongAt(int index, LyricLookup lookup, const QString &requestedHash)
+// The song's lyric is looked for only once it has become the current song: one whose URL cannot be had does not
+// start, and its lyric must not replace that of the song that goes on playing.
+void PlaylistManager::playSongAt(int index)
 {
-    const quint64 request = ++m_playRequest;
+    const SongFetcher::Ticket ticket = m_fetcher.beginSong();
     const SongInfo song = m_activePlaylist->at(index);
-    if (!is_have_cache(song, index)) {
-        if (!song.url.isEmpty()) {
-            qCDebug(lcPlayback) << "已有url，直接播放";
-            startSongWithUrl(index);
-        } else {
-            QList<SongInfo> *queue = m_activePlaylist;
-            fetchSongUrl(song.songhash, [this, queue, index, request, hash = song.songhash](const QString &url) {
-                if (url.isEmpty()) {
-                    qCWarning(lcPlayback) << "获取播放 URL 失败";
-                    return;
-                }
-                if (!isCurrentEntry(*queue, index, hash))
-                    return;
-                (*queue)[index].url = url;
-                // A later play request has chosen another song meanwhile; this one only keeps its URL.
-                if (request == m_playRequest && queue == m_activePlaylist)
-                    startSongWithUrl(index);
+    if (is_have_cache(song, index)) {
+        m_fetcher.lookUpLyric(m_activePlaylist, index, SongFetcher::Requester::Play, ticket);
+    } else if (!song.url.isEmpty()) {
+        qCDebug(lcPlayback) << "已有url，直接播放";
+        startSongWithUrl(index, ticket);
+    } else {
+        QList<SongInfo> *queue = m_activePlaylist;
+        m_fetcher.lookUpSongUrl(queue, song.songhash, SongFetcher::Requester::Play, ticket,
+            [this, queue, ticket](int found, const QString &) {
+                if (queue == m_activePlaylist)
+                    startSongWithUrl(found, ticket);
             });
-        }
     }
-    lookupLyric(*m_activePlaylist, index, lookup, requestedHash);
 }
 
-void PlaylistManager::startSongWithUrl(int index)
+void PlaylistManager::startSongWithUrl(int index, SongFetcher::Ticket ticket)
 {
     m_currentIndex = index;
     Q_EMIT currentIndexChanged(index);
     startPlayback(m_activePlaylist->at(index));
+    m_fetcher.lookUpLyric(m_activePlaylist, index, SongFetcher::Requester::Play, ticket);
 }
 
 void PlaylistManager::startPlayback(const SongInfo &song)
@@ -351,7 +346,7 @@ void PlaylistManager::updatePlaybackProgress(qint64 position)
     m_percent = float(position) / float(duration);
     m_percentStr = formatTime(position);
     Q_EMIT percentChanged();
-    updateLyricPosition(position);
+    m_lyricTracker.updatePosition(position);
 }
 
 void PlaylistManager::playstop()
@@ -417,10 +412,10 @@ void PlaylistManager::loadSongPaused(int index)
 {
     if (index < 0 || index >= m_activePlaylist->size())
         return;
-    ++m_playRequest;
+    const SongFetcher::Ticket ticket = m_fetcher.beginSong();
     m_currentIndex = index;
     Q_EMIT currentIndexChanged(index);
-    lookupLyric(*m_activePlaylist, index, LyricLookup::LoadPaused, QString());
+    m_fetcher.lookUpLyric(m_activePlaylist, index, SongFetcher::Requester::LoadPaused, ticket);
 
     leaveCurrentPlayback();
     m_player->stop();
@@ -434,13 +429,11 @@ void PlaylistManager::loadSongPaused(int index)
         setPlayerSource(QUrl(song.url));
     } else {
         QList<SongInfo> *queue = m_activePlaylist;
-        fetchSongUrl(song.songhash, [this, queue, index, hash = song.songhash](const QString &url) {
-            if (url.isEmpty() || !isCurrentEntry(*queue, index, hash))
-                return;
-            (*queue)[index].url = url;
-            if (queue == m_activePlaylist && index == m_currentIndex)
-                setPlayerSource(QUrl(url));
-        });
+        m_fetcher.lookUpSongUrl(
+            queue, song.songhash, SongFetcher::Requester::LoadPaused, ticket, [this, queue](int, const QString &url) {
+                if (queue == m_activePlaylist)
+                    setPlayerSource(QUrl(url));
+            });
     }
     extractDominantColor(song.union_cover);
     Q_EMIT currentSongChanged();

@@ -3,6 +3,7 @@
 #include "playbacklog.h"
 
 #include "platform/cachedirectory.h"
+#include "platform/cachefilenames.h"
 #include "wholefilewrite.h"
 
 #include <QFile>
@@ -37,7 +38,7 @@ SongInfo songFromJson(const QJsonObject &object)
 
 QString PlaylistManager::getPlaylistCachePath() const
 {
-    return Platform::cacheDirectory() + QStringLiteral("/playlist_cache.json");
+    return CacheFiles::path(QString::fromLatin1(CacheFiles::queueCache));
 }
 
 void PlaylistManager::savePlaylistToCache()
@@ -114,7 +115,8 @@ void PlaylistManager::restoreLastPlayback()
         return;
     m_restorePercent = -1.0f;
     const SongInfo song = m_playlist.at(m_currentIndex);
-    lookupLyric(m_playlist, m_currentIndex, LyricLookup::Restore, QString());
+    const SongFetcher::Ticket ticket = m_fetcher.beginSong();
+    m_fetcher.lookUpLyric(&m_playlist, m_currentIndex, SongFetcher::Requester::Restore, ticket);
     extractDominantColor(song.union_cover);
     Q_EMIT currentIndexChanged(m_currentIndex);
     Q_EMIT currentSongChanged();
@@ -137,10 +139,6 @@ void PlaylistManager::restoreLastPlayback()
         setPlayerSource(QUrl(song.url));
         return;
     }
-    const quint64 request = m_playRequest;
-    fetchSongUrl(song.songhash, [this, request](const QString &url) {
-        // Only while nothing else has been started meanwhile.
-        if (!url.isEmpty() && request == m_playRequest)
-            setPlayerSource(QUrl(url));
-    });
+    m_fetcher.lookUpSongUrl(&m_playlist, song.songhash, SongFetcher::Requester::Restore, ticket,
+        [this](int, const QString &url) { setPlayerSource(QUrl(url)); });
 }

@@ -17,15 +17,6 @@ SongInfo PlaylistManager::makeSong(const QString &title, const QString &songhash
     return song;
 }
 
-int PlaylistManager::indexOfHash(const QList<SongInfo> &queue, const QString &songhash) const
-{
-    for (int i = 0; i < queue.size(); ++i) {
-        if (queue.at(i).songhash == songhash)
-            return i;
-    }
-    return -1;
-}
-
 void PlaylistManager::logActiveQueue() const
 {
     qCDebug(lcPlayback) << "当前歌曲列表:";
@@ -36,7 +27,7 @@ void PlaylistManager::logActiveQueue() const
 void PlaylistManager::addSong(const QString &title, const QString &songhash, const QString &singername,
                               const QString &union_cover, const QString &album_name, const QString &duration)
 {
-    if (indexOfHash(*m_activePlaylist, songhash) >= 0)
+    if (indexOfSongHash(*m_activePlaylist, songhash) >= 0)
         return;
     m_activePlaylist->append(makeSong(title, songhash, singername, union_cover, album_name, duration));
     logActiveQueue();
@@ -51,7 +42,7 @@ void PlaylistManager::addSong(const QString &title, const QString &songhash, con
 void PlaylistManager::addSongNext(const QString &title, const QString &songhash, const QString &singername,
                                   const QString &union_cover, const QString &album_name, const QString &duration)
 {
-    if (indexOfHash(m_playlist, songhash) >= 0)
+    if (indexOfSongHash(m_playlist, songhash) >= 0)
         return;
     const int position = qMin(m_currentIndex + 1, int(m_playlist.size()));
     m_playlist.insert(position, makeSong(title, songhash, singername, union_cover, album_name, duration));
@@ -64,13 +55,17 @@ void PlaylistManager::removeSong(int index)
     if (index < 0 || index >= m_activePlaylist->size())
         return;
     m_activePlaylist->removeAt(index);
+    // The song that plays stays current: the index follows it when an earlier entry goes.
+    const bool currentChanged = index <= m_currentIndex;
+    if (index == m_currentIndex)
+        m_currentIndex = -1;
+    else if (index < m_currentIndex)
+        --m_currentIndex;
     if (m_type == NORMAL)
         savePlaylistToCache();
     Q_EMIT playlistUpdated();
-    if (index == m_currentIndex) {
-        m_currentIndex = -1;
-        Q_EMIT currentIndexChanged(-1);
-    }
+    if (currentChanged)
+        Q_EMIT currentIndexChanged(m_currentIndex);
 }
 
 void PlaylistManager::clearPlaylist()

@@ -4,6 +4,8 @@
 #include <QMetaType>
 #include <QString>
 
+#include <algorithm>
+
 // One song of a play queue. QML reads and writes the fields; nothing notifies, the queue signals instead.
 struct SongInfo
 {
@@ -32,3 +34,11 @@ public:
     QString added_by_avatar;   // together queue only
 };
 Q_DECLARE_METATYPE(SongInfo)
+
+// The position of the first song of the queue with this hash, or -1.
+inline int indexOfSongHash(const QList<SongInfo> &queue, const QString &songhash)
+{
+    const auto found = std::find_if(
+        queue.cbegin(), queue.cend(), [&songhash](const SongInfo &song) { return song.songhash == songhash; });
+    return found == queue.cend() ? -1 : int(found - queue.cbegin());
+}

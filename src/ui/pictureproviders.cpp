@@ -12,6 +12,7 @@
 #include <QQuickImageProvider>
 #include <QTimer>
 
+#include <algorithm>
 #include <functional>
 
 namespace Ui {
@@ -179,13 +180,17 @@ public:
     }
 };
 
+// The id is "<radius in pixels>/<percent-encoded cover url>".
 class RoundCoverProvider : public QQuickAsyncImageProvider
 {
 public:
     QQuickImageResponse *requestImageResponse(const QString &id, const QSize &requestedSize) override
     {
-        const int side = orDefault(requestedSize, QSize(100, 100)).width();
-        return new CoverResponse(coverUrl(id), [side](const QImage &cover) { return roundCover(cover, side); });
+        const QSize size = orDefault(requestedSize, QSize(100, 100));
+        const qsizetype slash = id.indexOf(QLatin1Char('/'));
+        const qreal radius = std::clamp(id.left(slash).toDouble(), 0.0, std::min(size.width(), size.height()) / 2.0);
+        return new CoverResponse(coverUrl(id.mid(slash + 1)),
+            [size, radius](const QImage &cover) { return roundCover(cover, size, radius); });
     }
 };
 

@@ -148,17 +148,19 @@ QImage discGlow(const QColor &accent, int side)
     return glow;
 }
 
-QImage roundCover(const QImage &cover, int side)
+QImage roundCover(const QImage &cover, const QSize &size, qreal radius)
 {
-    QImage round(side, side, QImage::Format_ARGB32_Premultiplied);
+    if (size.isEmpty())
+        return QImage();
+    QImage round(size, QImage::Format_ARGB32_Premultiplied);
     round.fill(Qt::transparent);
-    if (cover.isNull() || side <= 0)
+    if (cover.isNull())
         return round;
     QPainter painter(&round);
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setPen(Qt::NoPen);
-    painter.setBrush(QBrush(croppedToFill(cover, QSize(side, side))));
-    painter.drawEllipse(QRectF(0, 0, side, side));
+    painter.setBrush(QBrush(croppedToFill(cover, size)));
+    painter.drawRoundedRect(QRectF(QPointF(0, 0), QSizeF(size)), radius, radius);
     return round;
 }
 

@@ -16,8 +16,9 @@ QImage tintedGlyph(const QImage &glyph, const QColor &colour);
 // outermost faintest, laid over each other.
 QImage discGlow(const QColor &accent, int side);
 
-// `cover` cropped to fill a circle `side` across, with a smooth edge and transparent corners.
-QImage roundCover(const QImage &cover, int side);
+// `cover` cropped to fill `size` and cut to a rounded rectangle of `radius` (a circle when the radius is half the
+// side), with a smooth edge and transparent corners.
+QImage roundCover(const QImage &cover, const QSize &size, qreal radius);
 
 // The playing page's background of `page` size: `cover` cropped to fill, blurred as wide as 0.4 × the page's shorter
 // side with a transparent border over the page colour #13131a, darkened by half, cut to a rounded rectangle of

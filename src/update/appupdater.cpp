@@ -1,7 +1,8 @@
 #include "appupdater.h"
 
-#include "net/replysizelimit.h"
+#include "net/boundedreply.h"
 #include "net/serviceendpoints.h"
+#include "net/serviceurl.h"
 #include "platform/installerlauncher.h"
 
 #include <QCoreApplication>
@@ -13,11 +14,9 @@
 #include <QJsonObject>
 #include <QLoggingCategory>
 #include <QNetworkAccessManager>
-#include <QNetworkReply>
 #include <QNetworkRequest>
 #include <QTimer>
 #include <QUrl>
-#include <QUrlQuery>
 
 #include <limits>
 
@@ -58,6 +57,11 @@ const QStringList installerSwitches = { QStringLiteral("/SILENT"), QStringLitera
 
 constexpr int quitDelayAfterInstallStartMs = 500;
 
+QString cannotWriteText(const QString &error)
+{
+    return QStringLiteral("Cannot write to temp file: %1").arg(error);
+}
+
 } // namespace
 
 AppUpdater::AppUpdater(QObject *parent)
@@ -80,30 +84,26 @@ QByteArray AppUpdater::userAgent() const
 
 void AppUpdater::checkForUpdate()
 {
-    QUrl url(m_checkUrl);
-    QUrlQuery query;
-    query.addQueryItem(QStringLiteral("platform"), QStringLiteral("windows"));
-    query.addQueryItem(QStringLiteral("current_version"), m_currentVersion);
-    url.setQuery(query);
+    const QUrl url = Net::withQuery(QUrl(m_checkUrl),
+        { { QStringLiteral("platform"), QStringLiteral("windows") },
+            { QStringLiteral("current_version"), m_currentVersion } });
     QNetworkRequest request(url);
     request.setHeader(QNetworkRequest::UserAgentHeader, userAgent());
-    QNetworkReply *reply = m_manager->get(request);
-    Net::limitReplySize(reply);
-    connect(reply, &QNetworkReply::finished, this, &AppUpdater::onCheckReplyFinished);
+    Net::BoundedReply *reply = Net::get(*m_manager, request, Net::smallAnswerLimits, this);
+    connect(reply, &Net::BoundedReply::finished, this, &AppUpdater::onCheckReplyFinished);
 }
 
 void AppUpdater::onCheckReplyFinished()
 {
-    auto *reply = qobject_cast<QNetworkReply *>(sender());
+    auto *reply = qobject_cast<Net::BoundedReply *>(sender());
     if (!reply)
         return;
     reply->deleteLater();
-    const QString error = Net::answerError(reply);
-    if (!error.isEmpty()) {
-        Q_EMIT checkFailed(error);
+    if (!reply->succeeded()) {
+        Q_EMIT checkFailed(reply->errorText());
         return;
     }
-    const QJsonDocument document = QJsonDocument::fromJson(reply->readAll());
+    const QJsonDocument document = QJsonDocument::fromJson(reply->body());
     if (!document.isObject()) {
         Q_EMIT checkFailed(QStringLiteral("Invalid response format"));
         return;
@@ -132,44 +132,66 @@ int AppUpdater::compareVersions(const QString &a, const QString &b)
     return 0;
 }
 
+// Every start that does not happen says why, so the dialog never shows a download that is not running; a second
+// start while one runs is left to the running download to report.
 void AppUpdater::downloadUpdate()
 {
-    if (m_downloadUrl.isEmpty() || m_downloadReply)
+    if (m_downloadReply)
         return;
+    if (m_downloadUrl.isEmpty()) {
+        Q_EMIT downloadFailed(QStringLiteral("No download URL"));
+        return;
+    }
     if (!isPlainFileNamePart(m_latestVersion)) {
         qCWarning(lcUpdate) << "Refusing an installer name built from the version" << m_latestVersion;
+        Q_EMIT downloadFailed(QStringLiteral("Invalid installer name"));
         return;
     }
     // A new download replaces whatever was verified before; until it is verified there is nothing to install.
     m_installerPath.clear();
-    const QString path
-        = QDir(QDir::tempPath()).filePath(QStringLiteral("KorvelMusic_%1_setup.exe").arg(m_latestVersion));
-    // Created afresh and private to the user: a file someone else placed at this name in a shared temporary
-    // directory is never written through or started.
-    QFile::remove(path);
-    m_downloadFile = new QFile(path, this);
-    if (!m_downloadFile->open(
-            QIODevice::WriteOnly | QIODevice::NewOnly, QFileDevice::ReadOwner | QFileDevice::WriteOwner)) {
-        const QString error = m_downloadFile->errorString();
-        delete m_downloadFile;
-        m_downloadFile = nullptr;
-        Q_EMIT downloadFailed(QStringLiteral("Cannot write to temp file: %1").arg(error));
+    if (!openInstallerFile())
         return;
-    }
     setDownloadState(true, 0);
 
     QNetworkRequest request { QUrl(m_downloadUrl) };
     request.setHeader(QNetworkRequest::UserAgentHeader, userAgent());
-    m_downloadReply = m_manager->get(request);
-    connect(m_downloadReply, &QNetworkReply::downloadProgress, this, &AppUpdater::onDownloadProgress);
-    connect(m_downloadReply, &QNetworkReply::finished, this, &AppUpdater::onDownloadFinished);
-    connect(m_downloadReply, &QNetworkReply::readyRead, this, &AppUpdater::writeReceivedData);
+    m_downloadReply = Net::get(*m_manager, request, Net::installerLimits, this, Net::BoundedReply::Body::Stream);
+    connect(m_downloadReply, &Net::BoundedReply::progress, this, &AppUpdater::onDownloadProgress);
+    connect(m_downloadReply, &Net::BoundedReply::finished, this, &AppUpdater::onDownloadFinished);
+    connect(m_downloadReply, &Net::BoundedReply::received, this, &AppUpdater::writeReceivedData);
 }
 
-void AppUpdater::writeReceivedData()
+// Created afresh in the user's private directory: a file someone else placed at this name is never written through
+// or started. Unbuffered, so that a full disk shows at the write that fails.
+bool AppUpdater::openInstallerFile()
 {
-    if (m_downloadReply && m_downloadFile)
-        m_downloadFile->write(m_downloadReply->readAll());
+    QString error;
+    const QString directory = Platform::installerDirectory(&error);
+    if (directory.isEmpty()) {
+        Q_EMIT downloadFailed(cannotWriteText(error));
+        return false;
+    }
+    const QString path = QDir(directory).filePath(QStringLiteral("KorvelMusic_%1_setup.exe").arg(m_latestVersion));
+    QFile::remove(path);
+    m_downloadFile = new QFile(path, this);
+    if (!m_downloadFile->open(QIODevice::WriteOnly | QIODevice::NewOnly | QIODevice::Unbuffered,
+            QFileDevice::ReadOwner | QFileDevice::WriteOwner)) {
+        error = m_downloadFile->errorString();
+        delete m_downloadFile;
+        m_downloadFile = nullptr;
+        Q_EMIT downloadFailed(cannotWriteText(error));
+        return false;
+    }
+    return true;
+}
+
+void AppUpdater::writeReceivedData(const QByteArray &piece)
+{
+    if (!m_downloadFile || m_downloadFile->write(piece) == piece.size())
+        return;
+    const QString error = cannotWriteText(m_downloadFile->errorString());
+    m_downloadReply->cancel();
+    endDownload(error);
 }
 
 void AppUpdater::onDownloadProgress(qlonglong bytesReceived, qlonglong bytesTotal)
@@ -182,13 +204,12 @@ void AppUpdater::onDownloadProgress(qlonglong bytesReceived, qlonglong bytesTota
 
 void AppUpdater::onDownloadFinished()
 {
-    if (!m_downloadReply)
-        return;
-    QString error;
-    if (m_downloadReply->error() != QNetworkReply::NoError)
-        error = m_downloadReply->errorString();
-    else
-        writeReceivedData();
+    if (m_downloadReply)
+        endDownload(m_downloadReply->errorText());
+}
+
+void AppUpdater::endDownload(QString error)
+{
     const QString path = releaseDownloadFile();
     if (error.isEmpty() && !verifyInstaller(path))
         error = QStringLiteral("MD5 checksum mismatch");
@@ -225,7 +246,7 @@ void AppUpdater::cancelDownload()
     if (m_downloadReply) {
         // Detached first, so that aborting does not run the end-of-download handling.
         disconnect(m_downloadReply, nullptr, this, nullptr);
-        m_downloadReply->abort();
+        m_downloadReply->cancel();
         m_downloadReply->deleteLater();
         m_downloadReply = nullptr;
     }
@@ -235,12 +256,19 @@ void AppUpdater::cancelDownload()
         setDownloadState(false, 0);
 }
 
+// Checked once more right before it starts: the file may have changed on disk since the download verified it.
 void AppUpdater::installUpdate()
 {
-    if (m_installerPath.isEmpty())
-        return;
-    if (!QFileInfo::exists(m_installerPath)) {
+    if (m_downloadReply)
+        return; // the running download reports its own outcome
+    if (m_installerPath.isEmpty() || !QFileInfo::exists(m_installerPath)) {
         Q_EMIT downloadFailed(QStringLiteral("Installer file not found"));
+        return;
+    }
+    if (!verifyInstaller(m_installerPath)) {
+        QFile::remove(m_installerPath);
+        m_installerPath.clear();
+        Q_EMIT downloadFailed(QStringLiteral("MD5 checksum mismatch"));
         return;
     }
     if (!Platform::startInstaller(m_installerPath, installerSwitches)) {

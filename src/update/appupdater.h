@@ -6,7 +6,10 @@
 
 class QFile;
 class QNetworkAccessManager;
-class QNetworkReply;
+
+namespace Net {
+class BoundedReply;
+}
 
 class AppUpdater : public QObject
 {
@@ -55,7 +58,10 @@ private Q_SLOTS:
 private:
     QByteArray userAgent() const;
     bool verifyInstaller(const QString &path) const;
-    void writeReceivedData();
+    bool openInstallerFile();
+    void writeReceivedData(const QByteArray &piece);
+    // Ends the running download: a transfer without error is verified, anything else leaves no file.
+    void endDownload(QString error);
     // Both are reported together, downloading first, as the dialog expects.
     void setDownloadState(bool downloading, double progress);
     // Closes and deletes the file object of the download; returns the path it was writing.
@@ -69,7 +75,7 @@ private:
     QString m_downloadUrl;
     QString m_expectedMd5;
     bool m_updateAvailable = false;
-    QNetworkReply *m_downloadReply = nullptr;
+    Net::BoundedReply *m_downloadReply = nullptr;
     QFile *m_downloadFile = nullptr;
     // Set only once the installer has been verified, so nothing else can ever be started.
     QString m_installerPath;

@@ -9,6 +9,7 @@
 #include <QSignalSpy>
 #include <QTest>
 
+#include <algorithm>
 #include <functional>
 
 using namespace AccountFixture;
@@ -176,6 +177,62 @@ private Q_SLOTS:
             QCOMPARE(request.queryValue(keys.at(i)), values.at(i));
     }
 
+    // Two playlists asked for one after the other, answered in the other order: each answer names its own.
+    void playlistPageNamesThePlaylistAndPageAskedFor()
+    {
+        storePlainSession(sessionToken, QStringLiteral("812"), QStringLiteral("小明"));
+        m_server.setHandler(playlistSongs().route, [](const TestHttpRequest &request) {
+            TestHttpResponse response = TestHttpResponse::json(songsPage(request.queryValue("page").toInt(), 1));
+            response.delayMs = request.queryValue("id") == QLatin1String("left") ? 400 : 0;
+            return response;
+        });
+        UserManager manager;
+        QSignalSpy pages(&manager, &UserManager::playlistPageReceived);
+
+        manager.fetchPlaylistDetail(QStringLiteral("left"), 1, 30);
+        manager.fetchPlaylistDetail(QStringLiteral("opened"), 3, 30);
+
+        QTRY_COMPARE(pages.count(), 2);
+        QCOMPARE(pages.at(0).at(0).toString(), QStringLiteral("opened"));
+        QCOMPARE(pages.at(0).at(1).toInt(), 3);
+        QCOMPARE(pages.at(0).at(2).toMap(), mapOf(songsPage(3, 1)));
+        QCOMPARE(pages.at(1).at(0).toString(), QStringLiteral("left"));
+        QCOMPARE(pages.at(1).at(1).toInt(), 1);
+    }
+
+    void cachesOfAnEndedSessionAreNotTheNextUsers_data()
+    {
+        QTest::addColumn<Kind>("kind");
+        QTest::newRow("profile") << userDetail();
+        QTest::newRow("playlists") << userPlaylists();
+        QTest::newRow("playlist songs") << playlistSongs();
+    }
+
+    // The files stay on disk, but what they hold belongs to the user who logged out: the next user gets nothing from
+    // them until a fresh answer has replaced them. A session restored at start still reads them.
+    void cachesOfAnEndedSessionAreNotTheNextUsers()
+    {
+        QFETCH(Kind, kind);
+        const QByteArray firstUsers = songsPage(3, 1);
+        const QString cacheFile = m_service.environment->cacheDir() + QLatin1Char('/') + kind.cacheName;
+        writeFile(cacheFile, firstUsers);
+        storePlainSession(sessionToken, QStringLiteral("812"), QStringLiteral("小明"));
+        UserManager manager;
+        QCOMPARE(kind.loadCached(manager), mapOf(firstUsers));
+
+        manager.logout();
+        QVERIFY(logIn(manager, m_server, sessionData(QStringLiteral("t2"), 913, QStringLiteral("小红"))));
+
+        QCOMPARE(kind.loadCached(manager), QVariantMap());
+        QVERIFY(QFile::exists(cacheFile));
+        const QByteArray secondUsers = songsPage(1, 1);
+        m_server.setResponse(kind.route, TestHttpResponse::json(secondUsers));
+        QSignalSpy received(&manager, kind.signal);
+        kind.fetch(manager);
+        QVERIFY(received.wait(5000));
+        QCOMPARE(kind.loadCached(manager), mapOf(secondUsers));
+    }
+
     void cacheHoldsTheLastAnswer_data()
     {
         QTest::addColumn<Kind>("kind");
@@ -217,6 +274,31 @@ private Q_SLOTS:
         manager.fetchUserPlaylist(2);
         QVERIFY(received.wait(5000));
         QCOMPARE(manager.loadCachedPlaylists(), mapOf(songsPage(1, 2)));
+    }
+
+    // More requests than run at once: the rest wait their turn, and every one is answered.
+    void manyRequestsAtOnceAreAllAnswered()
+    {
+        storePlainSession(sessionToken, QStringLiteral("812"), QStringLiteral("小明"));
+        m_server.setHandler(userPlaylists().route, [](const TestHttpRequest &request) {
+            TestHttpResponse response
+                = TestHttpResponse::json(songsPage(1, request.queryValue(QStringLiteral("page")).toInt()));
+            response.delayMs = 100;
+            return response;
+        });
+        UserManager manager;
+        QSignalSpy received(&manager, &UserManager::userPlaylistReceived);
+        for (int page = 1; page <= 8; ++page)
+            manager.fetchUserPlaylist(page);
+        manager.fetchUserDetail();
+        QTRY_COMPARE_WITH_TIMEOUT(received.count(), 8, 5000);
+        QList<int> pages;
+        for (const QList<QVariant> &arguments : received)
+            pages
+                << arguments.at(0).toMap().value(QStringLiteral("data")).toMap().value(QStringLiteral("page")).toInt();
+        std::sort(pages.begin(), pages.end());
+        QCOMPARE(pages, (QList<int> { 1, 2, 3, 4, 5, 6, 7, 8 }));
+        QTRY_COMPARE(m_server.requestCount(QStringLiteral("/api/user/detail")), 1);
     }
 
     void unusableAnswersAreSilent_data()
@@ -278,6 +360,7 @@ private Q_SLOTS:
         QTest::newRow("colon") << "a:stream";
         QTest::newRow("non-ASCII") << "歌单";
         QTest::newRow("empty") << "";
+        QTest::newRow("the play queue's cache") << "cache";
     }
 
     // Each id is tried against a file planted where a naive "playlist_" + id + ".json" would lead: the loader must

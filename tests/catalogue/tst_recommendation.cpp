@@ -193,6 +193,30 @@ private Q_SLOTS:
         QCOMPARE(song.keys().size(), 6);
     }
 
+    // An id is one query value: it cannot add items ("&pagesize=") or cut the query short ("#").
+    void playlistIdStaysOneQueryValue_data()
+    {
+        QTest::addColumn<QString>("id");
+        QTest::newRow("ampersand") << QStringLiteral("c1&pagesize=5000");
+        QTest::newRow("hash and plus") << QStringLiteral("c1#x+y");
+        QTest::newRow("space and percent") << QStringLiteral("c 1%41");
+    }
+
+    void playlistIdStaysOneQueryValue()
+    {
+        QFETCH(QString, id);
+        m_server.setResponse(tracksPath, TestHttpResponse::json(tracksAnswer("[]")));
+        Recommendation recommendation;
+        QSignalSpy changed(&recommendation, &Recommendation::playlistTracksChanged);
+        recommendation.fetchPlaylistTracks(id);
+        QVERIFY(changed.wait());
+        const TestHttpRequest sent = m_server.requests().constFirst();
+        QCOMPARE(sent.query().queryItems(QUrl::FullyDecoded).size(), 2);
+        QCOMPARE(sent.queryValue(QStringLiteral("id")), id);
+        QCOMPARE(sent.queryValue(QStringLiteral("pagesize")), QStringLiteral("50"));
+        QVERIFY(!sent.rawQuery.contains('+'));
+    }
+
     // Each kind: where it is served, how it is fetched, the list it fills, a good answer with one element and a
     // well-formed answer without the list's array.
     void laterAnswers_data()
@@ -315,6 +339,43 @@ private Q_SLOTS:
         const QVariantList list = recommendation.property(listProperty.constData()).toList();
         QCOMPARE(list.size(), 1);
         QCOMPARE(firstMap(list).value(idKey).toString(), QStringLiteral("second"));
+    }
+
+    // The track list names the playlist it belongs to; a request that brings nothing reports its playlist and leaves
+    // the list, and the name, as they were.
+    void tracksNameTheirPlaylist()
+    {
+        m_server.setResponse(tracksPath, TestHttpResponse::json(tracksAnswer("[{'hash':'a1'}]"_json)));
+        Recommendation recommendation;
+        QSignalSpy changed(&recommendation, &Recommendation::playlistTracksChanged);
+        QSignalSpy failed(&recommendation, &Recommendation::playlistTracksFailed);
+        QCOMPARE(recommendation.playlistTracksId(), QString());
+        recommendation.fetchPlaylistTracks(QStringLiteral("A"));
+        QCOMPARE(recommendation.playlistTracksId(), QString());
+        QVERIFY(changed.wait());
+        QCOMPARE(recommendation.playlistTracksId(), QStringLiteral("A"));
+
+        const QList<TestHttpResponse> failures
+            = { TestHttpResponse::json("{}", 404), TestHttpResponse::json("<html>") };
+        for (const TestHttpResponse &failure : failures) {
+            m_server.setResponse(tracksPath, failure);
+            if (failure.status == 200)
+                QTest::ignoreMessage(
+                    QtWarningMsg, QRegularExpression(QStringLiteral("^Playlist tracks JSON parse error:")));
+            recommendation.fetchPlaylistTracks(QStringLiteral("B"));
+            QVERIFY(failed.wait());
+            QCOMPARE(failed.takeFirst().value(0).toString(), QStringLiteral("B"));
+            QCOMPARE(recommendation.playlistTracksId(), QStringLiteral("A"));
+            QCOMPARE(firstMap(recommendation.playlistTracksQml()).value(QStringLiteral("songhash")).toString(),
+                QStringLiteral("a1"));
+        }
+
+        m_server.setResponse(tracksPath, TestHttpResponse::json(tracksAnswer("[]"_json)));
+        recommendation.fetchPlaylistTracks(QStringLiteral("B"));
+        QVERIFY(changed.wait());
+        QCOMPARE(recommendation.playlistTracksId(), QStringLiteral("B"));
+        QVERIFY(recommendation.playlistTracksQml().isEmpty());
+        QCOMPARE(failed.count(), 0);
     }
 
     void refreshPicksFromTheSevenCategories()

@@ -2,7 +2,7 @@
 // and answers that are failures, not JSON, of the wrong types or far too large.
 #include "catalogue/gethostsearch.h"
 #include "catalogue/searchcomplex.h"
-#include "net/replysizelimit.h"
+#include "net/requestlimits.h"
 #include "jsonliteral.h"
 #include "servicefixture.h"
 

@@ -11,21 +11,34 @@ namespace {
 QByteArray reasonPhrase(int status)
 {
     switch (status) {
-    case 200: return "OK";
-    case 204: return "No Content";
-    case 301: return "Moved Permanently";
-    case 302: return "Found";
-    case 400: return "Bad Request";
-    case 401: return "Unauthorized";
-    case 403: return "Forbidden";
-    case 404: return "Not Found";
-    case 500: return "Internal Server Error";
-    case 503: return "Service Unavailable";
-    default: return "Status";
+    case 200:
+        return "OK";
+    case 204:
+        return "No Content";
+    case 301:
+        return "Moved Permanently";
+    case 302:
+        return "Found";
+    case 400:
+        return "Bad Request";
+    case 401:
+        return "Unauthorized";
+    case 403:
+        return "Forbidden";
+    case 404:
+        return "Not Found";
+    case 500:
+        return "Internal Server Error";
+    case 503:
+        return "Service Unavailable";
+    default:
+        return "Status";
     }
 }
 
 constexpr int throttleTickMs = 20;
+constexpr qint64 endlessPieceBytes = 64 * 1024;
+constexpr qint64 endlessQueuedBytes = 256 * 1024;
 
 } // namespace
 
@@ -105,6 +118,9 @@ void TestHttpServer::acceptConnections()
         connect(socket, &QTcpSocket::readyRead, this, [this, socket] { readFrom(socket); });
         connect(socket, &QTcpSocket::disconnected, this, [this, socket] {
             m_buffers.remove(socket);
+            const Connection connection = m_connections.take(socket);
+            m_closed.append({ connection.method, connection.path,
+                connection.sinceRequest.isValid() ? connection.sinceRequest.elapsed() : 0, connection.bodyBytesSent });
             socket->deleteLater();
         });
     }
@@ -132,7 +148,7 @@ void TestHttpServer::readFrom(QTcpSocket *socket)
         const int colon = line.indexOf(':');
         if (colon <= 0)
             continue;
-        request.headers.append({line.left(colon).trimmed(), line.mid(colon + 1).trimmed()});
+        request.headers.append({ line.left(colon).trimmed(), line.mid(colon + 1).trimmed() });
         if (line.left(colon).trimmed().compare("content-length", Qt::CaseInsensitive) == 0)
             contentLength = line.mid(colon + 1).trimmed().toLongLong();
     }
@@ -142,6 +158,10 @@ void TestHttpServer::readFrom(QTcpSocket *socket)
     buffer.remove(0, headerEnd + 4 + contentLength);
 
     m_requests.append(request);
+    Connection &connection = m_connections[socket];
+    connection.method = request.method;
+    connection.path = request.path;
+    connection.sinceRequest.start();
     Q_EMIT requestReceived(request);
     answer(socket, request);
 }
@@ -170,7 +190,9 @@ void TestHttpServer::sendResponse(QTcpSocket *socket, const TestHttpResponse &re
 {
     QByteArray head = "HTTP/1.1 " + QByteArray::number(response.status) + ' ' + reasonPhrase(response.status) + "\r\n";
     head += "Content-Type: " + response.contentType + "\r\n";
-    if (response.sendContentLength)
+    if (response.declaredLength >= 0)
+        head += "Content-Length: " + QByteArray::number(response.declaredLength) + "\r\n";
+    else if (response.sendContentLength && !response.endless)
         head += "Content-Length: " + QByteArray::number(response.body.size()) + "\r\n";
     for (const auto &header : response.headers)
         head += header.first + ": " + header.second + "\r\n";
@@ -180,12 +202,63 @@ void TestHttpServer::sendResponse(QTcpSocket *socket, const TestHttpResponse &re
     QByteArray body = response.body;
     if (response.cutAfterBytes >= 0)
         body.truncate(response.cutAfterBytes);
+    if (response.trickleIntervalMs > 0) {
+        sendTrickle(socket, body, response);
+        return;
+    }
+    if (response.endless) {
+        sendEndless(socket, body);
+        return;
+    }
     if (response.bytesPerSecond > 0) {
         sendThrottled(socket, body, response);
         return;
     }
     socket->write(body);
+    countSent(socket, body.size());
     socket->disconnectFromHost();
+}
+
+void TestHttpServer::countSent(QTcpSocket *socket, qint64 bytes)
+{
+    const auto connection = m_connections.find(socket);
+    if (connection != m_connections.end())
+        connection->bodyBytesSent += bytes;
+}
+
+// Refills the socket whenever it has sent most of what is queued, so the server itself holds little memory.
+void TestHttpServer::sendEndless(QTcpSocket *socket, const QByteArray &body)
+{
+    QByteArray piece = body.isEmpty() ? QByteArray(endlessPieceBytes, 'x') : body;
+    while (piece.size() < endlessPieceBytes)
+        piece += piece;
+    const auto refill = [this, socket, piece] {
+        while (socket->state() == QAbstractSocket::ConnectedState && socket->bytesToWrite() < endlessQueuedBytes) {
+            socket->write(piece);
+            countSent(socket, piece.size());
+        }
+    };
+    connect(socket, &QTcpSocket::bytesWritten, socket, refill);
+    refill();
+}
+
+void TestHttpServer::sendTrickle(QTcpSocket *socket, QByteArray body, const TestHttpResponse &response)
+{
+    auto *timer = new QTimer(socket);
+    timer->setInterval(response.trickleIntervalMs);
+    auto remaining = std::make_shared<QByteArray>(std::move(body));
+    const bool endless = response.endless;
+    connect(timer, &QTimer::timeout, socket, [this, socket, timer, remaining, endless] {
+        if (remaining->isEmpty() && !endless) {
+            timer->stop();
+            socket->disconnectFromHost();
+            return;
+        }
+        socket->write(remaining->isEmpty() ? QByteArray("x") : remaining->left(1));
+        countSent(socket, 1);
+        remaining->remove(0, 1);
+    });
+    timer->start();
 }
 
 void TestHttpServer::sendThrottled(QTcpSocket *socket, QByteArray body, const TestHttpResponse &response)

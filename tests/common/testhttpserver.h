@@ -3,6 +3,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QElapsedTimer>
 #include <QHash>
 #include <QList>
 #include <QObject>
@@ -19,8 +20,8 @@ class QTcpSocket;
 struct TestHttpRequest
 {
     QByteArray method;
-    QString path;                               // decoded path without the query
-    QByteArray rawQuery;                        // as sent, without the "?"
+    QString path; // decoded path without the query
+    QByteArray rawQuery; // as sent, without the "?"
     QList<QPair<QByteArray, QByteArray>> headers; // in the order sent, names as sent
     QByteArray body;
 
@@ -29,17 +30,31 @@ struct TestHttpRequest
     QString queryValue(const QString &key) const; // fully decoded
 };
 
+// A connection the client closed or the server finished, with how long it stayed open after its request arrived.
+struct TestHttpClosedConnection
+{
+    QByteArray method;
+    QString path;
+    qint64 openMs = 0;
+    qint64 bodyBytesSent = 0;
+};
+
 struct TestHttpResponse
 {
     int status = 200;
     QByteArray body;
     QByteArray contentType = "application/json";
     QList<QPair<QByteArray, QByteArray>> headers;
-    int delayMs = 0;             // before anything is sent
-    qint64 bytesPerSecond = 0;   // 0 sends the body at once
-    qint64 cutAfterBytes = -1;   // close the connection after this many body bytes
+    int delayMs = 0; // before anything is sent
+    qint64 bytesPerSecond = 0; // 0 sends the body at once
+    qint64 cutAfterBytes = -1; // close the connection after this many body bytes
     bool sendContentLength = true;
-    bool neverAnswer = false;    // keep the connection open and silent
+    bool neverAnswer = false; // keep the connection open and silent
+    // Hostile bodies. endless: the body (or filler) again and again, as fast as the client takes it, without a
+    // Content-Length; trickleIntervalMs: one byte per interval (of the body, or endless when endless is set).
+    bool endless = false;
+    int trickleIntervalMs = 0;
+    qint64 declaredLength = -1; // a Content-Length to announce instead of the body's own
 
     static TestHttpResponse json(const QByteArray &body, int status = 200);
 };
@@ -61,25 +76,41 @@ public:
 
     void setResponse(const QString &path, const TestHttpResponse &response);
     void setHandler(const QString &path, Handler handler);
+    Handler handler(const QString &path) const { return m_routes.value(path); }
     void clearRoutes();
 
     QList<TestHttpRequest> requests() const { return m_requests; }
     int requestCount(const QString &path) const;
     void clearRequests() { m_requests.clear(); }
 
+    int openConnections() const { return int(m_buffers.size()); }
+    QList<TestHttpClosedConnection> closedConnections() const { return m_closed; }
+    void clearClosedConnections() { m_closed.clear(); }
+
 Q_SIGNALS:
     void requestReceived(const TestHttpRequest &request);
 
 private:
-
     void acceptConnections();
     void readFrom(QTcpSocket *socket);
     void answer(QTcpSocket *socket, const TestHttpRequest &request);
     void sendResponse(QTcpSocket *socket, const TestHttpResponse &response);
     void sendThrottled(QTcpSocket *socket, QByteArray body, const TestHttpResponse &response);
+    void sendEndless(QTcpSocket *socket, const QByteArray &body);
+    void sendTrickle(QTcpSocket *socket, QByteArray body, const TestHttpResponse &response);
+    void countSent(QTcpSocket *socket, qint64 bytes);
 
     QTcpServer m_server;
     QHash<QString, Handler> m_routes;
     QHash<QTcpSocket *, QByteArray> m_buffers;
     QList<TestHttpRequest> m_requests;
+    struct Connection
+    {
+        QByteArray method;
+        QString path;
+        QElapsedTimer sinceRequest;
+        qint64 bodyBytesSent = 0;
+    };
+    QHash<QTcpSocket *, Connection> m_connections;
+    QList<TestHttpClosedConnection> m_closed;
 };

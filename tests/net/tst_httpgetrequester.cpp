@@ -13,8 +13,7 @@ struct Outcomes
         : received(&requester, &HttpGetRequester::dataReceived)
         , failed(&requester, &HttpGetRequester::requestFailed)
         , timedOut(&requester, &HttpGetRequester::requestTimeout)
-    {
-    }
+    { }
     int total() const { return int(received.count() + failed.count()); }
     QSignalSpy received;
     QSignalSpy failed;
@@ -64,7 +63,7 @@ private Q_SLOTS:
         QTRY_COMPARE(outcomes.total(), 1);
         QCOMPARE(outcomes.failed.count(), 1);
         QVERIFY2(outcomes.failed.at(0).at(0).toString().contains(QStringLiteral("Not Found")),
-                 qPrintable(outcomes.failed.at(0).at(0).toString()));
+            qPrintable(outcomes.failed.at(0).at(0).toString()));
         // The watchdog must have stopped: nothing more arrives later.
         QTest::qWait(150);
         QCOMPARE(outcomes.timedOut.count(), 0);
@@ -112,7 +111,7 @@ private Q_SLOTS:
         connect(&requester, &HttpGetRequester::dataReceived, this, [&order] { order << "data"; });
         requester.fetchData(m_server.url(QStringLiteral("/silent")));
         QTRY_COMPARE(order.size(), 2);
-        QCOMPARE(order, (QStringList{"timeout", "failed"}));
+        QCOMPARE(order, (QStringList { "timeout", "failed" }));
         QTest::qWait(200);
         QCOMPARE(order.size(), 2);
     }
@@ -171,7 +170,7 @@ private Q_SLOTS:
             if (name == "User-Agent" || name == "X-Zeta" || name == "Accept-Language" || name == "X-Alpha")
                 order << QString::fromLatin1(name);
         }
-        QCOMPARE(order, (QStringList{"User-Agent", "Accept-Language", "X-Alpha", "X-Zeta"}));
+        QCOMPARE(order, (QStringList { "User-Agent", "Accept-Language", "X-Alpha", "X-Zeta" }));
 
         requester.clearHeaders();
         requester.fetchData(m_server.url(QStringLiteral("/h")));

@@ -23,12 +23,21 @@ private Q_SLOTS:
         QTest::addColumn<QString>("setting");
         QTest::addColumn<QString>("expected");
         QTest::addColumn<QString>("plain");
-        QTest::newRow("default") << "" << "" << "http://127.0.0.1:3950/api" << "http://127.0.0.1:3950/api";
-        QTest::newRow("setting") << "" << "https://music.example/api" << "https://music.example/api"
+        QTest::newRow("default") << ""
+                                 << ""
+                                 << "http://127.0.0.1:3950/api"
+                                 << "http://127.0.0.1:3950/api";
+        QTest::newRow("setting") << ""
+                                 << "https://music.example/api"
+                                 << "https://music.example/api"
                                  << "http://music.example/api";
-        QTest::newRow("environment wins") << "http://127.0.0.1:4000/api" << "https://music.example/api"
-                                          << "http://127.0.0.1:4000/api" << "http://127.0.0.1:4000/api";
-        QTest::newRow("trailing slash") << "https://music.example/api/" << "" << "https://music.example/api"
+        QTest::newRow("environment wins") << "http://127.0.0.1:4000/api"
+                                          << "https://music.example/api"
+                                          << "http://127.0.0.1:4000/api"
+                                          << "http://127.0.0.1:4000/api";
+        QTest::newRow("trailing slash") << "https://music.example/api/"
+                                        << ""
+                                        << "https://music.example/api"
                                         << "http://music.example/api";
     }
 
@@ -45,7 +54,7 @@ private Q_SLOTS:
         QCOMPARE(ServiceEndpoints::serviceBaseUrl(), expected);
         QCOMPARE(ServiceEndpoints::plainHttpServiceBaseUrl(), plain);
         QCOMPARE(ServiceEndpoints::serviceUrl(QStringLiteral("/search/hot")).toString(),
-                 expected + QStringLiteral("/search/hot"));
+            expected + QStringLiteral("/search/hot"));
     }
 
     void roomServer_data()
@@ -53,11 +62,18 @@ private Q_SLOTS:
         QTest::addColumn<QString>("host");
         QTest::addColumn<QString>("webSocket");
         QTest::addColumn<QString>("roomList");
-        QTest::newRow("default: loopback without TLS") << "" << "ws://127.0.0.1:3950/ws" << "http://127.0.0.1:3950/rooms";
-        QTest::newRow("bare host uses TLS") << "rooms.example:8443" << "wss://rooms.example:8443/ws"
+        QTest::newRow("default: loopback without TLS") << ""
+                                                       << "ws://127.0.0.1:3950/ws"
+                                                       << "http://127.0.0.1:3950/rooms";
+        QTest::newRow("bare host uses TLS") << "rooms.example:8443"
+                                            << "wss://rooms.example:8443/ws"
                                             << "https://rooms.example:8443/rooms";
-        QTest::newRow("explicit wss") << "wss://rooms.example" << "wss://rooms.example/ws" << "https://rooms.example/rooms";
-        QTest::newRow("explicit ws") << "ws://127.0.0.1:5000" << "ws://127.0.0.1:5000/ws" << "http://127.0.0.1:5000/rooms";
+        QTest::newRow("explicit wss") << "wss://rooms.example"
+                                      << "wss://rooms.example/ws"
+                                      << "https://rooms.example/rooms";
+        QTest::newRow("explicit ws") << "ws://127.0.0.1:5000"
+                                     << "ws://127.0.0.1:5000/ws"
+                                     << "http://127.0.0.1:5000/rooms";
     }
 
     void roomServer()
@@ -82,7 +98,7 @@ private:
     static QSettings &settings()
     {
         static QSettings store(QString::fromLatin1(ServiceEndpoints::settingsOrganisation),
-                               QString::fromLatin1(ServiceEndpoints::settingsApplication));
+            QString::fromLatin1(ServiceEndpoints::settingsApplication));
         return store;
     }
 

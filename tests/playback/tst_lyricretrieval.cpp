@@ -15,6 +15,22 @@ using namespace PlaybackTesting;
 namespace {
 
 const QString krcLyric = QStringLiteral("[1000,4000]<0,2000,0>你<2000,2000,0>好\n[5000,3000]<0,3000,0>再见");
+const QString otherLyric = QStringLiteral("[0,3000]<0,3000,0>别的歌");
+
+// A queued song with a cached copy, so that playing it starts it at once.
+void queuePlayableSong(PlaylistManager &manager, const QString &hash)
+{
+    queueSong(manager, hash);
+    QVERIFY(writeCachedSong(manager, manager.playlistcount() - 1, 3000));
+}
+
+QStringList lineTexts(const PlaylistManager &manager)
+{
+    QStringList texts;
+    for (const LyricLine &line : manager.LyricLine_get())
+        texts << line.text;
+    return texts;
+}
 
 QStringList lyricFiles(const TestEnvironment &environment)
 {
@@ -36,7 +52,7 @@ private Q_SLOTS:
         m_service.addLyric(QStringLiteral("h1"), krcLyric);
         {
             PlaylistManager manager;
-            queueSong(manager, QStringLiteral("h1"));
+            queuePlayableSong(manager, QStringLiteral("h1"));
             LogCapture log;
             QSignalSpy parsed(&manager, &PlaylistManager::parlyricsuc);
             manager.playSongbyindex(0);
@@ -64,23 +80,81 @@ private Q_SLOTS:
         QCOMPARE(m_service.lyricContentRequests(), 1);
     }
 
-    void noCandidateEndsTheLookupSilently()
+    void songWithoutLyricClearsThePreviousLines_data()
     {
+        QTest::addColumn<bool>("emptyLyric");
+        QTest::newRow("no candidate") << false;
+        QTest::newRow("empty lyric") << true;
+    }
+
+    void songWithoutLyricClearsThePreviousLines()
+    {
+        QFETCH(bool, emptyLyric);
         m_service.addLyric(QStringLiteral("with"), krcLyric);
+        if (emptyLyric)
+            m_service.addLyric(QStringLiteral("without"), QString());
         PlaylistManager manager;
-        queueSong(manager, QStringLiteral("with"));
-        queueSong(manager, QStringLiteral("without")); // the service answers "candidates": []
+        queuePlayableSong(manager, QStringLiteral("with"));
+        queuePlayableSong(manager, QStringLiteral("without"));
         manager.playSongbyindex(0);
         QTRY_COMPARE(manager.LyricLine_get().size(), 2);
+        QTRY_VERIFY(manager.playerDuration() > 0);
+        Q_EMIT playerOf(manager)->positionChanged(1500);
+        QCOMPARE(manager.getcurrlyric(), QStringLiteral("你好"));
 
         LogCapture log;
+        QSignalSpy linesChanged(&manager, &PlaylistManager::parlyricsuc);
         manager.playSongbyindex(1);
         QTRY_COMPARE(m_service.lyricSearchRequests(), 2);
+        QTRY_COMPARE(m_service.lyricContentRequests(), emptyLyric ? 2 : 1);
         QTest::qWait(100);
-        QVERIFY(!log.contains(QStringLiteral("获取lyric失败")));
+        // With no candidate the lookup ends silently; an empty lyric counts as none found.
+        QCOMPARE(log.contains(QStringLiteral("获取lyric失败")), emptyLyric);
         QCOMPARE(manager.playlist().at(1).lyric, QString());
-        QCOMPARE(manager.LyricLine_get().size(), 2); // the previous song's lines stay
-        QCOMPARE(m_service.lyricContentRequests(), 1);
+        QCOMPARE(manager.LyricLine_get().size(), 0);
+        QVERIFY(linesChanged.count() >= 1);
+        QCOMPARE(manager.getcurrlyric(), QStringLiteral("暂无歌词"));
+        QCOMPARE(manager.lyricCharCountget(), 0);
+    }
+
+    void lateLyricAnswerKeepsTheCurrentSongsLyric()
+    {
+        m_service.addLyric(QStringLiteral("left"), krcLyric, 400);
+        PlaylistManager manager;
+        queuePlayableSong(manager, QStringLiteral("left"));
+        queuePlayableSong(manager, QStringLiteral("current"));
+        manager.saveLyricToCache(QStringLiteral("current"), otherLyric);
+        LogCapture log;
+
+        manager.playSongbyindex(0); // its lyric is on its way when the listener moves on
+        manager.playSongbyindex(1);
+        QCOMPARE(lineTexts(manager), QStringList { QStringLiteral("别的歌") });
+        QTRY_VERIFY(log.contains(QStringLiteral("歌词已缓存:")));
+        QTest::qWait(50);
+        QCOMPARE(lineTexts(manager), QStringList { QStringLiteral("别的歌") });
+        // The late lyric is kept for its own song.
+        QCOMPARE(manager.playlist().at(0).lyric, krcLyric);
+        QCOMPARE(manager.loadLyricFromCache(QStringLiteral("left")), krcLyric);
+    }
+
+    // The song whose URL cannot be had does not start: the one that goes on playing keeps its lyric.
+    void songThatDoesNotStartLoadsNoLyric()
+    {
+        m_service.addLyric(QStringLiteral("playing"), krcLyric);
+        m_service.addLyric(QStringLiteral("unplayable"), otherLyric); // its URL answer has no URL
+        PlaylistManager manager;
+        queuePlayableSong(manager, QStringLiteral("playing"));
+        queueSong(manager, QStringLiteral("unplayable"));
+        manager.playSongbyindex(0);
+        QTRY_COMPARE(manager.LyricLine_get().size(), 2);
+        LogCapture log;
+
+        manager.playSongbyindex(1);
+        QTRY_VERIFY(log.contains(QStringLiteral("获取播放 URL 失败")));
+        QTest::qWait(100);
+        QCOMPARE(manager.currentTitle(), QStringLiteral("歌曲playing"));
+        QCOMPARE(lineTexts(manager), (QStringList { QStringLiteral("你好"), QStringLiteral("再见") }));
+        QCOMPARE(m_service.lyricSearchRequests(), 1);
     }
 
     void badLyricAnswers_data()
@@ -93,8 +167,9 @@ private Q_SLOTS:
         QTest::newRow("not json") << TestHttpResponse::json("<html>busy</html>")
                                   << QStringList { QStringLiteral("返回数据不是JSON对象") };
         QTest::newRow("empty") << TestHttpResponse::json("") << QStringList { QStringLiteral("返回数据不是JSON对象") };
+        // Past the size cap the request fails as it arrives, before anything is parsed.
         QTest::newRow("huge garbage") << TestHttpResponse::json(garbage(10 * 1024 * 1024))
-                                      << QStringList { QStringLiteral("返回数据不是JSON对象") };
+                                      << QStringList { QStringLiteral("歌词信息请求失败:") };
         QTest::newRow("server error") << TestHttpResponse::json("{}", 500)
                                       << QStringList { QStringLiteral("歌词信息请求失败:") };
     }
@@ -105,7 +180,7 @@ private Q_SLOTS:
         QFETCH(QStringList, warnings);
         m_service.setLyricSearchAnswer(QStringLiteral("bad"), searchAnswer);
         PlaylistManager manager;
-        queueSong(manager, QStringLiteral("bad"));
+        queuePlayableSong(manager, QStringLiteral("bad"));
         LogCapture log;
         manager.playSongbyindex(0);
         QTRY_VERIFY_WITH_TIMEOUT(log.contains(QStringLiteral("获取lyric失败")), 15000);
@@ -131,7 +206,7 @@ private Q_SLOTS:
         m_service.addLyric(QStringLiteral("bad"), krcLyric);
         m_service.server().setResponse(QStringLiteral("/api/lyric"), contentAnswer);
         PlaylistManager manager;
-        queueSong(manager, QStringLiteral("bad"));
+        queuePlayableSong(manager, QStringLiteral("bad"));
         LogCapture log;
         manager.playSongbyindex(0);
         QTRY_VERIFY(log.contains(QStringLiteral("获取lyric失败")));
@@ -165,12 +240,45 @@ private Q_SLOTS:
         QVERIFY(manager.findChild<QMediaPlayer *>()->source().isEmpty());
     }
 
+    void hostileAnswersEndAsFailures_data()
+    {
+        QTest::addColumn<QString>("route");
+        QTest::addColumn<bool>("trickle");
+        QTest::addColumn<QString>("warning");
+        QTest::newRow("endless song URL") << "/api/song/url" << false << "获取播放 URL 失败";
+        QTest::newRow("endless lyric search") << "/api/search/lyric" << false << "获取lyric失败";
+        QTest::newRow("lyric content trickling a byte every 2 s") << "/api/lyric" << true << "获取lyric失败";
+    }
+
+    // Each request ends as a failure: an endless answer at the size cap, a trickle at the deadline.
+    void hostileAnswersEndAsFailures()
+    {
+        QFETCH(QString, route);
+        QFETCH(bool, trickle);
+        QFETCH(QString, warning);
+        m_service.addLyric(QStringLiteral("hostile"), krcLyric);
+        TestHttpResponse hostile = TestHttpResponse::json("{\"url\":[\"");
+        hostile.endless = true;
+        hostile.trickleIntervalMs = trickle ? 2000 : 0;
+        m_service.server().setResponse(route, hostile);
+        PlaylistManager manager;
+        queueSong(manager, QStringLiteral("hostile"));
+        if (route != QLatin1String("/api/song/url"))
+            QVERIFY(writeCachedSong(manager, 0, 3000));
+        LogCapture log;
+        manager.playSongbyindex(0);
+        QTRY_VERIFY_WITH_TIMEOUT(log.contains(warning), 25000);
+        QCOMPARE(manager.playlist().at(0).lyric, QString());
+    }
+
     void unsafeHashNeverTouchesAFile_data()
     {
         QTest::addColumn<QString>("hash");
         QTest::newRow("slash") << QStringLiteral("../evil");
         QTest::newRow("backslash") << QStringLiteral("..\\evil");
         QTest::newRow("empty") << QString();
+        QTest::newRow("NUL") << QStringLiteral("x") + QChar(0) + QStringLiteral("y"); // would write "lyrics_x"
+        QTest::newRow("line break") << QStringLiteral("..\nevil");
     }
 
     void unsafeHashNeverTouchesAFile()
@@ -192,6 +300,28 @@ private Q_SLOTS:
         QCOMPARE(file.readAll(), QByteArray("{\"lyric\":\"planted\"}"));
         QCOMPARE(QDir(m_service.environment().cacheDir() + QStringLiteral("/lyrics_..")).entryList(QDir::Files),
             QStringList { QStringLiteral("evil.json") });
+    }
+
+    // A song hash "config" would name the desktop lyrics settings file.
+    void lyricNeverTakesThePlayersOwnFile()
+    {
+        const QString settingsPath = m_service.environment().cacheDir() + QStringLiteral("/lyrics_config.json");
+        const QByteArray settings = R"({"lyric":"planted","fontSize":30})";
+        QFile file(settingsPath);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(settings);
+        file.close();
+        m_service.addLyric(QStringLiteral("config"), krcLyric);
+        PlaylistManager manager;
+        QCOMPARE(manager.loadLyricFromCache(QStringLiteral("config")), QString());
+        queuePlayableSong(manager, QStringLiteral("config"));
+
+        manager.playSongbyindex(0);
+        QTRY_COMPARE(manager.LyricLine_get().size(), 2);
+        QCOMPARE(manager.playlist().at(0).lyric, krcLyric);
+        manager.saveLyricToCache(QStringLiteral("config"), krcLyric);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QCOMPARE(file.readAll(), settings);
     }
 
     void lyricCacheFileReadAsItMayBe_data()

@@ -158,27 +158,51 @@ private Q_SLOTS:
         QVERIFY(QFile::exists(cachePathAt(manager, 1)));
     }
 
-    void lateAnswersWriteOnlyTheirOwnEntry()
+    void lateSongUrlFindsItsSongWhereItStands_data()
     {
-        TestHttpResponse lateUrl = TestHttpResponse::json(
-            QStringLiteral(R"({"url":["%1"]})").arg(m_service.audioUrl(QStringLiteral("moved"))).toUtf8());
-        lateUrl.delayMs = 300;
-        m_service.setSongUrlAnswer(QStringLiteral("moved"), lateUrl);
-        m_service.addLyric(QStringLiteral("moved"), QStringLiteral("[0,1000]<0,1000,0>词"), 300);
-        PlaylistManager manager;
-        queueSong(manager, QStringLiteral("moved"));
-        queueSong(manager, QStringLiteral("other"));
-        LogCapture log;
+        QTest::addColumn<int>("removed");
+        QTest::newRow("the song itself removed") << 1;
+        QTest::newRow("an earlier song removed") << 0;
+    }
 
-        manager.playSongbyindex(0);
-        manager.removeSong(0); // "other" now stands where the answers will look
-        QTRY_VERIFY(log.contains(QStringLiteral("歌词已缓存:")));
-        QTest::qWait(100);
-        QCOMPARE(manager.playlist().at(0).songhash, QStringLiteral("other"));
-        QCOMPARE(manager.playlist().at(0).url, QString());
-        QCOMPARE(manager.playlist().at(0).lyric, QString());
-        QVERIFY(playerOf(manager)->source().isEmpty());
-        QCOMPARE(m_service.audioRequests(QStringLiteral("moved")), 0);
+    // The queue changes while the song URL is on its way: the answer belongs to its song wherever that stands now,
+    // and never to the entry that took its place.
+    void lateSongUrlFindsItsSongWhereItStands()
+    {
+        QFETCH(int, removed);
+        TestHttpResponse lateUrl = TestHttpResponse::json(
+            QStringLiteral(R"({"url":["%1"]})").arg(m_service.audioUrl(QStringLiteral("late"))).toUtf8());
+        lateUrl.delayMs = 300;
+        m_service.addSong(QStringLiteral("late"), TestAudio::melodyWav(4000));
+        m_service.setSongUrlAnswer(QStringLiteral("late"), lateUrl);
+        m_service.addLyric(QStringLiteral("late"), QStringLiteral("[0,1000]<0,1000,0>词"));
+        PlaylistManager manager;
+        queueSong(manager, QStringLiteral("other"));
+        queueSong(manager, QStringLiteral("late"));
+        queueSong(manager, QStringLiteral("last"));
+
+        manager.playSongbyindex(1);
+        manager.removeSong(removed);
+        QTRY_COMPARE(m_service.songUrlRequests(), 1);
+        QTest::qWait(500);
+        for (const SongInfo &song : manager.playlist()) {
+            if (song.songhash != QLatin1String("late")) {
+                QCOMPARE(song.url, QString());
+                QCOMPARE(song.lyric, QString());
+            }
+        }
+        if (removed == 1) {
+            QCOMPARE(manager.currentIndex(), -1);
+            QVERIFY(playerOf(manager)->source().isEmpty());
+            QCOMPARE(m_service.audioRequests(QStringLiteral("late")), 0);
+            QCOMPARE(m_service.lyricSearchRequests(), 0); // a song that does not start gets no lyric
+        } else {
+            QCOMPARE(manager.currentIndex(), 0);
+            QCOMPARE(manager.currentTitle(), QStringLiteral("歌曲late"));
+            QCOMPARE(manager.playlist().at(0).url, m_service.audioUrl(QStringLiteral("late")));
+            QTRY_VERIFY(isPlaying(manager));
+            QTRY_COMPARE(manager.LyricLine_get().size(), 1);
+        }
     }
 
 private:

@@ -113,17 +113,38 @@ private Q_SLOTS:
         QCOMPARE(manager.currentTitle(), QString());
     }
 
-    void removeEarlierSongKeepsTheIndexNumber()
+    // The song that plays stays current: it is the one shown, saved as current, and followed by its own next song.
+    void removeEarlierSongKeepsTheCurrentSong()
     {
         PlaylistManager manager;
-        addSongs(manager, 3);
+        addSongs(manager, 4);
         manager.playSongbyindex(2);
         Spies spies(manager);
         manager.removeSong(0);
-        QCOMPARE(manager.currentIndex(), 2);
+        QCOMPARE(manager.currentIndex(), 1);
+        QCOMPARE(spies.indexChanged.count(), 1);
+        QCOMPARE(spies.indexChanged.at(0).at(0).toInt(), 1);
+        QCOMPARE(manager.currentSongHash(), QStringLiteral("hash2"));
+        QCOMPARE(manager.currentTitle(), QStringLiteral("title2"));
+        {
+            const PlaylistManager restarted;
+            QCOMPARE(restarted.currentSongHash(), QStringLiteral("hash2"));
+        }
+
+        manager.playNext();
+        QCOMPARE(manager.currentSongHash(), QStringLiteral("hash3"));
+    }
+
+    void removeLaterSongLeavesTheIndex()
+    {
+        PlaylistManager manager;
+        addSongs(manager, 3);
+        manager.playSongbyindex(1);
+        Spies spies(manager);
+        manager.removeSong(2);
+        QCOMPARE(manager.currentIndex(), 1);
         QCOMPARE(spies.indexChanged.count(), 0);
-        // The index now lies outside the queue: the getters must not read past its end.
-        QCOMPARE(manager.currentSongHash(), QString());
+        QCOMPARE(manager.currentSongHash(), QStringLiteral("hash1"));
     }
 
     void removeOutOfRangeDoesNothing_data()

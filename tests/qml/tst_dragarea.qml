@@ -38,10 +38,10 @@ TestCase {
         dragArea.targetWindow = window
     }
 
-    // Presses on a blank part of the content area (below its top bar, away from the page's text), moves by
-    // (dx, dy) and releases.
+    // Presses on a blank part of the side bar (between its entries and the update button; the content area's pages
+    // scroll and take presses themselves), moves by (dx, dy) and releases.
     function pressMoveRelease(dx, dy) {
-        const x = 700, y = 400
+        const x = 100, y = 500
         mousePress(mainWindow.contentItem, x, y)
         mouseMove(mainWindow.contentItem, x + dx, y + dy, -1, Qt.LeftButton)
         mouseRelease(mainWindow.contentItem, x + dx, y + dy)

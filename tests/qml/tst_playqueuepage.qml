@@ -1,5 +1,6 @@
 import QtQuick
 import QtTest
+import "qrc:/Src/BasicConfig"
 
 // The play queue page over the real play queue, and in together mode. The page sits in a visible item beside the
 // test case (which is never visible itself), so that hovering reaches its rows.
@@ -131,6 +132,40 @@ TestCase {
         mouseClick(findChild(first, "addToRoomButton"))
         compare(room.added.length, 1)
         compare(room.added[0], ["歌曲1", "hash1", "歌手1", "专辑1", "03:01", "qrc:/image/touxi.jpg"])
+    }
+
+    // WCAG contrast ratio of two colours.
+    function contrast(a, b) {
+        const channel = v => v <= 0.03928 ? v / 12.92 : Math.pow((v + 0.055) / 1.055, 2.4)
+        const luminance = c => 0.2126 * channel(c.r) + 0.7152 * channel(c.g) + 0.0722 * channel(c.b)
+        const [lighter, darker] = [luminance(a), luminance(b)].sort((x, y) => y - x)
+        return (lighter + 0.05) / (darker + 0.05)
+    }
+
+    function test_glyphsAndFilterTextStandOutInBothThemes_data() {
+        return [{ tag: "dark", dark: true }, { tag: "light", dark: false }]
+    }
+
+    function test_glyphsAndFilterTextStandOutInBothThemes(data) {
+        const wasDark = AppTheme.isDark
+        AppTheme.isDark = data.dark
+        try {
+            queueSongs(2)
+            const second = row(1)
+            hover(second)
+            const tinted = {
+                refresh: findChild(findChild(page, "refreshButton"), "glyph"),
+                play: findChild(findChild(second, "playButton"), "glyph"),
+                favourite: findChild(findChild(second, "favouriteButton"), "glyph"),
+                filterText: findChild(page, "queueFilterField")
+            }
+            for (const name in tinted) {
+                const colour = tinted[name].color
+                verify(contrast(colour, AppTheme.bgContent) >= 3, name + " " + colour + " on " + AppTheme.bgContent)
+            }
+        } finally {
+            AppTheme.isDark = wasDark
+        }
     }
 }
 }

@@ -8,13 +8,7 @@ TestCase {
     name: "MainWindowStartup"
     when: windowShown
 
-    // Records opening, as the login popup would be opened.
-    component RecordingPopup: QtObject {
-        property int opens: 0
-        function open() { opens++ }
-    }
-
-    Component { id: recordingPopup; RecordingPopup {} }
+    Component { id: signalSpy; SignalSpy {} }
 
     function createMainWindow() {
         const component = Qt.createComponent("qrc:/main.qml")
@@ -40,14 +34,18 @@ TestCase {
 
     function test_failedTokenRefreshOpensTheLoginPopup() {
         const window = createMainWindow()
-        const popup = createTemporaryObject(recordingPopup, testCase)
-        window.loginPopup = popup
+        const popup = window.loginPopup
+        compare(popup.objectName, "loginPopup")
+        const opened = signalSpy.createObject(testCase, { target: popup, signalName: "aboutToShow" })
         userManager.tokenRefreshResult(true)
-        compare(popup.opens, 0)
+        compare(popup.visible, false)
         userManager.tokenRefreshResult(false)
-        compare(popup.opens, 1)
+        compare(popup.visible, true)
+        popup.close()
+        tryCompare(popup, "visible", false)
         userManager.tokenRefreshResult(false)
-        compare(popup.opens, 2, "every later failure opens it too")
+        compare(popup.visible, true, "every later failure opens it too")
+        compare(opened.count, 2)
     }
 
     function test_noRefreshWithoutAStoredLogin() {

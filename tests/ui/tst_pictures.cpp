@@ -56,20 +56,32 @@ private Q_SLOTS:
         QVERIFY(std::abs(tinted.pixelColor(4, 4).alpha() - colour.alpha() / 2) <= 1);
     }
 
-    void roundCoverIsACircleOfTheCover()
+    void roundCoverIsTheCoverCutRound_data()
     {
-        const QImage round = Ui::roundCover(filled(QSize(300, 200), QColor(0x20, 0x80, 0xC0)), 100);
+        QTest::addColumn<qreal>("radius");
+        QTest::addColumn<bool>("cornerCut");
+        QTest::newRow("circle") << qreal(50) << true;
+        QTest::newRow("rounded square") << qreal(10) << false;
+    }
+
+    void roundCoverIsTheCoverCutRound()
+    {
+        QFETCH(qreal, radius);
+        QFETCH(bool, cornerCut);
+        const QImage round = Ui::roundCover(filled(QSize(300, 200), QColor(0x20, 0x80, 0xC0)), QSize(100, 100), radius);
         QCOMPARE(round.size(), QSize(100, 100));
         QCOMPARE(round.pixelColor(50, 50), QColor(0x20, 0x80, 0xC0));
-        QCOMPARE(round.pixelColor(2, 2).alpha(), 0);
-        QCOMPARE(round.pixelColor(97, 97).alpha(), 0);
+        QCOMPARE(round.pixelColor(0, 0).alpha(), 0);
+        QCOMPARE(round.pixelColor(99, 99).alpha(), 0);
+        // 10 px in from a corner along the diagonal: outside a circle, inside a square with small corners.
+        QCOMPARE(round.pixelColor(10, 10).alpha(), cornerCut ? 0 : 255);
         int partial = 0;
         for (int x = 0; x < 50; ++x) {
-            const int alpha = round.pixelColor(x, 50).alpha();
+            const int alpha = round.pixelColor(x, x).alpha();
             partial += alpha > 0 && alpha < 255;
         }
-        QVERIFY2(partial >= 1, "the rim is smoothed");
-        QCOMPARE(Ui::roundCover(QImage(), 40).pixelColor(20, 20).alpha(), 0);
+        QVERIFY2(partial >= 1, "the edge is smoothed");
+        QCOMPARE(Ui::roundCover(QImage(), QSize(40, 40), 20).pixelColor(20, 20).alpha(), 0);
     }
 
     void discGlowRingsTheDiscInTheAccent()

@@ -1,6 +1,11 @@
 // The updater against a real server on 127.0.0.1: version comparison, the check and its bad answers, the
-// streamed download with progress and MD5 verification, cancelling, and starting a verified installer.
+// streamed download with progress and MD5 verification, its cap and the private directory it goes to, cancelling,
+// starts that cannot happen, and starting a verified installer.
 #include "update/appupdater.h"
+#include "net/requestlimits.h"
+#include "platform/installerlauncher.h"
+#include "eventloopwatch.h"
+#include "filesizelimit.h"
 #include "jsonliteral.h"
 #include "servicefixture.h"
 
@@ -65,15 +70,22 @@ private Q_SLOTS:
     void initTestCase()
     {
         QVERIFY(m_service.start());
-        m_tempDir = m_service.environment->root() + QStringLiteral("/tmp");
+        m_sharedTempDir = m_service.environment->root() + QStringLiteral("/tmp");
+        m_tempDir = m_service.environment->root() + QStringLiteral("/xdg-cache/KorvelMusic-update");
     }
     void init()
     {
         m_service.reset();
-        QDir(m_tempDir).removeRecursively();
+        for (const QString &directory : { m_tempDir, m_sharedTempDir }) {
+            QFile::remove(directory); // a link left by a case
+            QDir(directory).removeRecursively();
+        }
         QVERIFY(QDir().mkpath(m_tempDir));
-        qputenv("TMPDIR", m_tempDir.toUtf8());
+        QVERIFY(QDir().mkpath(m_sharedTempDir));
+        qputenv("TMPDIR", m_sharedTempDir.toUtf8());
     }
+    // Nothing of an installer ever lands in the shared temporary directory.
+    void cleanup() { QVERIFY(QDir(m_sharedTempDir).isEmpty()); }
 
     void compareVersions_data()
     {
@@ -276,26 +288,31 @@ private Q_SLOTS:
         QVERIFY(QDir(m_tempDir).isEmpty());
     }
 
-    void downloadThatCannotStartDoesNothing_data()
+    void downloadThatCannotStartSaysWhy_data()
     {
         QTest::addColumn<QString>("version");
         QTest::addColumn<QString>("url");
+        QTest::addColumn<QString>("reason");
+        const QString invalidName = QStringLiteral("Invalid installer name");
         QTest::newRow("no download URL") << "0.6.0"
-                                         << "";
+                                         << ""
+                                         << "No download URL";
         QTest::newRow("parent directory") << "../../escaped"
-                                          << "installer";
+                                          << "installer" << invalidName;
         QTest::newRow("bare parent") << ".."
-                                     << "installer";
+                                     << "installer" << invalidName;
         QTest::newRow("slash") << "0.6/evil"
-                               << "installer";
+                               << "installer" << invalidName;
         QTest::newRow("backslash") << "0.6\\evil"
-                                   << "installer";
+                                   << "installer" << invalidName;
     }
 
-    void downloadThatCannotStartDoesNothing()
+    // A start that does not happen is a failure the dialog can show, never a download that seems to run.
+    void downloadThatCannotStartSaysWhy()
     {
         QFETCH(QString, version);
         QFETCH(QString, url);
+        QFETCH(QString, reason);
         m_server.setResponse(installerPath, TestHttpResponse::json(installerBytes()));
         AppUpdater updater;
         checkWith(updater, version, url.isEmpty() ? url : m_server.url(installerPath), md5Of(installerBytes()));
@@ -304,8 +321,10 @@ private Q_SLOTS:
         if (!url.isEmpty())
             QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("^Refusing an installer name")));
         updater.downloadUpdate();
+        QCOMPARE(spies.failed.count(), 1);
+        QCOMPARE(spies.failed.at(0).at(0).toString(), reason);
         QTest::qWait(200);
-        QCOMPARE(spies.total(), 0);
+        QCOMPARE(spies.total(), 1);
         QVERIFY(!updater.downloading());
         QCOMPARE(m_server.requests().size(), 0);
         QVERIFY(QDir(m_tempDir).isEmpty());
@@ -389,12 +408,14 @@ private Q_SLOTS:
         checkWith(updater, QStringLiteral("0.6.0"), m_server.url(installerPath), md5Of(script));
         DownloadSpies spies(updater);
 
-        updater.installUpdate(); // nothing downloaded yet: nothing to start
-        QCOMPARE(spies.total(), 0);
+        updater.installUpdate(); // nothing downloaded yet: nothing to start, and it says so
+        QCOMPARE(spies.failed.count(), 1);
+        QCOMPARE(spies.failed.at(0).at(0).toString(), QStringLiteral("Installer file not found"));
         updater.downloadUpdate();
-        updater.installUpdate(); // still downloading, not yet verified
+        updater.installUpdate(); // still downloading, not yet verified: the download reports
         QCOMPARE(spies.installStarted.count(), 0);
         QVERIFY(spies.finished.wait());
+        spies.failed.clear();
 
         const QString installer = m_tempDir + QStringLiteral("/KorvelMusic_0.6.0_setup.exe");
         updater.installUpdate();
@@ -416,12 +437,9 @@ private Q_SLOTS:
 
     void missingInstallerIsReported()
     {
-        m_server.setResponse(installerPath, TestHttpResponse::json(installerBytes()));
         AppUpdater updater;
-        checkWith(updater, QStringLiteral("0.6.0"), m_server.url(installerPath), md5Of(installerBytes()));
         DownloadSpies spies(updater);
-        updater.downloadUpdate();
-        QVERIFY(spies.finished.wait());
+        QVERIFY(downloadVerified(updater, installerBytes()));
         QVERIFY(QFile::remove(m_tempDir + QStringLiteral("/KorvelMusic_0.6.0_setup.exe")));
         updater.installUpdate();
         QCOMPARE(spies.failed.count(), 1);
@@ -429,7 +447,184 @@ private Q_SLOTS:
         QCOMPARE(spies.installStarted.count(), 0);
     }
 
+    void installWithoutAVerifiedInstallerSaysNotFound_data()
+    {
+        QTest::addColumn<bool>("succeedFirst");
+        QTest::addColumn<bool>("cancel");
+        QTest::newRow("after a failed download") << false << false;
+        QTest::newRow("after a cancelled download") << false << true;
+        QTest::newRow("after a failed download that replaced a good one") << true << false;
+    }
+
+    void installWithoutAVerifiedInstallerSaysNotFound()
+    {
+        QFETCH(bool, succeedFirst);
+        QFETCH(bool, cancel);
+        TestHttpResponse installer = TestHttpResponse::json(installerBytes());
+        installer.bytesPerSecond = cancel ? 16 * 1024 : 0;
+        m_server.setResponse(installerPath, installer);
+        AppUpdater updater;
+        checkWith(updater, QStringLiteral("0.6.0"), m_server.url(installerPath), md5Of(installerBytes()));
+        DownloadSpies spies(updater);
+        if (succeedFirst) {
+            updater.downloadUpdate();
+            QVERIFY(spies.finished.wait());
+        }
+        if (!cancel)
+            m_server.setResponse(installerPath, TestHttpResponse::json("gone", 404));
+        updater.downloadUpdate();
+        if (cancel) {
+            QTRY_VERIFY(updater.downloadProgress() > 0);
+            updater.cancelDownload();
+        } else {
+            QVERIFY(spies.failed.wait());
+        }
+        spies.failed.clear();
+
+        updater.installUpdate();
+        QCOMPARE(spies.failed.count(), 1);
+        QCOMPARE(spies.failed.at(0).at(0).toString(), QStringLiteral("Installer file not found"));
+        QCOMPARE(spies.installStarted.count(), 0);
+    }
+
+    // The check right before the start catches an installer that changed on disk after it was verified.
+    void installerChangedAfterVerificationIsNotStarted()
+    {
+        const QString ranFile = m_service.environment->root() + QStringLiteral("/installer-ran");
+        QFile::remove(ranFile);
+        qputenv("KORVEL_TEST_INSTALLER_RAN", ranFile.toUtf8());
+        const QByteArray script = "#!/bin/sh\ntouch \"$KORVEL_TEST_INSTALLER_RAN\"\n";
+        AppUpdater updater;
+        DownloadSpies spies(updater);
+        QVERIFY(downloadVerified(updater, script));
+
+        const QString installer = m_tempDir + QStringLiteral("/KorvelMusic_0.6.0_setup.exe");
+        QFile changed(installer);
+        QVERIFY(changed.open(QIODevice::WriteOnly | QIODevice::Append));
+        changed.write("touch \"$KORVEL_TEST_INSTALLER_RAN.changed\"\n");
+        changed.close();
+        updater.installUpdate();
+        QCOMPARE(spies.installStarted.count(), 0);
+        QCOMPARE(spies.failed.count(), 1);
+        QCOMPARE(spies.failed.at(0).at(0).toString(), QStringLiteral("MD5 checksum mismatch"));
+        QVERIFY(!QFile::exists(installer));
+        updater.installUpdate(); // and nothing is left to start
+        QCOMPARE(spies.failed.at(1).at(0).toString(), QStringLiteral("Installer file not found"));
+        QTest::qWait(300);
+        QVERIFY(!QFile::exists(ranFile));
+    }
+
+    void installerDirectoryIsPrivate_data()
+    {
+        QTest::addColumn<QString>("prepared");
+        QTest::newRow("created by the download") << "";
+        QTest::newRow("left open to everyone") << "open";
+    }
+
+    void installerDirectoryIsPrivate()
+    {
+        QFETCH(QString, prepared);
+        QDir(m_tempDir).removeRecursively();
+        if (prepared == QLatin1String("open")) {
+            QVERIFY(QDir().mkpath(m_tempDir));
+            QVERIFY(QFile::setPermissions(m_tempDir, QFileDevice::Permissions(0x7777)));
+        }
+        AppUpdater updater;
+        DownloadSpies spies(updater);
+        QVERIFY(downloadVerified(updater, installerBytes()));
+
+        QString error;
+        QCOMPARE(Platform::installerDirectory(&error), m_tempDir);
+        const QFileDevice::Permissions everyoneElse = QFileDevice::ReadGroup | QFileDevice::WriteGroup
+            | QFileDevice::ExeGroup | QFileDevice::ReadOther | QFileDevice::WriteOther | QFileDevice::ExeOther;
+        QCOMPARE(QFile::permissions(m_tempDir) & everyoneElse, QFileDevice::Permissions());
+        QVERIFY(QFile::permissions(m_tempDir) & QFileDevice::ExeOwner);
+        const QString installer = m_tempDir + QStringLiteral("/KorvelMusic_0.6.0_setup.exe");
+        QVERIFY(QFile::exists(installer));
+        QCOMPARE(QFile::permissions(installer) & everyoneElse, QFileDevice::Permissions());
+    }
+
+    // A link standing at the directory's name could send the installer anywhere; the download does not start.
+    void linkAtTheInstallerDirectoryIsRefused()
+    {
+        QDir(m_tempDir).removeRecursively();
+        const QString elsewhere = m_service.environment->root() + QStringLiteral("/elsewhere");
+        QVERIFY(QDir().mkpath(elsewhere));
+        QVERIFY(QFile::link(elsewhere, m_tempDir));
+        m_server.setResponse(installerPath, TestHttpResponse::json(installerBytes()));
+        AppUpdater updater;
+        checkWith(updater, QStringLiteral("0.6.0"), m_server.url(installerPath), md5Of(installerBytes()));
+        m_server.clearRequests();
+        DownloadSpies spies(updater);
+        updater.downloadUpdate();
+        QCOMPARE(spies.failed.count(), 1);
+        QVERIFY(spies.failed.at(0).at(0).toString().startsWith(QLatin1String("Cannot write to temp file: ")));
+        QVERIFY(!updater.downloading());
+        QCOMPARE(m_server.requests().size(), 0);
+        QVERIFY(QDir(elsewhere).isEmpty());
+        QVERIFY(QFile::remove(m_tempDir));
+    }
+
+    void installerDownloadIsCapped_data()
+    {
+        QTest::addColumn<TestHttpResponse>("answer");
+        TestHttpResponse announced = TestHttpResponse::json(installerBytes());
+        announced.declaredLength = Net::installerLimits.maxBytes + 1;
+        QTest::newRow("announces more than the cap") << announced;
+        TestHttpResponse endless;
+        endless.endless = true;
+        endless.contentType = "application/octet-stream";
+        QTest::newRow("endless, no length") << endless;
+    }
+
+    // The download stops at its cap, leaves no file, and the event loop keeps turning while it is written.
+    void installerDownloadIsCapped()
+    {
+        QFETCH(TestHttpResponse, answer);
+        m_server.setResponse(installerPath, answer);
+        AppUpdater updater;
+        checkWith(updater, QStringLiteral("0.6.0"), m_server.url(installerPath), md5Of(installerBytes()));
+        DownloadSpies spies(updater);
+        const EventLoopWatch loop;
+        updater.downloadUpdate();
+        QVERIFY(spies.failed.wait(60000));
+        const qint64 longestGap = loop.longestGapMs();
+        QCOMPARE(spies.failed.at(0).at(0).toString(), QStringLiteral("Answer too large"));
+        QCOMPARE(spies.finished.count(), 0);
+        QVERIFY(!updater.downloading());
+        QVERIFY(QDir(m_tempDir).isEmpty());
+        QVERIFY2(longestGap < 250, qPrintable(QString::number(longestGap)));
+    }
+
+    void fullDiskFailsTheDownload()
+    {
+        const QByteArray bytes = installerBytes(1024 * 1024);
+        m_server.setResponse(installerPath, TestHttpResponse::json(bytes));
+        AppUpdater updater;
+        checkWith(updater, QStringLiteral("0.6.0"), m_server.url(installerPath), md5Of(bytes));
+        DownloadSpies spies(updater);
+        {
+            const FileSizeLimit fullDisk(256 * 1024);
+            updater.downloadUpdate();
+            QVERIFY(spies.failed.wait());
+        }
+        QVERIFY2(spies.failed.at(0).at(0).toString().startsWith(QLatin1String("Cannot write to temp file: ")),
+            qPrintable(spies.failed.at(0).at(0).toString()));
+        QVERIFY(!updater.downloading());
+        QVERIFY(QDir(m_tempDir).isEmpty());
+    }
+
 private:
+    // Serves the installer, checks, downloads it and waits until it is verified.
+    bool downloadVerified(AppUpdater &updater, const QByteArray &installer)
+    {
+        m_server.setResponse(installerPath, TestHttpResponse::json(installer));
+        checkWith(updater, QStringLiteral("0.6.0"), m_server.url(installerPath), md5Of(installer));
+        QSignalSpy finished(&updater, &AppUpdater::downloadFinished);
+        updater.downloadUpdate();
+        return finished.wait();
+    }
+
     // Runs a check whose answer names this version, installer URL and MD5.
     void checkWith(AppUpdater &updater, const QString &version, const QString &url, const QString &md5)
     {
@@ -446,7 +641,8 @@ private:
 
     ServiceFixture m_service;
     TestHttpServer &m_server = m_service.server;
-    QString m_tempDir;
+    QString m_tempDir; // where installers go: the user's private directory
+    QString m_sharedTempDir; // TMPDIR
 };
 
 QTEST_GUILESS_MAIN(TestAppUpdater)

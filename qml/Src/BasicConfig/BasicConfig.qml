@@ -23,6 +23,8 @@ QtObject {
     signal notice_error(string errormessages)
     signal notice_success(string messages)
     signal songAdded(string songname)
+    // Any document asks the main window to open its login popup.
+    signal loginRequested()
 
     function openPlaylistDetail(id, name, cover, intro) {
         playlistDetailId = id

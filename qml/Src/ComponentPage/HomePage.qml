@@ -1,8 +1,223 @@
-// The home page; shows its title until its content is built.
+// The home page: the banner that plays the hot list, the featured playlists with their refresh, the hot-song grid.
 import QtQuick
+import QtQuick.Controls
+import "qrc:/Src/BasicConfig"
+import "qrc:/Src/Bottompage"
 
-CentredNotice {
+Item {
+    id: page
+
     objectName: "HomePage"
     anchors.fill: parent
-    text: qsTr("Vela精选")
+
+    property var catalogue: typeof recommendation !== "undefined" && recommendation ? recommendation : null
+    readonly property var hotSongs: catalogue ? catalogue.topSongsQml : []
+    readonly property var playlists: catalogue ? catalogue.topPlaylistsQml : []
+    readonly property alias actions: actions
+    readonly property alias scroller: scroller
+    readonly property alias playlistGrid: playlistGrid
+    readonly property alias refreshFade: refreshFade
+    // Covers start loading only after the window has shown its first frame, so that a catalogue answering fast
+    // never holds that frame up.
+    property bool coversShown: false
+
+    function playHotSongs() {
+        actions.playAll(hotSongs, "正在播放热门推荐")
+    }
+
+    function refreshPlaylists() {
+        if (!catalogue)
+            return
+        refreshFade.restart()
+        catalogue.refreshTopPlaylists()
+    }
+
+    SongActions {
+        id: actions
+    }
+
+    Connections {
+        target: page.Window.window
+        enabled: !page.coversShown
+        // Emitted on this thread as each frame is prepared: the second one comes after the first was shown.
+        property int preparedFrames: 0
+        function onAfterAnimating() {
+            if (++preparedFrames >= 2)
+                page.coversShown = true
+        }
+    }
+
+    Flickable {
+        id: scroller
+        anchors.fill: parent
+        clip: true
+        contentWidth: width
+        contentHeight: content.height
+        boundsBehavior: Flickable.StopAtBounds
+        ScrollBar.vertical: PageScrollBar {}
+
+        Column {
+            id: content
+            x: page.width * 0.04
+            width: page.width * 0.92
+            spacing: 30
+
+            Item { width: 1; height: 5 }
+
+            Rectangle {
+                id: banner
+                width: parent.width
+                height: 180
+                radius: 16
+                clip: true
+                gradient: Gradient {
+                    orientation: Gradient.Horizontal
+                    GradientStop { position: 0.0; color: "#1a1a2e" }
+                    GradientStop { position: 0.5; color: "#16213e" }
+                    GradientStop { position: 1.0; color: "#0f3460" }
+                }
+
+                Column {
+                    x: 30
+                    anchors.verticalCenter: parent.verticalCenter
+                    spacing: 10
+
+                    Text {
+                        text: "每日推荐"
+                        font.family: "黑体"
+                        font.pixelSize: 11
+                        font.bold: true
+                        color: "#aaaacc"
+                    }
+                    Text {
+                        text: "发现你的专属旋律"
+                        font.family: "黑体"
+                        font.pixelSize: 26
+                        font.bold: true
+                        color: "#ffffff"
+                    }
+                    Text {
+                        width: 300
+                        text: "精选音乐，为你的每一个时刻匹配最完美的声音"
+                        font.family: "黑体"
+                        font.pixelSize: 12
+                        color: "#aaaacc"
+                        wrapMode: Text.WordWrap
+                    }
+                    PillButton {
+                        objectName: "bannerPlayButton"
+                        width: 100
+                        height: 34
+                        visible: !actions.togetherMode
+                        text: "▶ 立即播放"
+                        fontSize: 13
+                        bold: true
+                        onTapped: page.playHotSongs()
+                    }
+                }
+            }
+
+            Column {
+                width: parent.width
+                spacing: AppTheme.spacingMedium
+
+                Row {
+                    spacing: 10
+
+                    Text {
+                        anchors.verticalCenter: parent.verticalCenter
+                        text: "↑ 精选歌单"
+                        font.family: "黑体"
+                        font.pixelSize: 18
+                        font.bold: true
+                        color: AppTheme.textPrimary
+                    }
+                    Item { width: 10; height: 1 }
+                    CircleButton {
+                        id: refreshButton
+                        objectName: "refreshPlaylistsButton"
+                        width: 30
+                        height: 30
+                        anchors.verticalCenter: parent.verticalCenter
+                        glyph: "qrc:/image/shuaxin.png"
+                        glyphSize: 14
+                        glyphColor: AppTheme.iconDefault
+                        hoverColor: AppTheme.iconButtonHover
+                        onTapped: page.refreshPlaylists()
+
+                        NumberAnimation {
+                            target: refreshButton
+                            property: "glyphRotation"
+                            from: 0
+                            to: 360
+                            duration: 600
+                            loops: Animation.Infinite
+                            running: refreshFade.running
+                            onStopped: refreshButton.glyphRotation = 0
+                        }
+                    }
+                }
+
+                Grid {
+                    id: playlistGrid
+                    width: parent.width
+                    columns: 2
+
+                    SequentialAnimation {
+                        id: refreshFade
+                        NumberAnimation {
+                            target: playlistGrid; property: "opacity"; to: 0; duration: 150; easing.type: Easing.InCubic
+                        }
+                        NumberAnimation {
+                            target: playlistGrid; property: "opacity"; to: 1; duration: 300; easing.type: Easing.OutCubic
+                        }
+                    }
+
+                    Repeater {
+                        model: page.playlists
+                        delegate: PlaylistCard {
+                            coverShown: page.coversShown
+                            width: playlistGrid.width / 2
+                            height: 100
+                            onClicked: BasicConfig.openPlaylistDetail(modelData.global_collection_id,
+                                                                      modelData.specialname, modelData.imgurl,
+                                                                      modelData.intro)
+                        }
+                    }
+                }
+            }
+
+            Column {
+                width: parent.width
+                spacing: AppTheme.spacingMedium
+
+                Text {
+                    text: "✦ 热门推荐"
+                    font.family: "黑体"
+                    font.pixelSize: 18
+                    font.bold: true
+                    color: AppTheme.textPrimary
+                }
+
+                Grid {
+                    id: songGrid
+                    width: parent.width
+                    columns: 6
+
+                    Repeater {
+                        model: page.hotSongs
+                        delegate: HotSongCard {
+                            coverShown: page.coversShown
+                            width: songGrid.width / 6
+                            height: width + 50
+                            currentSonghash: actions.currentSonghash
+                            onClicked: actions.pick(modelData)
+                        }
+                    }
+                }
+            }
+
+            Item { width: 1; height: 20 }
+        }
+    }
 }

@@ -27,8 +27,8 @@ Rectangle {
 
         property alias glyph: buttonIcon.source
         property int glyphSize: 16
-        property color glyphColor: "#FFFFFF"
-        property color hoverGlyphColor: "#FFFFFF"
+        property color glyphColor: AppTheme.iconDefault
+        property color hoverGlyphColor: glyphColor
         readonly property bool hovered: buttonMouse.containsMouse
 
         signal tapped()
@@ -41,6 +41,7 @@ Rectangle {
 
         TintedIcon {
             id: buttonIcon
+            objectName: "glyph"
             anchors.centerIn: parent
             width: roundButton.glyphSize
             height: roundButton.glyphSize
@@ -120,6 +121,7 @@ Rectangle {
         }
 
         RoundButton {
+            objectName: "refreshButton"
             width: 34
             height: 34
             anchors.verticalCenter: parent.verticalCenter
@@ -153,11 +155,12 @@ Rectangle {
                 color: AppTheme.iconSearch
             }
             TextField {
+                objectName: "queueFilterField"
                 anchors.verticalCenter: parent.verticalCenter
                 width: parent.width - 14 - parent.spacing
                 placeholderText: "搜索播放列表"
-                placeholderTextColor: "#666666"
-                color: "#FFFFFF"
+                placeholderTextColor: AppTheme.textPlaceholder
+                color: AppTheme.textPrimary
                 font.family: "黑体"
                 font.pixelSize: 13
                 leftPadding: 0

@@ -1,9 +1,168 @@
-// The playlist detail page; shows its title until its content is built.
+// The playlist detail page: cover, name and introduction of the playlist BasicConfig names, play-all and its tracks.
+// The shared track list may still hold another playlist's tracks: until it holds this one's, the page shows it as
+// loading and offers nothing to play.
 import QtQuick
+import QtQuick.Controls
 import "qrc:/Src/BasicConfig"
+import "qrc:/Src/Bottompage"
 
-CentredNotice {
+Item {
+    id: page
+
     objectName: "PlaylistDetailPage"
     anchors.fill: parent
-    text: BasicConfig.playlistDetailName !== "" ? BasicConfig.playlistDetailName : qsTr("歌单详情")
+
+    property var catalogue: typeof recommendation !== "undefined" && recommendation ? recommendation : null
+    readonly property string playlistId: BasicConfig.playlistDetailId
+    readonly property bool tracksReady: catalogue !== null && playlistId !== ""
+                                        && catalogue.playlistTracksId === playlistId
+    readonly property var tracks: tracksReady ? catalogue.playlistTracksQml : []
+    property bool failed: false
+    // The playlist this page has asked for: creation and the first value of playlistId must not ask twice.
+    property string requestedId: ""
+    readonly property alias actions: actions
+    readonly property alias trackList: trackList
+
+    function fetchTracks() {
+        if (!catalogue || playlistId === "" || playlistId === requestedId)
+            return
+        failed = false
+        requestedId = playlistId
+        catalogue.fetchPlaylistTracks(playlistId)
+    }
+
+    function playAll() {
+        if (tracksReady)
+            actions.playAll(tracks, "正在播放: " + BasicConfig.playlistDetailName)
+    }
+
+    Component.onCompleted: fetchTracks()
+    onPlaylistIdChanged: fetchTracks()
+
+    Connections {
+        target: page.catalogue
+        function onPlaylistTracksFailed(globalCollectionId) {
+            if (globalCollectionId === page.playlistId)
+                page.failed = true
+        }
+    }
+
+    SongActions {
+        id: actions
+    }
+
+    Item {
+        id: header
+        width: parent.width
+        height: 150
+
+        Row {
+            anchors.fill: parent
+            anchors.leftMargin: 20
+            anchors.rightMargin: 30
+            anchors.topMargin: 10
+            spacing: 15
+
+            CircleButton {
+                objectName: "backButton"
+                width: 36
+                height: 36
+                anchors.verticalCenter: parent.verticalCenter
+                glyph: "qrc:/image/left_line.png"
+                glyphSize: 18
+                glyphColor: AppTheme.textPrimary
+                hoverColor: AppTheme.bgCard
+                onTapped: BasicConfig.goBack()
+            }
+
+            RoundCover {
+                width: 110
+                height: 110
+                anchors.verticalCenter: parent.verticalCenter
+                radius: 12
+                source: BasicConfig.playlistDetailCover
+                sourceSize: Qt.size(220, 220)
+            }
+
+            Column {
+                width: parent.width - 211
+                anchors.verticalCenter: parent.verticalCenter
+                spacing: 8
+
+                Text {
+                    objectName: "playlistName"
+                    width: parent.width
+                    text: BasicConfig.playlistDetailName
+                    font.family: "黑体"
+                    font.pixelSize: 20
+                    font.bold: true
+                    color: AppTheme.textPrimary
+                    elide: Text.ElideRight
+                }
+                Text {
+                    width: parent.width
+                    height: 40
+                    text: BasicConfig.playlistDetailIntro
+                    font.family: "黑体"
+                    font.pixelSize: 12
+                    color: AppTheme.textMuted
+                    wrapMode: Text.WordWrap
+                    maximumLineCount: 2
+                    elide: Text.ElideRight
+                }
+                PillButton {
+                    objectName: "playAllButton"
+                    width: 100
+                    height: 32
+                    visible: !actions.togetherMode
+                    enabled: page.tracks.length > 0
+                    text: "▶ 播放全部"
+                    fontSize: 12
+                    bold: true
+                    onTapped: page.playAll()
+                }
+            }
+        }
+    }
+
+    Rectangle {
+        anchors.top: header.bottom
+        anchors.horizontalCenter: parent.horizontalCenter
+        width: parent.width - 60
+        height: 1
+        color: AppTheme.bgNavHover
+    }
+
+    ListView {
+        id: trackList
+        anchors.fill: parent
+        anchors.topMargin: 170
+        clip: true
+        spacing: 2
+        boundsBehavior: Flickable.StopAtBounds
+        model: page.tracks
+        ScrollBar.vertical: PageScrollBar {}
+        footer: Item { width: 1; height: 20 }
+
+        delegate: TrackRow {
+            x: 30
+            width: trackList.width - 60
+            currentSonghash: actions.currentSonghash
+            togetherMode: actions.togetherMode
+            onPlayNowTapped: actions.playNow(modelData)
+            onPlayNextTapped: actions.playNext(modelData)
+            onAddToRoomTapped: actions.addToRoom(modelData)
+        }
+    }
+
+    Text {
+        objectName: "tracksNotice"
+        anchors.horizontalCenter: parent.horizontalCenter
+        y: 170 + 40
+        visible: !page.tracksReady || page.tracks.length === 0
+        text: page.failed ? "歌单加载失败" : (page.tracksReady ? "歌单暂无歌曲" : "正在加载歌单...")
+        font.family: "黑体"
+        font.pixelSize: 13
+        color: AppTheme.textMuted
+    }
 }

@@ -1,8 +1,109 @@
-// The search results page; shows its title until its content is built.
+// The search results page: the keyword with the hit count, four tabs and the swiping pages behind them; the first
+// page runs the search and lists the songs.
 import QtQuick
+import QtQuick.Controls
+import "qrc:/Src/BasicConfig"
 
-CentredNotice {
+Item {
+    id: page
+
     objectName: "SearchresultPage"
     anchors.fill: parent
-    text: qsTr("搜索结果")
+
+    property var search: typeof complexsearch !== "undefined" && complexsearch ? complexsearch : null
+    readonly property string keyword: BasicConfig.searchKeyword
+    readonly property var tabNames: ["综合", "单曲", "专辑", "歌词"]
+    readonly property alias currentTab: pages.currentIndex
+    readonly property alias pages: pages
+    readonly property alias complexPage: complexPage
+
+    Row {
+        id: heading
+        x: page.width * 0.03
+        y: 20
+        spacing: 10
+
+        Text {
+            id: keywordLabel
+            objectName: "keywordLabel"
+            // A very long keyword must leave room for the count.
+            width: Math.min(implicitWidth, page.width * 0.55)
+            text: page.keyword
+            font.family: "黑体"
+            font.pixelSize: 23
+            font.bold: true
+            color: AppTheme.textPrimary
+            elide: Text.ElideRight
+        }
+        Text {
+            objectName: "hitCount"
+            anchors.baseline: keywordLabel.baseline
+            text: "的相关搜索如下，找到" + (page.search ? page.search.total : 0) + "首单曲"
+            font.family: "黑体"
+            font.pixelSize: 14
+            font.bold: true
+            color: AppTheme.textSearchKeyword
+        }
+    }
+
+    Row {
+        id: tabs
+        anchors.left: heading.left
+        anchors.top: heading.bottom
+        anchors.topMargin: 25
+        spacing: 10
+
+        Repeater {
+            model: page.tabNames
+            delegate: Item {
+                id: tab
+                required property string modelData
+                required property int index
+                readonly property bool selected: pages.currentIndex === index
+                objectName: "tab" + index
+                width: 50
+                height: 20
+
+                Text {
+                    id: tabLabel
+                    anchors.horizontalCenter: parent.horizontalCenter
+                    text: tab.modelData
+                    font.family: "黑体"
+                    font.pixelSize: 18
+                    color: tab.selected ? AppTheme.textPrimary : AppTheme.textSecondary
+                }
+                Rectangle {
+                    anchors.horizontalCenter: parent.horizontalCenter
+                    anchors.top: tabLabel.bottom
+                    anchors.topMargin: 5
+                    width: 40
+                    height: 2
+                    color: AppTheme.accent
+                    visible: tab.selected
+                }
+                MouseArea {
+                    anchors.fill: parent
+                    cursorShape: Qt.PointingHandCursor
+                    onClicked: pages.currentIndex = tab.index
+                }
+            }
+        }
+    }
+
+    SwipeView {
+        id: pages
+        anchors.top: tabs.bottom
+        anchors.topMargin: 15
+        anchors.left: parent.left
+        anchors.right: parent.right
+        anchors.bottom: parent.bottom
+        clip: true
+
+        ComplexPage {
+            id: complexPage
+        }
+        Danqv {}
+        AlbumPage {}
+        LyricPage {}
+    }
 }

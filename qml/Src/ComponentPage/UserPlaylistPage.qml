@@ -1,8 +1,785 @@
-// The page of the user's own playlists; shows its title until its content is built.
+// The page of the user's own playlists: the playlists page by page and, after a tap on one, its songs page by page
+// with a filter and the song actions. Each list shows its cache file first and then the fresh answer; a guest is
+// asked to log in.
 import QtQuick
+import QtQuick.Controls
+import "qrc:/Src/BasicConfig"
+import "qrc:/Src/Bottompage"
+import "UserPlaylistLogic.js" as Logic
 
-CentredNotice {
+Item {
+    id: page
+
     objectName: "UserPlaylistPage"
-    anchors.fill: parent
-    text: qsTr("我的歌单")
+
+    property var account: typeof userManager !== "undefined" && userManager ? userManager : null
+    property var queue: typeof playlistmanager !== "undefined" && playlistmanager ? playlistmanager : null
+    property var room: typeof websocket !== "undefined" && websocket ? websocket : null
+    readonly property bool loggedIn: account !== null && account.isLoggedIn
+    readonly property bool togetherMode: queue !== null && queue.type === 1
+
+    property var playlists: []
+    property var currentSongs: []
+    property string currentListName: ""
+    property string currentListId: ""
+    property int currentListCount: 0
+    property string viewState: "list"
+    property int playlistPage: 1
+    readonly property int playlistPageSize: Logic.playlistPageSize
+    property bool hasMorePlaylists: true
+    property bool isLoadingPlaylists: false
+    property bool isLoadingMorePlaylists: false
+    property int detailPage: 1
+    readonly property int detailPageSize: Logic.songPageSize
+    property bool hasMoreSongs: true
+    property bool isLoadingDetail: false
+    property bool isLoadingMoreSongs: false
+    property string searchKeyword: ""
+    readonly property var filteredSongs: Logic.filterSongs(currentSongs, searchKeyword)
+    readonly property bool filtering: searchKeyword.trim() !== ""
+    // A page of the list is on its way: one request per list at a time, so answers arrive in the order asked.
+    property bool playlistRequestPending: false
+    property bool songRequestPending: false
+
+    readonly property alias playlistView: playlistView
+    readonly property alias songView: songView
+    readonly property alias songList: songList
+    readonly property alias filterField: filterField
+    readonly property alias playAllButton: playAllButton
+
+    function loadPlaylists() {
+        const cached = Logic.playlistsOf(account.loadCachedPlaylists())
+        if (cached.length > 0)
+            playlists = cached
+        isLoadingPlaylists = playlists.length === 0
+        requestPlaylists(1)
+    }
+
+    function requestPlaylists(pageNumber) {
+        playlistPage = pageNumber
+        playlistRequestPending = true
+        account.fetchUserPlaylist(pageNumber, playlistPageSize)
+    }
+
+    function playlistsReceived(data) {
+        if (!loggedIn)
+            return
+        const received = Logic.playlistsOf(data)
+        playlistRequestPending = false
+        isLoadingPlaylists = false
+        isLoadingMorePlaylists = false
+        playlists = playlistPage === 1 ? received : playlists.concat(received)
+        hasMorePlaylists = received.length >= playlistPageSize
+        Qt.callLater(loadMorePlaylistsIfNeeded)
+    }
+
+    // Also when the list does not fill the view: then no scrolling would ever ask for the rest.
+    function loadMorePlaylistsIfNeeded() {
+        if (!loggedIn || playlistRequestPending || !hasMorePlaylists || viewState !== "list")
+            return
+        if (!Logic.nearEnd(playlistView.contentY, playlistView.contentHeight, playlistView.height))
+            return
+        isLoadingMorePlaylists = true
+        requestPlaylists(playlistPage + 1)
+    }
+
+    function openPlaylist(playlist) {
+        const id = playlist.global_collection_id ? String(playlist.global_collection_id) : ""
+        if (!account || id === "")
+            return
+        resetTimer.stop()
+        currentListId = id
+        currentListName = playlist.name ? playlist.name : "歌单"
+        currentListCount = playlist.count ? Number(playlist.count) : 0
+        detailPage = 1
+        hasMoreSongs = true
+        isLoadingMoreSongs = false
+        // Songs of another playlist never show under this one's name.
+        currentSongs = []
+        const cached = Logic.songsOf(account.loadCachedPlaylistDetail(id))
+        if (cached.songs.length > 0) {
+            currentListCount = cached.count
+            currentSongs = cached.songs
+        }
+        isLoadingDetail = currentSongs.length === 0
+        viewState = "detail"
+        requestSongs(1)
+    }
+
+    function requestSongs(pageNumber) {
+        detailPage = pageNumber
+        songRequestPending = true
+        account.fetchPlaylistDetail(currentListId, pageNumber, detailPageSize)
+    }
+
+    // Only the page last asked for of the open playlist: an answer for a playlist the user has left is dropped.
+    function songsReceived(id, pageNumber, data) {
+        if (!loggedIn || id !== currentListId || pageNumber !== detailPage)
+            return
+        const received = Logic.songsOf(data)
+        songRequestPending = false
+        isLoadingDetail = false
+        isLoadingMoreSongs = false
+        currentListCount = received.count
+        currentSongs = detailPage === 1 ? received.songs : currentSongs.concat(received.songs)
+        hasMoreSongs = received.songs.length >= detailPageSize && currentSongs.length < currentListCount
+        Qt.callLater(loadMoreSongsIfNeeded)
+    }
+
+    function loadMoreSongsIfNeeded() {
+        if (!loggedIn || songRequestPending || !hasMoreSongs || viewState !== "detail" || currentListId === "")
+            return
+        if (!Logic.nearEnd(songList.contentY, songList.contentHeight, songList.height))
+            return
+        isLoadingMoreSongs = true
+        requestSongs(detailPage + 1)
+    }
+
+    function goBackToPlaylists() {
+        viewState = "list"
+        searchKeyword = ""
+        filterField.clear()
+        resetTimer.restart()
+    }
+
+    function forgetOpenPlaylist() {
+        currentSongs = []
+        currentListId = ""
+        detailPage = 1
+        hasMoreSongs = true
+        isLoadingDetail = false
+        isLoadingMoreSongs = false
+        songRequestPending = false
+        searchKeyword = ""
+    }
+
+    // Nothing of the user who logged out stays in the page.
+    function forgetEverything() {
+        resetTimer.stop()
+        forgetOpenPlaylist()
+        filterField.clear()
+        playlists = []
+        currentListName = ""
+        currentListCount = 0
+        playlistPage = 1
+        hasMorePlaylists = true
+        isLoadingPlaylists = false
+        isLoadingMorePlaylists = false
+        playlistRequestPending = false
+        viewState = "list"
+    }
+
+    function playAll() {
+        if (!queue || togetherMode || isLoadingDetail || filteredSongs.length === 0)
+            return
+        const songs = filteredSongs
+        queue.clearPlaylist()
+        for (const song of songs)
+            queue.addSong(song.songname, song.hash, song.singername, song.cover, song.album_name, song.duration)
+        queue.playSongbyindex(0)
+    }
+
+    function playNow(song) {
+        if (queue)
+            queue.addandplay(song.songname, song.hash, song.singername, song.cover, song.album_name, song.duration)
+    }
+
+    function addToQueue(song) {
+        if (!queue)
+            return
+        queue.addSong(song.songname, song.hash, song.singername, song.cover, song.album_name, song.duration)
+        BasicConfig.emitSongAdded()
+    }
+
+    function addToRoom(song) {
+        if (room)
+            room.addSongToTogether(song.songname, song.hash, song.singername, song.album_name, song.duration,
+                                   song.cover)
+    }
+
+    function rowNumber(position) {
+        return position < 9 ? "0" + (position + 1) : String(position + 1)
+    }
+
+    Component.onCompleted: if (loggedIn) loadPlaylists()
+
+    Connections {
+        target: page.account
+        function onLoginStatusChanged() {
+            if (page.loggedIn)
+                page.loadPlaylists()
+            else
+                page.forgetEverything()
+        }
+        function onUserPlaylistReceived(data) { page.playlistsReceived(data) }
+        function onPlaylistPageReceived(id, pageNumber, data) { page.songsReceived(id, pageNumber, data) }
+    }
+
+    // The songs stay while the song view slides out.
+    Timer {
+        id: resetTimer
+        interval: 300
+        onTriggered: if (page.viewState === "list") page.forgetOpenPlaylist()
+    }
+
+    component ThinScrollBar: ScrollBar {
+        width: 10
+        padding: 0
+        contentItem: Rectangle {
+            implicitWidth: 10
+            radius: 4
+            color: AppTheme.scrollbarColor
+            opacity: parent.active ? 1 : 0
+            Behavior on opacity { NumberAnimation { duration: AppTheme.animFast } }
+        }
+        background: null
+    }
+
+    component SongActionButton: CircleButton {
+        property color hoverTint: AppTheme.accent
+
+        width: 30
+        height: 30
+        glyphSize: 14
+        hoverColor: AppTheme.iconButtonHover
+        glyphColor: hovered ? hoverTint : AppTheme.iconDefault
+    }
+
+    component FooterText: Text {
+        anchors.centerIn: parent
+        font.family: "黑体"
+        font.pixelSize: 12
+    }
+
+    // Guest view.
+    Column {
+        objectName: "guestView"
+        anchors.centerIn: parent
+        spacing: 12
+        visible: !page.loggedIn
+
+        Text {
+            anchors.horizontalCenter: parent.horizontalCenter
+            text: "请先登录查看歌单"
+            font.family: "黑体"
+            font.pixelSize: 16
+            color: AppTheme.textMuted
+        }
+
+        AccentButton {
+            objectName: "goLoginButton"
+            anchors.horizontalCenter: parent.horizontalCenter
+            width: 120
+            height: 36
+            text: "去登录"
+            onTapped: BasicConfig.loginRequested()
+        }
+    }
+
+    // Playlist view.
+    Item {
+        id: playlistViewHolder
+        width: parent.width
+        height: parent.height
+        visible: page.loggedIn && opacity > 0.01
+        // While it fades out it lies above or beside the other view: taps belong to the view being shown.
+        enabled: page.viewState === "list"
+        opacity: page.viewState === "list" ? 1 : 0
+        x: page.viewState === "list" ? 0 : -width * 0.15
+        Behavior on opacity { NumberAnimation { duration: 200; easing.type: Easing.OutCubic } }
+        Behavior on x { NumberAnimation { duration: 250; easing.type: Easing.OutCubic } }
+
+        ListView {
+            id: playlistView
+            objectName: "playlistView"
+            anchors.fill: parent
+            clip: true
+            spacing: 4
+            boundsBehavior: Flickable.StopAtBounds
+            model: page.playlists
+            ScrollBar.vertical: playlistScrollBar
+            onContentYChanged: Qt.callLater(page.loadMorePlaylistsIfNeeded)
+            onContentHeightChanged: Qt.callLater(page.loadMorePlaylistsIfNeeded)
+            onHeightChanged: Qt.callLater(page.loadMorePlaylistsIfNeeded)
+
+            header: Column {
+                width: playlistView.width
+                topPadding: 20
+                bottomPadding: 4
+                spacing: 20
+
+                Text {
+                    x: page.width * 0.04
+                    text: "我的歌单"
+                    font.family: "黑体"
+                    font.pixelSize: 24
+                    font.bold: true
+                    color: AppTheme.textPrimary
+                }
+                Text {
+                    objectName: "playlistsLoading"
+                    width: parent.width
+                    visible: page.isLoadingPlaylists
+                    horizontalAlignment: Text.AlignHCenter
+                    text: "加载中..."
+                    font.family: "黑体"
+                    font.pixelSize: 13
+                    color: AppTheme.textMuted
+                }
+            }
+
+            delegate: Rectangle {
+                id: playlistRow
+
+                required property var modelData
+                required property int index
+
+                objectName: "playlistRow" + index
+                x: page.width * 0.04
+                width: page.width * 0.92
+                height: 70
+                radius: 8
+                color: playlistMouse.containsMouse ? AppTheme.bgCardHover : "transparent"
+                Behavior on color { ColorAnimation { duration: AppTheme.animFast } }
+
+                MouseArea {
+                    id: playlistMouse
+                    anchors.fill: parent
+                    hoverEnabled: true
+                    cursorShape: Qt.PointingHandCursor
+                    onClicked: page.openPlaylist(playlistRow.modelData)
+                }
+
+                Row {
+                    anchors.fill: parent
+                    anchors.leftMargin: 12
+                    anchors.rightMargin: 12
+                    spacing: 14
+
+                    Rectangle {
+                        width: 50
+                        height: 50
+                        radius: 8
+                        anchors.verticalCenter: parent.verticalCenter
+                        color: AppTheme.bgCard
+                        clip: true
+
+                        Image {
+                            anchors.fill: parent
+                            source: playlistRow.modelData.pic
+                            sourceSize: Qt.size(100, 100)
+                            fillMode: Image.PreserveAspectCrop
+                            asynchronous: true
+                            cache: true
+                            visible: status === Image.Ready
+                        }
+                    }
+
+                    Column {
+                        width: parent.width - 136
+                        anchors.verticalCenter: parent.verticalCenter
+                        spacing: 4
+
+                        Text {
+                            width: parent.width
+                            elide: Text.ElideRight
+                            text: playlistRow.modelData.name ? playlistRow.modelData.name : "未知歌单"
+                            font.family: "黑体"
+                            font.pixelSize: 14
+                            color: AppTheme.textPrimary
+                        }
+                        Text {
+                            text: (playlistRow.modelData.count ? playlistRow.modelData.count : 0) + " 首"
+                            font.family: "黑体"
+                            font.pixelSize: 12
+                            color: AppTheme.textMuted
+                        }
+                    }
+
+                    TintedIcon {
+                        width: 16
+                        height: 16
+                        anchors.verticalCenter: parent.verticalCenter
+                        source: "qrc:/image/left_line.png"
+                        rotation: 180
+                        color: AppTheme.textMuted
+                    }
+                }
+            }
+
+            footer: Item {
+                readonly property bool shown: page.isLoadingMorePlaylists
+                                              || (!page.hasMorePlaylists && page.playlists.length > 0)
+
+                width: playlistView.width
+                height: shown ? 40 : 0
+                visible: shown
+
+                FooterText {
+                    objectName: "playlistsFooter"
+                    text: page.isLoadingMorePlaylists ? "加载更多..." : "共 " + page.playlists.length + " 个歌单"
+                    color: page.isLoadingMorePlaylists ? AppTheme.textMuted : AppTheme.textDim
+                }
+            }
+        }
+
+        ThinScrollBar {
+            id: playlistScrollBar
+            anchors.top: playlistView.top
+            anchors.bottom: playlistView.bottom
+            anchors.right: playlistView.right
+            anchors.rightMargin: 5
+        }
+
+        Text {
+            objectName: "noPlaylists"
+            anchors.centerIn: parent
+            visible: !page.isLoadingPlaylists && !page.playlistRequestPending && page.playlists.length === 0
+            text: "暂无歌单"
+            font.family: "黑体"
+            font.pixelSize: 14
+            color: AppTheme.textMuted
+        }
+    }
+
+    // Song view.
+    Item {
+        id: songView
+        objectName: "songView"
+        width: parent.width
+        height: parent.height
+        visible: page.loggedIn && opacity > 0.01
+        enabled: page.viewState === "detail"
+        opacity: page.viewState === "detail" ? 1 : 0
+        x: page.viewState === "detail" ? 0 : width * 0.15
+        Behavior on opacity { NumberAnimation { duration: 200; easing.type: Easing.OutCubic } }
+        Behavior on x { NumberAnimation { duration: 250; easing.type: Easing.OutCubic } }
+
+        Item {
+            id: songHeader
+            width: parent.width
+            height: 60
+
+            Row {
+                x: page.width * 0.04
+                height: parent.height
+                spacing: 12
+
+                CircleButton {
+                    objectName: "backButton"
+                    width: 34
+                    height: 34
+                    anchors.verticalCenter: parent.verticalCenter
+                    glyph: "qrc:/image/left_line.png"
+                    glyphSize: 16
+                    glyphColor: AppTheme.iconDefault
+                    hoverColor: AppTheme.iconButtonHover
+                    onTapped: page.goBackToPlaylists()
+                }
+                Text {
+                    id: listName
+                    objectName: "listName"
+                    anchors.verticalCenter: parent.verticalCenter
+                    width: Math.min(implicitWidth, page.width * 0.6)
+                    elide: Text.ElideRight
+                    text: page.currentListName
+                    font.family: "黑体"
+                    font.pixelSize: 24
+                    font.bold: true
+                    color: AppTheme.textPrimary
+                }
+                Text {
+                    objectName: "listCount"
+                    anchors.baseline: listName.baseline
+                    text: "共" + page.currentListCount + "首"
+                    font.family: "黑体"
+                    font.pixelSize: 13
+                    color: AppTheme.textDim
+                }
+            }
+        }
+
+        Item {
+            id: actionBar
+            anchors.top: songHeader.bottom
+            x: page.width * 0.04
+            width: page.width * 0.92
+            height: 45
+
+            Row {
+                anchors.verticalCenter: parent.verticalCenter
+                spacing: 12
+
+                AccentButton {
+                    id: playAllButton
+                    objectName: "playAllButton"
+                    width: 100
+                    height: 35
+                    radius: 17
+                    anchors.verticalCenter: parent.verticalCenter
+                    // Playing all would rewrite the room's queue locally: in together mode songs go to the room one
+                    // by one.
+                    visible: !page.togetherMode
+                    active: !page.isLoadingDetail && page.filteredSongs.length > 0
+                    glyph: "qrc:/image/play.png"
+                    text: "播放全部"
+                    onTapped: page.playAll()
+                }
+                Text {
+                    objectName: "songsLoading"
+                    anchors.verticalCenter: parent.verticalCenter
+                    visible: page.isLoadingDetail
+                    text: "加载中..."
+                    font.family: "黑体"
+                    font.pixelSize: 13
+                    color: AppTheme.textMuted
+                }
+                Text {
+                    objectName: "filterCount"
+                    anchors.verticalCenter: parent.verticalCenter
+                    visible: page.filtering
+                    text: "找到 " + page.filteredSongs.length + " 首"
+                    font.family: "黑体"
+                    font.pixelSize: 13
+                    color: AppTheme.textMuted
+                }
+            }
+
+            Rectangle {
+                anchors.right: parent.right
+                anchors.verticalCenter: parent.verticalCenter
+                width: 200
+                height: 35
+                radius: 17
+                color: AppTheme.bgInput
+                border.width: 1
+                border.color: filterField.activeFocus ? AppTheme.borderFocus : AppTheme.borderDefault
+                Behavior on border.color { ColorAnimation { duration: AppTheme.animFast } }
+
+                Row {
+                    anchors.fill: parent
+                    anchors.leftMargin: 12
+                    anchors.rightMargin: 8
+                    spacing: 8
+
+                    TintedIcon {
+                        anchors.verticalCenter: parent.verticalCenter
+                        width: 14
+                        height: 14
+                        source: "qrc:/image/search_line.png"
+                        color: AppTheme.iconSearch
+                    }
+                    TextField {
+                        id: filterField
+                        objectName: "filterField"
+                        anchors.verticalCenter: parent.verticalCenter
+                        width: parent.width - 14 - parent.spacing - (clearButton.visible ? 20 + parent.spacing : 0)
+                        placeholderText: "搜索歌曲、歌手、专辑"
+                        placeholderTextColor: AppTheme.textPlaceholder
+                        color: AppTheme.textPrimary
+                        selectionColor: AppTheme.accent
+                        font.family: "黑体"
+                        font.pixelSize: 13
+                        leftPadding: 0
+                        rightPadding: 0
+                        background: null
+                        onTextChanged: page.searchKeyword = text
+                    }
+                    CircleButton {
+                        id: clearButton
+                        objectName: "clearFilterButton"
+                        anchors.verticalCenter: parent.verticalCenter
+                        width: 20
+                        height: 20
+                        visible: page.filtering
+                        glyph: "qrc:/image/delete_line.png"
+                        glyphSize: 12
+                        glyphColor: AppTheme.iconDefault
+                        hoverColor: AppTheme.iconButtonHover
+                        onTapped: {
+                            filterField.clear()
+                            page.searchKeyword = ""
+                        }
+                    }
+                }
+            }
+        }
+
+        ListView {
+            id: songList
+            objectName: "songList"
+            anchors.top: actionBar.bottom
+            width: parent.width
+            height: parent.height - 117
+            clip: true
+            boundsBehavior: Flickable.StopAtBounds
+            model: page.filteredSongs
+            ScrollBar.vertical: songScrollBar
+            onContentYChanged: Qt.callLater(page.loadMoreSongsIfNeeded)
+            onContentHeightChanged: Qt.callLater(page.loadMoreSongsIfNeeded)
+            onHeightChanged: Qt.callLater(page.loadMoreSongsIfNeeded)
+
+            delegate: Rectangle {
+                id: songRow
+
+                required property var modelData
+                required property int index
+                readonly property bool playing: modelData.hash !== "" && page.queue !== null
+                                                && modelData.hash === page.queue.currentSonghash
+                readonly property bool hovered: songMouse.containsMouse
+
+                objectName: "songRow" + index
+                x: page.width * 0.04
+                width: page.width * 0.92
+                height: 60
+                radius: 5
+                color: hovered || playing ? AppTheme.bgCardHover : "transparent"
+                Behavior on color { ColorAnimation { duration: AppTheme.animFast } }
+
+                MouseArea {
+                    id: songMouse
+                    anchors.fill: parent
+                    hoverEnabled: true
+                    acceptedButtons: Qt.NoButton
+                }
+
+                Row {
+                    anchors.fill: parent
+                    anchors.leftMargin: 20
+                    anchors.rightMargin: 20
+                    spacing: 15
+
+                    Item {
+                        width: 25
+                        height: 25
+                        anchors.verticalCenter: parent.verticalCenter
+
+                        Text {
+                            anchors.centerIn: parent
+                            visible: !songRow.playing
+                            text: page.rowNumber(songRow.index)
+                            font.pixelSize: 16
+                            color: AppTheme.textMuted
+                        }
+                        AnimatedImage {
+                            objectName: "playingMarker"
+                            anchors.fill: parent
+                            visible: songRow.playing
+                            playing: songRow.playing && songRow.Window.visibility !== Window.Hidden
+                                     && songRow.Window.visibility !== Window.Minimized
+                            source: songRow.playing ? "qrc:/image/isplaying.gif" : ""
+                        }
+                    }
+
+                    Image {
+                        width: 40
+                        height: 40
+                        anchors.verticalCenter: parent.verticalCenter
+                        source: songRow.modelData.cover
+                        sourceSize: Qt.size(80, 80)
+                        fillMode: Image.PreserveAspectCrop
+                        asynchronous: true
+                        cache: true
+                    }
+
+                    Column {
+                        width: page.width * 0.35
+                        anchors.verticalCenter: parent.verticalCenter
+                        spacing: 4
+
+                        Text {
+                            width: parent.width
+                            elide: Text.ElideRight
+                            text: songRow.modelData.songname
+                            font.family: "黑体"
+                            font.pixelSize: 13
+                            color: songRow.playing ? AppTheme.accentPlaying : AppTheme.textPrimary
+                        }
+                        Text {
+                            width: parent.width
+                            elide: Text.ElideRight
+                            text: songRow.modelData.singername
+                            font.family: "黑体"
+                            font.pixelSize: 11
+                            color: songRow.playing ? AppTheme.accentPlaying : AppTheme.textMuted
+                        }
+                    }
+
+                    // Keeps its place while the buttons are hidden, so the album and duration never move.
+                    Item {
+                        width: page.togetherMode ? 34 : 68
+                        height: 30
+                        anchors.verticalCenter: parent.verticalCenter
+
+                        Row {
+                            anchors.fill: parent
+                            spacing: 4
+                            visible: songRow.hovered && !songRow.playing
+
+                            SongActionButton {
+                                objectName: "playNowButton"
+                                visible: !page.togetherMode
+                                glyph: "qrc:/image/playnow.png"
+                                hoverTint: "#4FC3F7"
+                                onTapped: page.playNow(songRow.modelData)
+                            }
+                            SongActionButton {
+                                objectName: "addToQueueButton"
+                                visible: !page.togetherMode
+                                glyph: "qrc:/image/addplaylist.png"
+                                onTapped: page.addToQueue(songRow.modelData)
+                            }
+                            SongActionButton {
+                                objectName: "addToRoomButton"
+                                visible: page.togetherMode
+                                glyph: "qrc:/image/yinle.png"
+                                onTapped: page.addToRoom(songRow.modelData)
+                            }
+                        }
+                    }
+
+                    Text {
+                        width: page.width * 0.2
+                        anchors.verticalCenter: parent.verticalCenter
+                        elide: Text.ElideRight
+                        text: songRow.modelData.album_name
+                        font.family: "黑体"
+                        font.pixelSize: 14
+                        color: AppTheme.textPrimary
+                    }
+
+                    Text {
+                        anchors.verticalCenter: parent.verticalCenter
+                        text: songRow.modelData.duration
+                        font.family: "黑体"
+                        font.pixelSize: 14
+                        color: AppTheme.textMuted
+                    }
+                }
+            }
+
+            footer: Item {
+                readonly property bool shown: page.isLoadingMoreSongs
+                                              || (!page.hasMoreSongs && page.currentSongs.length > 0)
+
+                width: songList.width
+                height: shown ? 50 : 0
+                visible: shown
+
+                FooterText {
+                    objectName: "songsFooter"
+                    text: page.isLoadingMoreSongs ? "加载更多歌曲..." : "已加载全部 " + page.currentSongs.length + " 首"
+                    color: page.isLoadingMoreSongs ? AppTheme.textMuted : AppTheme.textDim
+                }
+            }
+        }
+
+        ThinScrollBar {
+            id: songScrollBar
+            anchors.top: songList.top
+            anchors.bottom: songList.bottom
+            anchors.right: songList.right
+            anchors.rightMargin: 5
+        }
+    }
 }

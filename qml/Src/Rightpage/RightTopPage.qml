@@ -6,6 +6,8 @@ Item {
     id: topBar
 
     property alias maximised: windowButtons.maximised
+    readonly property alias accountArea: accountArea
+    readonly property alias searchBox: searchBox
 
     signal minimiseRequested()
     signal maximiseToggled()
@@ -13,13 +15,24 @@ Item {
 
     height: 60
 
-    // The search box (left, 3 % of the window width in) and the account area (first in the right-hand row) join
-    // this bar with their own documents.
+    Search {
+        id: searchBox
+        objectName: "searchBox"
+        x: topBar.Window.width * 0.03
+        anchors.verticalCenter: parent.verticalCenter
+    }
+
+    // The account area first in the right-hand row, then the window buttons.
     Row {
         anchors.right: parent.right
         anchors.rightMargin: topBar.Window.width * 0.02
         anchors.verticalCenter: parent.verticalCenter
         spacing: 15
+
+        LoginStatus {
+            id: accountArea
+            anchors.verticalCenter: parent.verticalCenter
+        }
 
         MaxMin {
             id: windowButtons

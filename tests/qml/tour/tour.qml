@@ -8,6 +8,8 @@ QtObject {
     id: tour
 
     readonly property string outputDir: Qt.application.arguments.length > 1 ? Qt.application.arguments[1] : "."
+    // The code the demo service accepts for every number (its --sms-code).
+    readonly property string smsCode: Qt.application.arguments.length > 2 ? Qt.application.arguments[2] : ""
     property var window: null
     property var steps: []
     property int shots: 0
@@ -65,6 +67,92 @@ QtObject {
         request.send()
     }
 
+    // The automatic update check at start finds the version the demo service announces: its dialog would cover the
+    // first pictures, so it closes at once; the account steps open it by hand.
+    property Connections automaticUpdate: Connections {
+        target: appUpdater
+        function onCheckFinished() {
+            if (tour.window && tour.window.autoCheckUpdate)
+                Qt.callLater(() => tour.window.updateDialog.close())
+        }
+    }
+
+    function accountArea(name) {
+        return WindowCamera.find(window.contentArea, name)
+    }
+
+    // The login popup, the user menu, the user's playlists and one playlist's songs, and the update dialog through
+    // its states, in the theme shown; pictures numbered from `first`.
+    function accountSteps(theme, first) {
+        const name = (n, what) => String(first + n).padStart(2, "0") + "-" + what + "-" + theme
+        then(() => {
+            userManager.logout()
+            window.sidebar.select(0, "qrc:/Src/ComponentPage/HomePage.qml")
+            BasicConfig.loginRequested()
+        }, 600)
+        then(() => { window.loginPopup.phoneField.text = "13800138000"; window.loginPopup.requestCode() }, 800)
+        then(() => shoot(name(0, "login-popup")), 300)
+        then(() => { window.loginPopup.codeField.text = tour.smsCode; window.loginPopup.login() }, 1500)
+        then(() => accountArea("avatarButton").tapped(), 1500)
+        then(() => shoot(name(1, "user-menu")), 300)
+        then(() => {
+            accountArea("userMenu").close()
+            window.sidebar.select(3, "qrc:/Src/ComponentPage/UserPlaylistPage.qml")
+        }, 2000)
+        then(() => shoot(name(2, "user-playlists")), 300)
+        then(() => {
+            const page = window.contentArea.overlayLoader.item
+            page.openPlaylist(page.playlists[0])
+        }, 2000)
+        then(() => shoot(name(3, "user-playlist-songs")), 300)
+        then(() => { window.autoCheckUpdate = false; appUpdater.checkForUpdate() }, 1200)
+        then(() => shoot(name(4, "update-dialog")), 300)
+        then(() => window.updateDialog.primaryButton.tapped(), 2500)
+        then(() => shoot(name(5, "update-downloaded")), 300)
+        then(() => window.updateDialog.dismiss(), 500)
+    }
+
+    // The first item named `name` below `item`, depth first.
+    function findByName(item, name) {
+        if (item.objectName === name)
+            return item
+        for (let i = 0; i < item.children.length; ++i) {
+            const found = findByName(item.children[i], name)
+            if (found)
+                return found
+        }
+        return null
+    }
+
+    // Home, a playlist, the search drop-down (suggestions, then history and hot list) and the results, in the theme
+    // that is on; the pictures carry the theme's name.
+    function catalogueSteps(first, theme) {
+        const search = () => findByName(window.contentItem, "searchBox")
+        const name = (n, what) => String(first + n).padStart(2, "0") + "-" + what + "-" + theme
+        then(() => { window.lyricsOpened = false; BasicConfig.pushPage("qrc:/Src/ComponentPage/HomePage.qml") }, 1200)
+        then(() => shoot(name(0, "home")), 300)
+        then(() => {
+            const playlist = recommendation.topPlaylistsQml[0]
+            BasicConfig.openPlaylistDetail(playlist.global_collection_id, playlist.specialname, playlist.imgurl,
+                                           playlist.intro)
+        }, 1500)
+        then(() => shoot(name(1, "playlist-detail")), 300)
+        then(() => { search().field.text = "夜"; search().openDropDown() }, 1200)
+        then(() => shoot(name(2, "search-suggestions")), 300)
+        then(() => search().searchTypedText(), 1500)
+        then(() => shoot(name(3, "search-results")), 300)
+        then(() => { search().remember("晴天"); search().field.text = ""; search().openDropDown() }, 800)
+        then(() => shoot(name(4, "search-history")), 300)
+        then(() => {
+            search().dropDown.close()
+            BasicConfig.pushPage("qrc:/Src/ComponentPage/HomePage.qml")
+            const home = window.contentArea.homeLoader.item
+            home.scroller.contentY = home.scroller.contentHeight - home.scroller.height
+        }, 1000)
+        then(() => shoot(name(5, "home-hot-songs")), 300)
+        then(() => { window.contentArea.homeLoader.item.scroller.contentY = 0 }, 300)
+    }
+
     Component.onCompleted: {
         const component = Qt.createComponent("qrc:/main.qml")
         if (component.status !== Component.Ready) {
@@ -101,6 +189,12 @@ QtObject {
         then(() => shoot("10-main-light"), 300)
         then(() => { window.lyricsOpened = true }, 2500)
         then(() => shoot("11-playing-page-light"), 300)
+        catalogueSteps(20, "light")
+        then(() => { window.lyricsOpened = false; playlistmanager.playstop() }, 800)
+        accountSteps("light", 40)
+        then(() => AppTheme.toggleTheme(), 800)
+        catalogueSteps(30, "dark")
+        accountSteps("dark", 50)
         runNextStep()
     }
 }

@@ -7,7 +7,7 @@
 #include <QQmlEngine>
 #include <QQuickWindow>
 
-// Saves what a window shows, as the window system would get it.
+// Saves what a window shows, as the window system would get it, and finds the items a step acts on.
 class WindowCamera : public QObject
 {
     Q_OBJECT
@@ -18,12 +18,19 @@ public:
         auto *quickWindow = qobject_cast<QQuickWindow *>(window);
         return quickWindow && quickWindow->grabWindow().save(path);
     }
+
+    // The first object below `root` with this object name, popups included (they are object children of the item
+    // that declares them).
+    Q_INVOKABLE QObject *find(QObject *root, const QString &name) const
+    {
+        return root ? root->findChild<QObject *>(name) : nullptr;
+    }
 };
 
 int main(int argc, char *argv[])
 {
-    qmlRegisterSingletonType<WindowCamera>("KorvelTour", 1, 0, "WindowCamera",
-                                           [](QQmlEngine *, QJSEngine *) { return new WindowCamera; });
+    qmlRegisterSingletonType<WindowCamera>(
+        "KorvelTour", 1, 0, "WindowCamera", [](QQmlEngine *, QJSEngine *) { return new WindowCamera; });
     return runKorvelMusic(argc, argv, QUrl::fromLocalFile(QStringLiteral(KORVEL_TOUR_DOCUMENT)));
 }
 

@@ -1,0 +1,53 @@
+// A rounded button with a label and an optional glyph, in the accent colour unless given others. While not active it
+// takes the inactive colour and ignores taps.
+import QtQuick
+
+Rectangle {
+    id: button
+
+    property alias text: label.text
+    property alias font: label.font
+    property alias textColor: label.color
+    property alias glyph: glyph.source
+    property bool active: true
+    property color idleColor: AppTheme.accent
+    property color hoverColor: AppTheme.accentHover
+    property color inactiveColor: AppTheme.textMuted
+    readonly property alias hovered: pointer.containsMouse
+
+    signal tapped()
+
+    radius: AppTheme.radiusMedium
+    color: !active ? inactiveColor : hovered ? hoverColor : idleColor
+    Behavior on color { ColorAnimation { duration: AppTheme.animFast } }
+
+    Row {
+        anchors.centerIn: parent
+        spacing: 5
+
+        TintedIcon {
+            id: glyph
+            anchors.verticalCenter: parent.verticalCenter
+            width: 16
+            height: 16
+            visible: source.toString() !== ""
+            color: "#FFFFFF"
+        }
+
+        Text {
+            id: label
+            anchors.verticalCenter: parent.verticalCenter
+            font.family: "黑体"
+            font.pixelSize: 14
+            color: "white"
+        }
+    }
+
+    MouseArea {
+        id: pointer
+        anchors.fill: parent
+        hoverEnabled: true
+        cursorShape: Qt.PointingHandCursor
+        onClicked: if (button.active) button.tapped()
+    }
+}

@@ -1,0 +1,64 @@
+// The combined results tab: runs the search for BasicConfig's keyword and lists the songs with their actions; a
+// skeleton covers the tab while the answer is awaited.
+import QtQuick
+import QtQuick.Controls
+import "qrc:/Src/BasicConfig"
+
+Item {
+    id: tab
+
+    property var search: typeof complexsearch !== "undefined" && complexsearch ? complexsearch : null
+    property bool loading: false
+    readonly property alias actions: actions
+    readonly property alias resultList: resultList
+
+    function runSearch() {
+        // The service is never asked for a blank keyword, and no answer would ever end the wait.
+        if (!search || BasicConfig.searchKeyword.trim() === "")
+            return
+        loading = true
+        search.fetchComplexData(BasicConfig.searchKeyword)
+    }
+
+    Connections {
+        target: BasicConfig
+        function onSearchKeywordchange() { tab.runSearch() }
+    }
+
+    Connections {
+        target: tab.search
+        function onLoadFinished() { tab.loading = false }
+    }
+
+    SongActions {
+        id: actions
+    }
+
+    ListView {
+        id: resultList
+        x: tab.Window.width * 0.025
+        width: parent.width - x
+        height: parent.height
+        clip: true
+        spacing: 10
+        boundsBehavior: Flickable.StopAtBounds
+        model: tab.search ? tab.search.items : []
+        ScrollBar.vertical: PageScrollBar {}
+
+        delegate: SearchResultRow {
+            width: resultList.width
+            windowWidth: tab.Window.width
+            togetherMode: actions.togetherMode
+            roomConnected: actions.roomConnected
+            onPlayNowTapped: actions.playNow(modelData)
+            onAddToQueueTapped: actions.addToQueue(modelData)
+            onAddToRoomTapped: actions.addToRoom(modelData)
+        }
+    }
+
+    SearchSkeleton {
+        objectName: "loadingOverlay"
+        anchors.fill: parent
+        visible: tab.loading
+    }
+}

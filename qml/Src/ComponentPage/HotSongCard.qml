@@ -1,0 +1,106 @@
+// One hot song on the home page: square cover with the playing marker or the play glyph, title and singer.
+import QtQuick
+import "qrc:/Src/BasicConfig"
+import "qrc:/Src/Bottompage"
+
+Item {
+    id: cell
+
+    required property var modelData
+    required property int index
+    // The hash of the song that plays now; the card of that song stays marked.
+    required property string currentSonghash
+    // The page lets covers load once the window has shown its first frame.
+    property bool coverShown: true
+    readonly property bool hovered: pointer.containsMouse
+    readonly property bool playing: modelData.songhash !== "" && modelData.songhash === currentSonghash
+
+    signal clicked()
+
+    objectName: "hotSongCard" + index
+
+    Rectangle {
+        id: card
+        width: cell.width - 6
+        height: cell.height - 6
+        anchors.centerIn: parent
+        radius: 12
+        color: cell.hovered ? AppTheme.bgCard : "transparent"
+        Behavior on color { ColorAnimation { duration: AppTheme.animFast } }
+
+        Column {
+            anchors.fill: parent
+            anchors.margins: 8
+            spacing: 6
+
+            Item {
+                width: parent.width
+                height: width
+
+                RoundCover {
+                    anchors.fill: parent
+                    radius: 10
+                    objectName: "cover"
+                    source: cell.coverShown ? cell.modelData.union_cover : ""
+                    sourceSize: Qt.size(300, 300)
+                }
+
+                Rectangle {
+                    anchors.fill: parent
+                    radius: 10
+                    color: "#40000000"
+                    visible: cell.hovered || cell.playing
+
+                    AnimatedImage {
+                        objectName: "playingMarker"
+                        width: 32
+                        height: 32
+                        anchors.centerIn: parent
+                        visible: cell.playing
+                        // Still while nobody can see it: a running picture makes the window render every frame.
+                        playing: cell.playing && cell.Window.visibility !== Window.Hidden
+                                 && cell.Window.visibility !== Window.Minimized
+                        source: cell.playing ? "qrc:/image/isplaying.gif" : ""
+                    }
+
+                    TintedIcon {
+                        width: 32
+                        height: 32
+                        anchors.centerIn: parent
+                        visible: cell.hovered && !cell.playing
+                        source: "qrc:/image/playnow.png"
+                        color: "#FFFFFF"
+                    }
+                }
+            }
+
+            Text {
+                objectName: "songTitle"
+                width: parent.width
+                text: cell.modelData.songname
+                font.family: "黑体"
+                font.pixelSize: 12
+                color: cell.playing ? AppTheme.accentPlaying : AppTheme.textPrimary
+                maximumLineCount: 1
+                elide: Text.ElideRight
+            }
+
+            Text {
+                width: parent.width
+                text: cell.modelData.singername
+                font.family: "黑体"
+                font.pixelSize: 11
+                color: AppTheme.textMuted
+                elide: Text.ElideRight
+            }
+        }
+
+        MouseArea {
+            id: pointer
+            anchors.fill: parent
+            hoverEnabled: true
+            cursorShape: Qt.PointingHandCursor
+            onClicked: cell.clicked()
+        }
+    }
+}

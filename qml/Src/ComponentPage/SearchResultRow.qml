@@ -1,0 +1,161 @@
+// One song of the search results: number, cover, title and singer, the actions while hovered, album and duration.
+import QtQuick
+import "qrc:/Src/BasicConfig"
+import "qrc:/Src/Bottompage"
+import "CatalogueText.js" as CatalogueText
+
+Rectangle {
+    id: row
+
+    required property var modelData
+    required property int index
+    required property real windowWidth
+    required property bool togetherMode
+    required property bool roomConnected
+    readonly property bool hovered: pointer.containsMouse
+
+    signal playNowTapped()
+    signal addToQueueTapped()
+    signal addToRoomTapped()
+
+    component ActionButton: CircleButton {
+        property bool accentWhileHovered: false
+        width: 32
+        height: 32
+        glyphSize: 16
+        glyphColor: accentWhileHovered && hovered ? AppTheme.accent : AppTheme.iconDefault
+        hoverColor: AppTheme.iconButtonHover
+    }
+
+    objectName: "resultRow" + index
+    height: songGroup.height + 25
+    radius: 5
+    color: hovered ? AppTheme.bgCardHover : "transparent"
+    opacity: 0
+    Component.onCompleted: fadeIn.start()
+
+    NumberAnimation {
+        id: fadeIn
+        target: row
+        property: "opacity"
+        to: 1
+        duration: 350
+        easing.type: Easing.OutCubic
+    }
+
+    MouseArea {
+        id: pointer
+        anchors.fill: parent
+        hoverEnabled: true
+        acceptedButtons: Qt.NoButton
+    }
+
+    Row {
+        id: songGroup
+        x: 20
+        anchors.verticalCenter: parent.verticalCenter
+        spacing: 15
+
+        Text {
+            objectName: "rowNumber"
+            anchors.verticalCenter: parent.verticalCenter
+            text: CatalogueText.rowNumber(row.index)
+            font.pixelSize: 16
+            color: AppTheme.textMuted
+        }
+        Image {
+            width: 45
+            height: 45
+            anchors.verticalCenter: parent.verticalCenter
+            source: row.modelData.union_cover
+            sourceSize: Qt.size(90, 90)
+            fillMode: Image.PreserveAspectCrop
+            asynchronous: true
+            cache: true
+            mipmap: true
+        }
+        Column {
+            anchors.verticalCenter: parent.verticalCenter
+            spacing: 5
+
+            Text {
+                objectName: "songTitle"
+                width: row.windowWidth * 0.19
+                text: row.modelData.songname
+                font.family: "黑体"
+                font.pixelSize: 13
+                color: AppTheme.textPrimary
+                maximumLineCount: 1
+                elide: Text.ElideRight
+            }
+            Text {
+                width: row.windowWidth * 0.19
+                text: row.modelData.singername
+                font.family: "黑体"
+                font.pixelSize: 11
+                color: AppTheme.textMuted
+                maximumLineCount: 1
+                elide: Text.ElideRight
+            }
+        }
+    }
+
+    Row {
+        objectName: "actionButtons"
+        x: row.windowWidth * 0.28
+        anchors.verticalCenter: parent.verticalCenter
+        spacing: 8
+        visible: row.hovered
+
+        ActionButton {
+            objectName: "playNowButton"
+            visible: !row.togetherMode
+            glyph: "qrc:/image/playnow.png"
+            onTapped: row.playNowTapped()
+        }
+        ActionButton {
+            objectName: "addToQueueButton"
+            visible: !row.togetherMode
+            glyph: "qrc:/image/addplaylist.png"
+            onTapped: row.addToQueueTapped()
+        }
+        ActionButton {
+            objectName: "addToRoomButton"
+            visible: row.roomConnected || row.togetherMode
+            glyph: "qrc:/image/yinle.png"
+            accentWhileHovered: true
+            onTapped: row.addToRoomTapped()
+        }
+        ActionButton {
+            objectName: "favouriteButton"
+            glyph: "qrc:/image/addlove.png"
+            accentWhileHovered: true
+        }
+    }
+
+    Text {
+        objectName: "albumName"
+        x: row.windowWidth * (row.hovered ? 0.48 : 0.40)
+        anchors.verticalCenter: parent.verticalCenter
+        // Never running into the duration, even moved aside for the buttons.
+        width: Math.max(0, Math.min(row.windowWidth * 0.28, duration.x - x - 10))
+        text: row.modelData.album_name
+        font.family: "黑体"
+        font.pixelSize: 14
+        color: AppTheme.textMuted
+        maximumLineCount: 1
+        elide: Text.ElideRight
+        Behavior on x { NumberAnimation { duration: AppTheme.animFast } }
+    }
+
+    Text {
+        id: duration
+        anchors.right: parent.right
+        anchors.rightMargin: row.windowWidth * 0.05
+        anchors.verticalCenter: parent.verticalCenter
+        text: row.modelData.duration
+        font.family: "黑体"
+        font.pixelSize: 14
+        color: AppTheme.textMuted
+    }
+}

@@ -1,0 +1,66 @@
+// What a catalogue page does with a song map ("songname", "songhash", "singername", "union_cover", "album_name",
+// "duration"): play it, queue it, or in together mode hand it to the listen-together room. Pages hold one each.
+import QtQuick
+import "qrc:/Src/BasicConfig"
+
+QtObject {
+    // The start-up publishes both; tests hand in their own. The room client may be missing altogether.
+    property var queue: typeof playlistmanager !== "undefined" && playlistmanager ? playlistmanager : null
+    property var room: typeof websocket !== "undefined" && websocket ? websocket : null
+    readonly property bool togetherMode: queue !== null && queue.type === 1
+    readonly property bool roomConnected: room !== null && room.connected === true
+    // Rows and cards compare their "songhash" with this to mark the playing song.
+    readonly property string currentSonghash: queue ? queue.currentSonghash : ""
+
+    function playNow(song) {
+        if (!queue)
+            return
+        queue.addandplay(song.songname, song.songhash, song.singername, song.union_cover, song.album_name,
+                         song.duration)
+        BasicConfig.emitSongAdded("正在播放: " + song.songname)
+    }
+
+    function playNext(song) {
+        if (!queue)
+            return
+        queue.addSongNext(song.songname, song.songhash, song.singername, song.union_cover, song.album_name,
+                          song.duration)
+        BasicConfig.emitSongAdded("已添加到下一首: " + song.songname)
+    }
+
+    function addToQueue(song) {
+        if (!queue)
+            return
+        queue.addSong(song.songname, song.songhash, song.singername, song.union_cover, song.album_name,
+                      song.duration)
+        BasicConfig.emitSongAdded()
+    }
+
+    // The room reports the outcome itself, so no song toast here.
+    function addToRoom(song) {
+        if (room)
+            room.addSongToTogether(song.songname, song.songhash, song.singername, song.album_name, song.duration,
+                                   song.union_cover)
+    }
+
+    // A song picked on a page: played here, or offered to the room in together mode.
+    function pick(song) {
+        if (togetherMode)
+            addToRoom(song)
+        else
+            playNow(song)
+    }
+
+    // Replaces the queue with the songs and plays the first; an empty list changes nothing.
+    function playAll(songs, toastText) {
+        if (!queue || !songs || songs.length === 0)
+            return false
+        queue.clearPlaylist()
+        for (const song of songs)
+            queue.addSong(song.songname, song.songhash, song.singername, song.union_cover, song.album_name,
+                          song.duration)
+        queue.playSongbyindex(0)
+        BasicConfig.emitSongAdded(toastText)
+        return true
+    }
+}

@@ -1,0 +1,137 @@
+// One track of a playlist: number or "♪", cover, title and singer, and while hovered the play actions (in together
+// mode the room action) in place of the duration.
+import QtQuick
+import "qrc:/Src/BasicConfig"
+import "qrc:/Src/Bottompage"
+
+Rectangle {
+    id: row
+
+    required property var modelData
+    required property int index
+    required property string currentSonghash
+    required property bool togetherMode
+    readonly property bool hovered: pointer.containsMouse
+    readonly property bool playing: modelData.songhash !== "" && modelData.songhash === currentSonghash
+
+    signal playNowTapped()
+    signal playNextTapped()
+    signal addToRoomTapped()
+
+    objectName: "trackRow" + index
+    height: 55
+    radius: 8
+    color: hovered ? AppTheme.bgCard : "transparent"
+    Behavior on color { ColorAnimation { duration: 100 } }
+
+    MouseArea {
+        id: pointer
+        anchors.fill: parent
+        hoverEnabled: true
+        acceptedButtons: Qt.NoButton
+        cursorShape: Qt.PointingHandCursor
+    }
+
+    Row {
+        anchors.fill: parent
+        anchors.leftMargin: 10
+        anchors.rightMargin: 10
+        spacing: 12
+
+        Text {
+            objectName: "trackNumber"
+            width: 30
+            anchors.verticalCenter: parent.verticalCenter
+            horizontalAlignment: Text.AlignHCenter
+            text: row.playing ? "♪" : String(row.index + 1)
+            font.family: "黑体"
+            font.pixelSize: 13
+            color: row.playing ? AppTheme.accentPlaying : AppTheme.textMuted
+        }
+
+        RoundCover {
+            width: 40
+            height: 40
+            anchors.verticalCenter: parent.verticalCenter
+            radius: 6
+            source: row.modelData.union_cover
+            sourceSize: Qt.size(80, 80)
+        }
+
+        Column {
+            // Leaves room for both action buttons inside the row.
+            width: row.width - 280
+            anchors.verticalCenter: parent.verticalCenter
+            spacing: 2
+
+            Text {
+                objectName: "trackTitle"
+                width: parent.width
+                text: row.modelData.songname
+                font.family: "黑体"
+                font.pixelSize: 13
+                color: row.playing ? AppTheme.accentPlaying : AppTheme.textPrimary
+                elide: Text.ElideRight
+            }
+            Text {
+                width: parent.width
+                text: row.modelData.singername
+                font.family: "黑体"
+                font.pixelSize: 11
+                color: AppTheme.textMuted
+                elide: Text.ElideRight
+            }
+        }
+
+        Row {
+            anchors.verticalCenter: parent.verticalCenter
+            spacing: 6
+            visible: row.hovered
+
+            PillButton {
+                objectName: "playNowButton"
+                visible: !row.togetherMode
+                width: 66
+                height: 26
+                text: "立即播放"
+                fontSize: 10
+                colorDuration: 100
+                onTapped: row.playNowTapped()
+            }
+            PillButton {
+                objectName: "playNextButton"
+                visible: !row.togetherMode
+                width: 76
+                height: 26
+                text: "下一首播放"
+                fontSize: 10
+                textColor: AppTheme.textPrimary
+                idleColor: "transparent"
+                hoverColor: AppTheme.bgNavHover
+                border.width: 1
+                border.color: AppTheme.textMuted
+                onTapped: row.playNextTapped()
+            }
+            PillButton {
+                objectName: "addToRoomButton"
+                visible: row.togetherMode
+                width: 80
+                height: 26
+                text: "添加到一起听"
+                fontSize: 10
+                colorDuration: 100
+                onTapped: row.addToRoomTapped()
+            }
+        }
+
+        Text {
+            objectName: "trackDuration"
+            anchors.verticalCenter: parent.verticalCenter
+            visible: !row.hovered
+            text: row.modelData.duration
+            font.family: "黑体"
+            font.pixelSize: 11
+            color: AppTheme.textMuted
+        }
+    }
+}

@@ -1,0 +1,101 @@
+// What the page of the user's own playlists makes of the service's answers (and of their cache files): the playlist
+// list, the songs of one playlist and the filter. Kept apart from the document so that it can be tested without
+// rendering anything.
+.pragma library
+
+var playlistPageSize = 20;
+var songPageSize = 30;
+
+function isNonEmptyList(value) {
+    return Array.isArray(value) && value.length > 0;
+}
+
+// The answer's "data", or the answer itself when it has none.
+function payload(answer) {
+    if (!answer)
+        return {};
+    return answer.data !== undefined && answer.data !== null ? answer.data : answer;
+}
+
+function withSize(url, size) {
+    return url ? String(url).replace("{size}", size) : "";
+}
+
+function playlistsOf(answer) {
+    var data = payload(answer);
+    var list = isNonEmptyList(data.info) ? data.info : Array.isArray(data) ? data : [];
+    return list.map(function (playlist) {
+        var copy = Object.assign({}, playlist);
+        copy.pic = withSize(playlist.pic, "400");
+        return copy;
+    });
+}
+
+// "mm:ss" (at least two digits each) for whole, non-negative seconds; "" for anything else.
+function formatSeconds(value) {
+    if (value === undefined || value === null || value === "")
+        return "";
+    var seconds = Number(value);
+    if (!Number.isInteger(seconds) || seconds < 0)
+        return "";
+    var pad = function (n) { return n < 10 ? "0" + n : String(n); };
+    return pad(Math.floor(seconds / 60)) + ":" + pad(seconds % 60);
+}
+
+function isPresentAndNonZero(value) {
+    return value !== undefined && value !== null && value !== "" && Number(value) !== 0;
+}
+
+function durationOf(song) {
+    if (isPresentAndNonZero(song.duration)) {
+        var text = String(song.duration);
+        return text.indexOf(":") >= 0 ? text : formatSeconds(song.duration);
+    }
+    if (isPresentAndNonZero(song.timelen))
+        return formatSeconds(Math.round(Number(song.timelen) / 1000));
+    return "";
+}
+
+function normaliseSong(song) {
+    var name = song.name ? String(song.name) : "";
+    var firstSeparator = name.indexOf(" - ");
+    var lastSeparator = name.lastIndexOf(" - ");
+    var singers = Array.isArray(song.singerinfo) ? song.singerinfo : [];
+    var cover = withSize(song.cover, "80");
+    var album = song.albuminfo && song.albuminfo.name ? song.albuminfo.name : song.album_name;
+    return {
+        songname: song.songname ? String(song.songname) : lastSeparator >= 0 ? name.substring(lastSeparator + 3) : name,
+        singername: singers.length > 0 && singers[0].name ? String(singers[0].name)
+                                                          : firstSeparator >= 0 ? name.substring(0, firstSeparator) : "",
+        hash: song.hash ? String(song.hash) : "",
+        cover: cover,
+        union_cover: cover,
+        album_name: album ? String(album) : "",
+        duration: durationOf(song)
+    };
+}
+
+// The songs of one answer, normalised, and the playlist's song count.
+function songsOf(answer) {
+    var data = payload(answer);
+    var songs = isNonEmptyList(data.songs) ? data.songs : isNonEmptyList(data.info) ? data.info : [];
+    var count = isPresentAndNonZero(data.count) ? Number(data.count)
+              : isPresentAndNonZero(data.total) ? Number(data.total) : songs.length;
+    return { songs: songs.map(normaliseSong), count: count };
+}
+
+function filterSongs(songs, keyword) {
+    var wanted = keyword ? String(keyword).trim().toLowerCase() : "";
+    if (wanted === "")
+        return songs;
+    return songs.filter(function (song) {
+        return [song.songname, song.singername, song.album_name].some(function (field) {
+            return String(field).toLowerCase().indexOf(wanted) >= 0;
+        });
+    });
+}
+
+// Whether a list scrolled to `contentY` is within 200 px of its end, or too short to scroll at all.
+function nearEnd(contentY, contentHeight, viewHeight) {
+    return contentY >= contentHeight - viewHeight - 200;
+}

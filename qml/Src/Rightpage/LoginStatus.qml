@@ -1,0 +1,120 @@
+// The account area of the top bar: avatar and nickname (the user menu for a logged-in user, the login popup for a
+// guest), the message and settings buttons and the theme button.
+import QtQuick
+import "qrc:/Src/BasicConfig"
+import "qrc:/Src/Bottompage"
+import "AccountLogic.js" as AccountLogic
+
+Row {
+    id: area
+
+    property var account: typeof userManager !== "undefined" && userManager ? userManager : null
+    readonly property bool loggedIn: account !== null && account.isLoggedIn
+    readonly property alias userMenu: userMenu
+
+    function avatarTapped() {
+        if (!loggedIn)
+            BasicConfig.loginRequested()
+        else if (userMenu.opened)
+            userMenu.close()
+        else
+            userMenu.open()
+    }
+
+    // The cached profile at once, then the fresh one.
+    function showProfile() {
+        const cached = AccountLogic.profileFor(account.loadCachedUserDetail(), account.userid)
+        if (cached)
+            userMenu.profile = cached
+        account.fetchUserDetail()
+    }
+
+    spacing: 15
+    height: 28
+
+    Connections {
+        target: area.account
+        function onUserDetailReceived(data) {
+            const profile = AccountLogic.profileFor(data, area.account.userid)
+            if (area.loggedIn && profile)
+                userMenu.profile = profile
+        }
+        // What the menu holds belongs to the user who was logged in; the next one must not see it.
+        function onLoginStatusChanged() {
+            if (!area.loggedIn) {
+                userMenu.close()
+                userMenu.profile = null
+            }
+        }
+    }
+
+    component TopBarButton: CircleButton {
+        width: 28
+        height: 28
+        anchors.verticalCenter: parent.verticalCenter
+        glyphSize: 14
+        glyphColor: AppTheme.iconDefault
+        hoverColor: AppTheme.iconButtonHover
+    }
+
+    TopBarButton {
+        id: avatarButton
+        objectName: "avatarButton"
+        glyph: area.loggedIn && area.account.avatarUrl !== "" ? "" : "qrc:/image/user_line.png"
+        glyphSize: 20
+        onTapped: area.avatarTapped()
+
+        RoundCover {
+            objectName: "avatarPicture"
+            anchors.centerIn: parent
+            width: 26
+            height: 26
+            visible: area.loggedIn && area.account.avatarUrl !== ""
+            source: visible ? area.account.avatarUrl : ""
+            sourceSize: Qt.size(52, 52)
+        }
+
+        UserMenu {
+            id: userMenu
+            objectName: "userMenu"
+            account: area.account
+            x: -100
+            y: avatarButton.height + 6
+            onAboutToShow: area.showProfile()
+            onLogoutRequested: area.account.logout()
+        }
+    }
+
+    Text {
+        objectName: "nicknameText"
+        height: 28
+        anchors.verticalCenter: parent.verticalCenter
+        verticalAlignment: Text.AlignVCenter
+        text: area.account ? area.account.nickname : "未登录"
+        font.family: "黑体"
+        font.pixelSize: 13
+        color: area.loggedIn ? AppTheme.textPrimary : AppTheme.textSecondary
+
+        MouseArea {
+            anchors.fill: parent
+            cursorShape: Qt.PointingHandCursor
+            onClicked: if (!area.loggedIn) BasicConfig.loginRequested()
+        }
+    }
+
+    TopBarButton {
+        objectName: "messageButton"
+        glyph: "qrc:/image/mail_line.png"
+    }
+
+    TopBarButton {
+        objectName: "settingsButton"
+        glyph: "qrc:/image/setting_line.png"
+    }
+
+    TopBarButton {
+        objectName: "themeButton"
+        glyph: AppTheme.isDark ? "qrc:/image/moon_line.png" : "qrc:/image/sun_line.png"
+        onTapped: AppTheme.toggleTheme()
+    }
+}

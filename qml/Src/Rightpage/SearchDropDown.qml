@@ -1,0 +1,233 @@
+// The search box's drop-down: suggestions while there are any; otherwise the history tags and the hot-search list.
+import QtQuick
+import QtQuick.Controls
+import "qrc:/Src/BasicConfig"
+import "qrc:/Src/Bottompage"
+import "SearchLogic.js" as SearchLogic
+
+Popup {
+    id: dropDown
+
+    required property string typedText
+    required property var suggestions
+    required property var historyTags
+    required property bool hasHistory
+    required property var hotKeywords
+    readonly property bool showSuggestions: suggestions.length > 0
+    readonly property alias suggestionRows: suggestionRows
+    readonly property alias historyRepeater: historyRepeater
+    readonly property alias hotRows: hotRows
+
+    signal suggestionTapped(string hint)
+    signal historyTagTapped(var tag)
+    signal historyCleared()
+    signal hotKeywordTapped(string keyword)
+
+    height: 500
+    padding: 0
+    // Presses in the field open the drop-down; they must not close it first.
+    closePolicy: Popup.CloseOnEscape | Popup.CloseOnPressOutsideParent
+    background: Rectangle {
+        color: AppTheme.bgSearchPopup
+        border.width: 1
+        border.color: AppTheme.borderDefault
+        radius: 10
+    }
+
+    component HoverRow: Rectangle {
+        id: hoverRow
+        readonly property alias hovered: rowPointer.containsMouse
+        property bool wasHovered: false
+        signal tapped()
+
+        MouseArea {
+            id: rowPointer
+            anchors.fill: parent
+            hoverEnabled: true
+            cursorShape: Qt.PointingHandCursor
+            onExited: hoverRow.wasHovered = true
+            onClicked: hoverRow.tapped()
+        }
+    }
+
+    contentItem: Flickable {
+        clip: true
+        contentWidth: width
+        contentHeight: blocks.height + 60
+        boundsBehavior: Flickable.StopAtBounds
+        ScrollBar.vertical: PageScrollBar {}
+
+        Column {
+            id: blocks
+            x: 30
+            y: 30
+            width: dropDown.width - 60
+            spacing: 20
+
+            Column {
+                width: parent.width
+                spacing: 5
+                visible: dropDown.showSuggestions
+
+                Repeater {
+                    id: suggestionRows
+                    model: dropDown.suggestions
+                    delegate: HoverRow {
+                        required property var modelData
+                        required property int index
+                        readonly property alias hintText: hint.text
+                        objectName: "suggestion" + index
+                        width: parent.width
+                        height: 40
+                        radius: 8
+                        color: hovered ? AppTheme.bgSuggestionHover : "transparent"
+                        onTapped: dropDown.suggestionTapped(modelData.hintInfo)
+
+                        Row {
+                            anchors.fill: parent
+                            anchors.leftMargin: 12
+                            anchors.rightMargin: 12
+                            spacing: 10
+
+                            TintedIcon {
+                                anchors.verticalCenter: parent.verticalCenter
+                                width: 16
+                                height: 16
+                                source: "qrc:/image/search_line.png"
+                                color: AppTheme.iconSearch
+                            }
+                            Text {
+                                id: hint
+                                objectName: "hintLabel"
+                                anchors.verticalCenter: parent.verticalCenter
+                                width: parent.width - 26
+                                textFormat: Text.StyledText
+                                text: SearchLogic.highlightedHint(modelData.hintInfo, dropDown.typedText, AppTheme.accent)
+                                font.family: "黑体"
+                                font.pixelSize: 15
+                                color: AppTheme.textPrimary
+                                maximumLineCount: 1
+                                elide: Text.ElideRight
+                            }
+                        }
+                    }
+                }
+            }
+
+            Rectangle {
+                width: parent.width
+                height: 1
+                color: AppTheme.borderDefault
+                visible: dropDown.showSuggestions && dropDown.hasHistory
+            }
+
+            Item {
+                objectName: "historyHeader"
+                width: parent.width
+                height: 26
+                visible: dropDown.hasHistory && !dropDown.showSuggestions
+
+                Text {
+                    anchors.verticalCenter: parent.verticalCenter
+                    text: "搜索历史"
+                    font.family: "黑体"
+                    font.pixelSize: 15
+                    color: AppTheme.textSearchKeyword
+                }
+                CircleButton {
+                    objectName: "clearHistoryButton"
+                    width: 26
+                    height: 26
+                    anchors.right: parent.right
+                    glyph: "qrc:/image/delete_line.png"
+                    glyphSize: 14
+                    glyphColor: AppTheme.iconDefault
+                    hoverColor: AppTheme.iconButtonHover
+                    onTapped: dropDown.historyCleared()
+                }
+            }
+
+            Flow {
+                width: parent.width
+                spacing: 10
+                visible: !dropDown.showSuggestions
+
+                Repeater {
+                    id: historyRepeater
+                    model: dropDown.historyTags
+                    delegate: HoverRow {
+                        required property var modelData
+                        required property int index
+                        objectName: "historyTag" + index
+                        width: tagLabel.implicitWidth + 20
+                        height: 40
+                        radius: 15
+                        border.width: 1
+                        border.color: AppTheme.borderDefault
+                        color: hovered ? AppTheme.bgHistoryTagHover
+                                       : (wasHovered ? AppTheme.bgHistoryTag : AppTheme.bgSearchPopup)
+                        onTapped: dropDown.historyTagTapped(modelData)
+
+                        Text {
+                            id: tagLabel
+                            anchors.centerIn: parent
+                            text: modelData.label
+                            rotation: modelData.control === "expand" ? 90 : (modelData.control === "collapse" ? -90 : 0)
+                            font.family: "黑体"
+                            font.pixelSize: 16
+                            color: parent.hovered ? AppTheme.textPrimary : AppTheme.textSecondary
+                        }
+                    }
+                }
+            }
+
+            Column {
+                width: parent.width
+                spacing: 5
+                visible: !dropDown.showSuggestions
+
+                Text {
+                    text: "热搜榜"
+                    font.family: "黑体"
+                    font.pixelSize: 15
+                    color: AppTheme.textSearchKeyword
+                }
+
+                Repeater {
+                    id: hotRows
+                    model: dropDown.hotKeywords
+                    delegate: HoverRow {
+                        required property var modelData
+                        required property int index
+                        objectName: "hotKeyword" + index
+                        width: parent.width
+                        height: 38
+                        radius: 5
+                        color: hovered ? AppTheme.bgSuggestionHover
+                                       : (wasHovered ? AppTheme.bgSearchPopup : "transparent")
+                        onTapped: dropDown.hotKeywordTapped(modelData.keyword)
+
+                        Row {
+                            anchors.verticalCenter: parent.verticalCenter
+                            spacing: 15
+
+                            Text {
+                                width: 12
+                                text: index + 1
+                                font.family: "黑体"
+                                font.pixelSize: 16
+                                color: index < 3 ? AppTheme.textHotIndex : AppTheme.textNormalIndex
+                            }
+                            Text {
+                                text: modelData.keyword
+                                font.family: "黑体"
+                                font.pixelSize: 16
+                                color: AppTheme.textNormalIndex
+                            }
+                        }
+                    }
+                }
+            }
+        }
+    }
+}

@@ -1,0 +1,259 @@
+// The user menu of the account area: the profile of the logged-in user and the logout entry.
+import QtQuick
+import QtQuick.Controls
+import Qt5Compat.GraphicalEffects
+import "qrc:/Src/BasicConfig"
+import "qrc:/Src/Bottompage"
+import "AccountLogic.js" as AccountLogic
+
+Popup {
+    id: menu
+
+    required property var account
+    // The service's user detail; null until the cache or the service has given one.
+    property var profile: null
+
+    signal logoutRequested()
+
+    width: 260
+    padding: 12
+    focus: true
+    // A press on the button that opened it (the parent) is left to that button, which closes it again.
+    closePolicy: Popup.CloseOnEscape | Popup.CloseOnPressOutside | Popup.CloseOnPressOutsideParent
+
+    background: Item {
+        Rectangle {
+            id: card
+            anchors.fill: parent
+            radius: AppTheme.radiusMedium
+            color: AppTheme.bgOverlay
+            border.width: 1
+            border.color: AppTheme.dialogBorder
+        }
+        DropShadow {
+            anchors.fill: card
+            source: card
+            horizontalOffset: 0
+            verticalOffset: 4
+            radius: 12
+            samples: 16
+            color: "#40000000"
+            z: -1
+            visible: GraphicsInfo.api !== GraphicsInfo.Software
+        }
+    }
+
+    component Divider: Rectangle {
+        width: parent.width
+        height: 1
+        color: AppTheme.borderSubtle
+    }
+
+    component CountCell: Column {
+        property alias value: valueText.text
+        property alias label: labelText.text
+
+        height: 36
+        Text {
+            id: valueText
+            anchors.horizontalCenter: parent.horizontalCenter
+            font.family: "黑体"
+            font.pixelSize: 14
+            font.bold: true
+            color: AppTheme.textPrimary
+        }
+        Text {
+            id: labelText
+            anchors.horizontalCenter: parent.horizontalCenter
+            font.family: "黑体"
+            font.pixelSize: 11
+            color: AppTheme.textMuted
+        }
+    }
+
+    component DetailRow: Row {
+        property alias glyph: detailIcon.source
+        property alias text: detailText.text
+        readonly property bool hasText: detailText.text !== ""
+
+        spacing: 6
+        visible: hasText
+        TintedIcon {
+            id: detailIcon
+            anchors.verticalCenter: parent.verticalCenter
+            width: 12
+            height: 12
+            color: AppTheme.textMuted
+        }
+        Text {
+            id: detailText
+            anchors.verticalCenter: parent.verticalCenter
+            font.family: "黑体"
+            font.pixelSize: 11
+            color: AppTheme.textMuted
+        }
+    }
+
+    contentItem: Column {
+        spacing: 12
+
+        Row {
+            width: parent.width
+            spacing: 12
+
+            RoundCover {
+                width: 50
+                height: 50
+                source: menu.account && menu.account.avatarUrl !== "" ? menu.account.avatarUrl
+                                                                      : "qrc:/image/user_line.png"
+                sourceSize: Qt.size(100, 100)
+            }
+
+            Column {
+                width: parent.width - 62
+                anchors.verticalCenter: parent.verticalCenter
+                spacing: 4
+
+                Row {
+                    width: parent.width
+                    spacing: 6
+
+                    Text {
+                        objectName: "menuNickname"
+                        width: Math.min(implicitWidth, parent.width - (vipBadge.visible ? vipBadge.width + 6 : 0))
+                        elide: Text.ElideRight
+                        text: menu.account ? menu.account.nickname : ""
+                        font.family: "黑体"
+                        font.pixelSize: 15
+                        font.bold: true
+                        color: AppTheme.textPrimary
+                    }
+
+                    Rectangle {
+                        id: vipBadge
+                        objectName: "vipBadge"
+                        visible: menu.account !== null && menu.account.isVip
+                        anchors.verticalCenter: parent.verticalCenter
+                        width: vipText.implicitWidth + 10
+                        height: 18
+                        radius: 9
+                        gradient: Gradient {
+                            orientation: Gradient.Horizontal
+                            GradientStop { position: 0; color: "#FFD700" }
+                            GradientStop { position: 1; color: "#FFA500" }
+                        }
+                        Text {
+                            id: vipText
+                            anchors.centerIn: parent
+                            text: "VIP"
+                            font.family: "黑体"
+                            font.pixelSize: 10
+                            font.bold: true
+                            color: "#333"
+                        }
+                    }
+                }
+
+                Text {
+                    objectName: "menuRegion"
+                    width: parent.width
+                    elide: Text.ElideRight
+                    text: AccountLogic.regionText(menu.profile)
+                    font.family: "黑体"
+                    font.pixelSize: 11
+                    color: AppTheme.textMuted
+                }
+            }
+        }
+
+        Text {
+            objectName: "menuSignature"
+            width: parent.width
+            visible: text !== ""
+            text: AccountLogic.detailText(menu.profile, "descri")
+            wrapMode: Text.Wrap
+            maximumLineCount: 2
+            elide: Text.ElideRight
+            font.family: "黑体"
+            font.pixelSize: 12
+            color: AppTheme.textSecondary
+        }
+
+        Row {
+            objectName: "menuCounts"
+            width: parent.width
+
+            CountCell {
+                objectName: "followsCell"
+                width: parent.width / 3
+                value: AccountLogic.countText(menu.profile, "follows")
+                label: "关注"
+            }
+            CountCell {
+                objectName: "fansCell"
+                width: parent.width / 3
+                value: AccountLogic.countText(menu.profile, "fans")
+                label: "粉丝"
+            }
+            CountCell {
+                objectName: "friendsCell"
+                width: parent.width / 3
+                value: AccountLogic.countText(menu.profile, "friends")
+                label: "好友"
+            }
+        }
+
+        Divider {}
+
+        Column {
+            id: details
+            width: parent.width
+            spacing: 6
+            // Not the rows' own visibility, which follows this column's.
+            visible: birthdayRow.hasText || occupationRow.hasText
+
+            DetailRow {
+                id: birthdayRow
+                objectName: "birthdayRow"
+                glyph: "qrc:/image/geci.png"
+                text: AccountLogic.detailText(menu.profile, "birthday")
+            }
+            DetailRow {
+                id: occupationRow
+                objectName: "occupationRow"
+                glyph: "qrc:/image/user_line.png"
+                text: AccountLogic.detailText(menu.profile, "occupation")
+            }
+        }
+
+        Divider { visible: details.visible }
+
+        Rectangle {
+            objectName: "logoutEntry"
+            width: parent.width
+            height: 32
+            radius: 6
+            color: logoutMouse.containsMouse ? AppTheme.bgNavHover : "transparent"
+            Behavior on color { ColorAnimation { duration: AppTheme.animFast } }
+
+            Text {
+                anchors.centerIn: parent
+                text: "退出登录"
+                font.family: "黑体"
+                font.pixelSize: 13
+                color: AppTheme.errorColor
+            }
+
+            MouseArea {
+                id: logoutMouse
+                anchors.fill: parent
+                hoverEnabled: true
+                cursorShape: Qt.PointingHandCursor
+                onClicked: {
+                    menu.close()
+                    menu.logoutRequested()
+                }
+            }
+        }
+    }
+}

@@ -1,0 +1,199 @@
+#include "boundedreply.h"
+
+#include "serviceurl.h"
+
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QTimer>
+
+namespace Net {
+
+namespace {
+
+// The reply holds at most this much unread data, so the network thread stops reading when we do not keep up; each
+// event-loop turn takes at most one piece, so a fast endless answer cannot hold up the GUI thread.
+constexpr qint64 readBufferBytes = 256 * 1024;
+constexpr qint64 pieceBytes = 64 * 1024;
+
+QTimer *singleShotTimer(int milliseconds, QObject *parent)
+{
+    auto *timer = new QTimer(parent);
+    timer->setSingleShot(true);
+    timer->setInterval(milliseconds);
+    return timer;
+}
+
+const QString tooLargeText = QStringLiteral("Answer too large");
+const QString timedOutText = QStringLiteral("Request timed out");
+
+} // namespace
+
+BoundedReply::BoundedReply(QNetworkReply *reply, const RequestLimits &limits, Body body, QObject *parent)
+    : QObject(parent)
+    , m_reply(reply)
+    , m_request(reply->request())
+    , m_limits(limits)
+    , m_bodyMode(body)
+    , m_deadline(singleShotTimer(limits.deadlineMs, this))
+    , m_inactivity(singleShotTimer(limits.inactivityMs, this))
+{
+    reply->setReadBufferSize(readBufferBytes);
+    connect(reply, &QNetworkReply::metaDataChanged, this, &BoundedReply::checkDeclaredLength);
+    connect(reply, &QNetworkReply::readyRead, this, &BoundedReply::readPiece);
+    connect(reply, &QNetworkReply::finished, this, &BoundedReply::networkFinished);
+    connect(reply, &QNetworkReply::downloadProgress, this,
+        [this](qint64 received, qint64 total) { Q_EMIT progress(received, total > 0 ? total : -1); });
+    connect(reply, &QNetworkReply::uploadProgress, m_inactivity, qOverload<>(&QTimer::start));
+
+    connect(m_deadline, &QTimer::timeout, this, [this] { fail(Failure::TimedOut, timedOutText); });
+    connect(m_inactivity, &QTimer::timeout, this, [this] { fail(Failure::TimedOut, timedOutText); });
+    m_deadline->start();
+    if (limits.inactivityMs > 0)
+        m_inactivity->start();
+}
+
+BoundedReply::~BoundedReply()
+{
+    releaseReply();
+}
+
+void BoundedReply::setDeadline(int milliseconds)
+{
+    m_deadline->setInterval(milliseconds);
+    if (!m_finished)
+        m_deadline->start();
+}
+
+void BoundedReply::cancel()
+{
+    if (m_finished)
+        return;
+    m_finished = true;
+    m_deadline->stop();
+    m_inactivity->stop();
+    releaseReply();
+}
+
+void BoundedReply::checkDeclaredLength()
+{
+    if (m_finished || !m_reply)
+        return;
+    const QVariant length = m_reply->header(QNetworkRequest::ContentLengthHeader);
+    if (!length.isValid())
+        return;
+    m_declaredLength = length.toLongLong();
+    // The declared length of a compressed answer is not the length of what it decodes to, so it only rules out
+    // answers that announce too much; the count of what arrives is the cap itself.
+    if (m_declaredLength > m_limits.maxBytes) {
+        fail(Failure::TooLarge, tooLargeText);
+        return;
+    }
+    if (m_bodyMode == Body::Collect && m_declaredLength > m_body.capacity())
+        m_body.reserve(m_declaredLength);
+}
+
+void BoundedReply::readPiece()
+{
+    m_readScheduled = false;
+    if (m_finished || !m_reply)
+        return;
+    if (m_limits.inactivityMs > 0)
+        m_inactivity->start();
+    const QByteArray piece = m_reply->read(pieceBytes);
+    m_received += piece.size();
+    if (m_received > m_limits.maxBytes) {
+        fail(Failure::TooLarge, tooLargeText);
+        return;
+    }
+    if (m_bodyMode == Body::Collect)
+        append(piece);
+    else if (!piece.isEmpty())
+        Q_EMIT received(piece);
+    if (m_finished || !m_reply)
+        return; // the receiver cancelled
+    if (m_reply->bytesAvailable() > 0)
+        scheduleRead();
+    else if (m_networkDone)
+        finish();
+}
+
+// Grows the body as QByteArray would, but never past the cap: doubling alone would take up to twice the cap.
+void BoundedReply::append(const QByteArray &piece)
+{
+    const qint64 needed = m_body.size() + piece.size();
+    if (needed > m_body.capacity())
+        m_body.reserve(qMin(m_limits.maxBytes, qMax(needed, 2 * m_body.capacity())));
+    m_body += piece;
+}
+
+void BoundedReply::scheduleRead()
+{
+    if (m_readScheduled)
+        return;
+    m_readScheduled = true;
+    QMetaObject::invokeMethod(this, &BoundedReply::readPiece, Qt::QueuedConnection);
+}
+
+void BoundedReply::networkFinished()
+{
+    if (m_finished || !m_reply)
+        return;
+    if (m_reply->error() != QNetworkReply::NoError) {
+        fail(Failure::Network, errorTextWithoutQuery(*m_reply));
+        return;
+    }
+    m_networkDone = true;
+    // What is still buffered is read in the same pieces as before; the request ends after the last one.
+    if (m_reply->bytesAvailable() > 0)
+        scheduleRead();
+    else
+        finish();
+}
+
+void BoundedReply::fail(Failure failure, const QString &errorText)
+{
+    if (m_finished)
+        return;
+    m_failure = failure;
+    m_errorText = errorText;
+    m_body = QByteArray();
+    releaseReply();
+    finish();
+}
+
+void BoundedReply::finish()
+{
+    m_finished = true;
+    m_deadline->stop();
+    m_inactivity->stop();
+    releaseReply();
+    Q_EMIT finished();
+}
+
+void BoundedReply::releaseReply()
+{
+    if (!m_reply)
+        return;
+    QNetworkReply *reply = m_reply;
+    m_reply = nullptr;
+    m_httpStatus = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+    disconnect(reply, nullptr, this, nullptr);
+    disconnect(reply, nullptr, m_inactivity, nullptr);
+    if (reply->isRunning())
+        reply->abort();
+    reply->deleteLater();
+}
+
+BoundedReply *get(QNetworkAccessManager &manager, const QNetworkRequest &request, const RequestLimits &limits,
+    QObject *parent, BoundedReply::Body body)
+{
+    return new BoundedReply(manager.get(request), limits, body, parent);
+}
+
+BoundedReply *post(QNetworkAccessManager &manager, const QNetworkRequest &request, const QByteArray &data,
+    const RequestLimits &limits, QObject *parent)
+{
+    return new BoundedReply(manager.post(request, data), limits, BoundedReply::Body::Collect, parent);
+}
+
+} // namespace Net

@@ -1,0 +1,48 @@
+// Follows the play position through the current song's lyric: the line, the timed entry being sung and how far into
+// that entry the position is.
+#pragma once
+
+#include "lyrics/lyricparser.h"
+
+#include <QList>
+#include <QObject>
+#include <QString>
+#include <QVariantList>
+
+class LyricTracker : public QObject
+{
+    Q_OBJECT
+
+public:
+    explicit LyricTracker(QObject *parent = nullptr);
+
+    // The current song's lyric as KRC text; an empty text leaves the song without lines. Once positions are being
+    // followed, the values move to the given position at once, so that nothing of the previous lyric stays shown.
+    void setLyric(const QString &krc, qint64 position);
+    void updatePosition(qint64 position);
+
+    QList<LyricLine> lines() const { return m_parser.getLyrics(); }
+    qlonglong lineIndex() const { return m_parser.getcurindex(); }
+    QString line() const { return m_line; }
+    int charIndex() const { return m_charIndex; }
+    float charProgress() const { return m_charProgress; }
+    QVariantList chars() const { return m_chars; }
+    int charCount() const { return m_charCount; }
+
+Q_SIGNALS:
+    void linesChanged();
+    // One signal for the line, its index and the entry values together.
+    void positionChanged();
+
+private:
+    enum class Publish { WhenMoved, Always };
+    void follow(qint64 position, Publish publish);
+
+    LyricParser m_parser;
+    bool m_following = false;
+    QString m_line = QStringLiteral("Korvel音乐！");
+    int m_charIndex = -1;
+    float m_charProgress = 0;
+    QVariantList m_chars;
+    int m_charCount = 0;
+};

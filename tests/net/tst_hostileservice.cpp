@@ -1,0 +1,282 @@
+// Every service request of the catalogue, the account, the updater and the QML requester at once against a hostile
+// loopback service: endless answers leave the process's memory bounded, trickling answers end at their deadline,
+// and a token refresh still gets through.
+#include "account/usermanager.h"
+#include "catalogue/gethostsearch.h"
+#include "catalogue/recommendation.h"
+#include "catalogue/searchcomplex.h"
+#include "net/httpgetrequester.h"
+#include "net/requestlimits.h"
+#include "net/serviceendpoints.h"
+#include "update/appupdater.h"
+#include "backgroundhttpserver.h"
+#include "jsonliteral.h"
+#include "testenvironment.h"
+
+#include <QElapsedTimer>
+#include <QFile>
+#include <QSettings>
+#include <QSignalSpy>
+#include <QTest>
+#include <QTimer>
+
+#include <memory>
+
+Q_DECLARE_METATYPE(TestHttpResponse)
+
+namespace {
+
+constexpr int requesterDeadlineMs = 10000;
+
+// What the process holds in memory now, in bytes.
+qint64 residentBytes()
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return 0;
+    for (const QByteArray &line : status.readAll().split('\n')) {
+        if (line.startsWith("VmRSS:"))
+            return line.mid(6).trimmed().split(' ').value(0).toLongLong() * 1024;
+    }
+    return 0;
+}
+
+struct Route
+{
+    QString path;
+    int deadlineMs;
+    QByteArray method = "GET";
+};
+
+// Every path the objects below ask for, with the deadline its request must keep.
+const QList<Route> routes = {
+    { QStringLiteral("/api/top/song"), requesterDeadlineMs },
+    { QStringLiteral("/api/top/playlist"), requesterDeadlineMs },
+    { QStringLiteral("/api/playlist/track/all"), requesterDeadlineMs },
+    { QStringLiteral("/api/playlist/track/all"), Net::serviceAnswerLimits.deadlineMs, "POST" },
+    { QStringLiteral("/api/search/suggest"), requesterDeadlineMs },
+    { QStringLiteral("/api/search"), Net::serviceAnswerLimits.deadlineMs },
+    { QStringLiteral("/api/search/hot"), Net::serviceAnswerLimits.deadlineMs },
+    { QStringLiteral("/api/login/cellphone"), Net::serviceAnswerLimits.deadlineMs, "POST" },
+    { QStringLiteral("/api/captcha/sent"), Net::serviceAnswerLimits.deadlineMs, "POST" },
+    { QStringLiteral("/api/user/detail"), Net::serviceAnswerLimits.deadlineMs, "POST" },
+    { QStringLiteral("/api/user/playlist"), Net::serviceAnswerLimits.deadlineMs, "POST" },
+    { QStringLiteral("/api/app/checkupdate"), Net::serviceAnswerLimits.deadlineMs },
+};
+
+// The objects the start-up creates, each with its own network access manager, and one QML requester.
+struct Subsystems
+{
+    Subsystems()
+    {
+        QSettings store(QString::fromLatin1(ServiceEndpoints::settingsOrganisation),
+            QString::fromLatin1(ServiceEndpoints::settingsApplication));
+        store.setValue(QStringLiteral("token"), QStringLiteral("plain-token"));
+        store.setValue(QStringLiteral("userid"), QStringLiteral("812"));
+        store.sync();
+        userManager = std::make_unique<UserManager>();
+    }
+
+    // Every request the objects make: one per route.
+    void askForEverything()
+    {
+        recommendation.fetchTopSongs();
+        recommendation.fetchTopPlaylists();
+        recommendation.fetchPlaylistTracks(QStringLiteral("collection_1"));
+        suggestions.fetchData(ServiceEndpoints::serviceBaseUrl() + QStringLiteral("/search/suggest?keywords=a"));
+        search.fetchComplexData(QStringLiteral("周杰伦"));
+        hotSearch.fetchhostserachData(ServiceEndpoints::serviceBaseUrl() + QStringLiteral("/search/hot"));
+        userManager->loginByPhone(QStringLiteral("13800000000"), QStringLiteral("1234"));
+        userManager->sendCaptcha(QStringLiteral("13800000000"));
+        userManager->fetchUserDetail();
+        userManager->fetchUserPlaylist();
+        userManager->fetchPlaylistDetail(QStringLiteral("collection_2"));
+        updater.checkForUpdate();
+    }
+
+    static int requestCount() { return int(routes.size()); }
+
+    Recommendation recommendation;
+    HttpGetRequesterHelper suggestions;
+    SearchComplex search;
+    GetHostSearch hotSearch;
+    std::unique_ptr<UserManager> userManager;
+    AppUpdater updater;
+};
+
+// The failure signals of the objects that have them.
+struct Failures
+{
+    explicit Failures(Subsystems &subsystems)
+        : suggestion(&subsystems.suggestions, &HttpGetRequester::requestFailed)
+        , searchFinished(&subsystems.search, &SearchComplex::loadFinished)
+        , login(subsystems.userManager.get(), &UserManager::loginFailed)
+        , captcha(subsystems.userManager.get(), &UserManager::captchaSent)
+        , check(&subsystems.updater, &AppUpdater::checkFailed)
+    { }
+    bool allReported() const
+    {
+        return suggestion.count() == 1 && searchFinished.count() == 1 && login.count() == 1 && captcha.count() == 1
+            && check.count() == 1;
+    }
+    QSignalSpy suggestion;
+    QSignalSpy searchFinished;
+    QSignalSpy login;
+    QSignalSpy captcha;
+    QSignalSpy check;
+};
+
+TestHttpResponse endless()
+{
+    TestHttpResponse response;
+    response.endless = true;
+    return response;
+}
+
+TestHttpResponse trickle()
+{
+    TestHttpResponse response;
+    response.endless = true;
+    response.trickleIntervalMs = 2000;
+    return response;
+}
+
+} // namespace
+
+class TestHostileService : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void initTestCase() { m_environment = std::make_unique<TestEnvironment>(m_server.url(QStringLiteral("/api"))); }
+
+    void init()
+    {
+        m_server.withServer([](TestHttpServer &server) {
+            server.clearRoutes();
+            server.clearRequests();
+            server.clearClosedConnections();
+        });
+    }
+
+    void everyRequestEndsWithinItsDeadline_data()
+    {
+        QTest::addColumn<TestHttpResponse>("answer");
+        QTest::addColumn<bool>("endsAtTheDeadline");
+        QTest::newRow("endless") << endless() << false;
+        QTest::newRow("one byte every 2 s") << trickle() << true;
+    }
+
+    void everyRequestEndsWithinItsDeadline()
+    {
+        QFETCH(TestHttpResponse, answer);
+        QFETCH(bool, endsAtTheDeadline);
+        Subsystems subsystems;
+        warmUp(subsystems);
+        answerEverythingWith(answer);
+        Failures failures(subsystems);
+
+        const qint64 before = residentBytes();
+        qint64 peak = before;
+        QTimer sampler;
+        connect(&sampler, &QTimer::timeout, this, [&peak] { peak = qMax(peak, residentBytes()); });
+        sampler.start(20);
+        subsystems.askForEverything();
+
+        QTRY_VERIFY_WITH_TIMEOUT(closedCount() == Subsystems::requestCount() && openConnections() == 0,
+            Net::serviceAnswerLimits.deadlineMs + 5000);
+        QTRY_VERIFY(failures.allReported());
+        sampler.stop();
+        QVERIFY2(peak - before < 100 * 1024 * 1024,
+            qPrintable(QStringLiteral("grew by %1 MB").arg((peak - before) / (1024 * 1024))));
+
+        const QList<TestHttpClosedConnection> closed = closedConnections();
+        for (const TestHttpClosedConnection &connection : closed) {
+            const int deadline = deadlineOf(connection);
+            QVERIFY2(connection.openMs <= deadline + 1500,
+                qPrintable(QStringLiteral("%1 open for %2 ms").arg(connection.path).arg(connection.openMs)));
+            if (endsAtTheDeadline)
+                QVERIFY2(connection.openMs >= deadline - 1500,
+                    qPrintable(QStringLiteral("%1 ended after %2 ms").arg(connection.path).arg(connection.openMs)));
+            else
+                QVERIFY(connection.bodyBytesSent > Net::maxSmallAnswerBytes);
+        }
+        QVERIFY(!failures.captcha.at(0).at(0).toBool());
+        QVERIFY(subsystems.search.items().isEmpty());
+        QVERIFY(subsystems.recommendation.topSongsQml().isEmpty());
+    }
+
+    void tokenRefreshIsNotHeldUp()
+    {
+        Subsystems subsystems;
+        warmUp(subsystems);
+        answerEverythingWith(trickle());
+        m_server.setResponse(QStringLiteral("/api/login/token"),
+            TestHttpResponse::json("{'status':1,'data':{'token':'fresh','userid':812,'nickname':'n'}}"_json));
+        subsystems.askForEverything();
+        // More of the user's pages than Qt has connections to the service.
+        for (int page = 2; page <= 6; ++page)
+            subsystems.userManager->fetchUserPlaylist(page);
+        QTest::qWait(500); // every hostile request under way
+
+        QSignalSpy refreshed(subsystems.userManager.get(), &UserManager::tokenRefreshResult);
+        QElapsedTimer clock;
+        clock.start();
+        subsystems.userManager->refreshToken();
+        QVERIFY(refreshed.wait(5000));
+        QCOMPARE(refreshed.at(0).at(0).toBool(), true);
+        QVERIFY2(clock.elapsed() < 2000, qPrintable(QString::number(clock.elapsed())));
+        QCOMPARE(subsystems.userManager->token(), QStringLiteral("fresh"));
+    }
+
+private:
+    // One honest round first, so that the network threads and plugins count in the starting figure.
+    void warmUp(Subsystems &subsystems)
+    {
+        answerEverythingWith(TestHttpResponse::json("{}"));
+        subsystems.askForEverything();
+        QTRY_VERIFY(closedCount() == Subsystems::requestCount() && openConnections() == 0);
+        QTest::qWait(100);
+        m_server.withServer([](TestHttpServer &server) {
+            server.clearRequests();
+            server.clearClosedConnections();
+        });
+    }
+
+    void answerEverythingWith(const TestHttpResponse &answer)
+    {
+        for (const Route &route : routes)
+            m_server.setResponse(route.path, answer);
+    }
+
+    static int deadlineOf(const TestHttpClosedConnection &connection)
+    {
+        for (const Route &route : routes) {
+            if (route.path == connection.path && route.method == connection.method)
+                return route.deadlineMs;
+        }
+        return 0;
+    }
+
+    QList<TestHttpClosedConnection> closedConnections()
+    {
+        QList<TestHttpClosedConnection> closed;
+        m_server.withServer([&closed](TestHttpServer &server) { closed = server.closedConnections(); });
+        return closed;
+    }
+
+    int closedCount() { return int(closedConnections().size()); }
+
+    int openConnections()
+    {
+        int open = 0;
+        m_server.withServer([&open](TestHttpServer &server) { open = server.openConnections(); });
+        return open;
+    }
+
+    BackgroundHttpServer m_server;
+    std::unique_ptr<TestEnvironment> m_environment;
+};
+
+QTEST_GUILESS_MAIN(TestHostileService)
+#include "tst_hostileservice.moc"

@@ -1,0 +1,106 @@
+import QtQuick
+import QtTest
+
+// The update dialog in the real main window against the demo service: the manual check without an update, the
+// automatic check at start, and an announced version through download, verification and the start of its installer.
+TestCase {
+    id: testCase
+    name: "UpdateDialogAgainstTheDemoService"
+    when: windowShown
+
+    property var window: null
+    readonly property var dialog: window ? window.updateDialog : null
+
+    SignalSpy { id: checked; target: appUpdater; signalName: "checkFinished" }
+    SignalSpy { id: downloaded; target: appUpdater; signalName: "downloadFinished" }
+    SignalSpy { id: failed; target: appUpdater; signalName: "downloadFailed" }
+    SignalSpy { id: installing; target: appUpdater; signalName: "installStarted" }
+
+    function init() {
+        for (const spy of [checked, downloaded, failed, installing])
+            spy.clear()
+        const component = Qt.createComponent("qrc:/main.qml")
+        verify(component.status === Component.Ready, component.errorString())
+        window = createTemporaryObject(component, null)
+        tryVerify(() => window.visible)
+    }
+
+    function cleanup() {
+        appUpdater.cancelDownload()
+        window = null
+    }
+
+    function checkByHand() {
+        mouseClick(findChild(window.sidebar, "updateButton"))
+        checked.wait(5000)
+        tryCompare(dialog, "opened", true)
+    }
+
+    function text(name) {
+        return findChild(dialog.contentItem, name).text
+    }
+
+    function test_manualCheckWithoutUpdate() {
+        demoService.announceUpdate("")
+        checkByHand()
+        compare(checked.signalArguments[0][0], false)
+        compare(text("updateTitle"), "已是最新版本")
+        compare(text("currentVersion"), "v" + appUpdater.currentVersion)
+        compare(dialog.secondaryButton.visible, false)
+        compare(dialog.primaryButton.text, "知道了")
+        mouseClick(dialog.primaryButton)
+        tryCompare(dialog, "visible", false)
+    }
+
+    function test_automaticCheckShowsOnlyANewerVersion_data() {
+        return [
+            { tag: "no update", version: "", opens: false },
+            { tag: "newer version", version: "0.6.0", opens: true }
+        ]
+    }
+
+    function test_automaticCheckShowsOnlyANewerVersion(data) {
+        demoService.announceUpdate(data.version)
+        checked.wait(8000)
+        compare(window.autoCheckUpdate, true)
+        wait(300)
+        compare(dialog.visible, data.opens)
+        if (data.opens)
+            compare(text("updateTitle"), "发现新版本")
+    }
+
+    function test_announcedVersionDownloadsVerifiesAndStartsItsInstaller() {
+        demoService.announceUpdate("0.6.0")
+        checkByHand()
+        compare(text("updateTitle"), "发现新版本")
+        compare(text("latestVersion"), "0.6.0")
+        verify(text("releaseNotes").length > 0)
+        compare(dialog.secondaryButton.text, "稍后再说")
+        compare(dialog.primaryButton.text, "立即更新")
+
+        mouseClick(dialog.primaryButton)
+        compare(dialog.primaryButton.text, "下载中...")
+        compare(dialog.primaryButton.active, false)
+        compare(dialog.secondaryButton.text, "取消")
+        compare(findChild(dialog.contentItem, "progressText").visible, true)
+        downloaded.wait(10000)
+        compare(failed.count, 0, "the installer's checksum matches")
+        compare(appUpdater.downloadProgress, 1)
+        compare(dialog.primaryButton.text, "立即安装")
+        compare(dialog.primaryButton.active, true)
+
+        // The demo's installer is no program: the start after verification fails, and says so.
+        mouseClick(dialog.primaryButton)
+        tryCompare(failed, "count", 1)
+        compare(installing.count, 0)
+        compare(failed.signalArguments[0][0], "Failed to start installer")
+        compare(dialog.state_, "error")
+        compare(text("updateError"), "Failed to start installer")
+        compare(dialog.primaryButton.text, "重试下载")
+        compare(dialog.visible, true)
+
+        mouseClick(dialog.secondaryButton)
+        tryCompare(dialog, "visible", false)
+        compare(dialog.state_, "idle")
+    }
+}

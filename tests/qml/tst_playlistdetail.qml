@@ -1,0 +1,147 @@
+import QtQuick
+import QtTest
+import "qrc:/Src/BasicConfig"
+import "qrc:/Src/ComponentPage"
+
+// The playlist detail page when answers are late or fail (staged on the loopback test server), and the featured
+// playlist card's texts.
+TestCase {
+    id: testCase
+    name: "PlaylistDetail"
+    when: windowShown
+
+    readonly property string tracksPath: "/api/playlist/track/all"
+    property var window: null
+    readonly property var overlay: window ? window.contentArea.overlayLoader : null
+
+    Component { id: cardComponent; PlaylistCard { width: 400; height: 100 } }
+
+    function initTestCase() {
+        const component = Qt.createComponent("qrc:/main.qml")
+        verify(component.status === Component.Ready, component.errorString())
+        window = component.createObject(null)
+        tryVerify(() => window.visible)
+    }
+
+    function cleanupTestCase() {
+        window.destroy()
+    }
+
+    function init() {
+        playlistmanager.clearPlaylist()
+    }
+
+    function cleanup() {
+        testServer.resetAnswers()
+        BasicConfig.pushPage("qrc:/Src/ComponentPage/HomePage.qml")
+        tryCompare(overlay, "active", false)
+    }
+
+    function openPlaylist(id) {
+        BasicConfig.openPlaylistDetail(id, "歌单 " + id, "", "介绍 " + id)
+        tryVerify(() => overlay.item && overlay.item.objectName === "PlaylistDetailPage" && overlay.opacity === 1)
+        return overlay.item
+    }
+
+    function shownHashes(page) {
+        const hashes = []
+        for (let i = 0; i < page.trackList.count; ++i)
+            hashes.push(page.trackList.itemAtIndex(i).modelData.songhash)
+        return hashes
+    }
+
+    function test_aSecondPlaylistNeverShowsTheFirstOnesTracks() {
+        const requestsBefore = testServer.requestCount(tracksPath)
+        const first = openPlaylist("A")
+        compare(testServer.lastQueryValue(tracksPath, "id"), "A")
+        tryVerify(() => first.tracksReady)
+        compare(shownHashes(first), ["A-1", "A-2"])
+        compare(testServer.requestCount(tracksPath), requestsBefore + 1, "one request per opening")
+        BasicConfig.goBack()
+        tryCompare(overlay, "active", false)
+
+        testServer.delayWhere(tracksPath, "id", "B", 700)
+        const page = openPlaylist("B")
+        compare(page.tracksReady, false)
+        compare(page.trackList.count, 0, "A's tracks are not offered as B's")
+        compare(findChild(page, "tracksNotice").text, "正在加载歌单...")
+        compare(findChild(page, "tracksNotice").visible, true)
+        const playAll = findChild(page, "playAllButton")
+        compare(playAll.enabled, false)
+        mouseClick(playAll)
+        compare(playlistmanager.playlistcount, 0, "play-all plays nothing while loading")
+
+        tryVerify(() => page.tracksReady, 5000)
+        compare(shownHashes(page), ["B-1", "B-2"])
+        compare(findChild(page, "tracksNotice").visible, false)
+        compare(playAll.enabled, true)
+        mouseClick(playAll)
+        compare(playlistmanager.playlist.map(song => song.songhash), ["B-1", "B-2"])
+        compare(playlistmanager.playlist[0].title, "B 1")
+        compare(playlistmanager.playlist[0].singername, "歌手")
+        compare(window.songToast._message, "正在播放: 歌单 B")
+        playlistmanager.playstop()
+    }
+
+    function test_aFailedRequestShowsTheFailureAndOffersNothing_data() {
+        return [
+            { tag: "server error", body: "{}", status: 500 },
+            { tag: "html page", body: "<html>busy</html>", status: 200 }
+        ]
+    }
+
+    function test_aFailedRequestShowsTheFailureAndOffersNothing(data) {
+        const first = openPlaylist("A")
+        tryVerify(() => first.tracksReady)
+        BasicConfig.goBack()
+        tryCompare(overlay, "active", false)
+
+        testServer.setJson(tracksPath, data.body, data.status)
+        const page = openPlaylist("C")
+        tryCompare(findChild(page, "tracksNotice"), "text", "歌单加载失败")
+        compare(page.trackList.count, 0)
+        compare(findChild(page, "playAllButton").enabled, false)
+        mouseClick(findChild(page, "playAllButton"))
+        compare(playlistmanager.playlistcount, 0)
+    }
+
+    function test_anEmptyPlaylistSaysSo() {
+        testServer.setJson(tracksPath, "{\"data\":{\"songs\":[]}}")
+        const page = openPlaylist("E")
+        tryVerify(() => page.tracksReady)
+        compare(findChild(page, "tracksNotice").text, "歌单暂无歌曲")
+        compare(findChild(page, "playAllButton").enabled, false)
+    }
+
+    function test_aVeryLongTitleStaysInsideItsRow() {
+        const name = "歌手 - " + "很长的歌名".repeat(60)
+        testServer.setJson(tracksPath, JSON.stringify({ data: { songs: [{ name: name, hash: "long", timelen: 1000 }] } }))
+        const page = openPlaylist("L")
+        tryVerify(() => page.tracksReady && page.trackList.count === 1)
+        const row = page.trackList.itemAtIndex(0)
+        const title = findChild(row, "trackTitle")
+        verify(title.truncated)
+        const right = title.mapToItem(row, title.width, 0).x
+        verify(right < row.width - 150, "the title leaves room for the actions: " + right)
+        mouseMove(row, row.width / 2, row.height / 2)
+        tryVerify(() => row.hovered)
+        const next = findChild(row, "playNextButton")
+        verify(next.mapToItem(row, next.width, 0).x <= row.width, "the actions stay inside the row")
+    }
+
+    function test_cardTexts_data() {
+        return [
+            { tag: "no play count", playlist: { specialname: "无", intro: "", imgurl: "", tags: "" },
+              count: "0.0万播放", chip: false },
+            { tag: "5000 plays with tags", playlist: { specialname: "有", intro: "", imgurl: "", play_count: 5000,
+                                                        tags: "流行 / 华语" },
+              count: "0.5万播放", chip: true }
+        ]
+    }
+
+    function test_cardTexts(data) {
+        const card = createTemporaryObject(cardComponent, window.contentItem, { modelData: data.playlist, index: 0 })
+        compare(findChild(card, "playCount").text, data.count)
+        compare(findChild(card, "tagChip").visible, data.chip)
+    }
+}

@@ -1,0 +1,315 @@
+import QtQuick
+import QtTest
+import "qrc:/Src/BasicConfig"
+import "qrc:/Src/Rightpage"
+
+// The search box with real typing: debounced suggestions, escaped hints, late answers, the history and the hot list;
+// and the searches it starts, shown on the main window's results page whose songs can be played, queued and added.
+// The box sits in the test's own window, which receives the keys; the main window beside it shows the results.
+Item {
+    id: stage
+    width: 700
+    height: 600
+
+    Search {
+        id: box
+        x: 20
+        y: 20
+    }
+
+TestCase {
+    id: testCase
+    name: "SearchBox"
+    when: windowShown
+
+    readonly property string suggestPath: "/api/search/suggest"
+    property var window: null
+    readonly property var overlay: window ? window.contentArea.overlayLoader : null
+
+    Component { id: roomStandIn; RoomStandIn {} }
+    SignalSpy { id: searchSpy; target: BasicConfig; signalName: "pushsearchsongPage" }
+
+    function initTestCase() {
+        const component = Qt.createComponent("qrc:/main.qml")
+        verify(component.status === Component.Ready, component.errorString())
+        window = component.createObject(null)
+        tryVerify(() => window.visible)
+        tryVerify(() => hostSearch.items.length > 0)
+        // Keys go to the test's window: it must be the active one again once the main window is up.
+        stage.Window.window.requestActivate()
+        tryVerify(() => stage.Window.active)
+    }
+
+    function cleanupTestCase() {
+        window.destroy()
+    }
+
+    function init() {
+        box.dropDown.close()
+        box.field.text = ""
+        box.history = []
+        box.expanded = false
+        tryCompare(box, "suggestions", [])
+        BasicConfig.pushPage("qrc:/Src/ComponentPage/HomePage.qml")
+        tryCompare(overlay, "active", false)
+        searchSpy.clear()
+        playlistmanager.clearPlaylist()
+    }
+
+    function cleanup() {
+        testServer.resetAnswers()
+        testServer.useService(testServerUrl + "/api")
+    }
+
+    // Keys for ASCII; other characters arrive as an input method commits them, straight into the field.
+    function type(text) {
+        mouseClick(box.field)
+        for (const character of text) {
+            if (character.charCodeAt(0) < 128)
+                keyClick(character)
+            else
+                box.field.insert(box.field.cursorPosition, character)
+        }
+    }
+
+    function suggestionRow(index) {
+        return box.dropDown.suggestionRows.itemAt(index)
+    }
+
+    function resultsPage() {
+        tryVerify(() => overlay.item && overlay.item.objectName === "SearchresultPage")
+        const page = overlay.item
+        tryCompare(findChild(page.complexPage, "loadingOverlay"), "visible", false, 10000)
+        return page
+    }
+
+    function resultRow(page, index) {
+        const list = page.complexPage.resultList
+        tryVerify(() => list.count > index)
+        list.positionViewAtIndex(index, ListView.Contain)
+        return list.itemAtIndex(index)
+    }
+
+    function hover(row) {
+        mouseMove(row, 20, row.height / 2)
+        tryVerify(() => row.hovered)
+    }
+
+    function test_typingSendsOneDebouncedRequest() {
+        const before = testServer.requestCount(suggestPath)
+        type("abc")
+        compare(box.dropDown.opened, true, "a press in the field opens the drop-down")
+        wait(150)
+        compare(testServer.requestCount(suggestPath), before, "nothing before 300 ms have passed")
+        tryVerify(() => testServer.requestCount(suggestPath) === before + 1)
+        compare(testServer.lastQueryValue(suggestPath, "keywords"), "abc")
+        tryCompare(box.dropDown.suggestionRows, "count", 2)
+        wait(400)
+        compare(testServer.requestCount(suggestPath), before + 1, "one request for the three keys")
+        compare(suggestionRow(0).hintText, "<font color=\"" + AppTheme.accent + "\">abc</font> 晴天")
+        compare(suggestionRow(1).hintText, "晴天 <font color=\"" + AppTheme.accent + "\">abc</font>")
+    }
+
+    function test_hintsShowTypedMarkupAsText() {
+        type("<b>&")
+        tryCompare(box.dropDown.suggestionRows, "count", 2)
+        compare(testServer.lastQueryValue(suggestPath, "keywords"), "<b>&", "one percent-encoded value")
+        compare(suggestionRow(0).hintText, "<font color=\"" + AppTheme.accent + "\">&lt;b&gt;&amp;</font> 晴天")
+        compare(findChild(suggestionRow(0), "hintLabel").text, suggestionRow(0).hintText)
+    }
+
+    function test_clearingTheFieldDropsALateAnswer() {
+        testServer.delayWhere(suggestPath, "keywords", "slow", 700)
+        const before = testServer.requestCount(suggestPath)
+        type("slow")
+        tryVerify(() => testServer.requestCount(suggestPath) === before + 1)
+        box.field.selectAll()
+        keyClick(Qt.Key_Backspace)
+        compare(box.field.text, "")
+        wait(1100)
+        compare(box.suggestions, [], "the answer for the old text is dropped")
+        compare(box.dropDown.suggestionRows.count, 0)
+        compare(testServer.requestCount(suggestPath), before + 1, "an empty field asks for nothing")
+    }
+
+    function test_anAnswerForAnEarlierTextIsDropped() {
+        testServer.delayWhere(suggestPath, "keywords", "ab", 300)
+        type("ab")
+        const before = testServer.requestCount(suggestPath)
+        tryVerify(() => testServer.requestCount(suggestPath) === before + 1)
+        // A slow typist: the answer for "ab" arrives while "abc" waits for its own request.
+        box.debounce.interval = 3000
+        keyClick("c")
+        wait(700)
+        compare(box.suggestions, [], "the answer for \"ab\" is not shown under \"abc\"")
+        box.debounce.interval = 300
+        box.debounce.restart()
+        tryCompare(box.dropDown.suggestionRows, "count", 2)
+        compare(suggestionRow(0).modelData.hintInfo, "abc 晴天")
+    }
+
+    function test_enterInABlankFieldIsIgnored_data() {
+        return [{ tag: "empty", text: "" }, { tag: "blanks", text: "   " }]
+    }
+
+    function test_enterInABlankFieldIsIgnored(data) {
+        const keyword = BasicConfig.searchKeyword
+        type(data.text)
+        keyClick(Qt.Key_Return)
+        compare(searchSpy.count, 0)
+        compare(box.history, [], "no empty history entry")
+        compare(BasicConfig.searchKeyword, keyword)
+    }
+
+    function test_enterSearchesAndTheResultsCanBePlayedQueuedAndAdded() {
+        const searchesBefore = testServer.requestCount("/api/search")
+        type("晴天")
+        keyClick(Qt.Key_Return)
+        compare(searchSpy.count, 1)
+        compare(BasicConfig.searchKeyword, "晴天")
+        compare(box.dropDown.opened, false)
+        compare(box.suggestions, [])
+        compare(box.history.map(entry => entry.songName), ["晴天"])
+        compare(window.sidebar.currentIndex, -1, "no side bar entry stays selected")
+        const page = resultsPage()
+        compare(testServer.lastQueryValue("/api/search", "keywords"), "晴天")
+        compare(testServer.requestCount("/api/search"), searchesBefore + 1)
+        compare(findChild(page, "keywordLabel").text, "晴天")
+        compare(findChild(page, "hitCount").text, "的相关搜索如下，找到2首单曲")
+
+        const first = resultRow(page, 0)
+        compare(findChild(first, "rowNumber").text, "01")
+        compare(findChild(first, "songTitle").text, "晴天 之歌1")
+        compare(findChild(first, "actionButtons").visible, false)
+        hover(first)
+        compare(findChild(first, "actionButtons").visible, true)
+        compare(findChild(first, "addToRoomButton").visible, false, "no room, no room button")
+        mouseClick(findChild(first, "playNowButton"))
+        compare(window.songToast._message, "正在播放: 晴天 之歌1")
+        tryCompare(playlistmanager, "currentSonghash", "search-晴天-1", 10000)
+
+        const second = resultRow(page, 1)
+        hover(second)
+        mouseClick(findChild(second, "addToQueueButton"))
+        compare(playlistmanager.playlist.map(song => song.songhash), ["search-晴天-1", "search-晴天-2"])
+        compare(playlistmanager.playlist[1].duration, "03:20")
+        compare(window.songToast._message, "已添加至播放列表")
+        compare(playlistmanager.currentSonghash, "search-晴天-1", "queued, not played")
+
+        const room = createTemporaryObject(roomStandIn, testCase, { connected: true })
+        page.complexPage.actions.room = room
+        hover(first)
+        compare(findChild(first, "playNowButton").visible, true)
+        compare(findChild(first, "addToRoomButton").visible, true, "a connected room shows its button in normal mode")
+        mouseClick(findChild(first, "addToRoomButton"))
+        compare(room.added, [["晴天 之歌1", "search-晴天-1", "歌手", "专辑", "03:20", ""]])
+        playlistmanager.playstop()
+    }
+
+    function test_typingAfterASearchShowsTheDropDownAndEscapeClosesIt() {
+        type("ab")
+        keyClick(Qt.Key_Return)
+        compare(box.dropDown.opened, false)
+        keyClick("c")
+        compare(box.dropDown.opened, true)
+        tryVerify(() => box.dropDown.suggestionRows.count === 2 && suggestionRow(0).modelData.hintInfo === "abc 晴天")
+        keyClick(Qt.Key_Escape)
+        compare(box.dropDown.opened, false)
+        compare(box.field.text, "abc")
+    }
+
+    function test_aSecondSearchReusesTheResultsPage() {
+        type("one")
+        keyClick(Qt.Key_Return)
+        const page = resultsPage()
+        compare(findChild(resultRow(page, 0), "songTitle").text, "one 之歌1")
+        page.pages.currentIndex = 2
+        box.field.text = ""
+        type("two")
+        keyClick(Qt.Key_Return)
+        compare(overlay.item, page, "the page shown is reused")
+        compare(findChild(page, "keywordLabel").text, "two")
+        tryCompare(findChild(page.complexPage, "loadingOverlay"), "visible", false, 10000)
+        compare(findChild(resultRow(page, 0), "songTitle").text, "two 之歌1")
+        compare(box.history.map(entry => entry.songName), ["one", "two"])
+    }
+
+    function test_aVeryLongKeywordLeavesRoomForTheCount() {
+        BasicConfig.searchKeyword = "很长的关键词".repeat(40)
+        BasicConfig.pushsearchsongPage("qrc:/Src/ComponentPage/SearchresultPage.qml")
+        const page = resultsPage()
+        verify(findChild(page, "keywordLabel").truncated)
+        const count = findChild(page, "hitCount")
+        verify(count.mapToItem(page, count.width, 0).x <= page.width, "the count is on the page")
+        compare(count.text, "的相关搜索如下，找到2首单曲")
+    }
+
+    function test_aSuggestionStartsASearch() {
+        type("七里")
+        tryCompare(box.dropDown.suggestionRows, "count", 2)
+        mouseClick(suggestionRow(1))
+        compare(box.field.text, "晴天 七里")
+        compare(BasicConfig.searchKeyword, "晴天 七里")
+        compare(box.dropDown.opened, false)
+        compare(box.history.map(entry => entry.songName), ["晴天 七里"])
+        const page = resultsPage()
+        compare(testServer.lastQueryValue("/api/search", "keywords"), "晴天 七里")
+        compare(findChild(resultRow(page, 0), "songTitle").text, "晴天 七里 之歌1")
+    }
+
+    function test_historyAndHotSearchWhenThereAreNoSuggestions() {
+        mouseClick(box.field)
+        compare(box.dropDown.opened, true)
+        compare(findChild(box.dropDown.contentItem, "historyHeader").visible, false, "no history yet")
+        compare(box.dropDown.hotRows.count, hostSearch.items.length)
+        mouseClick(box.dropDown.hotRows.itemAt(0))
+        compare(box.field.text, hostSearch.items[0].keyword)
+        compare(BasicConfig.searchKeyword, hostSearch.items[0].keyword)
+        compare(box.history.map(entry => entry.songName), [hostSearch.items[0].keyword])
+        compare(box.dropDown.opened, false)
+
+        for (let i = 2; i <= 8; ++i)
+            box.remember("k" + i)
+        box.field.text = ""
+        tryCompare(box, "suggestions", [])
+        mouseClick(box.field)
+        compare(findChild(box.dropDown.contentItem, "historyHeader").visible, true)
+        const tags = box.dropDown.historyRepeater
+        compare(tags.count, 7)
+        compare(tags.itemAt(6).modelData.control, "expand")
+        mouseClick(tags.itemAt(6))
+        compare(box.expanded, true)
+        compare(tags.count, 8)
+        compare(searchSpy.count, 1, "the control starts no search")
+
+        // The tags are made anew for the expanded list: wait until the flow has placed them.
+        tryVerify(() => tags.itemAt(3).x > 0)
+        mouseClick(tags.itemAt(3))
+        compare(box.field.text, "k4")
+        compare(BasicConfig.searchKeyword, "k4")
+        compare(box.dropDown.opened, false)
+        compare(box.history.length, 8, "a history search adds nothing")
+
+        mouseClick(box.field)
+        mouseClick(findChild(box.dropDown.contentItem, "clearHistoryButton"))
+        compare(box.history, [])
+    }
+
+    function test_searchOnTheDemoService() {
+        testServer.useService(demoServiceUrl)
+        const typed = "夜"
+        type(typed)
+        tryVerify(() => box.dropDown.suggestionRows.count > 0, 5000)
+        const hint = suggestionRow(0).modelData.hintInfo
+        mouseClick(suggestionRow(0))
+        const page = resultsPage()
+        compare(findChild(page, "keywordLabel").text, hint)
+        const row = resultRow(page, 0)
+        hover(row)
+        mouseClick(findChild(row, "playNowButton"))
+        tryCompare(playlistmanager, "isPaused", false, 15000)
+        compare(playlistmanager.currentTitle, findChild(row, "songTitle").text)
+        playlistmanager.playstop()
+    }
+}
+}
