@@ -7,7 +7,9 @@
 # last 40-55 s): it starts 2 s after playback does, and the song is sought back to its start before the page opens.
 # All of it with the default Qt Quick backend (OpenGL, Mesa's software rasteriser under Xvfb) and with
 # QT_QUICK_BACKEND=software; each figure is the median of the runs (3 unless RUNS says otherwise). Then one more run
-# per backend counts the frames rendered in 10 s idle, playing and with the playing page.
+# per backend counts the frames rendered in 10 s idle, playing and with the playing page, and one more searches (a
+# stand-in in front of the demo service answers with 200 songs) and scrolls the results with the mouse wheel for 5 s:
+# the render loop's time per frame and the CPU per frame.
 #   bench/perf_desktop.sh [BUILD_DIR]        (default: build/)
 # Needs Xvfb, xdotool, pactl, python3. The X display is a free one (PERF_DISPLAY names one instead).
 set -euo pipefail
@@ -80,6 +82,45 @@ with open(out, "w") as f:
     json.dump({"playlist": queue, "currentIndex": 0, "percent": 0}, f, ensure_ascii=False, separators=(",", ":"))
 EOF
 
+# In front of the demo service for the scrolling run: every song search is answered with 200 songs (the demo's hits
+# for a few keywords, repeated); every other request is passed on.
+proxy_port=$(python3 -c 'import socket; s = socket.socket(); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1])')
+python3 - "$KORVEL_SERVICE_URL" "$proxy_port" >"$work/proxy.log" 2>&1 <<'EOF' &
+import json, sys, urllib.error, urllib.parse, urllib.request
+from http.server import BaseHTTPRequestHandler, ThreadingHTTPServer
+base, port = sys.argv[1], int(sys.argv[2])
+songs, seen = [], set()
+for keyword in ["e", "a", "o", "i", "的", "你", "光", "风", "夜", "星"]:
+    url = base + "/search?" + urllib.parse.urlencode({"keywords": keyword, "pagesize": 100})
+    for song in json.load(urllib.request.urlopen(url))["data"]["info"]:
+        if song["hash"] not in seen:
+            seen.add(song["hash"]); songs.append(song)
+info = [songs[i % len(songs)] for i in range(200)]
+answer = json.dumps({"status": 1, "errcode": 0, "error_code": 0,
+                     "data": {"info": info, "page": 1, "pagesize": 200, "total": 200}}).encode()
+class Handler(BaseHTTPRequestHandler):
+    def do_GET(self):
+        path = urllib.parse.urlsplit(self.path).path
+        if path == "/api/search":
+            status, kind, body = 200, "application/json", answer
+        else:
+            try:
+                with urllib.request.urlopen(base[: -len("/api")] + self.path) as reply:
+                    status, kind, body = reply.status, reply.headers.get("Content-Type", ""), reply.read()
+            except urllib.error.HTTPError as error:
+                status, kind, body = error.code, error.headers.get("Content-Type", ""), error.read()
+        self.send_response(status)
+        self.send_header("Content-Type", kind)
+        self.send_header("Content-Length", str(len(body)))
+        self.end_headers()
+        self.wfile.write(body)
+    def log_message(self, *args):
+        pass
+ThreadingHTTPServer(("127.0.0.1", port), Handler).serve_forever()
+EOF
+pids+=($!)
+proxy_url=http://127.0.0.1:$proxy_port/api
+
 ticks() { awk '{ print $14 + $15 }' "/proc/$1/stat"; }
 now_ns() { date +%s%N; }
 
@@ -123,6 +164,8 @@ sleep_until() { # seconds after the launch
 # Window coordinates of the player bar's play button (paused: the transport shows), of the left end of its progress
 # track (a click there seeks to the start), of its cover (opens the playing page) and of the page's collapse button.
 play_x=309 play_y=702 track_start_x=470 cover_x=60 cover_y=702 collapse_x=48 collapse_y=38
+# The search box in the top bar, and a point over the results list.
+search_x=300 search_y=30 results_x=600 results_y=450
 
 first_launch() {
     HOME=$template "$player_bin" >"$work/first.log" 2>&1 &
@@ -214,6 +257,39 @@ frames_run() {
     echo "$idle $playing $page"
 }
 
+# Render-loop lines of the frames logged after line `skip` of the log, as milliseconds per frame.
+frame_times() {
+    grep -i "frame rendered" "$1" | tail -n +"$(($2 + 1))" | sed -E 's/.*rendered.* in ([0-9]+)ms.*/\1/'
+}
+
+# One run that searches (200 songs through the stand-in) and scrolls the results with the wheel for 5 s; prints
+# "frames mean_ms p95_ms cpu_ms_per_frame": the render loop's own time per frame and the process CPU per frame.
+scroll_run() {
+    local log=$work/run-$1.log skip c0 c1
+    export QSG_RENDER_TIMING=1 QT_LOGGING_RULES="qt.scenegraph.time.renderloop.debug=true"
+    KORVEL_SERVICE_URL=$proxy_url launch "$1"
+    unset QSG_RENDER_TIMING QT_LOGGING_RULES
+    sleep_until "$t0" 10
+    xdotool mousemove --window "$window" "$search_x" "$search_y" click 1
+    sleep 0.5
+    xdotool type --delay 100 "e"
+    xdotool key Return
+    sleep 4
+    xdotool mousemove --window "$window" "$results_x" "$results_y"
+    sleep 1
+    skip=$(grep -ci "frame rendered" "$log" || true)
+    c0=$(ticks "$pid")
+    xdotool click --repeat 100 --delay 50 5
+    sleep 0.5
+    c1=$(ticks "$pid")
+    frame_times "$log" "$skip" | sort -g | awk -v cpu="$((c1 - c0))" -v hz="$(getconf CLK_TCK)" '
+        { v[NR] = $1; sum += $1 }
+        END { if (NR == 0) { print "0 - - -"; exit }
+              p95 = int(NR * 0.95 + 0.5); if (p95 < 1) p95 = 1
+              printf "%d %.1f %d %.1f\n", NR, sum / NR, v[p95], 1000 * cpu / hz / NR }'
+    finish "$1"
+}
+
 median() { sort -g | awk '{ v[NR] = $1 } END { print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
 
 use_backend() {
@@ -234,6 +310,7 @@ done
 for mode in "${modes[@]}"; do
     use_backend "$mode"
     frames_run "$mode-frames" >"$work/$mode-frames.txt"
+    scroll_run "$mode-scroll" >"$work/$mode-scroll.txt"
 done
 unset QT_QUICK_BACKEND
 
@@ -250,4 +327,9 @@ echo
 printf '%-26s %10s %10s %10s\n' "frames in 10 s (one run)" idle playing page
 for mode in "${modes[@]}"; do
     printf '%-26s %10s %10s %10s\n' "$(label_of "$mode")" $(cat "$work/$mode-frames.txt")
+done
+echo
+printf '%-26s %10s %10s %10s %10s\n' "scrolling 200 results" frames "ms/frame" "p95 ms" "CPU ms/fr"
+for mode in "${modes[@]}"; do
+    printf '%-26s %10s %10s %10s %10s\n' "$(label_of "$mode")" $(cat "$work/$mode-scroll.txt")
 done
