@@ -3,6 +3,7 @@
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Window
+import KorvelUi
 import "Src/BasicConfig"
 import "Src/ComponentPage"
 import "Src/Bottompage"
@@ -73,7 +74,7 @@ ApplicationWindow {
 
     function releasePageLeftovers() {
         gc()
-        releaseResources()
+        Housekeeping.tidyAfterClosing(mainWindow)
     }
 
     function checkForUpdateAutomatically() {

@@ -11,7 +11,7 @@
 #include "platform/fonts.h"
 #include "platform/windowstyle.h"
 #include "playback/playlistmanager.h"
-#include "ui/pictureproviders.h"
+#include "ui/uihelpers.h"
 #include "update/appupdater.h"
 
 #include <QApplication>
@@ -90,7 +90,7 @@ int runKorvelMusic(int argc, char *argv[], const QUrl &mainDocument)
     QApplication::setWindowIcon(QIcon(QStringLiteral(":/image/radivezi.ico")));
 
     QQmlApplicationEngine engine;
-    Ui::installPictureProviders(engine);
+    Ui::installUiHelpers(engine);
     qmlRegisterType<HttpGetRequesterHelper>("NetworkRequest", 1, 0, "HttpGetRequester");
     QObject::connect(
         &engine, &QQmlApplicationEngine::objectCreated, &app,

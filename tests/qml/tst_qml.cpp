@@ -15,7 +15,7 @@
 #include "playback/playlistmanager.h"
 #include "testenvironment.h"
 #include "testhttpserver.h"
-#include "ui/pictureproviders.h"
+#include "ui/uihelpers.h"
 #include "update/appupdater.h"
 
 #include <QJsonArray>
@@ -163,7 +163,7 @@ public Q_SLOTS:
         m_serverLog = std::make_unique<TestServerLog>(*m_server, [this] { serveDefaults(); });
 
         engine->addImportPath(QStringLiteral("qrc:/"));
-        Ui::installPictureProviders(*engine);
+        Ui::installUiHelpers(*engine);
         QQmlContext *context = engine->rootContext();
         m_serverLog->setContext(context);
         m_serverLog->useService(serviceBaseUrl());

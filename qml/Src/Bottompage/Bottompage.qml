@@ -78,14 +78,12 @@ Item {
             hideTimer.restart();
     }
 
-    // Also paces the pulses of the progress track and, while playing, the position and lyric shown (which stand
-    // still while the bar is covered or hidden): every frame of the bar is one of these steps. Eight a second turn the
-    // small disc by 5.6° (2.5 px at its rim), move the progress by a pixel or two and the sweep by part of a word;
-    // each frame repaints the whole window, which is what a software OpenGL pays for.
+    // Steps on the playback clock. Also paces the pulses of the progress track and, while playing, the position and
+    // lyric shown (which stand still while the bar is covered or hidden): every frame of the bar is one of these
+    // steps, and each repaints the whole window, which is what a software OpenGL pays for.
     CoverSpin {
         id: coverSpin
         turnDuration: 8000
-        framesPerSecond: 8
         spinning: bar.animating
         onStepped: shown.take()
     }
