@@ -47,7 +47,7 @@ private Q_SLOTS:
         Platform::returnFreedMemory();
         const qint64 after = residentBytes();
         QVERIFY2(before - after > 32 * 1024 * 1024,
-                 qPrintable(QStringLiteral("%1 MB -> %2 MB").arg(before >> 20).arg(after >> 20)));
+            qPrintable(QStringLiteral("%1 MB -> %2 MB").arg(before >> 20).arg(after >> 20)));
 #endif
     }
 };
