@@ -10,6 +10,7 @@
 #include "platform/fonts.h"
 #include "playback/playlistmanager.h"
 #include "testenvironment.h"
+#include "ui/uihelpers.h"
 #include "update/appupdater.h"
 
 #include <QQmlContext>
@@ -69,6 +70,7 @@ public Q_SLOTS:
         m_control = std::make_unique<DemoControl>(*m_service);
 
         engine->addImportPath(QStringLiteral("qrc:/"));
+        Ui::installUiHelpers(*engine);
         QQmlContext *context = engine->rootContext();
         context->setContextProperty(QStringLiteral("demoService"), m_control.get());
         context->setContextProperty(QStringLiteral("demoSmsCode"), fixedSmsCode);
