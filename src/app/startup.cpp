@@ -17,6 +17,7 @@
 #include "platform/fonts.h"
 #include "platform/windowstyle.h"
 #include "playback/playlistmanager.h"
+#include "ui/uihelpers.h"
 #include "update/appupdater.h"
 
 #include <QApplication>
@@ -149,6 +150,7 @@ int runKorvelMusic(int argc, char *argv[], const QUrl &mainDocument)
     qRegisterMetaType<QList<LyricLine>>("QList<LyricLine>");
 
     QQmlApplicationEngine engine;
+    Ui::installUiHelpers(engine);
     qmlRegisterType<HttpGetRequesterHelper>("NetworkRequest", 1, 0, "HttpGetRequester");
     QObject::connect(
         &engine, &QQmlApplicationEngine::objectCreated, &app,
