@@ -6,6 +6,7 @@
 #include "catalogue/gethostsearch.h"
 #include "catalogue/recommendation.h"
 #include "catalogue/searchcomplex.h"
+#include "lyrics/lyricsconfigmanager.h"
 #include "net/httpgetrequester.h"
 #include "platform/fonts.h"
 #include "playback/playlistmanager.h"
@@ -32,6 +33,7 @@ struct PlayerObjects
     Recommendation recommendation;
     PlaylistManager playlistManager;
     UserManager userManager;
+    LyricsConfigManager lyricsConfig;
     AppUpdater appUpdater;
 
     void publish(QQmlContext *context, const QString &serviceBaseUrl)
@@ -40,6 +42,7 @@ struct PlayerObjects
         context->setContextProperty(QStringLiteral("complexsearch"), &complexSearch);
         context->setContextProperty(QStringLiteral("playlistmanager"), &playlistManager);
         context->setContextProperty(QStringLiteral("recommendation"), &recommendation);
+        context->setContextProperty(QStringLiteral("lyricsConfig"), &lyricsConfig);
         context->setContextProperty(QStringLiteral("appUpdater"), &appUpdater);
         context->setContextProperty(QStringLiteral("userManager"), &userManager);
         context->setContextProperty(QStringLiteral("serviceBaseUrl"), serviceBaseUrl);
