@@ -6,9 +6,10 @@
 
 namespace {
 
-// Qt 6.4's backend can crash when a new source tears down an audio sink whose PulseAudio callbacks are still
-// running; a stopped player is given this long before its next source.
-constexpr int settleMs = 60;
+// Qt 6.4's backend crashes when a new source tears down an audio sink while PulseAudio still reports on it from its
+// own thread (the underrun that follows a stop). A stopped player is given this long, so that the report has come
+// before its next source; 60 ms was not enough under the stress test.
+constexpr int settleMs = 300;
 constexpr int bufferingCheckMs = 200;
 // The backend ends the reading threads of a replaced source on their own time; the device they read stays alive
 // this long after the backend has the next one.
