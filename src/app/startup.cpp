@@ -16,6 +16,7 @@
 #include "platform/windowstyle.h"
 #include "playback/playlistmanager.h"
 #include "together/websocketclient.h"
+#include "ui/uihelpers.h"
 #include "update/appupdater.h"
 
 #include <QApplication>
@@ -135,6 +136,7 @@ int runKorvelMusic(int argc, char *argv[], const QUrl &mainDocument)
     qRegisterMetaType<QList<LyricLine>>("QList<LyricLine>");
 
     QQmlApplicationEngine engine;
+    Ui::installUiHelpers(engine);
     qmlRegisterType<HttpGetRequesterHelper>("NetworkRequest", 1, 0, "HttpGetRequester");
     QObject::connect(
         &engine, &QQmlApplicationEngine::objectCreated, &app,
