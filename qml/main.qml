@@ -134,6 +134,9 @@ ApplicationWindow {
                 noticeToast.showLoading("正在连接websocket服务器....")
             else if (state === 2)
                 noticeToast.showSuccess("连接成功啦!", 1000)
+            else if (state === 0 && noticeToast.loading && noticeToast.message === "正在连接websocket服务器....")
+                // The attempt has ended (a retry may follow later): the modal notice must not block the window.
+                noticeToast.close()
         }
         function onConnectFail() { noticeToast.showError("websocket 连接失败") }
         function onServerNotice(message, mode) { mainWindow.showRoomNotice(message, mode) }

@@ -17,6 +17,7 @@
 #include "platform/fonts.h"
 #include "platform/windowstyle.h"
 #include "playback/playlistmanager.h"
+#include "together/websocketclient.h"
 #include "ui/uihelpers.h"
 #include "update/appupdater.h"
 
@@ -54,6 +55,8 @@ struct LogicObjects
     std::unique_ptr<NowPlayingMediaController> nowPlaying
         = std::make_unique<NowPlayingMediaController>(playlistManager.get(), audioControls.get());
     std::unique_ptr<SongSaver> songSaver = std::make_unique<SongSaver>(playlistManager.get());
+    std::unique_ptr<WebSocketClient> websocket
+        = std::make_unique<WebSocketClient>(playlistManager.get(), userManager.get());
     std::unique_ptr<LyricsConfigManager> lyricsConfig = std::make_unique<LyricsConfigManager>();
     std::unique_ptr<AppUpdater> appUpdater = std::make_unique<AppUpdater>();
 };
@@ -64,6 +67,7 @@ void publish(QQmlContext *context, const LogicObjects &objects)
     context->setContextProperty(QStringLiteral("complexsearch"), objects.complexSearch.get());
     context->setContextProperty(QStringLiteral("playlistmanager"), objects.playlistManager.get());
     context->setContextProperty(QStringLiteral("recommendation"), objects.recommendation.get());
+    context->setContextProperty(QStringLiteral("websocket"), objects.websocket.get());
     context->setContextProperty(QStringLiteral("lyricsConfig"), objects.lyricsConfig.get());
     context->setContextProperty(QStringLiteral("appUpdater"), objects.appUpdater.get());
     context->setContextProperty(QStringLiteral("userManager"), objects.userManager.get());

@@ -12,6 +12,7 @@
 #include "platform/fonts.h"
 #include "playback/playlistmanager.h"
 #include "playback/songsaver.h"
+#include "together/websocketclient.h"
 #include "update/appupdater.h"
 
 #include <QQmlContext>
@@ -37,6 +38,7 @@ struct PlayerObjects
     AudioControls audioControls { &playlistManager };
     SongSaver songSaver { &playlistManager };
     UserManager userManager;
+    WebSocketClient websocket { &playlistManager, &userManager };
     LyricsConfigManager lyricsConfig;
     AppUpdater appUpdater;
 
@@ -46,6 +48,7 @@ struct PlayerObjects
         context->setContextProperty(QStringLiteral("complexsearch"), &complexSearch);
         context->setContextProperty(QStringLiteral("playlistmanager"), &playlistManager);
         context->setContextProperty(QStringLiteral("recommendation"), &recommendation);
+        context->setContextProperty(QStringLiteral("websocket"), &websocket);
         context->setContextProperty(QStringLiteral("lyricsConfig"), &lyricsConfig);
         context->setContextProperty(QStringLiteral("appUpdater"), &appUpdater);
         context->setContextProperty(QStringLiteral("userManager"), &userManager);

@@ -4,6 +4,7 @@ import "../Bottompage"
 
 // The playing page's own transport: previous, play / pause and next on the local player, the seekable position and
 // the extras: speed, volume, the desktop lyrics window and the play queue.
+// In a room the room decides: play / pause and next go to it, previous and seeks do nothing.
 Item {
     id: transport
     objectName: "pageTransport"
@@ -14,6 +15,26 @@ Item {
     readonly property alias dragging: seekArea.dragging
     property var audio: typeof audioControls !== "undefined" ? audioControls : null
     property var lyricsWindow: typeof desktopLyricsWindow !== "undefined" ? desktopLyricsWindow : null
+    property var room: typeof websocket !== "undefined" ? websocket : null
+    readonly property bool togetherMode: player !== null && player.type === 1
+
+    function playOrPause() {
+        if (!player)
+            return
+        if (!togetherMode)
+            player.playstop()
+        else if (room)
+            player.isPaused ? room.resumeTogether() : room.pauseTogether()
+    }
+
+    function playNext() {
+        if (!player)
+            return
+        if (!togetherMode)
+            player.playNext()
+        else if (room)
+            room.playNextTogether()
+    }
 
     component DimGlyphButton: Item {
         id: dimButton
@@ -77,7 +98,8 @@ Item {
             DimGlyphButton {
                 objectName: "pagePreviousButton"
                 glyph: "qrc:/image/upplay.png"
-                onTapped: if (transport.player) transport.player.playPrevious()
+                opacity: transport.togetherMode ? 0.3 : 1.0
+                onTapped: if (transport.player && !transport.togetherMode) transport.player.playPrevious()
             }
 
             Rectangle {
@@ -103,14 +125,14 @@ Item {
                     id: playPointer
                     anchors.fill: parent
                     cursorShape: Qt.PointingHandCursor
-                    onClicked: if (transport.player) transport.player.playstop()
+                    onClicked: transport.playOrPause()
                 }
             }
 
             DimGlyphButton {
                 objectName: "pageNextButton"
                 glyph: "qrc:/image/nextplay.png"
-                onTapped: if (transport.player) transport.player.playNext()
+                onTapped: transport.playNext()
             }
         }
 
@@ -169,6 +191,7 @@ Item {
                     width: track.width + 2 * margin
                     height: track.height + 24
                     trackWidth: track.width
+                    enabled: !transport.togetherMode
                     onSeekRequested: fraction => {
                         if (transport.player)
                             transport.player.setposistion(fraction);
