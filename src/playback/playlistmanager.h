@@ -160,6 +160,8 @@ Q_SIGNALS:
     // as a plain text for the notice toast.
     void playbackNotice(const QString &text);
     void bufferingChanged();
+    // A song's whole audio has just become its audio cache file.
+    void audioCached(const QString &cachePath);
     // In together mode the player could not play the room's song; it waits, paused.
     void togetherSongFailed();
 

@@ -238,6 +238,8 @@ void PlaylistManager::onDownloadFinished(
     AudioCacheDownload *download, const SongInfo &song, StreamStart start, AudioCacheDownload::Result result)
 {
     const bool ours = download == m_playerDownload;
+    if (result == AudioCacheDownload::Result::Complete)
+        Q_EMIT audioCached(download->cachePath());
     if (result == AudioCacheDownload::Result::Unconfirmed && ours && start != StreamStart::Together) {
         m_unconfirmedDownload = download; // decided when the song has been heard
     } else {
@@ -292,6 +294,8 @@ void PlaylistManager::keepOrDropUnconfirmedCopy()
         m_unconfirmedDownload->discardUnconfirmed();
     } else {
         m_unconfirmedDownload->keepUnconfirmed();
+        if (m_unconfirmedDownload->result() == AudioCacheDownload::Result::Complete)
+            Q_EMIT audioCached(m_unconfirmedDownload->cachePath());
     }
     m_unconfirmedDownload->deleteLater();
 }

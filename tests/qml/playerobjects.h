@@ -8,8 +8,10 @@
 #include "catalogue/searchcomplex.h"
 #include "lyrics/lyricsconfigmanager.h"
 #include "net/httpgetrequester.h"
+#include "playback/audiocontrols.h"
 #include "platform/fonts.h"
 #include "playback/playlistmanager.h"
+#include "playback/songsaver.h"
 #include "together/websocketclient.h"
 #include "update/appupdater.h"
 
@@ -33,6 +35,8 @@ struct PlayerObjects
     SearchComplex complexSearch;
     Recommendation recommendation;
     PlaylistManager playlistManager;
+    AudioControls audioControls { &playlistManager };
+    SongSaver songSaver { &playlistManager };
     UserManager userManager;
     WebSocketClient websocket { &playlistManager, &userManager };
     LyricsConfigManager lyricsConfig;
@@ -48,6 +52,8 @@ struct PlayerObjects
         context->setContextProperty(QStringLiteral("lyricsConfig"), &lyricsConfig);
         context->setContextProperty(QStringLiteral("appUpdater"), &appUpdater);
         context->setContextProperty(QStringLiteral("userManager"), &userManager);
+        context->setContextProperty(QStringLiteral("audioControls"), &audioControls);
+        context->setContextProperty(QStringLiteral("songSaver"), &songSaver);
         context->setContextProperty(QStringLiteral("serviceBaseUrl"), serviceBaseUrl);
     }
 };

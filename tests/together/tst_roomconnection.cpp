@@ -115,23 +115,25 @@ private Q_SLOTS:
     void retriesBackOffUntilTheyAreUsedUp()
     {
         RoomConnection link(quickTiming(), nullptr);
-        QSignalSpy stateChanges(&link, &RoomConnection::stateChanged);
         QSignalSpy failed(&link, &RoomConnection::connectFail);
         QElapsedTimer clock;
-        QList<qint64> retryTimes;
+        QList<qint64> drops;
+        QList<qint64> retries;
+        connect(&link, &RoomConnection::dropped, this, [&] { drops.append(clock.elapsed()); });
         connect(&link, &RoomConnection::stateChanged, this, [&](State state) {
             if (state == State::Reconnecting)
-                retryTimes.append(clock.elapsed());
+                retries.append(clock.elapsed());
         });
         clock.start();
         link.reset(closedEndpoint());
         link.connectToServer();
         QVERIFY(failed.wait(5000));
-        QCOMPARE(retryTimes.size(), 3);
-        // 100, 200 and 400 ms after each failure.
-        QVERIFY(retryTimes[0] >= 90);
-        QVERIFY(retryTimes[1] - retryTimes[0] >= 190);
-        QVERIFY(retryTimes[2] - retryTimes[1] >= 390);
+        QCOMPARE(retries.size(), 3);
+        QCOMPARE(drops.size(), 4);
+        // 100, 200 and 400 ms after each failure; a coarse timer may fire a little early.
+        const QList<qint64> delays { 100, 200, 400 };
+        for (int i = 0; i < 3; ++i)
+            QVERIFY2(retries[i] - drops[i] >= delays[i] * 9 / 10, qPrintable(QString::number(retries[i] - drops[i])));
         QCOMPARE(failed.count(), 1);
     }
 
