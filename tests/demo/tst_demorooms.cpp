@@ -62,6 +62,24 @@ QJsonArray roomList(const DemoService &service)
     return QJsonDocument::fromJson(httpCall("GET", QUrl(service.origin() + QStringLiteral("/rooms"))).body).array();
 }
 
+// Sends a heartbeat with the timestamp 1 and gives the server's answer; empty when none came.
+QJsonObject heartbeatAnswer(RoomMemberClient &member)
+{
+    QSignalSpy texts(&member.socket(), &QWebSocket::textMessageReceived);
+    member.sendText(QStringLiteral("{\"type\":\"heartbeat\",\"timestamp\":1}"));
+    QJsonObject ack;
+    const bool answered = QTest::qWaitFor(
+        [&]() {
+            for (const QList<QVariant> &arguments : texts) {
+                if (arguments.first().toString().contains(QStringLiteral("heartbeat_ack")))
+                    ack = QJsonDocument::fromJson(arguments.first().toString().toUtf8()).object();
+            }
+            return !ack.isEmpty();
+        },
+        5000);
+    return answered ? ack : QJsonObject();
+}
+
 } // namespace
 
 class TestDemoRooms : public QObject
@@ -384,24 +402,40 @@ private Q_SLOTS:
     {
         RoomMemberClient member;
         QVERIFY(member.join(*m_service, QStringLiteral("quiet"), QStringLiteral("8001"), QStringLiteral("M")));
-        QSignalSpy texts(&member.socket(), &QWebSocket::textMessageReceived);
-        texts.clear();
-        member.sendText(QStringLiteral("{\"type\":\"heartbeat\",\"timestamp\":1}"));
-        QJsonObject ack;
-        QVERIFY(QTest::qWaitFor(
-            [&]() {
-                for (const QList<QVariant> &arguments : texts) {
-                    if (arguments.first().toString().contains(QStringLiteral("heartbeat_ack")))
-                        ack = QJsonDocument::fromJson(arguments.first().toString().toUtf8()).object();
-                }
-                return !ack.isEmpty();
-            },
-            5000));
+        const QJsonObject ack = heartbeatAnswer(member);
+        QVERIFY(!ack.isEmpty());
         // The server's clock beside the member's own send time, for the member to tell the two clocks apart.
         QCOMPARE(ack.value(QStringLiteral("client_time_ms")).toDouble(), 1.0);
         QVERIFY(std::abs(ack.value(QStringLiteral("server_time_ms")).toDouble()
                     - double(QDateTime::currentMSecsSinceEpoch()))
             < 1000);
+    }
+
+    // As an older room server: song information, progress and heartbeat answers carry none of the clock's fields.
+    void roomsWithoutTheClockSendWhatOlderServersSent()
+    {
+        DemoServiceOptions options;
+        options.rooms.room.progressIntervalMs = 100;
+        options.rooms.room.sendsClock = false;
+        const std::unique_ptr<DemoService> older = startDemoService(options);
+        const DemoSong &song = older->catalogue().songs().at(6);
+        RoomMemberClient alice;
+        QVERIFY(alice.join(*older, QStringLiteral("old"), QStringLiteral("3201"), QStringLiteral("Alice")));
+        alice.send(RoomAction::addSong, songParams(song, older->catalogue()));
+        const QJsonObject progress = data(alice.take(RoomAction::progress));
+        alice.send(RoomAction::pause);
+        const QJsonObject paused = data(alice.takeUntil(RoomAction::songChanged,
+            [](const QJsonObject &m) { return data(m).value(QStringLiteral("is_playing")).toInt() == 0; }));
+        const QJsonObject ack = heartbeatAnswer(alice);
+        QCOMPARE(progress.value(QStringLiteral("songhash")).toString(), song.hash);
+        QVERIFY(progress.contains(QStringLiteral("played_percent")));
+        QCOMPARE(paused.value(QStringLiteral("songhash")).toString(), song.hash);
+        QVERIFY(paused.value(QStringLiteral("played_percent")).toDouble() > 0);
+        QVERIFY(!ack.isEmpty());
+        for (const char *key : { "position_ms", "server_time_ms", "duration_ms", "seq", "client_time_ms" }) {
+            const QString name = QString::fromLatin1(key);
+            QVERIFY2(!progress.contains(name) && !paused.contains(name) && !ack.contains(name), key);
+        }
     }
 
     void oversizedFramesDropOnlyTheirSender()

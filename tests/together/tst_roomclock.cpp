@@ -8,6 +8,7 @@
 #include "together/websocketclient.h"
 
 #include <QDateTime>
+#include <QElapsedTimer>
 #include <QTest>
 
 using namespace PlaybackTesting;
@@ -84,14 +85,17 @@ private Q_SLOTS:
     {
         m_room->setTimedHeartbeats(5000, { 180, 120, 150, 4, 90, 200, 60, 140 });
         QVERIFY(join());
+        QElapsedTimer sinceStart;
+        sinceStart.start();
         m_room->send(message(RoomProtocol::CurrentSong, timedSongInfo(m_service.streamUrl("a"), 0, 1, 1, 5000)));
         QTRY_VERIFY_WITH_TIMEOUT(heartbeats(*m_room) >= WebSocketClient::clockProbesAtStart, 5000);
         QTest::qWait(400);
         QVERIFY(m_client->hasClockEstimate());
         QVERIFY2(
             std::abs(m_client->clockOffsetMs() - 5000) <= 20, qPrintable(QString::number(m_client->clockOffsetMs())));
-        // The room position follows the server's clock, not ours.
-        QVERIFY(std::abs(m_client->expectedRoomPositionMs() - playerOf(*m_manager)->position()) < 1000);
+        // The room position follows the server's clock, not ours: the song has played since it was sent.
+        QVERIFY2(std::abs(m_client->expectedRoomPositionMs() - sinceStart.elapsed()) <= 50,
+            qPrintable(QString::number(m_client->expectedRoomPositionMs() - sinceStart.elapsed())));
     }
 
     void aMemberBehindIsBroughtBackAndASmallOffsetIsLeftAlone()
