@@ -369,12 +369,10 @@ void WebSocketClient::followSameSong(const RoomProtocol::SongInfo &song)
             song.songUrl, song.songname, song.songhash, song.singername, song.coverUrl, song.albumName, song.duration);
         return;
     }
-    const bool wasPaused = m_playlistManager->isPaused();
-    m_playlistManager->setPaused(false);
     if (song.timing.present)
-        followRoomClock(wasPaused);
-    else
-        correctDrift(song.playedPercent, lengthMs);
+        return playOnWithRoomClock();
+    m_playlistManager->setPaused(false);
+    correctDrift(song.playedPercent, lengthMs);
 }
 
 void WebSocketClient::correctDrift(double roomFraction, qint64 lengthMs)
@@ -401,11 +399,10 @@ void WebSocketClient::handleProgress(const QJsonObject &data)
             holdAt(progress.timing.positionMs);
         return;
     }
-    const bool wasPaused = m_playlistManager->isPaused();
-    m_playlistManager->setPaused(false);
     if (progress.timing.present)
-        followRoomClock(wasPaused);
-    else if (m_playlistManager->getpercent() > 0)
+        return playOnWithRoomClock();
+    m_playlistManager->setPaused(false);
+    if (m_playlistManager->getpercent() > 0)
         correctDrift(progress.playedPercent, m_playlistManager->playerDuration());
 }
 
@@ -526,17 +523,23 @@ void WebSocketClient::startFromRoomClock(const RoomProtocol::RoomTiming &timing,
     m_sync.allowCorrection();
 }
 
-// A paused room waits at one position, so that the resume starts everybody together.
+// A paused room waits at one position, so that the resume starts everybody together. Nobody hears a paused player
+// move, so it is put at the very position.
 void WebSocketClient::holdAt(qint64 positionMs)
 {
-    if (std::llabs(m_playlistManager->playerPosition() - positionMs) > RoomSync::toleranceMs)
+    if (std::llabs(m_playlistManager->playerPosition() - positionMs) > holdToleranceMs)
         m_playlistManager->seekPlayerTo(positionMs);
 }
 
-void WebSocketClient::followRoomClock(bool wasPaused)
+// A member that was paused plays on from where the room is by now: the resume spent a while on its way, and the
+// player a while starting.
+void WebSocketClient::playOnWithRoomClock()
 {
-    if (wasPaused)
+    if (m_playlistManager->isPaused()) {
+        m_playlistManager->seekPlayerTo(m_sync.startMs(serverNow()));
         m_sync.allowCorrection();
+    }
+    m_playlistManager->setPaused(false);
     checkDrift();
 }
 

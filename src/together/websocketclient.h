@@ -54,6 +54,8 @@ public:
     static constexpr int clockProbeMs = 250;
     static constexpr int clockProbesAtStart = 8;
     static constexpr int clockRefreshMs = 10000;
+    // A paused member further than this from the room's position is moved there.
+    static constexpr qint64 holdToleranceMs = 10;
 
     WebSocketClient(PlaylistManager *playlistManager, UserManager *userManager, QObject *parent = nullptr);
     WebSocketClient(
@@ -138,7 +140,7 @@ private:
     bool takeTiming(const QString &songhash, const RoomProtocol::RoomTiming &timing, bool playing);
     void startFromRoomClock(const RoomProtocol::RoomTiming &timing, const QString &duration);
     void holdAt(qint64 positionMs);
-    void followRoomClock(bool wasPaused);
+    void playOnWithRoomClock();
     void checkDrift();
     qint64 serverNow() const;
     void handleHeartbeatAck(const QJsonObject &message);

@@ -32,7 +32,8 @@ QJsonObject songInfo(const QString &url, double fraction, int playing)
     };
 }
 
-// The same with the room's clock, as a newer server sends it; the server's clock is aheadMs ahead of ours.
+// The same with the room's clock, as a newer server sends it; the server's clock is aheadMs ahead of ours (behind:
+// as if the message had spent that long on its way).
 QJsonObject timedSongInfo(const QString &url, qint64 positionMs, int playing, qint64 seq, qint64 aheadMs = 0)
 {
     QJsonObject info = songInfo(url, double(positionMs) / songMs, playing);
@@ -137,7 +138,8 @@ private Q_SLOTS:
         QTest::qWait(500);
         QVERIFY(!isPlaying(*m_manager));
         QVERIFY(std::abs(playerOf(*m_manager)->position() - 6000) <= 50);
-        m_room->send(message(RoomProtocol::SongChanged, timedSongInfo(m_service.streamUrl("a"), 6000, 1, 7)));
+        // The resume spent 80 ms on its way, less than a playing member is corrected for.
+        m_room->send(message(RoomProtocol::SongChanged, timedSongInfo(m_service.streamUrl("a"), 6000, 1, 7, -80)));
         QTRY_VERIFY(isPlaying(*m_manager));
         QTRY_VERIFY_WITH_TIMEOUT(offsetFromRoom() <= 100, 1500);
     }
