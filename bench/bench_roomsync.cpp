@@ -3,7 +3,8 @@
 // clock, over a direct link and with added delay on the late member's downlink, and against rooms without the
 // clock (the 3 s rule alone) as the baseline. Prints, per run: the time until the joiner is within 100 ms of the
 // first member, the offset (p50, p95, max) over steady play, and the time until within 100 ms after the resume and
-// after the song change. Positions are each member's backend position, smoothed the way the room client smooths
+// after the song change, and when into steady play the largest offset came (the pause is a third into it, the song
+// change two thirds). Positions are each member's backend position, smoothed the way the room client smooths
 // it (the backend reports in steps of a few hundred milliseconds). Needs an audio device (on a headless machine:
 // source <(scripts/pulse-null.sh start) first).
 #include "testenvironment.h"
@@ -100,6 +101,7 @@ struct Figures
     qint64 resumeMs = -1;
     qint64 changeMs = -1;
     std::vector<qint64> offsets;
+    qint64 maxAtMs = 0; // into steady play
 };
 
 class Room
@@ -190,8 +192,11 @@ Figures measure(const Run &run, const QString &program, int steadySeconds)
     bool changed = false;
     while (steady.elapsed() < steadyMs) {
         wait(100);
-        if (room.together())
+        if (room.together()) {
             figures.offsets.push_back(room.offset());
+            if (figures.offsets.back() >= *std::max_element(figures.offsets.begin(), figures.offsets.end()))
+                figures.maxAtMs = steady.elapsed();
+        }
         if (!paused && steady.elapsed() >= steadyMs / 3) {
             paused = true;
             first.member.client.pauseTogether();
@@ -247,13 +252,14 @@ int main(int argc, char *argv[])
     };
     std::printf("%d s of steady play per run, one pause (2 s) and resume and one song change in it; within = %lld ms\n",
         steadySeconds, static_cast<long long>(closeMs));
-    std::printf(
-        "%-46s %10s %8s %8s %8s %12s %12s\n", "run", "join", "p50", "p95", "max", "after resume", "after change");
+    std::printf("%-46s %10s %8s %8s %8s %8s %12s %12s\n", "run", "join", "p50", "p95", "max", "max at", "after resume",
+        "after change");
     for (const Run &run : runs) {
         const Figures f = measure(run, parser.value(service), steadySeconds);
-        std::printf("%-46s %10s %5.0f ms %5.0f ms %5.0f ms %12s %12s\n", qPrintable(run.name),
+        std::printf("%-46s %10s %5.0f ms %5.0f ms %5.0f ms %6.1f s %12s %12s\n", qPrintable(run.name),
             qPrintable(shown(f.joinMs)), percentile(f.offsets, 0.5), percentile(f.offsets, 0.95),
-            percentile(f.offsets, 1.0), qPrintable(shown(f.resumeMs)), qPrintable(shown(f.changeMs)));
+            percentile(f.offsets, 1.0), double(f.maxAtMs) / 1000.0, qPrintable(shown(f.resumeMs)),
+            qPrintable(shown(f.changeMs)));
         std::fflush(stdout);
     }
     return 0;
