@@ -6,6 +6,8 @@
 
 #include <QString>
 
+#include <algorithm>
+
 #include <optional>
 
 class RoomSync
@@ -18,6 +20,7 @@ public:
     static constexpr qint64 settleMs = 1500;
     static constexpr qint64 maxSeekLeadMs = 500;
     static constexpr qint64 maxLearnedErrorMs = 300;
+    static constexpr qint64 maxLoadLeadMs = 2000;
 
     void reset();
 
@@ -31,6 +34,12 @@ public:
     qint64 expectedMs(qint64 serverNowMs) const;
     // Where to start the player now; a playing room has moved on by the time the start has taken effect.
     qint64 startMs(qint64 serverNowMs) const { return clamp(expectedMs(serverNowMs) + (m_playing ? m_seekLeadMs : 0)); }
+    // A new song plays only once it has loaded: it starts as much further on as the last one took to load.
+    qint64 songStartMs(qint64 serverNowMs) const
+    {
+        return clamp(startMs(serverNowMs) + (m_playing ? m_loadLeadMs : 0));
+    }
+    void learnLoadTime(qint64 loadMs) { m_loadLeadMs = std::clamp<qint64>(loadMs, 0, maxLoadLeadMs); }
 
     // Compares the local position with the room's; gives the position to seek to when the player must move.
     // nowMs is the local monotonic clock.
@@ -53,5 +62,6 @@ private:
     std::optional<qint64> m_lastCorrectionMs;
     bool m_judged = true;
     qint64 m_seekLeadMs = 0;
+    qint64 m_loadLeadMs = 0;
     int m_corrections = 0;
 };

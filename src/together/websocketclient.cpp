@@ -12,6 +12,7 @@
 #include <QLoggingCategory>
 
 #include <cmath>
+#include <utility>
 
 namespace {
 
@@ -69,7 +70,7 @@ WebSocketClient::WebSocketClient(
     m_monotonic.start();
     if (m_playlistManager)
         connect(m_playlistManager->engine(), &PlaybackEngine::positionChanged, this, [this](qint64 position) {
-            if (m_playlistManager->isPlayerPlaying())
+            if (playerSettled())
                 m_playerClock.sample(position, m_monotonic.elapsed());
         });
     m_syncCheck.setInterval(syncCheckMs);
@@ -517,7 +518,9 @@ qint64 WebSocketClient::expectedRoomPositionMs() const
 void WebSocketClient::startFromRoomClock(const RoomProtocol::RoomTiming &timing, const QString &duration)
 {
     const qint64 lengthMs = timing.durationMs > 0 ? timing.durationMs : RoomProtocol::songLengthMs(duration);
-    const qint64 start = m_sync.startMs(serverNow());
+    const qint64 start = m_sync.songStartMs(serverNow());
+    // Only a song that is to play at once tells how long loading takes.
+    m_songRequestedMs = m_sync.roomPlaying() ? std::optional<qint64>(m_monotonic.elapsed()) : std::nullopt;
     if (lengthMs > 0 && start > 0)
         m_playlistManager->setTogetherSeekPercent(double(start) / double(lengthMs));
     m_sync.allowCorrection();
@@ -527,8 +530,7 @@ void WebSocketClient::startFromRoomClock(const RoomProtocol::RoomTiming &timing,
 // move, so it is put at the very position.
 void WebSocketClient::holdAt(qint64 positionMs)
 {
-    if (std::llabs(m_playlistManager->playerPosition() - positionMs) > holdToleranceMs)
-        m_playlistManager->seekPlayerTo(positionMs);
+    moveWhilePaused(positionMs);
 }
 
 // A member that was paused plays on from where the room is by now: the resume spent a while on its way, and the
@@ -536,11 +538,17 @@ void WebSocketClient::holdAt(qint64 positionMs)
 void WebSocketClient::playOnWithRoomClock()
 {
     if (m_playlistManager->isPaused()) {
-        m_playlistManager->seekPlayerTo(m_sync.startMs(serverNow()));
+        moveWhilePaused(m_sync.startMs(serverNow()));
         m_sync.allowCorrection();
     }
     m_playlistManager->setPaused(false);
     checkDrift();
+}
+
+void WebSocketClient::moveWhilePaused(qint64 positionMs)
+{
+    if (std::llabs(m_playlistManager->playerPosition() - positionMs) > holdToleranceMs)
+        m_playlistManager->seekPlayerTo(positionMs);
 }
 
 void WebSocketClient::checkDrift()
@@ -548,7 +556,7 @@ void WebSocketClient::checkDrift()
     if (!m_playlistManager)
         return;
     // Reports from before a pause or a stall say nothing of where the player is after it.
-    if (!m_sync.hasState(m_currentSongHash) || !m_sync.roomPlaying() || !m_playlistManager->isPlayerPlaying()) {
+    if (!m_sync.hasState(m_currentSongHash) || !m_sync.roomPlaying() || !playerSettled()) {
         m_playerClock.restart();
         return;
     }
@@ -559,6 +567,23 @@ void WebSocketClient::checkDrift()
         return;
     m_playerClock.restart();
     m_playlistManager->seekPlayerTo(*target);
+}
+
+// Just after the backend starts playing (a new song, a resume) its position reports run ahead by about half a
+// second and then stand still until they are right again: the player is judged only once they are.
+bool WebSocketClient::playerSettled()
+{
+    if (!m_playlistManager->isPlayerPlaying()) {
+        m_playingSinceMs.reset();
+        return false;
+    }
+    const qint64 now = m_monotonic.elapsed();
+    if (!m_playingSinceMs) {
+        m_playingSinceMs = now;
+        if (m_songRequestedMs)
+            m_sync.learnLoadTime(now - *std::exchange(m_songRequestedMs, std::nullopt));
+    }
+    return now - *m_playingSinceMs >= startSettleMs;
 }
 
 void WebSocketClient::sendClockProbe()

@@ -56,6 +56,8 @@ public:
     static constexpr int clockRefreshMs = 10000;
     // A paused member further than this from the room's position is moved there.
     static constexpr qint64 holdToleranceMs = 10;
+    // How long after it starts playing the backend's position is not to be trusted.
+    static constexpr qint64 startSettleMs = 700;
 
     WebSocketClient(PlaylistManager *playlistManager, UserManager *userManager, QObject *parent = nullptr);
     WebSocketClient(
@@ -141,7 +143,9 @@ private:
     void startFromRoomClock(const RoomProtocol::RoomTiming &timing, const QString &duration);
     void holdAt(qint64 positionMs);
     void playOnWithRoomClock();
+    void moveWhilePaused(qint64 positionMs);
     void checkDrift();
+    bool playerSettled();
     qint64 serverNow() const;
     void handleHeartbeatAck(const QJsonObject &message);
     void sendClockProbe();
@@ -177,4 +181,7 @@ private:
     QTimer m_clockProbe;
     int m_probesLeft = 0;
     QElapsedTimer m_monotonic;
+    std::optional<qint64> m_playingSinceMs;
+    // When the song now loading was asked for from the room's clock.
+    std::optional<qint64> m_songRequestedMs;
 };

@@ -118,9 +118,16 @@ private Q_SLOTS:
         }
         QVERIFY2(std::abs(lead - 120) <= 10, qPrintable(QString::number(lead)));
         QCOMPARE(sync.startMs(0), 10000 + lead);
+        // A new song starts as much further on as the last one took to load, within a bound.
+        QCOMPARE(sync.songStartMs(0), 10000 + lead);
+        sync.learnLoadTime(600);
+        QCOMPARE(sync.songStartMs(0), 10000 + lead + 600);
+        sync.learnLoadTime(60000);
+        QCOMPARE(sync.songStartMs(0), 10000 + lead + RoomSync::maxLoadLeadMs);
         // A paused room is joined at its very position.
         sync.take(QStringLiteral("a"), timing(12000, 0), false);
         QCOMPARE(sync.startMs(5000), qint64(12000));
+        QCOMPARE(sync.songStartMs(5000), qint64(12000));
     }
 };
 
