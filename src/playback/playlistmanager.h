@@ -19,6 +19,10 @@
 
 #include <memory>
 
+namespace Net {
+class BoundedReply;
+}
+
 class PlaybackEngine;
 class QImage;
 
@@ -198,6 +202,7 @@ private:
     void leaveCurrentPlayback();
 
     // colour
+    void fetchCover(const QUrl &url);
     void setDominantColorFrom(const QImage &image);
 
     // together mode: what it borrows of the engine
@@ -227,6 +232,7 @@ private:
     SongFetcher m_fetcher;
     PlaybackEngine *m_engine = nullptr;
     QNetworkAccessManager m_networkManager;
+    QPointer<Net::BoundedReply> m_coverReply;
     float m_percent = 0;
     QString m_percentStr = QStringLiteral("00:00");
     QString m_durationStr = QStringLiteral("00:00");
