@@ -93,8 +93,8 @@ bool AudioCacheDownload::start()
 void AudioCacheDownload::onWorkerFinished(Result result, const QString &failure)
 {
     m_running = false;
-    m_failure = failure;
-    m_result = result;
+    m_failure = m_rejected ? QStringLiteral("播放器无法解码") : failure;
+    m_result = m_rejected ? Result::Failed : result;
     if (result == Result::Complete && !m_cachePath.isEmpty() && !publishCompleteFile())
         m_result = Result::Failed;
     if (m_result == Result::Failed && !m_partialPath.isEmpty())
@@ -122,6 +122,16 @@ void AudioCacheDownload::discardUnconfirmed()
     m_result = Result::Failed;
     if (!m_partialPath.isEmpty())
         QFile::remove(m_partialPath);
+}
+
+void AudioCacheDownload::reject()
+{
+    m_rejected = true;
+    if (m_result == Result::Complete && !m_cachePath.isEmpty())
+        QFile::remove(m_cachePath);
+    discardUnconfirmed();
+    if (!m_running)
+        m_result = Result::Failed;
 }
 
 bool AudioCacheDownload::publishCompleteFile()

@@ -58,6 +58,9 @@ public:
     // After an unconfirmed end: the caller has checked the audio and keeps it as the cached copy, or drops it.
     void keepUnconfirmed();
     void discardUnconfirmed();
+    // The player refused the bytes (an error page answered as the song): they never become the cached copy, whether
+    // the download has ended or not.
+    void reject();
 
 Q_SIGNALS:
     void progressed();
@@ -77,6 +80,7 @@ private:
     QThread m_thread;
     AudioFetchWorker *m_worker = nullptr; // lives on m_thread
     bool m_running = false;
+    bool m_rejected = false;
     Result m_result = Result::Failed;
     QString m_failure;
 };

@@ -196,6 +196,7 @@ private:
     void updatePlaybackProgress(qint64 position);
     void handlePlayerError(QMediaPlayer::Error error, const QString &errorString);
     bool downloadCachedCopyAgain(const SongInfo &song);
+    void dropRejectedDownload(const SongInfo &song);
     void retryCurrentSong();
     void setPausedState(bool paused);
     void applyPaused(bool paused);

@@ -417,8 +417,11 @@ void PlaylistManager::handlePlayerError(QMediaPlayer::Error error, const QString
         return;
     }
     const SongInfo *song = currentSong();
-    if (song && !isRecoverableError(errorString) && m_lastPosition == 0 && downloadCachedCopyAgain(*song))
-        return;
+    if (song && !isRecoverableError(errorString) && m_lastPosition == 0) {
+        if (downloadCachedCopyAgain(*song))
+            return;
+        dropRejectedDownload(*song);
+    }
     if (!isRecoverableError(errorString) || m_retryCount >= m_maxRetries || !song) {
         qCWarning(lcPlayback) << "修复失败，跳过当前歌曲";
         setPausedState(true);
@@ -444,6 +447,17 @@ bool PlaylistManager::downloadCachedCopyAgain(const SongInfo &song)
     QFile::remove(path);
     playSongbyindex(m_currentIndex);
     return true;
+}
+
+// The decoder refused a song's download before any of it played: those bytes are not the song, and a cached copy of
+// them would fail every later play.
+void PlaylistManager::dropRejectedDownload(const SongInfo &song)
+{
+    if (m_engine->source() != QUrl(song.url))
+        return;
+    if (m_playerDownload)
+        m_playerDownload->reject();
+    QFile::remove(audioCachePath(song));
 }
 
 void PlaylistManager::retryCurrentSong()
