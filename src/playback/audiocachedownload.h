@@ -109,6 +109,7 @@ private:
     void onReplyFinished();
     bool writeChunk(const QByteArray &data);
     void continueOrFinish();
+    void finishUndeclared();
     void onReaderWaiting(qint64 offset);
     void fail(const QString &reason);
     void end(AudioCacheDownload::Result result, const QString &failure = QString());
@@ -123,6 +124,7 @@ private:
     qint64 m_requestEnd = -1; // one past the last byte the current request asked for; -1 for the rest
     bool m_headersTaken = false;
     bool m_rangesAccepted = false;
+    bool m_chunked = false;
     bool m_readScheduled = false;
     bool m_running = false;
 };
