@@ -152,16 +152,18 @@ void PlaybackEngine::leaveSource()
 void PlaybackEngine::applySource()
 {
     m_appliedId = m_sourceId;
-    m_lastApplyMs = nowMs();
     const std::shared_ptr<QIODevice> previous = std::move(m_backendDevice);
     if (m_stream)
         m_backendDevice = m_stream;
     else if (m_file && m_file->isOpen())
         m_backendDevice = m_file;
-    if (m_backendDevice)
+    // No source has no audio sink: the source after it need not wait (a stop before it has started the settling).
+    if (m_backendDevice) {
+        m_lastApplyMs = nowMs();
         m_player->setSourceDevice(m_backendDevice.get(), m_source);
-    else
+    } else {
         m_player->setSource(QUrl());
+    }
     // Only when the backend lost it: touching the rate while a source changes is a risk on this backend.
     if (!qFuzzyCompare(m_player->playbackRate(), m_rate))
         m_player->setPlaybackRate(m_rate);
