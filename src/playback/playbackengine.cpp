@@ -157,13 +157,14 @@ void PlaybackEngine::applySource()
         m_backendDevice = m_stream;
     else if (m_file && m_file->isOpen())
         m_backendDevice = m_file;
-    // No source has no audio sink: the source after it need not wait (a stop before it has started the settling).
-    if (m_backendDevice) {
+    // Replacing a source tears down its audio sink, even for no source; only the first source of the run, with no
+    // sink before it, need not wait.
+    if (m_backendDevice || previous)
         m_lastApplyMs = nowMs();
+    if (m_backendDevice)
         m_player->setSourceDevice(m_backendDevice.get(), m_source);
-    } else {
+    else
         m_player->setSource(QUrl());
-    }
     // Only when the backend lost it: touching the rate while a source changes is a risk on this backend.
     if (!qFuzzyCompare(m_player->playbackRate(), m_rate))
         m_player->setPlaybackRate(m_rate);
