@@ -95,7 +95,7 @@ void AudioCacheDownload::onWorkerFinished(Result result, const QString &failure)
     m_running = false;
     m_failure = m_rejected ? QStringLiteral("播放器无法解码") : failure;
     m_result = m_rejected ? Result::Failed : result;
-    if (result == Result::Complete && !m_cachePath.isEmpty() && !publishCompleteFile())
+    if (m_result == Result::Complete && !m_cachePath.isEmpty() && !publishCompleteFile())
         m_result = Result::Failed;
     if (m_result == Result::Failed && !m_partialPath.isEmpty())
         QFile::remove(m_partialPath);
