@@ -23,6 +23,11 @@ PlaylistManager::PlaylistManager(QObject *parent)
     connect(&m_fetcher, &SongFetcher::currentLyricChanged, this,
         [this](const QString &krc) { m_lyricTracker.setLyric(krc, m_player->position()); });
     connect(&m_mediaDevices, &QMediaDevices::audioOutputsChanged, this, &PlaylistManager::startOutputWhenDeviceAppears);
+    connect(&m_listenTally, &ListenTally::heard, &m_history, &PlayHistory::record);
+    connect(&m_listenTally, &ListenTally::began, this,
+        [this](const SongInfo &song) { m_audioCacheLimit.markPlayed(audioCachePath(song)); });
+    connect(this, &PlaylistManager::currentSongChanged, this, &PlaylistManager::applyLyricOffset);
+    connect(this, &PlaylistManager::currentIndexChanged, this, &PlaylistManager::applyLyricOffset);
 }
 
 // The player's reading threads must end before the file they read from is closed with the members.
@@ -60,6 +65,33 @@ QString PlaylistManager::union_cover() const
 {
     const SongInfo *song = currentSong();
     return song ? song->union_cover : QString();
+}
+
+void PlaylistManager::shiftLyric(int steps)
+{
+    const QString songhash = currentSongHash();
+    if (songhash.isEmpty())
+        return;
+    m_lyricOffsets.setOffset(songhash, m_lyricOffsets.offsetFor(songhash) + steps * LyricOffsets::stepMs);
+    applyLyricOffset();
+}
+
+void PlaylistManager::applyLyricOffset()
+{
+    const qint64 offset = m_lyricOffsets.offsetFor(currentSongHash());
+    if (offset == m_lyricTracker.offset())
+        return;
+    m_lyricTracker.setOffset(offset);
+    Q_EMIT lyricOffsetChanged();
+}
+
+// The song playing may have left the queue and still play on: its file is the player's source.
+QStringList PlaylistManager::audioFilesInUse() const
+{
+    QStringList files { m_player->source().toLocalFile() };
+    if (const SongInfo *song = currentSong())
+        files.append(audioCachePath(*song));
+    return files;
 }
 
 void PlaylistManager::parselyricsuc()

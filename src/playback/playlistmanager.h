@@ -1,7 +1,12 @@
 // The playback coordinator: play queues, player, lyric position and the values QML binds to.
 #pragma once
 
+#include "audiocachelimit.h"
+#include "favourites.h"
+#include "listentally.h"
+#include "lyricoffsets.h"
 #include "lyrictracker.h"
+#include "playhistory.h"
 #include "songfetcher.h"
 #include "songinfo.h"
 
@@ -46,6 +51,11 @@ class PlaylistManager : public QObject
     Q_PROPERTY(float lyricCharProgress READ lyricCharProgressget NOTIFY currlyricChanged)
     Q_PROPERTY(QVariantList lyricChars READ lyricCharsget NOTIFY currlyricChanged)
     Q_PROPERTY(int lyricCharCount READ lyricCharCountget NOTIFY currlyricChanged)
+    // What the player remembers for the user: the loved songs, the songs heard lately, and the current song's lyric
+    // offset in milliseconds (positive: the lyric shows later).
+    Q_PROPERTY(Favourites *favourites READ favourites CONSTANT)
+    Q_PROPERTY(PlayHistory *history READ history CONSTANT)
+    Q_PROPERTY(int lyricOffset READ lyricOffset NOTIFY lyricOffsetChanged)
 
 public:
     // QML compares `type` with the integer values.
@@ -76,6 +86,9 @@ public:
     float lyricCharProgressget() const { return m_lyricTracker.charProgress(); }
     QVariantList lyricCharsget() const { return m_lyricTracker.chars(); }
     int lyricCharCountget() const { return m_lyricTracker.charCount(); }
+    Favourites *favourites() { return &m_favourites; }
+    PlayHistory *history() { return &m_history; }
+    int lyricOffset() const { return int(m_lyricTracker.offset()); }
 
     Q_INVOKABLE void addSong(const QString &title, const QString &songhash, const QString &singername,
         const QString &union_cover, const QString &album_name, const QString &duration);
@@ -93,6 +106,8 @@ public:
     Q_INVOKABLE void restoreLastPlayback();
     Q_INVOKABLE void playstop();
     Q_INVOKABLE void setposistion(float positionvalue);
+    // Moves the current song's lyric by steps of half a second, later for positive steps; kept for the song.
+    Q_INVOKABLE void shiftLyric(int steps);
 
     void savePlaylistToCache();
     QString getPlaylistCachePath() const;
@@ -139,6 +154,7 @@ Q_SIGNALS:
     void togetherplaylistUpdated();
     void parlyricsuc();
     void dominantColorChanged();
+    void lyricOffsetChanged();
 
 public Q_SLOTS:
     void parselyricsuc();
@@ -183,6 +199,9 @@ private:
     void setPausedState(bool paused);
     void leaveCurrentPlayback();
 
+    void applyLyricOffset();
+    QStringList audioFilesInUse() const;
+
     // colour
     void setDominantColorFrom(const QImage &image);
 
@@ -221,4 +240,10 @@ private:
     Underrun m_underrun;
     qint64 m_lastPosition = 0;
     QMetaObject::Connection m_restoreConnection;
+
+    Favourites m_favourites;
+    PlayHistory m_history;
+    ListenTally m_listenTally;
+    LyricOffsets m_lyricOffsets;
+    AudioCacheLimit m_audioCacheLimit { [this] { return audioFilesInUse(); } };
 };

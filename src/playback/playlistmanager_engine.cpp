@@ -232,6 +232,8 @@ void PlaylistManager::onDownloadProgress(AudioCacheDownload *download)
 
 void PlaylistManager::onDownloadFinished(AudioCacheDownload *download, bool complete)
 {
+    if (complete)
+        m_audioCacheLimit.downloadCompleted(download->filePath());
     download->deleteLater();
     if (download != m_playerDownload)
         return;
@@ -324,6 +326,7 @@ void PlaylistManager::handleEndOfMedia()
         setPausedState(true);
         return;
     }
+    m_listenTally.reachedEnd();
     setPausedState(true);
     if (m_type == NORMAL)
         scheduleNextSong();
@@ -346,6 +349,7 @@ void PlaylistManager::updatePlaybackProgress(qint64 position)
     m_percent = float(position) / float(duration);
     m_percentStr = formatTime(position);
     Q_EMIT percentChanged();
+    m_listenTally.advance(currentSong(), position);
     m_lyricTracker.updatePosition(position);
 }
 
