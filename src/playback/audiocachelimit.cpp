@@ -99,7 +99,8 @@ QStringList AudioCacheLimit::downloadCompleted(const QString &audioPath)
     }
 
     QDir directory(Platform::cacheDirectory());
-    QFileInfoList cached = directory.entryInfoList({ QStringLiteral("*.mp3") }, QDir::Files | QDir::NoSymLinks);
+    QFileInfoList cached
+        = directory.entryInfoList({ QStringLiteral("*.mp3") }, QDir::Files | QDir::NoSymLinks | QDir::CaseSensitive);
     qint64 total = 0;
     for (const QFileInfo &file : std::as_const(cached))
         total += file.size();

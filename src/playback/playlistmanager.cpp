@@ -28,6 +28,7 @@ PlaylistManager::PlaylistManager(QObject *parent)
         [this](const SongInfo &song) { m_audioCacheLimit.markPlayed(audioCachePath(song)); });
     connect(this, &PlaylistManager::currentSongChanged, this, &PlaylistManager::applyLyricOffset);
     connect(this, &PlaylistManager::currentIndexChanged, this, &PlaylistManager::applyLyricOffset);
+    applyLyricOffset(); // the song restored from the queue cache
 }
 
 // The player's reading threads must end before the file they read from is closed with the members.
