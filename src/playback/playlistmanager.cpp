@@ -77,6 +77,15 @@ void PlaylistManager::shiftLyric(int steps)
     applyLyricOffset();
 }
 
+bool PlaylistManager::toggleCurrentFavourite()
+{
+    const SongInfo *song = currentSong();
+    if (!song)
+        return false;
+    return m_favourites.toggle(
+        song->title, song->songhash, song->singername, song->union_cover, song->album_name, song->duration);
+}
+
 void PlaylistManager::applyLyricOffset()
 {
     const qint64 offset = m_lyricOffsets.offsetFor(currentSongHash());

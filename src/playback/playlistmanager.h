@@ -108,6 +108,8 @@ public:
     Q_INVOKABLE void setposistion(float positionvalue);
     // Moves the current song's lyric by steps of half a second, later for positive steps; kept for the song.
     Q_INVOKABLE void shiftLyric(int steps);
+    // The heart of the current song, in either mode; returns whether the song is loved now.
+    Q_INVOKABLE bool toggleCurrentFavourite();
 
     void savePlaylistToCache();
     QString getPlaylistCachePath() const;

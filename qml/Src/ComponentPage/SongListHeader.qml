@@ -15,7 +15,7 @@ Item {
     readonly property alias filterField: filterField
     // Buttons after the play-all button.
     default property alias buttons: buttonRow.data
-    readonly property alias buttonRow: buttonRow
+    property bool offersPlayAll: true
 
     signal playAllTapped()
 
@@ -53,6 +53,7 @@ Item {
 
         Rectangle {
             objectName: "playAllButton"
+            visible: header.offersPlayAll
             width: 100
             height: 35
             radius: 17

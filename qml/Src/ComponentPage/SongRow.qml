@@ -129,8 +129,9 @@ Rectangle {
             objectName: "favouriteButton"
             visible: !row.togetherMode
             glyph: row.loved ? "qrc:/image/loved.png" : "qrc:/image/addlove.png"
-            glyphColor: row.loved ? AppTheme.accent : AppTheme.iconDefault
-            hoverGlyphColor: AppTheme.accent
+            // A red that stands out on the light theme's white as well as on the dark background.
+            glyphColor: row.loved ? AppTheme.textHotIndex : AppTheme.iconDefault
+            hoverGlyphColor: row.loved ? AppTheme.textHotIndex : AppTheme.accent
             onTapped: row.loveTapped()
         }
         GlyphButton {

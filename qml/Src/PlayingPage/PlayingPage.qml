@@ -222,12 +222,18 @@ Item {
             spacing: 40
 
             CircleButton {
+                objectName: "heartButton"
+                readonly property bool loved: page.player && page.player.favourites
+                                              ? page.player.favourites.hashes.indexOf(page.player.currentSonghash) >= 0
+                                                && page.player.currentSonghash !== ""
+                                              : false
                 width: 40
                 height: 40
                 hoverColor: "#30FFFFFF"
-                glyph: "qrc:/image/shoucang.png"
+                glyph: loved ? "qrc:/image/loved.png" : "qrc:/image/shoucang.png"
                 glyphSize: 22
-                glyphColor: hovered ? "#FF6B6B" : "#FFFFFF"
+                glyphColor: hovered || loved ? "#FF6B6B" : "#FFFFFF"
+                onTapped: if (page.player) page.player.toggleCurrentFavourite()
             }
 
             CircleButton {
@@ -254,6 +260,15 @@ Item {
         charIndex: shown.lyricCharIndex
         charProgress: shown.lyricCharProgress
         accent: page.accent
+    }
+
+    LyricOffsetControls {
+        objectName: "lyricOffsetControls"
+        anchors.horizontalCenter: lyricList.horizontalCenter
+        anchors.top: lyricList.bottom
+        anchors.topMargin: 12
+        player: page.player
+        keysActive: page.hostWindow ? page.hostWindow.lyricsOpened === true : false
     }
 
     TransportBar {
