@@ -25,6 +25,7 @@ TestCase {
         property var history: playlistmanager.history
     }
     Component { id: togetherQueue; TogetherQueue {} }
+    SignalSpy { id: indexSpy; target: playlistmanager; signalName: "currentIndexChanged" }
 
     function song(n) {
         return { title: "歌曲" + n, songhash: "fav" + n, singername: "歌手" + n, union_cover: "qrc:/image/touxi.jpg",
@@ -134,11 +135,15 @@ TestCase {
         compare(findChild(page, "emptyNotice").text, "没有符合的歌曲")
         findChild(page, "filterField").text = ""
 
+        indexSpy.clear()
         mouseClick(findChild(page, "playAllButton"))
         compare(playlistmanager.playlist.length, 4, "the queue is the favourites")
         compare(playlistmanager.playlist[0].title, "歌曲4")
         compare(playlistmanager.playlist[3].title, "歌曲1")
-        tryCompare(playlistmanager, "currentIndex", 0, 10000)
+        // The first song started: the first song the queue moved to.
+        const started = () => indexSpy.signalArguments.map(a => a[0]).filter(index => index >= 0)
+        tryVerify(() => started().length > 0, 10000)
+        compare(started()[0], 0)
     }
 
     function test_historyRowPlaysNextAndLoves() {
