@@ -112,6 +112,24 @@ QtObject {
         then(() => window.updateDialog.dismiss(), 500)
     }
 
+    function loveQueueSongs(positions) {
+        for (const position of positions) {
+            const song = playlistmanager.playlist[position]
+            if (song)
+                playlistmanager.favourites.toggle(song.title, song.songhash, song.singername, song.union_cover,
+                                                  song.album_name, song.duration)
+        }
+    }
+
+    // The favourites page and the history page in the theme shown; pictures numbered from `first`.
+    function memorySteps(theme, first) {
+        const name = (n, what) => String(first + n).padStart(2, "0") + "-" + what + "-" + theme
+        then(() => window.sidebar.select(2, "qrc:/Src/ComponentPage/MyfavoriteMusic.qml"), 1000)
+        then(() => shoot(name(0, "favourites")), 300)
+        then(() => window.sidebar.select(5, "qrc:/Src/ComponentPage/RecentlyPlayed.qml"), 1000)
+        then(() => shoot(name(1, "history")), 300)
+    }
+
     // The first item named `name` below `item`, depth first.
     function findByName(item, name) {
         if (item.objectName === name)
@@ -176,7 +194,9 @@ QtObject {
         then(() => { window.lyricsOpened = true }, 2500)
         then(() => shoot("04-playing-page-dark"), 1500)
         then(() => shoot("05-playing-page-dark-later"), 300)
-        then(() => { window.lyricsOpened = false }, 800)
+        then(() => { window.lyricsOpened = false; loveQueueSongs([1, 4, 6]) }, 800)
+        memorySteps("dark", 12)
+        then(() => window.sidebar.select(4, "qrc:/Src/ComponentPage/LocalMusic.qml"), 800)
         then(() => BasicConfig.emitSongAdded("正在播放: " + playlistmanager.currentTitle), 350)
         then(() => shoot("06-song-toast"), 1500)
         then(() => window.noticeToast.showError("请输入房间号"), 500)
@@ -189,6 +209,8 @@ QtObject {
         then(() => shoot("10-main-light"), 300)
         then(() => { window.lyricsOpened = true }, 2500)
         then(() => shoot("11-playing-page-light"), 300)
+        then(() => { window.lyricsOpened = false }, 800)
+        memorySteps("light", 14)
         catalogueSteps(20, "light")
         then(() => { window.lyricsOpened = false; playlistmanager.playstop() }, 800)
         accountSteps("light", 40)
