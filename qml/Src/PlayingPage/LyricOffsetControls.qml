@@ -81,11 +81,16 @@ Row {
         color: "#FFFFFF"
     }
 
-    // Keeps the buttons where they are while the offset is hidden.
-    Item {
+    // Names the buttons while the offset is hidden, in the same width, so that they keep their places.
+    Text {
         width: offsetLabel.width
-        height: 1
+        anchors.verticalCenter: parent.verticalCenter
+        horizontalAlignment: Text.AlignHCenter
         visible: !offsetLabel.visible
+        text: "歌词"
+        font.family: "黑体"
+        font.pixelSize: 12
+        color: "#AAAAAA"
     }
 
     ShiftButton {
