@@ -92,6 +92,8 @@ bool AudioCacheLimit::setPlayedTime(const QString &audioPath, const QDateTime &t
 
 QStringList AudioCacheLimit::downloadCompleted(const QString &audioPath)
 {
+    if (audioPath.isEmpty())
+        return {}; // a download kept in memory adds no file
     const auto pending = m_pendingMarks.constFind(normalised(audioPath));
     if (pending != m_pendingMarks.constEnd()) {
         setPlayedTime(audioPath, pending.value());

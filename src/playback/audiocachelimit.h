@@ -28,7 +28,7 @@ public:
     void markPlayed(const QString &audioPath);
 
     // A download has put its complete file in place: removes least recently played cached songs until the total is
-    // within the limit. Returns the names removed.
+    // within the limit; an empty path (nothing written) changes nothing. Returns the names removed.
     QStringList downloadCompleted(const QString &audioPath);
 
 private:

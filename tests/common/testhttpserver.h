@@ -55,6 +55,10 @@ struct TestHttpResponse
     bool endless = false;
     int trickleIntervalMs = 0;
     qint64 declaredLength = -1; // a Content-Length to announce instead of the body's own
+    bool acceptRanges = false; // announce "Accept-Ranges: bytes" and answer a Range request with 206 and its part
+
+    // The part of this answer that a "Range: bytes=first-[last]" request gets.
+    TestHttpResponse forRange(const QByteArray &rangeHeader) const;
 
     static TestHttpResponse json(const QByteArray &body, int status = 200);
 };

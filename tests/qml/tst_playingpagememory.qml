@@ -56,7 +56,7 @@ Item {
 
             playlistmanager.playSongbyindex(1)
             tryCompare(playlistmanager, "currentSonghash", "memory-b", 10000)
-            compare(heart.loved, false, "the heart follows the song playing")
+            tryCompare(heart, "loved", false, 10000, "the heart follows the song playing")
             mouseClick(heart)
             compare(playlistmanager.favourites.hashes, ["memory-b", "memory-a"])
             mouseClick(heart)

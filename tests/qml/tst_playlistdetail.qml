@@ -51,9 +51,12 @@ TestCase {
     }
 
     function test_aSecondPlaylistNeverShowsTheFirstOnesTracks() {
+        const requestsBefore = testServer.requestCount(tracksPath)
         const first = openPlaylist("A")
+        compare(testServer.lastQueryValue(tracksPath, "id"), "A")
         tryVerify(() => first.tracksReady)
         compare(shownHashes(first), ["A-1", "A-2"])
+        compare(testServer.requestCount(tracksPath), requestsBefore + 1, "one request per opening")
         BasicConfig.goBack()
         tryCompare(overlay, "active", false)
 

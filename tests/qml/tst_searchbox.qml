@@ -50,6 +50,8 @@ TestCase {
         box.history = []
         box.expanded = false
         tryCompare(box, "suggestions", [])
+        BasicConfig.pushPage("qrc:/Src/ComponentPage/HomePage.qml")
+        tryCompare(overlay, "active", false)
         searchSpy.clear()
         playlistmanager.clearPlaylist()
     }
@@ -160,6 +162,7 @@ TestCase {
     }
 
     function test_enterSearchesAndTheResultsCanBePlayedQueuedAndAdded() {
+        const searchesBefore = testServer.requestCount("/api/search")
         type("晴天")
         keyClick(Qt.Key_Return)
         compare(searchSpy.count, 1)
@@ -170,6 +173,7 @@ TestCase {
         compare(window.sidebar.currentIndex, -1, "no side bar entry stays selected")
         const page = resultsPage()
         compare(testServer.lastQueryValue("/api/search", "keywords"), "晴天")
+        compare(testServer.requestCount("/api/search"), searchesBefore + 1)
         compare(findChild(page, "keywordLabel").text, "晴天")
         compare(findChild(page, "hitCount").text, "的相关搜索如下，找到2首单曲")
 
@@ -229,6 +233,22 @@ TestCase {
         keyClick(Qt.Key_Escape)
         compare(box.dropDown.opened, false)
         compare(box.field.text, "abc")
+    }
+
+    function test_aSecondSearchReusesTheResultsPage() {
+        type("one")
+        keyClick(Qt.Key_Return)
+        const page = resultsPage()
+        compare(findChild(resultRow(page, 0), "songTitle").text, "one 之歌1")
+        page.pages.currentIndex = 2
+        box.field.text = ""
+        type("two")
+        keyClick(Qt.Key_Return)
+        compare(overlay.item, page, "the page shown is reused")
+        compare(findChild(page, "keywordLabel").text, "two")
+        tryCompare(findChild(page.complexPage, "loadingOverlay"), "visible", false, 10000)
+        compare(findChild(resultRow(page, 0), "songTitle").text, "two 之歌1")
+        compare(box.history.map(entry => entry.songName), ["one", "two"])
     }
 
     function test_aVeryLongKeywordLeavesRoomForTheCount() {

@@ -18,13 +18,17 @@ Item {
                                         && catalogue.playlistTracksId === playlistId
     readonly property var tracks: tracksReady ? catalogue.playlistTracksQml : []
     property bool failed: false
+    // The playlist this page has asked for: creation and the first value of playlistId must not ask twice.
+    property string requestedId: ""
     readonly property alias actions: actions
     readonly property alias trackList: trackList
 
     function fetchTracks() {
+        if (!catalogue || playlistId === "" || playlistId === requestedId)
+            return
         failed = false
-        if (catalogue && playlistId !== "")
-            catalogue.fetchPlaylistTracks(playlistId)
+        requestedId = playlistId
+        catalogue.fetchPlaylistTracks(playlistId)
     }
 
     function playAll() {
