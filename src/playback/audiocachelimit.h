@@ -1,6 +1,6 @@
 // Keeps the cached song audio within the size the user allows: when a download completes, the songs played least
-// recently go first. A cached song's last play is its file's modification time, set whenever the song starts, so it
-// survives restarts without a file of its own.
+// recently go first. A cached song's last play is its file's modification time: the time its download completed, and
+// then whenever the song has been heard (as for the play history), so it survives restarts without a file of its own.
 #pragma once
 
 #include <QDateTime>
@@ -23,7 +23,7 @@ public:
     // KORVEL_CACHE_LIMIT_MB, else the setting "audioCacheLimitMB", else 2048; in bytes (1 MB = 1024 × 1024 bytes).
     static qint64 limitBytes();
 
-    // The song of this audio cache file starts playing; a file still being downloaded gets the time once it is
+    // The song of this audio cache file has been heard; a file still being downloaded gets the time once it is
     // complete.
     void markPlayed(const QString &audioPath);
 

@@ -17,7 +17,6 @@ void ListenTally::begin(const SongInfo &song, qint64 positionMs)
     m_lastPosition = positionMs;
     m_listenedMs = 0;
     m_counted = false;
-    Q_EMIT began(song);
 }
 
 void ListenTally::advance(const SongInfo *song, qint64 positionMs)

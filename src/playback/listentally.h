@@ -20,8 +20,6 @@ public:
     void reachedEnd();
 
 Q_SIGNALS:
-    // The song started playing (again).
-    void began(const SongInfo &song);
     void heard(const SongInfo &song);
 
 private:

@@ -24,9 +24,10 @@ PlaylistManager::PlaylistManager(QObject *parent)
     connect(&m_lyricTracker, &LyricTracker::positionChanged, this, &PlaylistManager::currlyricChanged);
     connect(&m_fetcher, &SongFetcher::currentLyricChanged, this,
         [this](const QString &krc) { m_lyricTracker.setLyric(krc, m_engine->position()); });
-    connect(&m_listenTally, &ListenTally::heard, &m_history, &PlayHistory::record);
-    connect(&m_listenTally, &ListenTally::began, this,
-        [this](const SongInfo &song) { m_audioCacheLimit.markPlayed(audioCachePath(song)); });
+    connect(&m_listenTally, &ListenTally::heard, this, [this](const SongInfo &song) {
+        m_history.record(song);
+        m_audioCacheLimit.markPlayed(audioCachePath(song));
+    });
     connect(this, &PlaylistManager::currentSongChanged, this, &PlaylistManager::applyLyricOffset);
     connect(this, &PlaylistManager::currentIndexChanged, this, &PlaylistManager::applyLyricOffset);
     applyLyricOffset(); // the song restored from the queue cache

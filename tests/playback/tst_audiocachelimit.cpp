@@ -173,7 +173,7 @@ private Q_SLOTS:
             playUntilCached(manager, 2, file("s3"));
             QCOMPARE(cachedSongs(), QStringList({ file("s2"), file("s3") }));
 
-            // s2 played again from its cached copy: s3 is now the one played least recently.
+            // s2 heard again, to its end, from its cached copy: s3 is now the one played least recently.
             manager.playSongbyindex(1);
             QTRY_VERIFY_WITH_TIMEOUT(
                 QFileInfo(cachePath(file("s2"))).lastModified() > QFileInfo(cachePath(file("s3"))).lastModified(),

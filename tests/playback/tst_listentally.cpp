@@ -79,7 +79,6 @@ private Q_SLOTS:
     {
         ListenTally tally;
         QSignalSpy heard(&tally, &ListenTally::heard);
-        QSignalSpy began(&tally, &ListenTally::began);
         const SongInfo a = song("a");
         const SongInfo b = song("b");
         play(tally, a, 0, 8000);
@@ -87,19 +86,16 @@ private Q_SLOTS:
         QCOMPARE(heard.count(), 0);
         play(tally, b, 12100, 18100);
         QCOMPARE(heardHashes(heard), QStringList({ "b" }));
-        QCOMPARE(began.count(), 2);
     }
 
     void startingOverIsAnotherPlay()
     {
         ListenTally tally;
         QSignalSpy heard(&tally, &ListenTally::heard);
-        QSignalSpy began(&tally, &ListenTally::began);
         const SongInfo a = song("a");
         play(tally, a, 0, 12000);
         play(tally, a, 0, 12000);
         QCOMPARE(heardHashes(heard), QStringList({ "a", "a" }));
-        QCOMPARE(began.count(), 2);
     }
 
     void songThatLeftTheQueuePlaysOn()
