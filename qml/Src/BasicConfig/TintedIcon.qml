@@ -1,28 +1,22 @@
-// A single-colour glyph painted in the given colour. The software scene graph has no shader effects: there the
-// glyph shows in its own colour (white) rather than not at all.
+// A single-colour glyph painted in the given colour. The tinted picture comes from the program's image provider, so
+// it looks the same on every scene graph backend and costs no shader effect: one texture per glyph and colour.
 import QtQuick
-import Qt5Compat.GraphicalEffects
 
 Item {
     id: icon
 
-    property alias source: glyph.source
+    // The glyph's resource URL.
+    property url source
     property color color: "#FFFFFF"
-    readonly property bool canTint: GraphicsInfo.api !== GraphicsInfo.Software
+    readonly property alias status: picture.status
 
     Image {
-        id: glyph
+        id: picture
         anchors.fill: parent
+        source: icon.source.toString() === "" ? "" : "image://tinted/" + String(icon.color).substring(1) + "/"
+                                                      + icon.source
         sourceSize: Qt.size(64, 64)
         smooth: true
         mipmap: true
-        visible: !icon.canTint
-    }
-
-    ColorOverlay {
-        anchors.fill: parent
-        source: glyph
-        color: icon.color
-        visible: icon.canTint
     }
 }
