@@ -5,6 +5,7 @@
 
 #include "net/serviceendpoints.h"
 #include "playback/audiocachelimit.h"
+#include "playback/playhistory.h"
 #include "platform/cachefilenames.h"
 
 #include <QCryptographicHash>
@@ -150,7 +151,9 @@ private Q_SLOTS:
     void fiveSongsPlayedOneAfterAnother()
     {
         const QStringList others { "playlist_c1.json", "lyrics_config.json", "lyrics_s9.json", "favourites.json",
-            "play_history.json", "user_detail_cache.json", "playlists_cache.json", "notes.txt" };
+            "user_detail_cache.json", "playlists_cache.json", "notes.txt" };
+        // Damaged, so that the history starts empty; hearing s2 rewrites it.
+        writeFile(cachePath("play_history.json"), 2048);
         QHash<QString, QByteArray> before;
         for (const QString &name : others) {
             writeFile(cachePath(name), 2048);
@@ -173,7 +176,7 @@ private Q_SLOTS:
             playUntilCached(manager, 2, file("s3"));
             QCOMPARE(cachedSongs(), QStringList({ file("s2"), file("s3") }));
 
-            // s2 heard again, to its end, from its cached copy: s3 is now the one played least recently.
+            // s2 again, heard to its end from its cached copy: s3 is now the one played least recently.
             manager.playSongbyindex(1);
             QTRY_VERIFY_WITH_TIMEOUT(
                 QFileInfo(cachePath(file("s2"))).lastModified() > QFileInfo(cachePath(file("s3"))).lastModified(),
@@ -191,6 +194,7 @@ private Q_SLOTS:
 
         for (const QString &name : others)
             QVERIFY2(fingerprint(cachePath(name)) == before.value(name), qPrintable(name));
+        QCOMPARE(PlayHistory().hashes(), QStringList({ "s2" }));
     }
 
 private:
