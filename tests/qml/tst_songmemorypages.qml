@@ -111,8 +111,9 @@ TestCase {
         compare(findChild(first, "favouriteButton").glyph, "qrc:/image/loved.png")
 
         mouseClick(findChild(first, "playButton"))
-        tryCompare(playlistmanager, "currentSonghash", "fav2", 10000)
-        compare(row(page, 0).current, true, "the song playing is marked")
+        // Marked once the song plays, which may be a while after the queue moved to it.
+        tryVerify(() => row(page, 0).current, 10000, "the song playing is marked")
+        compare(playlistmanager.currentSonghash, "fav2")
         compare(findChild(row(page, 0), "playingMarker").visible, true)
 
         const second = row(page, 1)
