@@ -28,6 +28,7 @@ TestCase {
         property int currentIndex: 0
         property int playlistcount: 7
         property var playlist: []
+        property var favourites: playlistmanager.favourites
     }
 
     Component { id: pageComponent; Loader { source: "qrc:/Src/ComponentPage/LocalMusic.qml"; anchors.fill: parent } }
@@ -164,10 +165,15 @@ TestCase {
 
         const first = row(0)
         hover(first)
-        compare(visibleButtons(first), ["addToRoomButton"])
+        compare(visibleButtons(first), ["favouriteButton", "addToRoomButton"])
         mouseClick(findChild(first, "addToRoomButton"))
         compare(room.added.length, 1)
         compare(room.added[0], ["歌曲1", "hash1", "歌手1", "专辑1", "03:01", "qrc:/image/touxi.jpg"])
+        // The heart keeps the song on this player; the room hears nothing of it.
+        mouseClick(findChild(first, "favouriteButton"))
+        verify(playlistmanager.favourites.hashes.indexOf("hash1") >= 0)
+        compare(room.added.length, 1)
+        playlistmanager.favourites.remove("hash1")
     }
 
     // WCAG contrast ratio of two colours.

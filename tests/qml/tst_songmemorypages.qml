@@ -162,7 +162,7 @@ TestCase {
         compare(first.loved, true)
     }
 
-    function test_togetherModeOffersTheRoomOnly() {
+    function test_togetherModeOffersTheRoomAndTheHeart() {
         love(1)
         const page = open(favouritesPage)
         page.queue = createTemporaryObject(togetherQueue, testCase)
@@ -170,7 +170,9 @@ TestCase {
         compare(findChild(page, "playAllButton").visible, false, "the room's queue is not replaced")
         const first = row(page, 0)
         hover(first)
-        compare(visibleButtons(first), ["addToRoomButton"])
+        compare(visibleButtons(first), ["favouriteButton", "addToRoomButton"])
+        mouseClick(findChild(first, "favouriteButton"))
+        compare(playlistmanager.favourites.count, 0, "the heart works on the player's own list")
     }
 
     function test_z_clearEmptiesTheHistory() {

@@ -123,7 +123,7 @@ Rectangle {
         }
         GlyphButton {
             objectName: "favouriteButton"
-            visible: !row.togetherMode
+            // Also in together mode: the heart stays on this player.
             glyph: row.loved ? "qrc:/image/loved.png" : "qrc:/image/addlove.png"
             // A red that stands out on the light theme's white as well as on the dark background.
             glyphColor: row.loved ? AppTheme.textHotIndex : AppTheme.iconDefault
