@@ -246,7 +246,7 @@ QtObject {
         then(() => window.sidebar.select(0, "qrc:/Src/ComponentPage/HomePage.qml"), 800)
         then(() => shoot("10-main-light"), 300)
         then(() => { window.lyricsOpened = true }, 2500)
-        then(() => WindowCamera.find(window.contentItem, "lyricOffsetControls").shift(1), 300)
+        then(() => WindowCamera.find(window, "lyricOffsetControls").shift(1), 300)
         then(() => shoot("11-playing-page-light"), 300)
         then(() => playlistmanager.shiftLyric(-1), 100)
         then(() => { window.lyricsOpened = false }, 800)
