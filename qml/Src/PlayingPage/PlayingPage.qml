@@ -3,6 +3,7 @@ import QtQuick.Window
 import "../BasicConfig"
 import "../Bottompage"
 import "../Bottompage/PlayerLogic.js" as Logic
+import "../ComponentPage/SongMemory.js" as SongMemory
 
 // The full-window playing page: the current song over its own blurred cover, the spinning disc in the accent glow,
 // the synchronised lyric list and a transport bar of its own. It acts on the local player in every mode.
@@ -215,8 +216,8 @@ Item {
             CircleButton {
                 objectName: "heartButton"
                 readonly property bool loved: page.player && page.player.favourites
-                                              ? page.player.favourites.hashes.indexOf(page.player.currentSonghash) >= 0
-                                                && page.player.currentSonghash !== ""
+                                              ? SongMemory.isLoved(page.player.favourites.hashes,
+                                                                   page.player.currentSonghash)
                                               : false
                 width: 40
                 height: 40
