@@ -159,6 +159,35 @@ private Q_SLOTS:
         QCOMPARE(server.memberCount(), 1);
     }
 
+    void aJoinUnderWayIsNotCutByTheOldRetry()
+    {
+        // The new room's host takes its time with the handshake, so the join is still under way when the retry of
+        // the earlier drop would be due.
+        QTcpServer slow;
+        QVERIFY(slow.listen(QHostAddress::LocalHost));
+        int attempts = 0;
+        connect(&slow, &QTcpServer::newConnection, this, [&] {
+            while (slow.hasPendingConnections()) {
+                slow.nextPendingConnection();
+                ++attempts;
+            }
+        });
+        RoomConnection link(quickTiming(), nullptr);
+        QSignalSpy dropped(&link, &RoomConnection::dropped);
+        QSignalSpy stateChanges(&link, &RoomConnection::stateChanged);
+        link.reset(closedEndpoint());
+        link.connectToServer();
+        QVERIFY(dropped.wait(2000));
+        stateChanges.clear();
+        link.reset(QUrl(QStringLiteral("ws://127.0.0.1:%1/ws").arg(slow.serverPort())));
+        link.connectToServer();
+        // Past the retry's 100 ms, short of the connect time-out.
+        QTest::qWait(300);
+        QCOMPARE(link.state(), State::Connecting);
+        QCOMPARE(states(stateChanges), QList<State> { State::Connecting });
+        QCOMPARE(attempts, 1);
+    }
+
     void leavingDuringBackOffCancelsTheRetry()
     {
         RoomConnection link(quickTiming(), nullptr);
