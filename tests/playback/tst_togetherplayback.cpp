@@ -161,6 +161,24 @@ private Q_SLOTS:
         QCOMPARE(m_service.streamRequests(QStringLiteral("a")), 0);
     }
 
+    void leavingWithoutANormalSongShowsNoRoomSong()
+    {
+        m_service.addLyric(QStringLiteral("a"), QStringLiteral("[0,12000]<0,12000,0>房间的歌"));
+        play(QStringLiteral("a"), m_service.streamUrl(QStringLiteral("a")));
+        QTRY_COMPARE(m_manager->getcurrlyric(), QStringLiteral("房间的歌"));
+        QTRY_VERIFY(m_manager->durationstr() != QStringLiteral("00:00"));
+        // The normal queue is empty: nothing of the room's song may stay on show.
+        m_manager->setPaused(true);
+        m_manager->changeplaylisttype(PlaylistManager::NORMAL);
+        QCOMPARE(m_manager->currentIndex(), -1);
+        QVERIFY(m_manager->isPaused());
+        QCOMPARE(m_manager->durationstr(), QStringLiteral("00:00"));
+        QVERIFY(m_manager->getcurrlyric() != QStringLiteral("房间的歌"));
+        QTest::qWait(500);
+        QVERIFY(!isPlaying(*m_manager));
+        QVERIFY(m_manager->getcurrlyric() != QStringLiteral("房间的歌"));
+    }
+
 private:
     void play(const QString &hash, const QString &url)
     {
