@@ -223,7 +223,7 @@ void PlaylistManager::onDownloadFinished(
 {
     const bool ours = download == m_playerDownload;
     if (result == AudioCacheDownload::Result::Complete)
-        Q_EMIT audioCached(download->cachePath());
+        audioCacheCompleted(download->cachePath());
     if (result == AudioCacheDownload::Result::Unconfirmed && ours && start != StreamStart::Together) {
         m_unconfirmedDownload = download; // decided when the song has been heard
     } else {
@@ -266,6 +266,13 @@ void PlaylistManager::skipFailedSong()
     playNext();
 }
 
+// Whoever waits for the file gets it before the size limit may push older songs out.
+void PlaylistManager::audioCacheCompleted(const QString &cachePath)
+{
+    Q_EMIT audioCached(cachePath);
+    m_audioCacheLimit.downloadCompleted(cachePath);
+}
+
 void PlaylistManager::keepOrDropUnconfirmedCopy()
 {
     if (!m_unconfirmedDownload)
@@ -279,7 +286,7 @@ void PlaylistManager::keepOrDropUnconfirmedCopy()
     } else {
         m_unconfirmedDownload->keepUnconfirmed();
         if (m_unconfirmedDownload->result() == AudioCacheDownload::Result::Complete)
-            Q_EMIT audioCached(m_unconfirmedDownload->cachePath());
+            audioCacheCompleted(m_unconfirmedDownload->cachePath());
     }
     m_unconfirmedDownload->deleteLater();
 }
@@ -298,6 +305,7 @@ void PlaylistManager::handleLoaded()
 void PlaylistManager::handleEndOfMedia()
 {
     keepOrDropUnconfirmedCopy();
+    m_listenTally.reachedEnd();
     setPausedState(true);
     if (m_type == NORMAL)
         scheduleNextSong();
@@ -323,6 +331,7 @@ void PlaylistManager::updatePlaybackProgress(qint64 position)
     m_percent = qBound(0.0f, float(position) / float(duration), 1.0f);
     m_percentStr = formatTime(position);
     Q_EMIT percentChanged();
+    m_listenTally.advance(currentSong(), position);
     m_lyricTracker.updatePosition(position);
 }
 

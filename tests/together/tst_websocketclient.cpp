@@ -1,6 +1,6 @@
 // The room client with real playback against a staged room server on loopback: the join sequence, how the room's
 // song information moves the player (paused rooms, re-sent information, seeks, late answers, broken audio), member
-// URLs, the add notice, and leaving.
+// URLs, the add notice, what the player remembers of the room's songs, and leaving.
 #include "../playback/playbacktesting.h"
 #include "../playback/testmusicservice.h"
 #include "testroomserver.h"
@@ -179,6 +179,26 @@ private Q_SLOTS:
         QTest::qWait(6000);
         QCOMPARE(m_room->count(200), 1 + WebSocketClient::maxSongRetries);
         QVERIFY(m_manager->isPaused());
+    }
+
+    // The heart and the history keep the room's songs too; neither they nor a lyric shift tell the room anything.
+    void songsHeardInTheRoomAreRememberedHereOnly()
+    {
+        QVERIFY(join());
+        QTRY_COMPARE(m_room->actions(), (QList<int> { 208, 212, 200 }));
+        // A quarter of the song left: it is heard by playing to its end.
+        m_room->send(message(RoomProtocol::CurrentSong, songInfo("a", m_service.streamUrl("a"), 0.75, 1)));
+        QTRY_COMPARE(m_manager->currentTitle(), QStringLiteral("房间歌曲a"));
+        QTRY_VERIFY(isPlaying(*m_manager));
+        QVERIFY(m_manager->toggleCurrentFavourite());
+        m_manager->shiftLyric(1);
+        QTest::qWait(300);
+        QCOMPARE(m_room->actions(), (QList<int> { 208, 212, 200 }));
+        QCOMPARE(m_manager->favourites()->hashes(), QStringList({ "a" }));
+        QCOMPARE(m_manager->lyricOffset(), 500);
+        QTRY_COMPARE_WITH_TIMEOUT(m_manager->history()->hashes(), QStringList({ "a" }), songMs);
+        QCOMPARE(m_manager->history()->list().first().title, QStringLiteral("房间歌曲a"));
+        QCOMPARE(m_manager->favourites()->list().first().album_name, QStringLiteral("专辑"));
     }
 
     void urlsFromOtherMembersMustBeWebAddresses()

@@ -130,6 +130,29 @@ Item {
             verify(websocket.url.indexOf("roomid=" + roomName()) >= 0)
         }
 
+        function test_theHeartOfARoomSongStaysHere() {
+            playlistmanager.favourites.clear()
+            otherJoins(roomName())
+            otherMember.addSongToTogether(demoSongs[0].title, demoSongs[0].hash, "", "", "", "")
+            joinByTyping(roomName())
+            const room = shownPage()
+            tryCompare(room.songList, "count", 1, 5000)
+            const row = room.songList.itemAtIndex(0)
+            const heart = findChild(row, "roomFavouriteButton")
+            compare(heart.glyph, "qrc:/image/addlove.png")
+            const before = websocket.messages.length
+            mouseMove(row, row.width / 2, row.height / 2)
+            mouseClick(heart)
+            compare(playlistmanager.favourites.hashes, [demoSongs[0].hash])
+            compare(playlistmanager.favourites.songs[0].title, demoSongs[0].title)
+            compare(heart.glyph, "qrc:/image/loved.png")
+            wait(300)
+            compare(websocket.messages.length, before, "the room hears nothing of the heart")
+            compare(room.songList.count, 1)
+            mouseClick(heart)
+            compare(playlistmanager.favourites.count, 0)
+        }
+
         function test_chatFromAnotherMemberIsPlainText() {
             otherJoins(roomName())
             joinByTyping(roomName())
