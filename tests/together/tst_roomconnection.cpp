@@ -1,5 +1,6 @@
-// The room link alone against real servers on loopback: a host that never answers, a link that goes silent, retries
-// and their back-off, and what leaving and choosing a new endpoint do to a pending retry.
+// The room link alone against real servers on loopback: a host that never answers, a link that goes silent (also when
+// the check comes early), retries and their back-off, and what leaving and choosing a new endpoint do to a pending
+// retry.
 #include "testroomserver.h"
 #include "together/roomconnection.h"
 
@@ -156,6 +157,74 @@ private Q_SLOTS:
         QCOMPARE(link.state(), State::Connected);
         QVERIFY(!states(stateChanges).contains(State::Reconnecting));
         QCOMPARE(server.memberCount(), 1);
+    }
+
+    void aJoinUnderWayIsNotCutByTheOldRetry()
+    {
+        // The new room's host takes its time with the handshake, so the join is still under way when the retry of
+        // the earlier drop would be due.
+        QTcpServer slow;
+        QVERIFY(slow.listen(QHostAddress::LocalHost));
+        int attempts = 0;
+        connect(&slow, &QTcpServer::newConnection, this, [&] {
+            while (slow.hasPendingConnections()) {
+                slow.nextPendingConnection();
+                ++attempts;
+            }
+        });
+        RoomConnection link(quickTiming(), nullptr);
+        QSignalSpy dropped(&link, &RoomConnection::dropped);
+        QSignalSpy stateChanges(&link, &RoomConnection::stateChanged);
+        link.reset(closedEndpoint());
+        link.connectToServer();
+        QVERIFY(dropped.wait(2000));
+        stateChanges.clear();
+        link.reset(QUrl(QStringLiteral("ws://127.0.0.1:%1/ws").arg(slow.serverPort())));
+        link.connectToServer();
+        // Past the retry's 100 ms, short of the connect time-out.
+        QTest::qWait(300);
+        QCOMPARE(link.state(), State::Connecting);
+        QCOMPARE(states(stateChanges), QList<State> { State::Connecting });
+        QCOMPARE(attempts, 1);
+    }
+
+    void leavingDuringBackOffCancelsTheRetry()
+    {
+        RoomConnection link(quickTiming(), nullptr);
+        QSignalSpy dropped(&link, &RoomConnection::dropped);
+        QSignalSpy stateChanges(&link, &RoomConnection::stateChanged);
+        QSignalSpy failed(&link, &RoomConnection::connectFail);
+        link.reset(closedEndpoint());
+        link.connectToServer();
+        QVERIFY(dropped.wait(2000));
+        // A retry is due in 100 ms; the user leaves meanwhile.
+        link.leave();
+        stateChanges.clear();
+        QTest::qWait(600);
+        QVERIFY(!states(stateChanges).contains(State::Reconnecting));
+        QCOMPARE(link.state(), State::Disconnected);
+        QCOMPARE(failed.count(), 0);
+    }
+
+    void aCheckThatComesBeforeTheLimitWaitsForTheRest()
+    {
+        // The silence check was armed for a limit of five 100 ms periods; a longer heartbeat set after connecting
+        // makes that check come too early, as a coarse timer's may. The link must still be found silent later.
+        TestRoomServer server;
+        server.setAnswersHeartbeats(false);
+        QVERIFY(server.listen());
+        RoomConnection link(quickTiming(), nullptr);
+        QSignalSpy connected(&link, &RoomConnection::connected);
+        QSignalSpy dropped(&link, &RoomConnection::dropped);
+        link.reset(endpoint(server));
+        link.connectToServer();
+        QVERIFY(connected.wait(2000));
+        QElapsedTimer clock;
+        clock.start();
+        link.setHeartbeatInterval(1);
+        QVERIFY(dropped.wait(9000));
+        // Not before the new limit of five seconds.
+        QVERIFY2(clock.elapsed() >= 4500, qPrintable(QString::number(clock.elapsed())));
     }
 
     void leavingStopsRetriesAndANewEndpointAllowsThemAgain()
