@@ -36,7 +36,7 @@ Rectangle {
         width: 30
         height: 30
         radius: width / 2
-        color: hovered ? AppTheme.iconButtonHover : "transparent"
+        color: hovered ? AppTheme.iconButtonHover : AppTheme.transparentOf(AppTheme.iconButtonHover)
         Behavior on color { ColorAnimation { duration: AppTheme.animFast } }
 
         TintedIcon {
@@ -189,21 +189,20 @@ Rectangle {
             required property var modelData
             required property int index
             readonly property bool current: index === page.currentRow
-            readonly property bool hovered: rowHover.containsMouse
+            readonly property bool hovered: rowHover.hovered
             readonly property bool showActions: hovered && !current
 
             objectName: "queueRow" + index
             width: songList.width
             height: songGroup.height + 25
             radius: 5
-            color: hovered || current ? AppTheme.bgCardHover : "transparent"
+            color: hovered || current ? AppTheme.bgCardHover : AppTheme.transparentOf(AppTheme.bgCardHover)
             Behavior on color { ColorAnimation { duration: AppTheme.animFast } }
 
-            MouseArea {
+            // A handler rather than a mouse area: the row stays hovered while its own buttons are, and they show
+            // their hover.
+            HoverHandler {
                 id: rowHover
-                anchors.fill: parent
-                hoverEnabled: true
-                acceptedButtons: Qt.NoButton
             }
 
             Row {

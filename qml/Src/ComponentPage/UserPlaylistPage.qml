@@ -352,7 +352,7 @@ Item {
                 width: page.width * 0.92
                 height: 70
                 radius: 8
-                color: playlistMouse.containsMouse ? AppTheme.bgCardHover : "transparent"
+                color: playlistMouse.containsMouse ? AppTheme.bgCardHover : AppTheme.transparentOf(AppTheme.bgCardHover)
                 Behavior on color { ColorAnimation { duration: AppTheme.animFast } }
 
                 MouseArea {
@@ -647,21 +647,20 @@ Item {
                                                album_name: album_name, duration: duration })
                 readonly property bool playing: hash !== "" && page.queue !== null
                                                 && hash === page.queue.currentSonghash
-                readonly property bool hovered: songMouse.containsMouse
+                readonly property bool hovered: songHover.hovered
 
                 objectName: "songRow" + index
                 x: page.width * 0.04
                 width: page.width * 0.92
                 height: 60
                 radius: 5
-                color: hovered || playing ? AppTheme.bgCardHover : "transparent"
+                color: hovered || playing ? AppTheme.bgCardHover : AppTheme.transparentOf(AppTheme.bgCardHover)
                 Behavior on color { ColorAnimation { duration: AppTheme.animFast } }
 
-                MouseArea {
-                    id: songMouse
-                    anchors.fill: parent
-                    hoverEnabled: true
-                    acceptedButtons: Qt.NoButton
+                // A handler rather than a mouse area: the row stays hovered while its own buttons are, and they
+                // show their hover.
+                HoverHandler {
+                    id: songHover
                 }
 
                 Row {
