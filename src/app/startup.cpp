@@ -4,6 +4,7 @@
 #include "app/applog.h"
 #include "app/nowplayingmediacontroller.h"
 #include "app/singleapplication.h"
+#include "app/tintedglyphprovider.h"
 #include "app/trayhandler.h"
 #include "catalogue/gethostsearch.h"
 #include "catalogue/recommendation.h"
@@ -140,6 +141,7 @@ int runKorvelMusic(int argc, char *argv[], const QUrl &mainDocument)
         },
         Qt::QueuedConnection);
     publish(engine.rootContext(), objects);
+    engine.addImageProvider(TintedGlyphProvider::providerName(), new TintedGlyphProvider);
 
     // Destroyed before its component and the engine that made it.
     QQmlComponent desktopLyricsComponent(&engine);

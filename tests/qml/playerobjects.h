@@ -3,6 +3,7 @@
 #pragma once
 
 #include "account/usermanager.h"
+#include "app/tintedglyphprovider.h"
 #include "catalogue/gethostsearch.h"
 #include "catalogue/recommendation.h"
 #include "catalogue/searchcomplex.h"
@@ -46,5 +47,6 @@ struct PlayerObjects
         context->setContextProperty(QStringLiteral("appUpdater"), &appUpdater);
         context->setContextProperty(QStringLiteral("userManager"), &userManager);
         context->setContextProperty(QStringLiteral("serviceBaseUrl"), serviceBaseUrl);
+        context->engine()->addImageProvider(TintedGlyphProvider::providerName(), new TintedGlyphProvider);
     }
 };
