@@ -10,6 +10,9 @@ namespace {
 // running; a stopped player is given this long before its next source.
 constexpr int settleMs = 60;
 constexpr int bufferingCheckMs = 200;
+// The backend ends the reading threads of a replaced source on their own time; the device they read stays alive
+// this long after the backend has the next one.
+constexpr int releaseDelayMs = 5000;
 // A stream plays on after buffering once this much lies ahead of where the read waited (or the download has ended):
 // at least this many bytes, and at least this many seconds of the song.
 constexpr qint64 resumeAheadBytes = 256 * 1024;
@@ -158,6 +161,8 @@ void PlaybackEngine::applySource()
         m_player->setSourceDevice(m_backendDevice.get(), m_source);
     else
         m_player->setSource(QUrl());
+    if (previous)
+        QTimer::singleShot(releaseDelayMs, this, [previous] {});
     if (m_wantsToPlay && !m_source.isEmpty())
         startOutput();
 }

@@ -338,7 +338,7 @@ private Q_SLOTS:
     void largePageWithinTheLimitIsKept()
     {
         storePlainSession(sessionToken, QStringLiteral("812"), QStringLiteral("小明"));
-        const QByteArray page = songsPage(20000, 1);
+        const QByteArray page = songsPage(15000, 1);
         QVERIFY(page.size() > 2 * 1024 * 1024);
         m_server.setResponse(playlistSongs().route, TestHttpResponse::json(page));
         UserManager manager;

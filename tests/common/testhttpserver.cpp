@@ -145,9 +145,12 @@ void TestHttpServer::acceptConnections()
         connect(socket, &QTcpSocket::readyRead, this, [this, socket] { readFrom(socket); });
         connect(socket, &QTcpSocket::disconnected, this, [this, socket] {
             m_buffers.remove(socket);
-            const Connection connection = m_connections.take(socket);
-            m_closed.append({ connection.method, connection.path,
-                connection.sinceRequest.isValid() ? connection.sinceRequest.elapsed() : 0, connection.bodyBytesSent });
+            // Only connections that carried a request count; an idle one the client opened says nothing.
+            if (m_connections.contains(socket)) {
+                const Connection connection = m_connections.take(socket);
+                m_closed.append({ connection.method, connection.path, connection.sinceRequest.elapsed(),
+                    connection.bodyBytesSent });
+            }
             socket->deleteLater();
         });
     }

@@ -68,25 +68,6 @@ public:
         return QString();
     }
 
-    Q_INVOKABLE void setJson(const QString &path, const QString &body, int status = 200, int delayMs = 0)
-    {
-        TestHttpResponse response = TestHttpResponse::json(body.toUtf8(), status);
-        response.delayMs = delayMs;
-        m_server.setResponse(path, response);
-    }
-
-    // Answers every request to the path whose query value `key` is `value` late; the others as before.
-    Q_INVOKABLE void delayWhere(const QString &path, const QString &key, const QString &value, int delayMs)
-    {
-        m_server.setHandler(
-            path, [answer = m_server.handler(path), key, value, delayMs](const TestHttpRequest &request) {
-                TestHttpResponse response = answer ? answer(request) : TestHttpResponse::json("{}", 404);
-                if (request.queryValue(key) == value)
-                    response.delayMs = delayMs;
-                return response;
-            });
-    }
-
     Q_INVOKABLE void resetAnswers()
     {
         m_rules.clear();

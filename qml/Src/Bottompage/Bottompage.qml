@@ -333,6 +333,7 @@ Item {
             spacing: 8
 
             Text {
+                objectName: "positionText"
                 anchors.verticalCenter: parent.verticalCenter
                 // While the song waits for its download the time stands still: say why.
                 text: bar.player && bar.player.isBuffering ? "缓冲中" : shown.percentstr

@@ -129,22 +129,10 @@ QtObject {
         then(() => window.updateDialog.dismiss(), 500)
     }
 
-    // The first item named `name` below `item`, depth first.
-    function findByName(item, name) {
-        if (item.objectName === name)
-            return item
-        for (let i = 0; i < item.children.length; ++i) {
-            const found = findByName(item.children[i], name)
-            if (found)
-                return found
-        }
-        return null
-    }
-
     // Home, a playlist, the search drop-down (suggestions, then history and hot list) and the results, in the theme
     // that is on; the pictures carry the theme's name.
     function catalogueSteps(first, theme) {
-        const search = () => findByName(window.contentItem, "searchBox")
+        const search = () => WindowCamera.find(window.contentArea, "searchBox")
         const name = (n, what) => String(first + n).padStart(2, "0") + "-" + what + "-" + theme
         then(() => { window.lyricsOpened = false; BasicConfig.pushPage("qrc:/Src/ComponentPage/HomePage.qml") }, 1200)
         then(() => shoot(name(0, "home")), 300)
@@ -161,7 +149,7 @@ QtObject {
         then(() => { search().remember("晴天"); search().field.text = ""; search().openDropDown() }, 800)
         then(() => shoot(name(4, "search-history")), 300)
         then(() => {
-            search().dropDown.close()
+            search().closeDropDown()
             BasicConfig.pushPage("qrc:/Src/ComponentPage/HomePage.qml")
             const home = window.contentArea.homeLoader.item
             home.scroller.contentY = home.scroller.contentHeight - home.scroller.height
