@@ -3,6 +3,7 @@
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Window
+import KorvelUi
 import "Src/BasicConfig"
 import "Src/ComponentPage"
 import "Src/Bottompage"
@@ -71,6 +72,11 @@ ApplicationWindow {
         }
     }
 
+    function releasePageLeftovers() {
+        gc()
+        Housekeeping.tidyAfterClosing(mainWindow)
+    }
+
     function checkForUpdateAutomatically() {
         if (!updater)
             return
@@ -128,6 +134,9 @@ ApplicationWindow {
                 noticeToast.showLoading("正在连接websocket服务器....")
             else if (state === 2)
                 noticeToast.showSuccess("连接成功啦!", 1000)
+            else if (state === 0 && noticeToast.loading && noticeToast.message === "正在连接websocket服务器....")
+                // The attempt has ended (a retry may follow later): the modal notice must not block the window.
+                noticeToast.close()
         }
         function onConnectFail() { noticeToast.showError("websocket 连接失败") }
         function onServerNotice(message, mode) { mainWindow.showRoomNotice(message, mode) }
@@ -140,10 +149,19 @@ ApplicationWindow {
     }
 
     Connections {
+        target: typeof songSaver !== "undefined" ? songSaver : null
+        ignoreUnknownSignals: true
+        function onSaved(title, path) { songToast.show("已保存到本地音乐") }
+        function onWaiting(title) { songToast.show("下载完成后保存") }
+        function onFailed(text) { noticeToast.showError(text) }
+    }
+
+    Connections {
         target: BasicConfig
         function onNotice_error(errormessages) { noticeToast.showError(errormessages) }
         function onSongAdded(songname) { songToast.show(songname) }
         function onLoginRequested() { loginPopup.open() }
+        function onPlayQueueRequested() { mainWindow.lyricsOpened = false }
     }
 
     // A manual check always shows its result; the automatic one only a newer version.
@@ -255,23 +273,25 @@ ApplicationWindow {
         }
     }
 
-    // Created the first time it opens and then kept; slides up from below the window.
+    // Created when it opens and slides up from below the window; unloaded once it is down again, so that the page and
+    // its pictures cost nothing while it is closed.
     Loader {
         id: playingPageLoader
         width: mainWindow.width
         height: mainWindow.height
         z: 10
-        active: false
+        active: mainWindow.lyricsOpened || y < mainWindow.height
         source: "qrc:/Src/PlayingPage/PlayingPage.qml"
         y: mainWindow.lyricsOpened ? 0 : mainWindow.height
         // Nothing of it renders or animates while it is down below the window.
         visible: y < mainWindow.height
         Behavior on y { NumberAnimation { duration: 350; easing.type: Easing.InOutQuad } }
-    }
-
-    onLyricsOpenedChanged: {
-        if (lyricsOpened)
-            playingPageLoader.active = true
+        // What the page left behind in the JavaScript heap and the scene graph (pipelines, glyph caches, textures)
+        // goes back too.
+        onActiveChanged: {
+            if (!active)
+                Qt.callLater(mainWindow.releasePageLeftovers)
+        }
     }
 
     NoteWindow {

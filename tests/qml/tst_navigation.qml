@@ -213,6 +213,6 @@ TestCase {
         compare(window.sidebar.visible, true, "back before the page slides down")
         compare(window.contentArea.visible, true)
         tryCompare(window.playingPageLoader, "visible", false)
-        compare(window.playingPageLoader.active, true, "the playing page is kept")
+        compare(window.playingPageLoader.item, null, "the playing page is unloaded once it is down")
     }
 }

@@ -2,8 +2,9 @@ import QtQuick
 import QtTest
 import "qrc:/Src/Bottompage/PlayerLogic.js" as Logic
 
-// The playing page: the lyric list's band and sweep, the glow in the cover's accent colour, its transport on the
-// local player in every mode, and the main window creating it once and keeping it.
+// The playing page: the lyric list's band and sweep, the glow in the cover's accent colour, its background, its
+// transport on the local player in every mode, and the main window creating it when it opens and unloading it when it
+// is down.
 Item {
     id: root
     width: 1057
@@ -14,6 +15,7 @@ Item {
         Loader { source: "qrc:/Src/PlayingPage/PlayingPage.qml"; width: 1057; height: 752 }
     }
     Component { id: playerComponent; PlayerStandIn {} }
+    Component { id: roomComponent; RoomStandIn {} }
     Component { id: windowComponent; WindowStandIn {} }
 
     TestCase {
@@ -130,31 +132,87 @@ Item {
             }
         }
 
+        // The page as the user sees it, once its pictures are ready.
+        function grabPage(page) {
+            tryCompare(part(page, "blurredCover"), "status", Image.Ready);
+            tryCompare(part(page, "discGlow"), "status", Image.Ready);
+            waitForRendering(page);
+            return grabImage(page);
+        }
+
+        // A point of the glow just outside the disc's rim, left of the disc.
+        function glowPixel(page, image) {
+            const disc = part(page, "disc");
+            const centre = disc.mapToItem(page, disc.width / 2, disc.height / 2);
+            return image.pixel(centre.x - disc.width / 2 - 6, centre.y);
+        }
+
         function test_glowFollowsTheAccent() {
-            const player = createPlayer({ dominantColor: "#336699", m_lyrics: lyricLines(5, 4), lyricsindex: 1,
+            const player = createPlayer({ dominantColor: "#3366CC", m_lyrics: lyricLines(5, 4), lyricsindex: 1,
                                           lyricCharIndex: 0, lyricCharProgress: 0.5 });
             const page = createPage(player);
-            const opacities = { 1: 0.45, 2: 0.32, 3: 0.22, 4: 0.15, 5: 0.10, 6: 0.06 };
-            const boxes = { 1: 345, 2: 360, 3: 385, 4: 415, 5: 455, 6: 500 };
-            const checkGlow = (red, green, blue) => {
-                for (let layer = 1; layer <= 6; ++layer) {
-                    const glow = part(page, "glowLayer" + layer);
-                    compare(glow.width, boxes[layer]);
-                    verify(Qt.colorEqual(glow.circleColor, Qt.rgba(red / 255, green / 255, blue / 255,
-                                                                   opacities[layer])),
-                           "layer " + layer + " is " + glow.circleColor);
-                }
-            };
-            checkGlow(0x33, 0x66, 0x99);
+            let glow = glowPixel(page, grabPage(page));
+            verify(glow.b > glow.r + 0.15, "a blue accent glows blue: " + glow);
+
             player.dominantColor = "#C04020";
-            checkGlow(0xC0, 0x40, 0x20);
+            glow = glowPixel(page, grabPage(page));
+            verify(glow.r > glow.b + 0.15, "a red accent glows red: " + glow);
             const sweep = part(page.lyricList.itemAtIndex(1), "sweep");
             verify(Qt.colorEqual(sweep.item.children[0].color, "#C04020"), "the sweep recolours with the glow");
 
-            player.dominantColor = "";
-            checkGlow(0xFF, 0x6B, 0x6B);
+            player.dominantColor = "not a colour";
+            compare(part(page, "discGlow").shownAccent, Logic.defaultAccent);
             page.player = null;
-            checkGlow(0xFF, 0x6B, 0x6B);
+            compare(part(page, "discGlow").shownAccent, Logic.defaultAccent);
+        }
+
+        function test_backgroundIsTheDarkenedCoverInTheRoundedPage() {
+            // The logo is a bright red picture: what shows of it is its blur, darkened by half.
+            const page = createPage(createPlayer({ union_cover: "qrc:/image/zavodid.png" }));
+            const image = grabPage(page);
+            const brightness = (pixel) => Math.max(pixel.r, pixel.g, pixel.b);
+            // Right of the lyrics, where nothing lies over the background.
+            const middle = image.pixel(page.width * 0.9, page.height / 2);
+            compare(middle.a, 1, "opaque inside the page");
+            verify(brightness(middle) < 0.55, "darkened by half: " + middle);
+            verify(middle.r > 0.25 && middle.r > middle.b + 0.1, "the cover's colour shows: " + middle);
+            verify(brightness(image.pixel(page.width * 0.9, 2)) < brightness(middle),
+                   "the blur fades out towards the page's edges");
+            // Another song's cover replaces the picture.
+            page.player.union_cover = "";
+            tryVerify(() => part(page, "blurredCover").status === Image.Ready);
+            waitForRendering(page);
+            const other = grabImage(page).pixel(page.width * 0.9, page.height / 2);
+            verify(other.r < middle.r - 0.1, "the default cover's darker blur shows: " + other);
+
+            // Beyond the rounded corners the window beneath shows.
+            const beneath = root.Window.window.color;
+            for (const corner of [image.pixel(0, 0), image.pixel(page.width - 1, page.height - 1)]) {
+                verify(Math.abs(corner.r - beneath.r) + Math.abs(corner.g - beneath.g) + Math.abs(corner.b - beneath.b)
+                       < 0.05, "the corners are cut round: " + corner + " over " + beneath);
+            }
+        }
+
+        function test_playButtonShowsItsGlyph_data() {
+            return [ { tag: "paused", paused: true }, { tag: "playing", paused: false } ];
+        }
+
+        // The dark glyph on the white disc, on every scene graph backend.
+        function test_playButtonShowsItsGlyph(data) {
+            const page = createPage(createPlayer({ isPaused: data.paused }));
+            const button = part(page, "pagePlayButton");
+            tryVerify(() => button.children[0].status === Image.Ready);
+            waitForRendering(page);
+            const image = grabImage(button);
+            let dark = 0;
+            for (let y = 0; y < image.height; ++y) {
+                for (let x = 0; x < image.width; ++x) {
+                    const pixel = image.pixel(x, y);
+                    if (Math.max(pixel.r, pixel.g, pixel.b) < 0.4)
+                        ++dark;
+                }
+            }
+            verify(dark > 40, "the glyph shows in dark grey (" + dark + " dark pixels)");
         }
 
         function test_songTextsAndDefaults() {
@@ -169,13 +227,20 @@ Item {
             compare(part(page, "pageSinger").text, ".....");
         }
 
-        function test_transportActsLocallyInEveryMode_data() {
-            return [ { tag: "normal", type: 0 }, { tag: "together", type: 1 } ];
+        function test_transportFollowsTheMode_data() {
+            return [
+                { tag: "normal", type: 0, playerCalls: ["playPrevious", "playstop", "playNext", "setposistion 1"],
+                  roomCalls: [] },
+                // In a room the room decides: previous and seeks do nothing, play / pause and next go to the room.
+                { tag: "together", type: 1, playerCalls: [], roomCalls: ["pauseTogether", "playNextTogether"] }
+            ];
         }
 
-        function test_transportActsLocallyInEveryMode(data) {
+        function test_transportFollowsTheMode(data) {
             const player = createPlayer({ type: data.type });
             const page = createPage(player);
+            const room = createTemporaryObject(roomComponent, root);
+            part(page, "pageTransport").room = room;
             mouseClick(part(page, "pagePreviousButton"));
             mouseClick(part(page, "pagePlayButton"));
             mouseClick(part(page, "pageNextButton"));
@@ -183,9 +248,10 @@ Item {
             const y = area.height / 2;
             mousePress(area, area.width / 2, y);
             mouseMove(area, area.width + 100, y);
-            compare(part(page, "pagePlayed").width, part(page, "pageTrack").width);
             mouseRelease(area, area.width + 100, y);
-            compare(player.calls, ["playPrevious", "playstop", "playNext", "setposistion 1"]);
+            compare(player.calls, data.playerCalls);
+            compare(room.calls, data.roomCalls);
+            compare(part(page, "pagePreviousButton").opacity, data.type === 1 ? 0.3 : 1.0);
         }
 
         function test_collapseAndDrag() {
@@ -204,7 +270,7 @@ Item {
             compare(page.hostWindow.panelRadius, 20, "restored by the drag: the panels are rounded again");
         }
 
-        function test_mainWindowCreatesThePageOnceAndKeepsIt() {
+        function test_mainWindowCreatesThePageWhenOpenedAndUnloadsItWhenDown() {
             const component = Qt.createComponent("qrc:/main.qml");
             compare(component.status, Component.Ready, component.errorString());
             const window = component.createObject(null);
@@ -213,14 +279,14 @@ Item {
                 verify(!loader.item, "not created before it first opens");
                 window.lyricsOpened = true;
                 tryVerify(() => loader.item !== null);
-                const first = loader.item;
                 tryCompare(loader, "y", 0);
                 window.lyricsOpened = false;
+                verify(loader.item !== null, "kept while it slides down");
                 tryCompare(loader, "y", window.height);
-                verify(loader.item === first, "kept while it is down");
+                compare(loader.item, null, "unloaded once it is down");
                 window.lyricsOpened = true;
+                tryVerify(() => loader.item !== null, 1000, "created again when it opens again");
                 tryCompare(loader, "y", 0);
-                verify(loader.item === first, "the same page comes back up");
             } finally {
                 window.destroy();
             }

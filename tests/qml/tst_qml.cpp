@@ -9,6 +9,7 @@
 #include "testaudio.h"
 #include "testenvironment.h"
 #include "testhttpserver.h"
+#include "ui/uihelpers.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -127,6 +128,7 @@ public Q_SLOTS:
         m_serverLog = std::make_unique<TestServerLog>(*m_server, [this] { serveDefaults(); });
 
         engine->addImportPath(QStringLiteral("qrc:/"));
+        Ui::installUiHelpers(*engine);
         QQmlContext *context = engine->rootContext();
         m_serverLog->setContext(context);
         m_serverLog->useService(serviceBaseUrl());

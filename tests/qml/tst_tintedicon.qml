@@ -49,7 +49,7 @@ Item {
         }
 
         function shown(icon) {
-            tryCompare(findChild(icon, "glyphImage"), "status", Image.Ready)
+            tryCompare(icon, "status", Image.Ready)
             waitForRendering(backdrop)
         }
 

@@ -1,35 +1,22 @@
-// A single-colour glyph painted in the given colour. The software scene graph has no shader effects: there the
-// "tinted" image provider hands over the glyph already recoloured, one picture per glyph and colour.
+// A single-colour glyph painted in the given colour. The tinted picture comes from the program's image provider, so
+// it looks the same on every scene graph backend and costs no shader effect: one texture per glyph and colour.
 import QtQuick
-import Qt5Compat.GraphicalEffects
 
 Item {
     id: icon
 
+    // The glyph's resource URL.
     property url source
     property color color: "#FFFFFF"
-    readonly property bool canTint: GraphicsInfo.api !== GraphicsInfo.Software
-    // The glyph under "qrc:/" with the colour as "#AARRGGBB" ("#RRGGBB" when opaque), the "#" left out.
-    readonly property string tintedSource: {
-        const path = source.toString()
-        return path.startsWith("qrc:/") ? "image://tinted/" + String(color).slice(1) + "/" + path.slice(5) : path
-    }
+    readonly property alias status: picture.status
 
     Image {
-        id: glyph
-        objectName: "glyphImage"
+        id: picture
         anchors.fill: parent
-        source: icon.canTint ? icon.source : icon.tintedSource
+        source: icon.source.toString() === "" ? "" : "image://tinted/" + String(icon.color).substring(1) + "/"
+                                                      + icon.source
         sourceSize: Qt.size(64, 64)
         smooth: true
         mipmap: true
-        visible: !icon.canTint
-    }
-
-    ColorOverlay {
-        anchors.fill: parent
-        source: glyph
-        color: icon.color
-        visible: icon.canTint
     }
 }

@@ -78,8 +78,9 @@ Item {
             hideTimer.restart();
     }
 
-    // Also paces the pulses of the progress track and, while playing, the position and lyric shown (which stand
-    // still while the bar is covered or hidden).
+    // Steps on the playback clock. Also paces the pulses of the progress track and, while playing, the position and
+    // lyric shown (which stand still while the bar is covered or hidden): every frame of the bar is one of these
+    // steps, and each repaints the whole window, which is what a software OpenGL pays for.
     CoverSpin {
         id: coverSpin
         turnDuration: 8000
@@ -445,6 +446,7 @@ Item {
                 glyph: "qrc:/image/liebiao.png"
                 glyphColor: hovered ? AppTheme.iconHover : AppTheme.textMuted
                 hoverColor: AppTheme.iconButtonHover
+                onTapped: BasicConfig.openPlayQueue()
             }
 
             CircleButton {

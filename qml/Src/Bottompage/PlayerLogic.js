@@ -32,11 +32,9 @@ function coverSource(player) {
 
 var defaultAccent = "#FF6B6B";
 
-// The accent colour "#RRGGBB" at the given opacity; anything else counts as the default accent.
-function accentWithOpacity(accentText, opacity) {
-    var text = /^#[0-9a-fA-F]{6}$/.test(accentText) ? accentText : defaultAccent;
-    var channel = function (first) { return parseInt(text.substr(first, 2), 16) / 255; };
-    return Qt.rgba(channel(1), channel(3), channel(5), opacity);
+// The accent colour as given when it is a colour "#RRGGBB"; anything else counts as the default accent.
+function accentText(text) {
+    return /^#[0-9a-fA-F]{6}$/.test(text) ? text : defaultAccent;
 }
 
 // A value swinging from `from` to `to` over `halfPeriod` ms and back over as long, easing in and out like a sine.

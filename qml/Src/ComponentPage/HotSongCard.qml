@@ -51,16 +51,12 @@ Item {
                     color: "#40000000"
                     visible: cell.hovered || cell.playing
 
-                    AnimatedImage {
+                    PlayingMarker {
                         objectName: "playingMarker"
                         width: 32
                         height: 32
                         anchors.centerIn: parent
-                        visible: cell.playing
-                        // Still while nobody can see it: a running picture makes the window render every frame.
-                        playing: cell.playing && cell.Window.visibility !== Window.Hidden
-                                 && cell.Window.visibility !== Window.Minimized
-                        source: cell.playing ? "qrc:/image/isplaying.gif" : ""
+                        shown: cell.playing
                     }
 
                     TintedIcon {

@@ -225,14 +225,10 @@ Rectangle {
                         font.pixelSize: 16
                         color: AppTheme.textMuted
                     }
-                    AnimatedImage {
+                    PlayingMarker {
                         objectName: "playingMarker"
                         anchors.fill: parent
-                        visible: row.current
-                        // Still while nobody can see it: a running picture makes the window render every frame.
-                        playing: row.current && row.Window.visibility !== Window.Hidden
-                                 && row.Window.visibility !== Window.Minimized
-                        source: row.current ? "qrc:/image/isplaying.gif" : ""
+                        shown: row.current
                     }
                 }
 

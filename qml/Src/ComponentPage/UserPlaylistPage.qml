@@ -681,13 +681,10 @@ Item {
                             font.pixelSize: 16
                             color: AppTheme.textMuted
                         }
-                        AnimatedImage {
+                        PlayingMarker {
                             objectName: "playingMarker"
                             anchors.fill: parent
-                            visible: songRow.playing
-                            playing: songRow.playing && songRow.Window.visibility !== Window.Hidden
-                                     && songRow.Window.visibility !== Window.Minimized
-                            source: songRow.playing ? "qrc:/image/isplaying.gif" : ""
+                            shown: songRow.playing
                         }
                     }
 

@@ -54,33 +54,26 @@ Item {
         live: !page.playing
     }
 
-    // Everything that changes only with the cover, in one texture: a frame of the turning disc draws it in one pass.
-    Item {
-        id: backdrop
+    // The page's own colour, until the background picture (which has it beneath the blur) is ready.
+    Rectangle {
         anchors.fill: parent
-        layer.enabled: true
+        color: "#13131a"
+        radius: 20
+        visible: background.status !== Image.Ready
+    }
 
-        Rectangle {
-            anchors.fill: parent
-            color: "#13131a"
-            radius: 20
-        }
+    BlurredCover {
+        id: background
+        objectName: "blurredCover"
+        anchors.fill: parent
+        source: page.coverUrl
+    }
 
-        BlurredCover {
-            anchors.fill: parent
-            source: page.coverUrl
-            radius: 20
-        }
-
-        DiscGlow {
-            objectName: "discGlow"
-            x: discColumn.x + discArea.x
-            y: discColumn.y + discArea.y
-            width: discArea.width
-            height: discArea.height
-            accent: page.accent
-            discSize: 340
-        }
+    DiscGlow {
+        objectName: "discGlow"
+        x: discColumn.x + discArea.x + (discArea.width - width) / 2
+        y: discColumn.y + discArea.y + (discArea.height - height) / 2
+        accent: page.accent
     }
 
     // Besides moving the window, it keeps presses on blank parts of the page from reaching the window beneath.
@@ -206,8 +199,6 @@ Item {
                 objectName: "disc"
                 anchors.fill: parent
                 source: page.coverUrl
-                // The background's decode size, so that both share one decoded picture.
-                sourceSize: Qt.size(600, 600)
                 rotation: discSpin.angle
             }
         }
@@ -231,12 +222,14 @@ Item {
             }
 
             CircleButton {
+                objectName: "pageDownloadButton"
                 width: 40
                 height: 40
                 hoverColor: "#30FFFFFF"
                 glyph: "qrc:/image/xiazai.png"
                 glyphSize: 22
                 glyphColor: hovered ? "#4FC3F7" : "#FFFFFF"
+                onTapped: if (typeof songSaver !== "undefined") songSaver.saveCurrentSong()
             }
         }
     }

@@ -4,6 +4,7 @@
 #include "demoservice.h"
 #include "playerobjects.h"
 #include "testenvironment.h"
+#include "ui/uihelpers.h"
 
 #include <QtQuickTest>
 
@@ -53,6 +54,7 @@ public Q_SLOTS:
         m_control = std::make_unique<DemoControl>(*m_service);
 
         engine->addImportPath(QStringLiteral("qrc:/"));
+        Ui::installUiHelpers(*engine);
         QQmlContext *context = engine->rootContext();
         context->setContextProperty(QStringLiteral("demoService"), m_control.get());
         context->setContextProperty(QStringLiteral("demoSmsCode"), fixedSmsCode);

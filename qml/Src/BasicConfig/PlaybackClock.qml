@@ -1,0 +1,23 @@
+pragma Singleton
+import QtQuick
+
+// The one clock of the main window's slow motions: the player bar's turning cover, its pulses and the playing song's
+// marker on the pages step on its ticks. Stepping together they change in the same frames, so the window renders at
+// the clock's rate and not at the sum of their rates. It runs while anyone takes part (ClockUser).
+QtObject {
+    id: clock
+
+    // Eight a second turn the bar's small disc by 5.6° (2.5 px at its rim), move the progress by a pixel or two, the
+    // lyric sweep by part of a word and the playing marker by one of its pictures (drawn 120 ms apart).
+    readonly property int interval: 125
+    property int users: 0
+
+    signal ticked()
+
+    readonly property Timer ticker: Timer {
+        interval: clock.interval
+        repeat: true
+        running: clock.users > 0
+        onTriggered: clock.ticked()
+    }
+}

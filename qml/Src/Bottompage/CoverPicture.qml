@@ -1,0 +1,59 @@
+import QtQuick
+
+// A picture the program's image provider `provider` makes from a cover, at `sourceSize` (by default the item's own
+// size). Two images take turns: the picture of a new cover loads into the hidden one while the shown one keeps the
+// previous picture, so a song change never blanks it. Neither is kept in the image cache, so a picture's memory goes
+// as soon as nothing shows it.
+Item {
+    id: picture
+
+    property string provider
+    property url source
+    property size sourceSize: Qt.size(width, height)
+    property bool mipmap: false
+    // Off for a picture shown at its own size: sampling it exactly is cheaper and looks the same.
+    property bool smooth: true
+    readonly property url providedUrl: source.toString() === "" || sourceSize.width <= 0 || sourceSize.height <= 0
+                                       ? "" : "image://" + provider + "/" + encodeURIComponent(source.toString())
+    readonly property int status: shown.source.toString() === providedUrl.toString() ? shown.status : Image.Loading
+
+    property Image shown: first
+    readonly property Image hidden: shown === first ? second : first
+
+    function takeTurn() {
+        if (providedUrl.toString() === shown.source.toString())
+            hidden.source = "";
+        else
+            hidden.source = providedUrl;
+    }
+
+    function showWhenReady(image) {
+        if (image !== hidden || image.status !== Image.Ready)
+            return;
+        const previous = shown;
+        shown = image;
+        previous.source = "";
+    }
+
+    onProvidedUrlChanged: takeTurn()
+    Component.onCompleted: takeTurn()
+
+    component Turn: Image {
+        anchors.fill: parent
+        sourceSize: picture.sourceSize
+        asynchronous: true
+        cache: false
+        smooth: picture.smooth
+        mipmap: picture.mipmap
+        visible: this === picture.shown
+        onStatusChanged: picture.showWhenReady(this)
+    }
+
+    Turn {
+        id: first
+    }
+
+    Turn {
+        id: second
+    }
+}
