@@ -37,7 +37,7 @@ Item {
     property string searchKeyword: ""
     readonly property var filteredSongs: Logic.filterSongs(currentSongs, searchKeyword)
     readonly property bool filtering: searchKeyword.trim() !== ""
-    // A page of the list is on its way: one request per list at a time, so answers arrive in the order asked.
+    // A page of the list is on its way: one request per list at a time, and only its answer is applied.
     property bool playlistRequestPending: false
     property bool songRequestPending: false
 
@@ -61,8 +61,10 @@ Item {
         account.fetchUserPlaylist(pageNumber, playlistPageSize)
     }
 
-    function playlistsReceived(data) {
-        if (!loggedIn)
+    // Only the answer to the page asked for last, for the user logged in: an earlier request's answer (a further
+    // page asked for before the list was loaded afresh, or a second answer for the same page) is dropped.
+    function playlistsReceived(userid, pageNumber, data) {
+        if (!loggedIn || !playlistRequestPending || userid !== account.userid || pageNumber !== playlistPage)
             return
         const received = Logic.playlistsOf(data)
         playlistRequestPending = false
@@ -214,7 +216,9 @@ Item {
             else
                 page.forgetEverything()
         }
-        function onUserPlaylistReceived(data) { page.playlistsReceived(data) }
+        function onUserPlaylistPageReceived(userid, pageNumber, data) {
+            page.playlistsReceived(userid, pageNumber, data)
+        }
         function onPlaylistPageReceived(id, pageNumber, data) { page.songsReceived(id, pageNumber, data) }
     }
 
