@@ -102,6 +102,7 @@ private:
     void sendPostRequest(const QString &path, const QueryItems &params, ReplyHandler callback, Lane lane);
     static Answer takeAnswer(Net::BoundedReply *reply);
 
+    bool sentForThisSession(const Net::BoundedReply *reply) const;
     bool applySession(const QJsonObject &answer);
     void endSession();
     void saveToSettings();
