@@ -40,6 +40,14 @@ QUrl closedEndpoint()
     return QUrl(QStringLiteral("ws://127.0.0.1:%1/ws").arg(port));
 }
 
+// Opens the link to the server and waits until it is up.
+bool openLink(RoomConnection &link, const TestRoomServer &server)
+{
+    link.reset(endpoint(server));
+    link.connectToServer();
+    return QTest::qWaitFor([&link] { return link.state() == State::Connected; }, 2000);
+}
+
 QList<State> states(const QSignalSpy &spy)
 {
     QList<State> list;
@@ -78,12 +86,9 @@ private Q_SLOTS:
         server.setAnswersHeartbeats(false);
         QVERIFY(server.listen());
         RoomConnection link(quickTiming(), nullptr);
-        QSignalSpy connected(&link, &RoomConnection::connected);
         QSignalSpy dropped(&link, &RoomConnection::dropped);
         QSignalSpy logs(&link, &RoomConnection::logMessage);
-        link.reset(endpoint(server));
-        link.connectToServer();
-        QVERIFY(connected.wait(2000));
+        QVERIFY(openLink(link, server));
         // Five periods of 100 ms, then the grace for the close.
         QVERIFY(dropped.wait(3000));
         bool logged = false;
@@ -98,11 +103,8 @@ private Q_SLOTS:
         server.setAnswersHeartbeats(false);
         QVERIFY(server.listen());
         RoomConnection link(quickTiming(), nullptr);
-        QSignalSpy connected(&link, &RoomConnection::connected);
         QSignalSpy dropped(&link, &RoomConnection::dropped);
-        link.reset(endpoint(server));
-        link.connectToServer();
-        QVERIFY(connected.wait(2000));
+        QVERIFY(openLink(link, server));
         for (int i = 0; i < 12; ++i) {
             QTest::qWait(100);
             server.send({ { QStringLiteral("type"), QStringLiteral("heartbeat_ack") } });
@@ -214,11 +216,8 @@ private Q_SLOTS:
         server.setAnswersHeartbeats(false);
         QVERIFY(server.listen());
         RoomConnection link(quickTiming(), nullptr);
-        QSignalSpy connected(&link, &RoomConnection::connected);
         QSignalSpy dropped(&link, &RoomConnection::dropped);
-        link.reset(endpoint(server));
-        link.connectToServer();
-        QVERIFY(connected.wait(2000));
+        QVERIFY(openLink(link, server));
         QElapsedTimer clock;
         clock.start();
         link.setHeartbeatInterval(1);
