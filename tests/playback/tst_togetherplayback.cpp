@@ -78,9 +78,7 @@ private Q_SLOTS:
             SongInfo song;
             song.title = QStringLiteral("歌曲") + hash;
             song.singername = QStringLiteral("歌手");
-            QFile copy(PlaylistManager::audioCachePath(song));
-            QVERIFY(copy.open(QIODevice::WriteOnly));
-            copy.write(TestAudio::melodyWav(songMs));
+            QVERIFY(writeCachedCopy(song, songMs));
         }
         // A song new to this client is streamed from the room's URL.
         play(QStringLiteral("a"), m_service.streamUrl(QStringLiteral("a")));

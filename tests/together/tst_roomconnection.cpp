@@ -40,6 +40,25 @@ QUrl closedEndpoint()
     return QUrl(QStringLiteral("ws://127.0.0.1:%1/ws").arg(port));
 }
 
+// Opens the link to the server and waits until it is up.
+bool openLink(RoomConnection &link, const TestRoomServer &server)
+{
+    link.reset(endpoint(server));
+    link.connectToServer();
+    return QTest::qWaitFor([&link] { return link.state() == State::Connected; }, 2000);
+}
+
+// A server that takes the connection and then never speaks, not even to answer a heartbeat.
+struct SilentRoom
+{
+    SilentRoom() { server.setAnswersHeartbeats(false); }
+    bool open() { return server.listen() && openLink(link, server); }
+
+    TestRoomServer server;
+    RoomConnection link { quickTiming(), nullptr };
+    QSignalSpy dropped { &link, &RoomConnection::dropped };
+};
+
 QList<State> states(const QSignalSpy &spy)
 {
     QList<State> list;
@@ -74,18 +93,11 @@ private Q_SLOTS:
     void aSilentLinkIsDetected()
     {
         // The server takes the connection and never sends anything: a half-open link as the client sees it.
-        TestRoomServer server;
-        server.setAnswersHeartbeats(false);
-        QVERIFY(server.listen());
-        RoomConnection link(quickTiming(), nullptr);
-        QSignalSpy connected(&link, &RoomConnection::connected);
-        QSignalSpy dropped(&link, &RoomConnection::dropped);
-        QSignalSpy logs(&link, &RoomConnection::logMessage);
-        link.reset(endpoint(server));
-        link.connectToServer();
-        QVERIFY(connected.wait(2000));
+        SilentRoom room;
+        QSignalSpy logs(&room.link, &RoomConnection::logMessage);
+        QVERIFY(room.open());
         // Five periods of 100 ms, then the grace for the close.
-        QVERIFY(dropped.wait(3000));
+        QVERIFY(room.dropped.wait(3000));
         bool logged = false;
         for (const QList<QVariant> &arguments : logs)
             logged = logged || arguments.first().toString().startsWith(QStringLiteral("心跳超时"));
@@ -94,23 +106,16 @@ private Q_SLOTS:
 
     void messagesKeepTheLinkAlive()
     {
-        TestRoomServer server;
-        server.setAnswersHeartbeats(false);
-        QVERIFY(server.listen());
-        RoomConnection link(quickTiming(), nullptr);
-        QSignalSpy connected(&link, &RoomConnection::connected);
-        QSignalSpy dropped(&link, &RoomConnection::dropped);
-        link.reset(endpoint(server));
-        link.connectToServer();
-        QVERIFY(connected.wait(2000));
+        SilentRoom room;
+        QVERIFY(room.open());
         for (int i = 0; i < 12; ++i) {
             QTest::qWait(100);
-            server.send({ { QStringLiteral("type"), QStringLiteral("heartbeat_ack") } });
+            room.server.send({ { QStringLiteral("type"), QStringLiteral("heartbeat_ack") } });
         }
-        QCOMPARE(dropped.count(), 0);
-        QCOMPARE(link.state(), State::Connected);
+        QCOMPARE(room.dropped.count(), 0);
+        QCOMPARE(room.link.state(), State::Connected);
         // Heartbeats went out meanwhile.
-        QVERIFY(server.received().size() >= 5);
+        QVERIFY(room.server.received().size() >= 5);
     }
 
     void retriesBackOffUntilTheyAreUsedUp()
@@ -210,19 +215,12 @@ private Q_SLOTS:
     {
         // The silence check was armed for a limit of five 100 ms periods; a longer heartbeat set after connecting
         // makes that check come too early, as a coarse timer's may. The link must still be found silent later.
-        TestRoomServer server;
-        server.setAnswersHeartbeats(false);
-        QVERIFY(server.listen());
-        RoomConnection link(quickTiming(), nullptr);
-        QSignalSpy connected(&link, &RoomConnection::connected);
-        QSignalSpy dropped(&link, &RoomConnection::dropped);
-        link.reset(endpoint(server));
-        link.connectToServer();
-        QVERIFY(connected.wait(2000));
+        SilentRoom room;
+        QVERIFY(room.open());
         QElapsedTimer clock;
         clock.start();
-        link.setHeartbeatInterval(1);
-        QVERIFY(dropped.wait(9000));
+        room.link.setHeartbeatInterval(1);
+        QVERIFY(room.dropped.wait(9000));
         // Not before the new limit of five seconds.
         QVERIFY2(clock.elapsed() >= 4500, qPrintable(QString::number(clock.elapsed())));
     }

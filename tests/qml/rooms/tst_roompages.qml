@@ -162,6 +162,12 @@ Item {
             tryVerify(() => websocket.messages.some(m => m.type === "chat" && m.message === hostile), 5000)
             tryVerify(() => textItem(room.messageList.contentItem, hostile) !== undefined, 3000)
             compare(textItem(room.messageList.contentItem, hostile).textFormat, Text.PlainText)
+            // The sender's name and the room's activity lines come from members as well.
+            compare(textItem(room.messageList.contentItem, "friend-" + roomNumber).textFormat, Text.PlainText)
+            const activity = texts(room.messageList.contentItem, []).filter(t => t.text.indexOf("加入了房间") >= 0)
+            verify(activity.length > 0)
+            for (const line of activity)
+                compare(line.textFormat, Text.PlainText)
             // One's own message shows once, the echo replaced by the server's copy.
             room.chatField.text = "  大家好  "
             room.chatField.accepted()
