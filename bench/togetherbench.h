@@ -2,6 +2,7 @@
 // members in one room, its catalogue's songs and percentiles.
 #pragma once
 
+#include "benchservice.h"
 #include "playback/playlistmanager.h"
 #include "together/websocketclient.h"
 
@@ -13,8 +14,6 @@
 #include <QMediaPlayer>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
-#include <QProcess>
-#include <QRegularExpression>
 #include <QTimer>
 
 #include <algorithm>
@@ -22,6 +21,8 @@
 #include <vector>
 
 namespace TogetherBench {
+
+using BenchService::Service;
 
 inline void wait(int ms)
 {
@@ -48,44 +49,6 @@ struct Member
     WebSocketClient client { &manager, nullptr };
     QMediaPlayer *player() { return manager.findChild<QMediaPlayer *>(); }
     bool playing() { return player()->playbackState() == QMediaPlayer::PlayingState; }
-};
-
-// Ends with the benchmark, whichever way it returns.
-struct Service
-{
-    ~Service()
-    {
-        process.terminate();
-        process.waitForFinished(5000);
-    }
-
-    QProcess process;
-    QString apiBase;
-    QString roomServer;
-
-    bool start(const QString &program, const QStringList &options = {})
-    {
-        process.setProcessChannelMode(QProcess::MergedChannels);
-        process.start(program, QStringList { QStringLiteral("--port"), QStringLiteral("0") } + options);
-        static const QRegularExpression announced(
-            QStringLiteral("KORVEL_SERVICE_URL=(\\S+) KORVEL_ROOM_SERVER=(\\S+)"));
-        QString output;
-        QElapsedTimer waited;
-        waited.start();
-        while (waited.elapsed() < 10000) {
-            process.waitForReadyRead(200);
-            output += QString::fromUtf8(process.readAll());
-            const QRegularExpressionMatch match = announced.match(output);
-            if (match.hasMatch()) {
-                apiBase = match.captured(1);
-                roomServer = match.captured(2);
-                QObject::connect(&process, &QProcess::readyRead, &process, [this] { process.readAll(); });
-                return true;
-            }
-        }
-        std::fprintf(stderr, "the demo service did not start: %s\n", qPrintable(output));
-        return false;
-    }
 };
 
 // The catalogue's songs, longest first: the room plays them one after another through the run.
