@@ -79,14 +79,14 @@ TestCase {
         compare(findChild(page, "tracksNotice").text, "正在加载歌单...")
         compare(findChild(page, "tracksNotice").visible, true)
         const playAll = findChild(page, "playAllButton")
-        compare(playAll.enabled, false)
+        compare(playAll.active, false)
         mouseClick(playAll)
         compare(playlistmanager.playlistcount, 0, "play-all plays nothing while loading")
 
         tryVerify(() => page.tracksReady, 5000)
         compare(shownHashes(page), ["B-1", "B-2"])
         compare(findChild(page, "tracksNotice").visible, false)
-        compare(playAll.enabled, true)
+        compare(playAll.active, true)
         mouseClick(playAll)
         compare(playlistmanager.playlist.map(song => song.songhash), ["B-1", "B-2"])
         compare(playlistmanager.playlist[0].title, "B 1")
@@ -112,7 +112,7 @@ TestCase {
         const page = openPlaylist("C")
         tryCompare(findChild(page, "tracksNotice"), "text", "歌单加载失败")
         compare(page.trackList.count, 0)
-        compare(findChild(page, "playAllButton").enabled, false)
+        compare(findChild(page, "playAllButton").active, false)
         mouseClick(findChild(page, "playAllButton"))
         compare(playlistmanager.playlistcount, 0)
     }
@@ -122,7 +122,7 @@ TestCase {
         const page = openPlaylist("E")
         tryVerify(() => page.tracksReady)
         compare(findChild(page, "tracksNotice").text, "歌单暂无歌曲")
-        compare(findChild(page, "playAllButton").enabled, false)
+        compare(findChild(page, "playAllButton").active, false)
     }
 
     function test_aVeryLongTitleStaysInsideItsRow() {

@@ -201,6 +201,26 @@ private Q_SLOTS:
         QCOMPARE(m_manager->favourites()->list().first().album_name, QStringLiteral("专辑"));
     }
 
+    void aRoomSongThatIsNoAudioIsNotSkippedLocally()
+    {
+        // The bytes arrive, but they are a web page: the player itself reports the error.
+        m_service.addStreamedSong(QStringLiteral("page"), QByteArray("<html><body>502 Bad Gateway</body></html>"));
+        QVERIFY(join());
+        QTRY_COMPARE(m_room->count(200), 1);
+        m_room->send({ { QStringLiteral("action"), RoomProtocol::SongList },
+            { QStringLiteral("playlist"),
+                QJsonArray { QJsonObject { { QStringLiteral("songhash"), QStringLiteral("page") } },
+                    QJsonObject { { QStringLiteral("songhash"), QStringLiteral("a") } } } } });
+        QTRY_COMPARE(m_manager->togetherplaylist().size(), 2);
+        m_room->send(message(RoomProtocol::CurrentSong, songInfo("page", m_service.streamUrl("page"), 0, 1)));
+        QTRY_VERIFY_WITH_TIMEOUT(m_room->count(200) == 2, 5000);
+        QTest::qWait(1500);
+        // Nothing of the room's next song plays here: this member waits for the room.
+        QCOMPARE(m_service.streamRequests("a"), 0);
+        QVERIFY(m_manager->isPaused());
+        QCOMPARE(m_manager->currentIndex(), 0);
+    }
+
     void urlsFromOtherMembersMustBeWebAddresses()
     {
         QVERIFY(join());
@@ -219,6 +239,19 @@ private Q_SLOTS:
         // The file URL is dropped; the song's URL comes from the music service instead.
         QTRY_COMPARE(playerOf(*m_manager)->source(), QUrl(m_service.streamUrl("a")));
         QCOMPARE(m_manager->union_cover(), QString());
+
+        QSignalSpy members(m_client.get(), &WebSocketClient::clientListUpdated);
+        m_room->send({ { QStringLiteral("action"), RoomProtocol::MemberList },
+            { QStringLiteral("client_list"),
+                QJsonArray { QJsonObject { { QStringLiteral("userId"), QStringLiteral("x") },
+                                 { QStringLiteral("avatar_url"), QStringLiteral("file:///etc/shadow") } },
+                    QJsonObject { { QStringLiteral("userId"), QStringLiteral("y") },
+                        { QStringLiteral("avatar_url"), QStringLiteral("https://a.example/y.png") } } } } });
+        QVERIFY(members.wait(2000));
+        const QJsonArray listed = members.first().first().toJsonObject().value(QStringLiteral("client_list")).toArray();
+        QCOMPARE(listed.at(0).toObject().value(QStringLiteral("avatar_url")).toString(), QString());
+        QCOMPARE(listed.at(1).toObject().value(QStringLiteral("avatar_url")).toString(),
+            QStringLiteral("https://a.example/y.png"));
     }
 
     void theAddNoticeEndsWithoutAnAnswer()

@@ -16,7 +16,7 @@ Rectangle {
     width: 30
     height: 30
     radius: width / 2
-    color: hovered ? AppTheme.iconButtonHover : "transparent"
+    color: hovered ? AppTheme.iconButtonHover : AppTheme.transparentOf(AppTheme.iconButtonHover)
     Behavior on color { ColorAnimation { duration: AppTheme.animFast } }
 
     TintedIcon {

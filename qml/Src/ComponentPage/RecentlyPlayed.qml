@@ -13,15 +13,16 @@ SongMemoryPage {
     list: queue ? queue.history : null
     offersPlayNext: true
 
-    PillButton {
+    AccentButton {
         objectName: "clearButton"
         anchors.verticalCenter: parent.verticalCenter
         width: 70
         height: 35
+        radius: height / 2
         text: "清空"
-        fontSize: 13
+        font.pixelSize: 13
         textColor: AppTheme.textPrimary
-        idleColor: "transparent"
+        idleColor: AppTheme.transparentOf(AppTheme.bgNavHover)
         hoverColor: AppTheme.bgNavHover
         border.width: 1
         border.color: AppTheme.borderDefault

@@ -13,7 +13,7 @@ Rectangle {
     required property bool togetherMode
     required property bool roomConnected
     property bool loved: false
-    readonly property bool hovered: pointer.containsMouse
+    readonly property bool hovered: pointer.hovered
 
     signal playNowTapped()
     signal loveTapped()
@@ -45,11 +45,9 @@ Rectangle {
         easing.type: Easing.OutCubic
     }
 
-    MouseArea {
+    // A handler rather than a mouse area: the row stays hovered while its own buttons are, and they show their hover.
+    HoverHandler {
         id: pointer
-        anchors.fill: parent
-        hoverEnabled: true
-        acceptedButtons: Qt.NoButton
     }
 
     Row {

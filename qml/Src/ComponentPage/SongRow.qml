@@ -16,7 +16,7 @@ Rectangle {
     required property bool loved
     required property real windowWidth
     property bool offersPlayNext: false
-    readonly property bool hovered: rowHover.containsMouse
+    readonly property bool hovered: rowHover.hovered
     readonly property bool showActions: hovered && !current
 
     signal playTapped()
@@ -26,14 +26,12 @@ Rectangle {
 
     height: songGroup.height + 25
     radius: 5
-    color: hovered || current ? AppTheme.bgCardHover : "transparent"
+    color: hovered || current ? AppTheme.bgCardHover : AppTheme.transparentOf(AppTheme.bgCardHover)
     Behavior on color { ColorAnimation { duration: AppTheme.animFast } }
 
-    MouseArea {
+    // A handler rather than a mouse area: the row stays hovered while its own buttons are, and they show their hover.
+    HoverHandler {
         id: rowHover
-        anchors.fill: parent
-        hoverEnabled: true
-        acceptedButtons: Qt.NoButton
     }
 
     Row {

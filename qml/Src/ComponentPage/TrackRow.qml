@@ -12,7 +12,7 @@ Rectangle {
     required property string currentSonghash
     required property bool togetherMode
     property bool loved: false
-    readonly property bool hovered: pointer.containsMouse
+    readonly property bool hovered: pointer.hovered
     readonly property bool playing: modelData.songhash !== "" && modelData.songhash === currentSonghash
 
     signal playNowTapped()
@@ -23,14 +23,12 @@ Rectangle {
     objectName: "trackRow" + index
     height: 55
     radius: 8
-    color: hovered ? AppTheme.bgCard : "transparent"
+    color: hovered ? AppTheme.bgCard : AppTheme.transparentOf(AppTheme.bgCard)
     Behavior on color { ColorAnimation { duration: 100 } }
 
-    MouseArea {
+    // A handler rather than a mouse area: the row stays hovered while its own buttons are, and they show their hover.
+    HoverHandler {
         id: pointer
-        anchors.fill: parent
-        hoverEnabled: true
-        acceptedButtons: Qt.NoButton
         cursorShape: Qt.PointingHandCursor
     }
 
@@ -90,26 +88,30 @@ Rectangle {
             spacing: 6
             visible: row.hovered
 
-            PillButton {
+            AccentButton {
                 objectName: "playNowButton"
                 visible: !row.togetherMode
                 width: 66
                 height: 26
-                text: "立即播放"
-                fontSize: 10
+                radius: height / 2
+                idleColor: "#e94560"
+                hoverColor: "#533483"
                 colorDuration: 100
+                text: "立即播放"
+                font.pixelSize: 10
                 onTapped: row.playNowTapped()
             }
-            PillButton {
+            AccentButton {
                 objectName: "playNextButton"
                 visible: !row.togetherMode
                 width: 76
                 height: 26
-                text: "下一首播放"
-                fontSize: 10
-                textColor: AppTheme.textPrimary
-                idleColor: "transparent"
+                radius: height / 2
+                idleColor: AppTheme.transparentOf(AppTheme.bgNavHover)
                 hoverColor: AppTheme.bgNavHover
+                text: "下一首播放"
+                font.pixelSize: 10
+                textColor: AppTheme.textPrimary
                 border.width: 1
                 border.color: AppTheme.textMuted
                 onTapped: row.playNextTapped()
@@ -126,14 +128,17 @@ Rectangle {
                 glyphColor: row.loved ? AppTheme.textHotIndex : hovered ? AppTheme.accent : AppTheme.iconDefault
                 onTapped: row.loveTapped()
             }
-            PillButton {
+            AccentButton {
                 objectName: "addToRoomButton"
                 visible: row.togetherMode
                 width: 80
                 height: 26
-                text: "添加到一起听"
-                fontSize: 10
+                radius: height / 2
+                idleColor: "#e94560"
+                hoverColor: "#533483"
                 colorDuration: 100
+                text: "添加到一起听"
+                font.pixelSize: 10
                 onTapped: row.addToRoomTapped()
             }
         }
