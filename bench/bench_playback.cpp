@@ -1,6 +1,11 @@
 // Prints how long an uncached song takes to start against a throttled loopback service (beside the 512000-byte lower
-// bound at that rate), how long a cached song takes, and what one position update costs with a long KRC lyric.
+// bound at that rate), how long a cached song takes, what one position update costs with a long KRC lyric, how long
+// a seek takes to sound inside and past the arrived part (with a ranged request and by waiting for the download), and
+// the process's CPU while a throttled download plays.
 // Needs an audio device: run it with scripts/pulse-null.sh on a headless machine.
+#include "backgroundhttpserver.h"
+#include "playback/audiocachedownload.h"
+#include "playback/playbackengine.h"
 #include "playback/playlistmanager.h"
 #include "testaudio.h"
 #include "testenvironment.h"
@@ -15,14 +20,15 @@
 #include <QTimer>
 
 #include <cstdio>
+#include <sys/resource.h>
 
 namespace {
 
 constexpr int runsPerCase = 3;
 
-QMediaPlayer *playerOf(PlaylistManager &manager)
+PlaybackEngine *playerOf(PlaylistManager &manager)
 {
-    return manager.findChild<QMediaPlayer *>();
+    return manager.engine();
 }
 
 // Milliseconds from playSongbyindex until the player plays, and until it reports the first position past 0 (the
@@ -38,13 +44,15 @@ StartTimes timeToPlaying(PlaylistManager &manager, int index)
     QEventLoop loop;
     QElapsedTimer clock;
     StartTimes times;
-    QMediaPlayer *player = playerOf(manager);
-    const auto playing
-        = QObject::connect(player, &QMediaPlayer::playbackStateChanged, &loop, [&](QMediaPlayer::PlaybackState state) {
-              if (state == QMediaPlayer::PlayingState && times.playing < 0)
-                  times.playing = double(clock.nsecsElapsed()) / 1e6;
-          });
-    const auto moving = QObject::connect(player, &QMediaPlayer::positionChanged, &loop, [&](qint64 position) {
+    PlaybackEngine *player = playerOf(manager);
+    QTimer poll;
+    poll.setInterval(1);
+    const auto playing = QObject::connect(&poll, &QTimer::timeout, &loop, [&] {
+        if (player->isPlaying() && times.playing < 0)
+            times.playing = double(clock.nsecsElapsed()) / 1e6;
+    });
+    poll.start();
+    const auto moving = QObject::connect(player, &PlaybackEngine::positionChanged, &loop, [&](qint64 position) {
         if (position > 0 && times.playing >= 0 && times.moving < 0) {
             times.moving = double(clock.nsecsElapsed()) / 1e6;
             loop.quit();
@@ -146,7 +154,7 @@ void benchmarkPositionUpdate(const QByteArray &audio)
     timeToPlaying(manager, manager.playlistcount() - 1);
     manager.playstop(); // paused: only the updates sent here arrive
     QCoreApplication::processEvents();
-    QMediaPlayer *player = playerOf(manager);
+    PlaybackEngine *player = playerOf(manager);
     constexpr int updates = 20000;
     QElapsedTimer clock;
     clock.start();
@@ -155,6 +163,99 @@ void benchmarkPositionUpdate(const QByteArray &audio)
     const double perUpdate = double(clock.nsecsElapsed()) / updates / 1000.0;
     std::printf("one position update with a 200-line KRC lyric (%lld lines parsed): %.2f us\n",
         qlonglong(manager.LyricLine_get().size()), perUpdate);
+}
+
+double processCpuSeconds()
+{
+    rusage usage {};
+    getrusage(RUSAGE_SELF, &usage);
+    return double(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec)
+        + double(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
+}
+
+// CPU time of this process while an uncached song plays from a download throttled just above its bit rate.
+// Milliseconds from the seek until the song sounds at the target (the position moves on from there while playing).
+double seekToSound(AudioCacheDownload::SeekStrategy strategy, bool pastTheArrivedPart, BackgroundHttpServer &server)
+{
+    TestHttpResponse answer;
+    answer.body = TestAudio::melodyWav(30000);
+    answer.bytesPerSecond = 256000;
+    answer.acceptRanges = true;
+    server.setResponse(QStringLiteral("/seek"), answer);
+    AudioCacheDownload download(QString(), QUrl(server.url(QStringLiteral("/seek"))));
+    download.setSeekStrategy(strategy);
+    download.start();
+    PlaybackEngine engine;
+    QEventLoop loop;
+    QElapsedTimer clock;
+    double soundedAfter = -1;
+    qint64 target = -1;
+    QObject::connect(&download, &AudioCacheDownload::progressed, &loop, [&] {
+        if (!engine.hasSource() && download.bytesWritten() >= 512000)
+            engine.playStream(download.stream(), QUrl(QStringLiteral("bench:seek")), true);
+    });
+    QObject::connect(&engine, &PlaybackEngine::positionChanged, &loop, [&](qint64 position) {
+        if (target < 0 && position >= 1000) {
+            // Inside: a second back from the arrived part's end; past: near the end of the song.
+            const qint64 arrivedMs = download.stream()->runFrom(0) * 1000 / TestAudio::bytesPerSecond;
+            target = pastTheArrivedPart ? 25000 : arrivedMs - 1000;
+            clock.start();
+            engine.seek(target);
+        } else if (target >= 0 && position > target + 30 && engine.isPlaying() && soundedAfter < 0) {
+            soundedAfter = double(clock.nsecsElapsed()) / 1e6;
+            loop.quit();
+        }
+    });
+    QTimer::singleShot(40000, &loop, &QEventLoop::quit);
+    loop.exec();
+    return soundedAfter;
+}
+
+void benchmarkSeeks()
+{
+    BackgroundHttpServer server;
+    struct Case
+    {
+        const char *name;
+        AudioCacheDownload::SeekStrategy strategy;
+        bool past;
+    };
+    const Case cases[] = {
+        { "inside the arrived part, ranged request", AudioCacheDownload::SeekStrategy::RangedRequest, false },
+        { "inside the arrived part, waiting        ", AudioCacheDownload::SeekStrategy::WaitForDownload, false },
+        { "past the arrived part, ranged request   ", AudioCacheDownload::SeekStrategy::RangedRequest, true },
+        { "past the arrived part, waiting          ", AudioCacheDownload::SeekStrategy::WaitForDownload, true },
+    };
+    std::printf("seek to sound at 256 kB/s (mean of %d; aim inside <= 100 ms, past <= 2300 ms):\n", runsPerCase);
+    for (const Case &seekCase : cases) {
+        double total = 0;
+        for (int run = 0; run < runsPerCase; ++run)
+            total += seekToSound(seekCase.strategy, seekCase.past, server);
+        std::printf("  %s %8.1f ms\n", seekCase.name, total / runsPerCase);
+    }
+}
+
+void benchmarkDownloadCpu(TestHttpServer &server, const TestEnvironment &environment)
+{
+    constexpr int seconds = 30;
+    environment.clearCache();
+    TestHttpResponse audioAnswer;
+    audioAnswer.body = TestAudio::melodyWav(60000);
+    audioAnswer.bytesPerSecond = 256000;
+    server.setResponse(QStringLiteral("/audio/cpu"), audioAnswer);
+    server.setResponse(QStringLiteral("/api/song/url"),
+        TestHttpResponse::json(
+            QStringLiteral("{\"url\":[\"%1\"]}").arg(server.url(QStringLiteral("/audio/cpu"))).toUtf8()));
+    PlaylistManager manager;
+    manager.addSong(QStringLiteral("cpu"), QStringLiteral("cpu"), QStringLiteral("singer"), {}, {}, {});
+    const double before = processCpuSeconds();
+    manager.playSongbyindex(manager.playlistcount() - 1);
+    QEventLoop loop;
+    QTimer::singleShot(seconds * 1000, &loop, &QEventLoop::quit);
+    loop.exec();
+    const double used = processCpuSeconds() - before;
+    std::printf("CPU over %d s of a 256 kB/s download while it plays: %.2f s (%.1f %% of one core), at %lld ms\n",
+        seconds, used, used * 100 / seconds, qlonglong(playerOf(manager)->position()));
 }
 
 } // namespace
@@ -172,5 +273,7 @@ int main(int argc, char *argv[])
     benchmarkUncached(server, environment, audio);
     benchmarkCached(audio);
     benchmarkPositionUpdate(audio);
+    benchmarkSeeks();
+    benchmarkDownloadCpu(server, environment);
     return 0;
 }

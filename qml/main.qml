@@ -140,6 +140,12 @@ ApplicationWindow {
     }
 
     Connections {
+        target: typeof playlistmanager !== "undefined" ? playlistmanager : null
+        ignoreUnknownSignals: true
+        function onPlaybackNotice(text) { noticeToast.showError(text) }
+    }
+
+    Connections {
         target: BasicConfig
         function onNotice_error(errormessages) { noticeToast.showError(errormessages) }
         function onSongAdded(songname) { songToast.show(songname) }

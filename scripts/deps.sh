@@ -10,11 +10,11 @@ packages=(
     qml6-module-qtquick qml6-module-qtquick-controls qml6-module-qtquick-templates qml6-module-qtquick-window
     qml6-module-qtquick-layouts qml6-module-qtqml qml6-module-qtqml-workerscript qml6-module-qtqml-models
     qml6-module-qt5compat-graphicaleffects qml6-module-qttest qml6-module-qtmultimedia
-    libsodium-dev fonts-noto-cjk fontconfig libgl1-mesa-dri
+    libsodium-dev libxcb1-dev fonts-noto-cjk fontconfig libgl1-mesa-dri
     pulseaudio pulseaudio-utils
 )
 if [[ "${1:-}" == "--headless" ]]; then
-    packages+=(xvfb xauth imagemagick xdotool x11-utils)
+    packages+=(xvfb xauth imagemagick xdotool x11-utils xcompmgr)
 fi
 
 missing=()

@@ -2,9 +2,11 @@
 # The screenshot tour: builds, starts the demo service and a private audio sink, runs the player's start-up under Xvfb
 # (or offscreen when Xvfb is missing) with a document that walks through the main window's screens, and writes the
 # pictures into ${1:-tour-shots}: the main window in the dark and the light theme, the play queue with songs, the
-# playing page with a song playing, the toasts, and in both themes the home page, a playlist, the search drop-down,
-# the search results, the login popup, the user menu, the user's playlists and the update dialog. A picture of the
-# whole X screen is added at the end.
+# playing page with a song playing, the toasts, the desktop lyrics window over the main window in both layouts,
+# unlocked and locked, and in both themes the home page, a playlist, the search drop-down, the search results, the
+# login popup, the user menu, the user's playlists and the update dialog. A picture of the whole X screen is added at
+# the end. Under Xvfb a compositing manager (xcompmgr) runs as on a usual desktop, so the desktop lyrics window shows
+# transparent; KORVEL_TOUR_COMPOSITOR=off leaves it out to show the window's look without one.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 out=$(mkdir -p "${1:-tour-shots}" && cd "${1:-tour-shots}" && pwd)
@@ -49,6 +51,10 @@ if command -v Xvfb >/dev/null; then
     pids+=($!)
     read -r -t 10 display_number <"$work/display"
     export DISPLAY=:$display_number QT_QPA_PLATFORM=xcb
+    if [[ "${KORVEL_TOUR_COMPOSITOR:-on}" != off ]] && command -v xcompmgr >/dev/null; then
+        xcompmgr >"$work/xcompmgr.log" 2>&1 &
+        pids+=($!)
+    fi
 else
     export QT_QPA_PLATFORM=offscreen
 fi

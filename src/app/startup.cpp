@@ -1,11 +1,15 @@
 #include "startup.h"
 
 #include "account/usermanager.h"
+#include "app/applog.h"
 #include "app/nowplayingmediacontroller.h"
+#include "app/singleapplication.h"
+#include "app/trayhandler.h"
 #include "catalogue/gethostsearch.h"
 #include "catalogue/recommendation.h"
 #include "catalogue/searchcomplex.h"
 #include "lyrics/lyricparser.h"
+#include "lyrics/lyricsconfigmanager.h"
 #include "net/httpgetrequester.h"
 #include "net/serviceendpoints.h"
 #include "platform/fonts.h"
@@ -16,19 +20,16 @@
 
 #include <QApplication>
 #include <QIcon>
-#include <QLoggingCategory>
 #include <QQmlApplicationEngine>
 #include <QQmlComponent>
 #include <QQmlContext>
 #include <QQuickStyle>
+#include <QQuickWindow>
 #include <QTimer>
-#include <QWindow>
 
 #include <memory>
 
 namespace {
-
-Q_LOGGING_CATEGORY(lcApp, "korvel.app")
 
 void prepareMediaBackend()
 {
@@ -47,6 +48,7 @@ struct LogicObjects
     std::unique_ptr<PlaylistManager> playlistManager = std::make_unique<PlaylistManager>();
     std::unique_ptr<UserManager> userManager = std::make_unique<UserManager>();
     std::unique_ptr<NowPlayingMediaController> nowPlaying = std::make_unique<NowPlayingMediaController>();
+    std::unique_ptr<LyricsConfigManager> lyricsConfig = std::make_unique<LyricsConfigManager>();
     std::unique_ptr<AppUpdater> appUpdater = std::make_unique<AppUpdater>();
 };
 
@@ -56,25 +58,49 @@ void publish(QQmlContext *context, const LogicObjects &objects)
     context->setContextProperty(QStringLiteral("complexsearch"), objects.complexSearch.get());
     context->setContextProperty(QStringLiteral("playlistmanager"), objects.playlistManager.get());
     context->setContextProperty(QStringLiteral("recommendation"), objects.recommendation.get());
+    context->setContextProperty(QStringLiteral("lyricsConfig"), objects.lyricsConfig.get());
     context->setContextProperty(QStringLiteral("appUpdater"), objects.appUpdater.get());
     context->setContextProperty(QStringLiteral("userManager"), objects.userManager.get());
     // The documents put the service base URL in front of the paths they request themselves (hot search, suggestions).
     context->setContextProperty(QStringLiteral("serviceBaseUrl"), ServiceEndpoints::serviceBaseUrl());
 }
 
+void styleDesktopLyricsWindow(QWindow *window)
+{
+    // A compositing manager may have started or stopped since the window was last shown.
+    window->setProperty("composited", Platform::windowsAreComposited());
+    Platform::applyDesktopLyricsStyle(window);
+}
+
+// The window, or whatever else the document made (null when it made nothing); owned by the caller.
 QObject *createDesktopLyricsWindow(QQmlApplicationEngine &engine, QQmlComponent &component)
 {
     component.loadUrl(QUrl(QStringLiteral("qrc:/Src/ComponentPage/DesktopLyrics.qml")));
     if (component.isError())
         qCWarning(lcApp) << "desktop lyrics window unavailable:" << component.errorString();
-    QObject *created = component.isReady() ? component.create(engine.rootContext()) : nullptr;
+    const QVariantMap initial { { QStringLiteral("composited"), Platform::windowsAreComposited() } };
+    QObject *created
+        = component.isReady() ? component.createWithInitialProperties(initial, engine.rootContext()) : nullptr;
     if (auto *window = qobject_cast<QWindow *>(created)) {
         window->show();
-        QObject::connect(window, &QWindow::visibleChanged, window,
-                         [window] { Platform::applyDesktopLyricsStyle(window); }, Qt::DirectConnection);
+        QObject::connect(
+            window, &QWindow::visibleChanged, window, [window] { styleDesktopLyricsWindow(window); },
+            Qt::DirectConnection);
     }
     engine.rootContext()->setContextProperty(QStringLiteral("desktopLyricsWindow"), created);
     return created;
+}
+
+QQuickWindow *mainWindowOf(const QQmlApplicationEngine &engine)
+{
+    const QList<QObject *> roots = engine.rootObjects();
+    return roots.isEmpty() ? nullptr : qobject_cast<QQuickWindow *>(roots.first());
+}
+
+QIcon trayIcon()
+{
+    const QIcon icon(QStringLiteral(":/image/radivezi.ico"));
+    return icon.isNull() ? QIcon::fromTheme(QStringLiteral("application-exit")) : icon;
 }
 
 } // namespace
@@ -85,9 +111,25 @@ int runKorvelMusic(int argc, char *argv[], const QUrl &mainDocument)
     prepareMediaBackend();
 
     QApplication app(argc, argv);
+    // The program ends through the tray's quit (or the main window's close without a tray), never because the
+    // desktop lyrics window was the last one closed.
+    QApplication::setQuitOnLastWindowClosed(false);
+
+    SingleApplication guard(QStringLiteral("KorvelMusic"));
+    if (guard.isRunning()) {
+        guard.activateRunningInstance();
+        return 0;
+    }
+
     Platform::installFontSubstitutes();
     QQuickStyle::setStyle(QStringLiteral("Fusion"));
     QApplication::setWindowIcon(QIcon(QStringLiteral(":/image/radivezi.ico")));
+
+    // Created before the engine so that they are destroyed after it: no document outlives an object it binds to.
+    LogicObjects objects;
+    qRegisterMetaType<SongInfo>("SongInfo");
+    qRegisterMetaType<LyricLine>("LyricLine");
+    qRegisterMetaType<QList<LyricLine>>("QList<LyricLine>");
 
     QQmlApplicationEngine engine;
     Ui::installUiHelpers(engine);
@@ -99,20 +141,19 @@ int runKorvelMusic(int argc, char *argv[], const QUrl &mainDocument)
                 QCoreApplication::exit(-1);
         },
         Qt::QueuedConnection);
-
-    LogicObjects objects;
-    qRegisterMetaType<SongInfo>("SongInfo");
-    qRegisterMetaType<LyricLine>("LyricLine");
-    qRegisterMetaType<QList<LyricLine>>("QList<LyricLine>");
     publish(engine.rootContext(), objects);
 
+    // Destroyed before its component and the engine that made it.
     QQmlComponent desktopLyricsComponent(&engine);
-    createDesktopLyricsWindow(engine, desktopLyricsComponent);
+    const std::unique_ptr<QObject> desktopLyricsWindow(createDesktopLyricsWindow(engine, desktopLyricsComponent));
 
     engine.load(mainDocument);
+    QQuickWindow *mainWindow = mainWindowOf(engine);
+    guard.listen(mainWindow);
+    TrayHandler tray(mainWindow, &app, trayIcon());
 
-    QObject::connect(&app, &QCoreApplication::aboutToQuit, objects.playlistManager.get(),
-                     &PlaylistManager::savePlaylistToCache);
+    QObject::connect(
+        &app, &QCoreApplication::aboutToQuit, objects.playlistManager.get(), &PlaylistManager::savePlaylistToCache);
     QTimer::singleShot(500, objects.playlistManager.get(), &PlaylistManager::restoreLastPlayback);
 
     return app.exec();

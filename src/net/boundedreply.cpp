@@ -43,13 +43,12 @@ BoundedReply::BoundedReply(QNetworkReply *reply, const RequestLimits &limits, Bo
     connect(reply, &QNetworkReply::finished, this, &BoundedReply::networkFinished);
     connect(reply, &QNetworkReply::downloadProgress, this,
         [this](qint64 received, qint64 total) { Q_EMIT progress(received, total > 0 ? total : -1); });
-    connect(reply, &QNetworkReply::uploadProgress, m_inactivity, qOverload<>(&QTimer::start));
+    connect(reply, &QNetworkReply::uploadProgress, this, &BoundedReply::noteActivity);
 
     connect(m_deadline, &QTimer::timeout, this, [this] { fail(Failure::TimedOut, timedOutText); });
     connect(m_inactivity, &QTimer::timeout, this, [this] { fail(Failure::TimedOut, timedOutText); });
     m_deadline->start();
-    if (limits.inactivityMs > 0)
-        m_inactivity->start();
+    noteActivity();
 }
 
 BoundedReply::~BoundedReply()
@@ -74,6 +73,12 @@ void BoundedReply::cancel()
     releaseReply();
 }
 
+void BoundedReply::noteActivity()
+{
+    if (m_limits.inactivityMs > 0 && !m_finished)
+        m_inactivity->start();
+}
+
 void BoundedReply::checkDeclaredLength()
 {
     if (m_finished || !m_reply)
@@ -81,15 +86,11 @@ void BoundedReply::checkDeclaredLength()
     const QVariant length = m_reply->header(QNetworkRequest::ContentLengthHeader);
     if (!length.isValid())
         return;
-    m_declaredLength = length.toLongLong();
+    const qint64 declaredLength = length.toLongLong();
     // The declared length of a compressed answer is not the length of what it decodes to, so it only rules out
     // answers that announce too much; the count of what arrives is the cap itself.
-    if (m_declaredLength > m_limits.maxBytes) {
+    if (declaredLength > m_limits.maxBytes)
         fail(Failure::TooLarge, tooLargeText);
-        return;
-    }
-    if (m_bodyMode == Body::Collect && m_declaredLength > m_body.capacity())
-        m_body.reserve(m_declaredLength);
 }
 
 void BoundedReply::readPiece()
@@ -97,16 +98,16 @@ void BoundedReply::readPiece()
     m_readScheduled = false;
     if (m_finished || !m_reply)
         return;
-    if (m_limits.inactivityMs > 0)
-        m_inactivity->start();
-    const QByteArray piece = m_reply->read(pieceBytes);
+    noteActivity();
+    // Never more than is there: read() sizes its array for what was asked, not for what it found.
+    const QByteArray piece = m_reply->read(qMin(pieceBytes, m_reply->bytesAvailable()));
     m_received += piece.size();
     if (m_received > m_limits.maxBytes) {
         fail(Failure::TooLarge, tooLargeText);
         return;
     }
     if (m_bodyMode == Body::Collect)
-        append(piece);
+        m_pieces.append(piece);
     else if (!piece.isEmpty())
         Q_EMIT received(piece);
     if (m_finished || !m_reply)
@@ -115,15 +116,6 @@ void BoundedReply::readPiece()
         scheduleRead();
     else if (m_networkDone)
         finish();
-}
-
-// Grows the body as QByteArray would, but never past the cap: doubling alone would take up to twice the cap.
-void BoundedReply::append(const QByteArray &piece)
-{
-    const qint64 needed = m_body.size() + piece.size();
-    if (needed > m_body.capacity())
-        m_body.reserve(qMin(m_limits.maxBytes, qMax(needed, 2 * m_body.capacity())));
-    m_body += piece;
 }
 
 void BoundedReply::scheduleRead()
@@ -156,13 +148,21 @@ void BoundedReply::fail(Failure failure, const QString &errorText)
         return;
     m_failure = failure;
     m_errorText = errorText;
-    m_body = QByteArray();
+    m_pieces.clear();
     releaseReply();
     finish();
 }
 
+// The pieces are joined only for a complete answer: while data arrives the body takes no more than the cap, where a
+// growing array would briefly hold an old and a new copy of itself.
 void BoundedReply::finish()
 {
+    if (m_failure == Failure::None) {
+        m_body.reserve(m_received);
+        for (const QByteArray &piece : std::as_const(m_pieces))
+            m_body += piece;
+    }
+    m_pieces.clear();
     m_finished = true;
     m_deadline->stop();
     m_inactivity->stop();
@@ -178,7 +178,6 @@ void BoundedReply::releaseReply()
     m_reply = nullptr;
     m_httpStatus = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
     disconnect(reply, nullptr, this, nullptr);
-    disconnect(reply, nullptr, m_inactivity, nullptr);
     if (reply->isRunning())
         reply->abort();
     reply->deleteLater();

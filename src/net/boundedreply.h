@@ -6,6 +6,7 @@
 #include "requestlimits.h"
 
 #include <QByteArray>
+#include <QByteArrayList>
 #include <QNetworkRequest>
 #include <QObject>
 #include <QPointer>
@@ -62,9 +63,9 @@ Q_SIGNALS:
     void finished();
 
 private:
+    void noteActivity();
     void checkDeclaredLength();
     void readPiece();
-    void append(const QByteArray &piece);
     void scheduleRead();
     void networkFinished();
     void fail(Failure failure, const QString &errorText);
@@ -77,9 +78,9 @@ private:
     const Body m_bodyMode;
     QTimer *m_deadline;
     QTimer *m_inactivity;
+    QByteArrayList m_pieces;
     QByteArray m_body;
     qint64 m_received = 0;
-    qint64 m_declaredLength = -1;
     int m_httpStatus = 0;
     bool m_readScheduled = false;
     bool m_networkDone = false;

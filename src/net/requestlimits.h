@@ -14,7 +14,7 @@ struct RequestLimits
 };
 
 // The service's JSON answers are a few hundred kilobytes; anything past this is not a real answer.
-inline constexpr qint64 maxServiceAnswerBytes = 6 * 1024 * 1024;
+inline constexpr qint64 maxServiceAnswerBytes = 4 * 1024 * 1024;
 
 // Service answers that no Part bounds: lists of songs or playlists, lyrics.
 inline constexpr RequestLimits serviceAnswerLimits { maxServiceAnswerBytes, 15000, 10000 };

@@ -1,34 +1,40 @@
 #include "playlistmanager.h"
 
+#include "playbackengine.h"
 #include "platform/cachefilenames.h"
-
-#include <QAudioOutput>
 
 PlaylistManager::PlaylistManager(QObject *parent)
     : QObject(parent)
-    , m_player(new QMediaPlayer(this))
-    , m_audioOutput(new QAudioOutput(this))
+    , m_engine(new PlaybackEngine(this))
 {
-    m_audioOutput->setVolume(1.0f);
-    m_player->setAudioOutput(m_audioOutput);
     CacheFiles::removeLeftoverDownloads();
     loadPlaylistFromCache();
-    connect(m_player, &QMediaPlayer::mediaStatusChanged, this, &PlaylistManager::handleMediaStatus);
-    connect(m_player, &QMediaPlayer::positionChanged, this, &PlaylistManager::updatePlaybackProgress);
-    // Queued: the backend reports some errors from inside setSource, and starting another song from there
-    // re-enters it and crashes.
-    connect(m_player, &QMediaPlayer::errorOccurred, this, &PlaylistManager::handlePlayerError, Qt::QueuedConnection);
+    connect(m_engine, &PlaybackEngine::loaded, this, &PlaylistManager::handleLoaded);
+    // The backend may learn the length just after it reports the song loaded.
+    connect(m_engine, &PlaybackEngine::durationChanged, this, [this](qint64 duration) {
+        if (duration > 0)
+            showDuration(duration);
+    });
+    connect(m_engine, &PlaybackEngine::ended, this, &PlaylistManager::handleEndOfMedia);
+    connect(m_engine, &PlaybackEngine::positionChanged, this, &PlaylistManager::updatePlaybackProgress);
+    connect(m_engine, &PlaybackEngine::failed, this, &PlaylistManager::handlePlayerError);
+    connect(m_engine, &PlaybackEngine::outputStarted, this, [this] { setPausedState(false); });
+    connect(m_engine, &PlaybackEngine::bufferingChanged, this, &PlaylistManager::bufferingChanged);
     connect(&m_lyricTracker, &LyricTracker::linesChanged, this, &PlaylistManager::parselyricsuc);
     connect(&m_lyricTracker, &LyricTracker::positionChanged, this, &PlaylistManager::currlyricChanged);
     connect(&m_fetcher, &SongFetcher::currentLyricChanged, this,
-        [this](const QString &krc) { m_lyricTracker.setLyric(krc, m_player->position()); });
-    connect(&m_mediaDevices, &QMediaDevices::audioOutputsChanged, this, &PlaylistManager::startOutputWhenDeviceAppears);
+        [this](const QString &krc) { m_lyricTracker.setLyric(krc, m_engine->position()); });
 }
 
-// The player's reading threads must end before the file they read from is closed with the members.
+// The player lets go of the streams before the downloads that feed them go with the children.
 PlaylistManager::~PlaylistManager()
 {
-    delete m_player;
+    delete m_engine;
+}
+
+bool PlaylistManager::isBuffering() const
+{
+    return m_engine->isBuffering();
 }
 
 const SongInfo *PlaylistManager::currentSong() const

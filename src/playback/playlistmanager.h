@@ -5,10 +5,10 @@
 #include "songfetcher.h"
 #include "songinfo.h"
 
+#include "audiocachedownload.h"
+
 #include <QColor>
-#include <QFile>
 #include <QList>
-#include <QMediaDevices>
 #include <QMediaPlayer>
 #include <QNetworkAccessManager>
 #include <QObject>
@@ -18,8 +18,7 @@
 
 #include <memory>
 
-class AudioCacheDownload;
-class QAudioOutput;
+class PlaybackEngine;
 class QImage;
 
 class PlaylistManager : public QObject
@@ -46,6 +45,8 @@ class PlaylistManager : public QObject
     Q_PROPERTY(float lyricCharProgress READ lyricCharProgressget NOTIFY currlyricChanged)
     Q_PROPERTY(QVariantList lyricChars READ lyricCharsget NOTIFY currlyricChanged)
     Q_PROPERTY(int lyricCharCount READ lyricCharCountget NOTIFY currlyricChanged)
+    // The song waits for more of its download (the player bar shows that instead of the time).
+    Q_PROPERTY(bool isBuffering READ isBuffering NOTIFY bufferingChanged)
 
 public:
     // QML compares `type` with the integer values.
@@ -76,6 +77,7 @@ public:
     float lyricCharProgressget() const { return m_lyricTracker.charProgress(); }
     QVariantList lyricCharsget() const { return m_lyricTracker.chars(); }
     int lyricCharCountget() const { return m_lyricTracker.charCount(); }
+    bool isBuffering() const;
 
     Q_INVOKABLE void addSong(const QString &title, const QString &songhash, const QString &singername,
         const QString &union_cover, const QString &album_name, const QString &duration);
@@ -104,6 +106,9 @@ public:
     // The audio cache file of a song: one file directly inside the cache directory.
     static QString audioCachePath(const SongInfo &song);
     static QString formatTime(qint64 ms);
+
+    // The player of the run, for the objects that follow or test what it plays.
+    PlaybackEngine *engine() const { return m_engine; }
 
     using Completion = SongFetcher::Completion;
     void fetchSongUrl(const QString &songhash, Completion completion) { m_fetcher.fetchSongUrl(songhash, completion); }
@@ -139,47 +144,42 @@ Q_SIGNALS:
     void togetherplaylistUpdated();
     void parlyricsuc();
     void dominantColorChanged();
+    // Something the user should know about playback (a song that cannot play, a queue that cannot play at all),
+    // as a plain text for the notice toast.
+    void playbackNotice(const QString &text);
+    void bufferingChanged();
 
 public Q_SLOTS:
     void parselyricsuc();
 
 private:
-    // The player waiting for more of a growing cache file after it ran out of data.
-    struct Underrun
-    {
-        bool active = false;
-        qint64 position = 0;
-        qint64 bytesAtStop = 0;
-        bool resumeWhenReady = true; // false once paused on purpose while waiting
-        QString file; // the growing file, or the cache file once it is complete
-    };
+    // How a song whose audio is downloaded starts once enough of it has arrived.
+    enum class StreamStart { Play, Paused, Restore };
 
     // engine
     void ensureCacheDir() const;
-    void setPlayerSource(const QUrl &source);
     bool is_have_cache(const SongInfo &song, int index);
-    void playFromCacheFile(const QString &path);
+    void playFromCacheFile(const QString &path, const SongInfo &song);
     void startPlayback(const SongInfo &song);
     void loadSongPaused(int index);
     void playSongAt(int index);
     void startSongWithUrl(int index, SongFetcher::Ticket ticket);
-    void onDownloadProgress(AudioCacheDownload *download);
-    void onDownloadFinished(AudioCacheDownload *download, bool complete);
-    void startFromGrowingFile(AudioCacheDownload *download, const SongInfo &song);
-    void announcePlaying(const SongInfo &song);
-    void handleMediaStatus(QMediaPlayer::MediaStatus status);
+    bool streamSong(const SongInfo &song, StreamStart start);
+    void startFromStream(AudioCacheDownload *download, const SongInfo &song, StreamStart start);
+    void onDownloadFinished(
+        AudioCacheDownload *download, const SongInfo &song, StreamStart start, AudioCacheDownload::Result result);
+    void failStartedSong(const SongInfo &song, const QString &reason);
+    void keepOrDropUnconfirmedCopy();
+    void announcePlaying(const SongInfo &song, bool playing);
+    void handleLoaded();
+    void showDuration(qint64 duration);
     void handleEndOfMedia();
     void scheduleNextSong();
-    bool isUnderrun() const;
-    void resumeAfterUnderrun();
-    void resumeAfterUnderrunAt(qint64 position);
-    void seekWhenLoaded(qint64 position);
-    void rememberPosition(qint64 position);
+    void skipFailedSong();
     void updatePlaybackProgress(qint64 position);
     void handlePlayerError(QMediaPlayer::Error error, const QString &errorString);
+    bool downloadCachedCopyAgain(const SongInfo &song);
     void retryCurrentSong();
-    bool startOutput();
-    void startOutputWhenDeviceAppears();
     void setPausedState(bool paused);
     void leaveCurrentPlayback();
 
@@ -199,8 +199,7 @@ private:
     bool m_isPaused = true;
     LyricTracker m_lyricTracker;
     SongFetcher m_fetcher;
-    QMediaPlayer *m_player = nullptr;
-    QAudioOutput *m_audioOutput = nullptr;
+    PlaybackEngine *m_engine = nullptr;
     QNetworkAccessManager m_networkManager;
     float m_percent = 0;
     QString m_percentStr = QStringLiteral("00:00");
@@ -213,12 +212,16 @@ private:
     QString m_dominantColor = QStringLiteral("#FF6B6B");
     double m_togetherSeekPercent = 0;
 
-    QMediaDevices m_mediaDevices;
-    bool m_outputWaitsForDevice = false;
-    // The download whose file the player may take: the one of the song started last.
+    // The download whose stream the player may take: the one of the song started last.
     QPointer<AudioCacheDownload> m_playerDownload;
-    std::unique_ptr<QFile> m_playerFile; // the open local file the player reads
-    Underrun m_underrun;
+    // A download that ended without a declared length: kept as the cached copy only if the song plays to its end.
+    QPointer<AudioCacheDownload> m_unconfirmedDownload;
     qint64 m_lastPosition = 0;
+    float m_restoreFraction = -1.0f; // where a restored stream is put once it has loaded
+    qint64 m_streamStartPosition = -1; // where a retried stream plays on from
+    // Songs that failed one after the other; once every song of the queue has, playback stops.
+    int m_failedInARow = 0;
+    // Cached copies the decoder rejected and that were downloaded again in this run.
+    QStringList m_cachedCopiesReplaced;
     QMetaObject::Connection m_restoreConnection;
 };

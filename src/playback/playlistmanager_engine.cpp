@@ -3,24 +3,24 @@
 #include "playlistmanager.h"
 #include "playbacklog.h"
 
-#include "audiocachedownload.h"
+#include "playbackengine.h"
 #include "platform/cachedirectory.h"
 #include "platform/cachefilenames.h"
 
-#include <QAudioDevice>
-#include <QAudioOutput>
 #include <QFile>
 #include <QMetaEnum>
 #include <QTime>
 #include <QTimer>
 
 #include <memory>
+#include <utility>
 
 namespace {
 
-// Playback starts from a growing file once it holds more than this many bytes, and resumes after running out of data
-// once that much more has arrived.
+// Playback starts from a stream once this many bytes have arrived from its start (or the whole song, if shorter).
 constexpr qint64 playableBytes = 512000;
+// A copy of unconfirmed length is kept unless it played clearly shorter than the song's known length.
+constexpr double unconfirmedKeepRatio = 0.9;
 constexpr int nextSongDelayMs = 200;
 constexpr int retryDelayMs = 50;
 
@@ -28,6 +28,24 @@ bool isRecoverableError(const QString &errorString)
 {
     return errorString.contains(QLatin1String("Demuxing failed"))
         || errorString.contains(QLatin1String("AV_NOPTS_VALUE"));
+}
+
+bool isPlayable(const AudioCacheDownload *download)
+{
+    const std::shared_ptr<AudioStream> stream = download->stream();
+    return stream->runFrom(0) >= playableBytes || stream->isWhole()
+        || (stream->hasEnded() && download->result() != AudioCacheDownload::Result::Failed && stream->runFrom(0) > 0);
+}
+
+// "mm:ss" as the catalogue gives a song's length; 0 when it is not that.
+qint64 durationTextMs(const QString &text)
+{
+    const QStringList parts = text.split(QLatin1Char(':'));
+    bool minutesOk = false;
+    bool secondsOk = false;
+    const int minutes = parts.value(0).toInt(&minutesOk);
+    const int seconds = parts.value(1).toInt(&secondsOk);
+    return parts.size() == 2 && minutesOk && secondsOk ? (qint64(minutes) * 60 + seconds) * 1000 : 0;
 }
 
 } // namespace
@@ -51,23 +69,7 @@ QString PlaylistManager::formatTime(qint64 ms)
 
 qint64 PlaylistManager::playerDuration() const
 {
-    return m_player->duration();
-}
-
-// Local files go to the player as an open device: this backend hands a file URL's path to FFmpeg as Latin-1, so
-// a cache file named after a Chinese title could not be opened by name.
-void PlaylistManager::setPlayerSource(const QUrl &source)
-{
-    const std::unique_ptr<QFile> previous = std::move(m_playerFile);
-    if (source.isLocalFile()) {
-        auto file = std::make_unique<QFile>(source.toLocalFile());
-        if (file->open(QIODevice::ReadOnly)) {
-            m_player->setSourceDevice(file.get(), source);
-            m_playerFile = std::move(file);
-            return;
-        }
-    }
-    m_player->setSource(source);
+    return m_engine->duration();
 }
 
 void PlaylistManager::setPausedState(bool paused)
@@ -76,56 +78,34 @@ void PlaylistManager::setPausedState(bool paused)
     Q_EMIT isPausedChanged();
 }
 
-// Without an output device the FFmpeg backend crashes as soon as it starts rendering, so the output is only started
-// when a device exists; otherwise it starts when one appears.
-bool PlaylistManager::startOutput()
-{
-    if (m_mediaDevices.audioOutputs().isEmpty()) {
-        qCWarning(lcPlayback) << "没有可用的音频输出设备，等待设备后再播放";
-        m_outputWaitsForDevice = true;
-        return false;
-    }
-    m_outputWaitsForDevice = false;
-    if (m_audioOutput->device().isNull())
-        m_audioOutput->setDevice(QMediaDevices::defaultAudioOutput());
-    m_player->play();
-    return true;
-}
-
-void PlaylistManager::startOutputWhenDeviceAppears()
-{
-    if (!m_outputWaitsForDevice || m_mediaDevices.audioOutputs().isEmpty())
-        return;
-    m_audioOutput->setDevice(QMediaDevices::defaultAudioOutput());
-    if (startOutput())
-        setPausedState(false);
-}
-
 // Whatever played before is no longer the song to be heard: its download keeps filling the cache, but neither it nor
-// a pending resume may touch the player again.
+// a pending restore may touch the player again.
 void PlaylistManager::leaveCurrentPlayback()
 {
     m_playerDownload.clear();
-    m_underrun = Underrun();
-    m_outputWaitsForDevice = false;
+    m_streamStartPosition = -1;
+    if (m_unconfirmedDownload) {
+        m_unconfirmedDownload->discardUnconfirmed();
+        m_unconfirmedDownload->deleteLater();
+    }
     m_lastPosition = 0;
     disconnect(m_restoreConnection);
 }
 
-void PlaylistManager::announcePlaying(const SongInfo &song)
+void PlaylistManager::announcePlaying(const SongInfo &song, bool playing)
 {
     extractDominantColor(song.union_cover);
     Q_EMIT currentSongChanged();
-    setPausedState(!startOutput());
+    setPausedState(!playing);
     qCDebug(lcPlayback) << "正在播放:" << song.title << "(" << song.url << ")";
 }
 
-void PlaylistManager::playFromCacheFile(const QString &path)
+void PlaylistManager::playFromCacheFile(const QString &path, const SongInfo &song)
 {
     qCDebug(lcPlayback) << "缓存文件已存在，直接播放:" << path;
     leaveCurrentPlayback();
-    m_player->stop();
-    setPlayerSource(QUrl::fromLocalFile(path));
+    const bool playing = m_engine->playFile(path, true);
+    announcePlaying(song, playing);
 }
 
 bool PlaylistManager::is_have_cache(const SongInfo &song, int index)
@@ -134,10 +114,9 @@ bool PlaylistManager::is_have_cache(const SongInfo &song, int index)
     const QString path = audioCachePath(song);
     if (!QFile::exists(path))
         return false;
-    playFromCacheFile(path);
     m_currentIndex = index;
     Q_EMIT currentIndexChanged(index);
-    announcePlaying(song);
+    playFromCacheFile(path, song);
     return true;
 }
 
@@ -189,141 +168,131 @@ void PlaylistManager::startSongWithUrl(int index, SongFetcher::Ticket ticket)
 void PlaylistManager::startPlayback(const SongInfo &song)
 {
     leaveCurrentPlayback();
-    m_player->stop();
-    setPlayerSource(QUrl());
+    m_engine->clear();
     ensureCacheDir();
     const QString path = audioCachePath(song);
     if (QFile::exists(path)) {
-        playFromCacheFile(path);
-        announcePlaying(song);
+        playFromCacheFile(path, song);
         return;
     }
-
-    auto *download = new AudioCacheDownload(path, QUrl(song.url), this);
-    if (!download->start()) {
-        delete download;
-        return;
-    }
-    m_playerDownload = download;
-    connect(download, &AudioCacheDownload::progressed, this, [this, download, song] {
-        if (download == m_playerDownload && m_player->source().isEmpty() && download->bytesWritten() >= playableBytes) {
-            startFromGrowingFile(download, song);
-        }
-        onDownloadProgress(download);
-    });
-    connect(download, &AudioCacheDownload::finished, this,
-        [this, download](bool complete) { onDownloadFinished(download, complete); });
+    streamSong(song, StreamStart::Play);
 }
 
-void PlaylistManager::startFromGrowingFile(AudioCacheDownload *download, const SongInfo &song)
+// Every network song reaches the player as a stream fed by our own download, never as an http source.
+bool PlaylistManager::streamSong(const SongInfo &song, StreamStart start)
 {
-    setPlayerSource(QUrl::fromLocalFile(download->filePath()));
-    announcePlaying(song);
+    auto *download = new AudioCacheDownload(audioCachePath(song), QUrl(song.url), this);
+    if (!download->start()) {
+        delete download;
+        return false;
+    }
+    m_playerDownload = download;
+    connect(download, &AudioCacheDownload::progressed, this, [this, download, song, start] {
+        if (download == m_playerDownload && !m_engine->hasSource() && isPlayable(download))
+            startFromStream(download, song, start);
+    });
+    connect(download, &AudioCacheDownload::finished, this,
+        [this, download, song, start](
+            AudioCacheDownload::Result result) { onDownloadFinished(download, song, start, result); });
+    return true;
+}
+
+void PlaylistManager::startFromStream(AudioCacheDownload *download, const SongInfo &song, StreamStart start)
+{
+    const bool play = start == StreamStart::Play;
+    const bool playing = m_engine->playStream(download->stream(), QUrl(song.url), play);
+    if (start == StreamStart::Restore) {
+        const float fraction = m_restoreFraction;
+        if (fraction > 0 && fraction < 1)
+            m_engine->seekFraction(double(fraction));
+        return;
+    }
+    if (!play)
+        return;
+    if (m_streamStartPosition >= 0)
+        m_engine->seek(std::exchange(m_streamStartPosition, -1));
+    announcePlaying(song, playing);
     qCDebug(lcPlayback) << "开始播放边下边播:" << download->filePath();
 }
 
-void PlaylistManager::onDownloadProgress(AudioCacheDownload *download)
+void PlaylistManager::onDownloadFinished(
+    AudioCacheDownload *download, const SongInfo &song, StreamStart start, AudioCacheDownload::Result result)
 {
-    if (download == m_playerDownload && m_underrun.active && m_underrun.resumeWhenReady
-        && download->bytesWritten() - m_underrun.bytesAtStop >= playableBytes) {
-        resumeAfterUnderrun();
+    const bool ours = download == m_playerDownload;
+    if (result == AudioCacheDownload::Result::Unconfirmed && ours) {
+        m_unconfirmedDownload = download; // decided when the song has been heard
+    } else {
+        download->discardUnconfirmed();
+        download->deleteLater();
     }
-}
-
-void PlaylistManager::onDownloadFinished(AudioCacheDownload *download, bool complete)
-{
-    download->deleteLater();
-    if (download != m_playerDownload)
+    if (!ours || m_engine->hasSource())
         return;
-    // Once the download has ended the file cannot grow any more: a later end of media is the real end.
-    const Underrun underrun = m_underrun;
-    if (underrun.active && !complete)
-        m_underrun = Underrun();
-    if (underrun.active && complete) {
-        m_underrun.file = download->filePath();
-        if (underrun.resumeWhenReady)
-            resumeAfterUnderrun();
-    }
-    m_playerDownload.clear();
-    if (underrun.active && !complete)
-        handleEndOfMedia(); // what arrived has been heard; the rest will not come
+    if (isPlayable(download))
+        startFromStream(download, song, start); // the whole song was smaller than the start threshold
+    else if (start == StreamStart::Play)
+        failStartedSong(song, download->failure());
 }
 
-bool PlaylistManager::isUnderrun() const
+// The song the user started cannot play: it shows as the current song, paused, with the reason, and the next song
+// starts as after a player error.
+void PlaylistManager::failStartedSong(const SongInfo &song, const QString &reason)
 {
-    return m_playerDownload && m_playerDownload->isRunning()
-        && m_player->source() == QUrl::fromLocalFile(m_playerDownload->filePath());
+    extractDominantColor(song.union_cover);
+    Q_EMIT currentSongChanged();
+    setPausedState(true);
+    Q_EMIT playbackNotice(QStringLiteral("《%1》无法播放：音频下载失败（%2）").arg(song.title, reason));
+    qCWarning(lcPlayback) << "修复失败，跳过当前歌曲";
+    skipFailedSong();
 }
 
-// The backend opened the file with the size it had then; reopening it makes the newly arrived part reachable
-// (a seek within the old source is clamped to the old, shorter duration).
-void PlaylistManager::resumeAfterUnderrun()
+void PlaylistManager::skipFailedSong()
 {
-    resumeAfterUnderrunAt(qMax(m_underrun.position, m_lastPosition));
-}
-
-void PlaylistManager::resumeAfterUnderrunAt(qint64 position)
-{
-    const QUrl file = QUrl::fromLocalFile(m_underrun.file);
-    m_underrun = Underrun();
-    setPlayerSource(QUrl());
-    setPlayerSource(file);
-    seekWhenLoaded(position);
-    m_lastPosition = position;
-    setPausedState(!startOutput());
-}
-
-// The backend may load a source before setSource returns or later; the seek waits for the load either way and
-// is dropped when loading ends in anything else.
-void PlaylistManager::seekWhenLoaded(qint64 position)
-{
-    const QMediaPlayer::MediaStatus status = m_player->mediaStatus();
-    if (status == QMediaPlayer::LoadedMedia || status == QMediaPlayer::BufferedMedia) {
-        m_player->setPosition(position);
+    ++m_failedInARow;
+    if (m_failedInARow >= m_activePlaylist->size()) {
+        m_failedInARow = 0;
+        m_engine->clear();
+        setPausedState(true);
+        qCWarning(lcPlayback) << "播放队列中的歌曲都无法播放，已停止";
+        Q_EMIT playbackNotice(QStringLiteral("播放队列中的歌曲都无法播放，已停止播放"));
         return;
     }
-    auto connection = std::make_shared<QMetaObject::Connection>();
-    *connection = connect(m_player, &QMediaPlayer::mediaStatusChanged, this,
-        [this, position, connection](QMediaPlayer::MediaStatus next) {
-            if (next == QMediaPlayer::LoadingMedia)
-                return;
-            disconnect(*connection);
-            if (next == QMediaPlayer::LoadedMedia || next == QMediaPlayer::BufferedMedia)
-                m_player->setPosition(position);
-        });
+    playNext();
 }
 
-void PlaylistManager::rememberPosition(qint64 position)
+void PlaylistManager::keepOrDropUnconfirmedCopy()
 {
-    // At the end of the data the backend reports its (estimated) duration once, below where it really was.
-    if (position == m_player->duration() && position < m_lastPosition)
+    if (!m_unconfirmedDownload)
         return;
-    m_lastPosition = position;
+    const SongInfo *song = currentSong();
+    const qint64 known = song ? durationTextMs(song->duration) : 0;
+    const bool clearlyShorter = known > 0 && double(m_lastPosition) < double(known) * unconfirmedKeepRatio;
+    if (clearlyShorter) {
+        qCWarning(lcPlayback) << "下载不完整，不保留缓存:" << m_lastPosition << "/" << known;
+        m_unconfirmedDownload->discardUnconfirmed();
+    } else {
+        m_unconfirmedDownload->keepUnconfirmed();
+    }
+    m_unconfirmedDownload->deleteLater();
 }
 
-void PlaylistManager::handleMediaStatus(QMediaPlayer::MediaStatus status)
+void PlaylistManager::showDuration(qint64 duration)
 {
-    if (status == QMediaPlayer::EndOfMedia) {
-        handleEndOfMedia();
-    } else if (status == QMediaPlayer::LoadedMedia) {
-        m_durationStr = formatTime(m_player->duration());
-        Q_EMIT durationChanged();
-        if (m_type == TOGETHER && m_togetherSeekPercent > 0) {
-            m_player->setPosition(qint64(double(m_player->duration()) * m_togetherSeekPercent));
-            m_togetherSeekPercent = 0;
-        }
+    m_durationStr = formatTime(duration);
+    Q_EMIT durationChanged();
+}
+
+void PlaylistManager::handleLoaded()
+{
+    showDuration(m_engine->duration());
+    if (m_type == TOGETHER && m_togetherSeekPercent > 0) {
+        m_engine->seek(qint64(double(m_engine->duration()) * m_togetherSeekPercent));
+        m_togetherSeekPercent = 0;
     }
 }
 
 void PlaylistManager::handleEndOfMedia()
 {
-    if (isUnderrun()) {
-        // The download is slower than the song: this is where the data ends for now, not the end of the song.
-        qCDebug(lcPlayback) << "缓冲中，等待更多数据:" << m_playerDownload->filePath();
-        m_underrun = { true, m_lastPosition, m_playerDownload->bytesWritten(), true, m_playerDownload->filePath() };
-        setPausedState(true);
-        return;
-    }
+    keepOrDropUnconfirmedCopy();
     setPausedState(true);
     if (m_type == NORMAL)
         scheduleNextSong();
@@ -339,11 +308,14 @@ void PlaylistManager::scheduleNextSong()
 
 void PlaylistManager::updatePlaybackProgress(qint64 position)
 {
-    rememberPosition(position);
-    const qint64 duration = m_player->duration();
+    const qint64 duration = m_engine->duration();
     if (duration <= 0)
         return;
-    m_percent = float(position) / float(duration);
+    if (position > 0)
+        m_failedInARow = 0; // this song plays
+    m_lastPosition = position;
+    // The backend may report a position a little past its length at the end; a fraction above 1 would be saved.
+    m_percent = qBound(0.0f, float(position) / float(duration), 1.0f);
     m_percentStr = formatTime(position);
     Q_EMIT percentChanged();
     m_lyricTracker.updatePosition(position);
@@ -351,16 +323,11 @@ void PlaylistManager::updatePlaybackProgress(qint64 position)
 
 void PlaylistManager::playstop()
 {
-    if (m_underrun.active) {
-        // The listener does not want to wait for more data: go on with what has arrived.
-        resumeAfterUnderrun();
-        return;
-    }
-    if (m_player->playbackState() == QMediaPlayer::PlayingState) {
-        m_player->pause();
+    if (m_engine->wantsToPlay() && m_engine->hasSource()) {
+        m_engine->pause();
         m_isPaused = true;
-    } else if (m_player->source().isValid()) {
-        m_isPaused = !startOutput();
+    } else if (m_engine->hasSource()) {
+        m_isPaused = !m_engine->play();
     } else {
         qCDebug(lcPlayback) << "没设置URL，无法播放!";
         return;
@@ -370,33 +337,23 @@ void PlaylistManager::playstop()
 
 void PlaylistManager::setPaused(bool paused)
 {
-    if (m_underrun.active) {
-        m_underrun.resumeWhenReady = !paused;
-        if (!paused)
-            resumeAfterUnderrun();
-        return;
-    }
-    const bool playing = m_player->playbackState() == QMediaPlayer::PlayingState;
+    const bool playing = m_engine->wantsToPlay() && m_engine->hasSource();
     if (paused && playing) {
-        m_player->pause();
+        m_engine->pause();
         setPausedState(true);
-    } else if (!paused && !playing) {
-        setPausedState(!startOutput());
+    } else if (!paused && !playing && m_engine->hasSource()) {
+        setPausedState(!m_engine->play());
     }
 }
 
 void PlaylistManager::setposistion(float positionvalue)
 {
-    const qint64 target = qint64(float(m_player->duration()) * positionvalue);
-    if (m_underrun.active) {
-        resumeAfterUnderrunAt(target);
-        return;
-    }
-    if (m_player->playbackState() == QMediaPlayer::PlayingState) {
-        m_player->setPosition(target);
-    } else if (m_player->source().isValid()) {
-        m_player->setPosition(target);
-        setPausedState(!startOutput());
+    const qint64 target = qint64(float(m_engine->duration()) * positionvalue);
+    if (m_engine->wantsToPlay() && m_engine->hasSource()) {
+        m_engine->seek(target);
+    } else if (m_engine->hasSource()) {
+        m_engine->seek(target);
+        setPausedState(!m_engine->play());
     } else {
         qCDebug(lcPlayback) << "未在播放状态且无有效源";
     }
@@ -404,8 +361,8 @@ void PlaylistManager::setposistion(float positionvalue)
 
 void PlaylistManager::seekToPercent(double percent)
 {
-    if (m_player->duration() > 0)
-        m_player->setPosition(qint64(double(m_player->duration()) * percent));
+    if (m_engine->duration() > 0)
+        m_engine->seek(qint64(double(m_engine->duration()) * percent));
 }
 
 void PlaylistManager::loadSongPaused(int index)
@@ -418,21 +375,22 @@ void PlaylistManager::loadSongPaused(int index)
     m_fetcher.lookUpLyric(m_activePlaylist, index, SongFetcher::Requester::LoadPaused, ticket);
 
     leaveCurrentPlayback();
-    m_player->stop();
-    setPlayerSource(QUrl());
+    m_engine->clear();
     ensureCacheDir();
     const SongInfo song = m_activePlaylist->at(index);
     const QString path = audioCachePath(song);
     if (QFile::exists(path)) {
-        setPlayerSource(QUrl::fromLocalFile(path));
+        m_engine->playFile(path, false);
     } else if (!song.url.isEmpty()) {
-        setPlayerSource(QUrl(song.url));
+        streamSong(song, StreamStart::Paused);
     } else {
         QList<SongInfo> *queue = m_activePlaylist;
-        m_fetcher.lookUpSongUrl(
-            queue, song.songhash, SongFetcher::Requester::LoadPaused, ticket, [this, queue](int, const QString &url) {
+        m_fetcher.lookUpSongUrl(queue, song.songhash, SongFetcher::Requester::LoadPaused, ticket,
+            [this, queue, song](int, const QString &url) {
+                SongInfo withUrl = song;
+                withUrl.url = url;
                 if (queue == m_activePlaylist)
-                    setPlayerSource(QUrl(url));
+                    streamSong(withUrl, StreamStart::Paused);
             });
     }
     extractDominantColor(song.union_cover);
@@ -447,12 +405,14 @@ void PlaylistManager::handlePlayerError(QMediaPlayer::Error error, const QString
         return;
     }
     qCWarning(lcPlayback) << "播放出错:" << errorString
-               << "错误代码:" << QMetaEnum::fromType<QMediaPlayer::Error>().valueToKey(error);
+                          << "错误代码:" << QMetaEnum::fromType<QMediaPlayer::Error>().valueToKey(error);
     const SongInfo *song = currentSong();
+    if (song && !isRecoverableError(errorString) && m_lastPosition == 0 && downloadCachedCopyAgain(*song))
+        return;
     if (!isRecoverableError(errorString) || m_retryCount >= m_maxRetries || !song) {
         qCWarning(lcPlayback) << "修复失败，跳过当前歌曲";
         setPausedState(true);
-        playNext();
+        skipFailedSong();
         return;
     }
     m_isRecovering = true;
@@ -461,19 +421,38 @@ void PlaylistManager::handlePlayerError(QMediaPlayer::Error error, const QString
     retryCurrentSong();
 }
 
+// A cached copy the decoder rejects (an error page stored as the song, a damaged file) is not the song: it is
+// removed and the song downloaded once more, once per run.
+bool PlaylistManager::downloadCachedCopyAgain(const SongInfo &song)
+{
+    const QString path = audioCachePath(song);
+    if (m_engine->source() != QUrl::fromLocalFile(path) || m_cachedCopiesReplaced.contains(path))
+        return false;
+    m_cachedCopiesReplaced << path;
+    qCWarning(lcPlayback) << "缓存文件无法播放，重新下载:" << path;
+    m_engine->clear();
+    QFile::remove(path);
+    playSongbyindex(m_currentIndex);
+    return true;
+}
+
 void PlaylistManager::retryCurrentSong()
 {
-    const qint64 position = m_player->position();
-    // A song played from its cached copy may never have asked for its URL; it is retried from that copy.
-    const QUrl url = currentSong()->url.isEmpty() ? m_player->source() : QUrl(currentSong()->url);
+    const qint64 position = m_engine->position();
+    const SongInfo song = *currentSong();
+    const QString path = audioCachePath(song);
     leaveCurrentPlayback();
-    m_player->stop();
-    setPlayerSource(QUrl());
+    m_engine->clear();
     setPausedState(true);
-    QTimer::singleShot(retryDelayMs, this, [this, position, url] {
-        setPlayerSource(url);
-        seekWhenLoaded(position);
-        setPausedState(!startOutput());
+    QTimer::singleShot(retryDelayMs, this, [this, position, song, path] {
         m_isRecovering = false;
+        // A song played from its cached copy may never have asked for its URL; it is retried from that copy.
+        if (QFile::exists(path)) {
+            setPausedState(!m_engine->playFile(path, true));
+            m_engine->seek(position);
+        } else if (!song.url.isEmpty() && streamSong(song, StreamStart::Play)) {
+            m_streamStartPosition = position;
+            setPausedState(false);
+        }
     });
 }

@@ -2,6 +2,7 @@
 #include "playlistmanager.h"
 #include "playbacklog.h"
 
+#include "playbackengine.h"
 #include "platform/cachedirectory.h"
 #include "platform/cachefilenames.h"
 #include "wholefilewrite.h"
@@ -122,23 +123,29 @@ void PlaylistManager::restoreLastPlayback()
     Q_EMIT currentSongChanged();
 
     leaveCurrentPlayback();
-    m_player->stop();
-    setPlayerSource(QUrl());
-    m_restoreConnection = connect(
-        m_player, &QMediaPlayer::mediaStatusChanged, this, [this, fraction](QMediaPlayer::MediaStatus status) {
-            if (status != QMediaPlayer::LoadedMedia)
-                return;
-            const qint64 duration = m_player->duration();
-            if (fraction > 0 && fraction < 1 && duration > 0)
-                m_player->setPosition(qint64(double(duration) * double(fraction)));
-            m_player->pause();
-            setPausedState(true);
-            disconnect(m_restoreConnection);
-        });
+    m_engine->clear();
+    // Paused where it was, once the stream has loaded.
+    m_restoreConnection = connect(m_engine, &PlaybackEngine::loaded, this, [this] {
+        m_engine->pause();
+        setPausedState(true);
+        disconnect(m_restoreConnection);
+    });
+    m_restoreFraction = fraction;
+    const QString path = audioCachePath(song);
+    if (QFile::exists(path)) {
+        m_engine->playFile(path, false);
+        if (fraction > 0 && fraction < 1)
+            m_engine->seekFraction(double(fraction));
+        return;
+    }
     if (!song.url.isEmpty()) {
-        setPlayerSource(QUrl(song.url));
+        streamSong(song, StreamStart::Restore);
         return;
     }
     m_fetcher.lookUpSongUrl(&m_playlist, song.songhash, SongFetcher::Requester::Restore, ticket,
-        [this](int, const QString &url) { setPlayerSource(QUrl(url)); });
+        [this, song](int, const QString &url) {
+            SongInfo withUrl = song; // the URL is not stored in the queue
+            withUrl.url = url;
+            streamSong(withUrl, StreamStart::Restore);
+        });
 }

@@ -93,6 +93,19 @@ QByteArray songsPage(int songs, int page)
 
 Q_DECLARE_METATYPE(Kind)
 
+namespace {
+
+// One row per kind of answer.
+void addEveryKind()
+{
+    QTest::addColumn<Kind>("kind");
+    QTest::newRow("profile") << userDetail();
+    QTest::newRow("playlists") << userPlaylists();
+    QTest::newRow("playlist songs") << playlistSongs();
+}
+
+} // namespace
+
 class TestUserProfile : public QObject
 {
     Q_OBJECT
@@ -200,13 +213,7 @@ private Q_SLOTS:
         QCOMPARE(pages.at(1).at(1).toInt(), 1);
     }
 
-    void cachesOfAnEndedSessionAreNotTheNextUsers_data()
-    {
-        QTest::addColumn<Kind>("kind");
-        QTest::newRow("profile") << userDetail();
-        QTest::newRow("playlists") << userPlaylists();
-        QTest::newRow("playlist songs") << playlistSongs();
-    }
+    void cachesOfAnEndedSessionAreNotTheNextUsers_data() { addEveryKind(); }
 
     // The files stay on disk, but what they hold belongs to the user who logged out: the next user gets nothing from
     // them until a fresh answer has replaced them. A session restored at start still reads them.
@@ -233,13 +240,7 @@ private Q_SLOTS:
         QCOMPARE(kind.loadCached(manager), mapOf(secondUsers));
     }
 
-    void cacheHoldsTheLastAnswer_data()
-    {
-        QTest::addColumn<Kind>("kind");
-        QTest::newRow("profile") << userDetail();
-        QTest::newRow("playlists") << userPlaylists();
-        QTest::newRow("playlist songs") << playlistSongs();
-    }
+    void cacheHoldsTheLastAnswer_data() { addEveryKind(); }
 
     // The second answer is an error answer of the service: it still replaces the cache and is emitted.
     void cacheHoldsTheLastAnswer()
@@ -337,7 +338,7 @@ private Q_SLOTS:
     void largePageWithinTheLimitIsKept()
     {
         storePlainSession(sessionToken, QStringLiteral("812"), QStringLiteral("小明"));
-        const QByteArray page = songsPage(20000, 1);
+        const QByteArray page = songsPage(15000, 1);
         QVERIFY(page.size() > 2 * 1024 * 1024);
         m_server.setResponse(playlistSongs().route, TestHttpResponse::json(page));
         UserManager manager;

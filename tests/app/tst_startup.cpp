@@ -1,8 +1,14 @@
 // The start-up as a user meets it: the real player starts and keeps running; a main document that cannot be
-// created ends the program with -1.
+// created ends the program with -1; closing the main window where there is no tray (as here) saves the queue and the
+// desktop lyrics settings and ends with 0, destroying the documents before the objects they use and printing no
+// warning on the way out.
+#include "playerprocess.h"
 #include "testenvironment.h"
 
 #include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QProcess>
 #include <QTest>
 
@@ -21,7 +27,7 @@ private Q_SLOTS:
 
         QProcess probe;
         probe.setProcessChannelMode(QProcess::MergedChannels);
-        probe.start(QStringLiteral(KORVEL_STARTUP_PROBE), {document});
+        probe.start(QStringLiteral(KORVEL_STARTUP_PROBE), { document });
         QVERIFY(probe.waitForFinished(30000));
         QCOMPARE(probe.exitStatus(), QProcess::NormalExit);
         QCOMPARE(qint8(probe.exitCode()), qint8(-1));
@@ -37,6 +43,50 @@ private Q_SLOTS:
         QVERIFY2(!player.waitForFinished(3000), player.readAll().constData());
         player.kill();
         player.waitForFinished(5000);
+    }
+
+    void closeWithoutATrayQuitsCleanly()
+    {
+        m_environment.clearCache();
+        // Written by hand (indented), so that the player's own save (compact) can be told from it.
+        const QString queuePath = m_environment.cacheDir() + QStringLiteral("/playlist_cache.json");
+        const QJsonObject queue { { QStringLiteral("currentIndex"), -1 },
+            { QStringLiteral("playlist"),
+                QJsonArray { QJsonObject { { QStringLiteral("songhash"), QStringLiteral("s0") },
+                                 { QStringLiteral("title"), QStringLiteral("晴天") } },
+                    QJsonObject { { QStringLiteral("songhash"), QStringLiteral("s1") },
+                        { QStringLiteral("title"), QStringLiteral("七里香") } } } } };
+        QFile queueFile(queuePath);
+        QVERIFY(queueFile.open(QIODevice::WriteOnly));
+        queueFile.write(QJsonDocument(queue).toJson(QJsonDocument::Indented));
+        queueFile.close();
+
+        PlayerProcess player(QStringLiteral(KORVEL_STARTUP_PROBE));
+        player.setEnvironmentValue(QStringLiteral("KORVEL_PROBE_CLOSE_AFTER_MS"), QStringLiteral("2500"));
+        QVERIFY(player.start());
+        QVERIFY2(player.waitForExit(30000), player.output().constData());
+        QCOMPARE(player.process().exitStatus(), QProcess::NormalExit);
+        QCOMPARE(player.process().exitCode(), 0);
+        QVERIFY(player.output().contains("probe: closing the main window"));
+        QCOMPARE(player.warningsAfter("probe: closing the main window"), QStringList());
+
+        QVERIFY(queueFile.open(QIODevice::ReadOnly));
+        const QByteArray saved = queueFile.readAll();
+        QVERIFY2(!saved.contains('\n'), "the queue was saved on the way out");
+        const QJsonArray songs = QJsonDocument::fromJson(saved).object().value(QStringLiteral("playlist")).toArray();
+        QCOMPARE(songs.size(), 2);
+        QCOMPARE(songs.at(1).toObject().value(QStringLiteral("songhash")).toString(), QStringLiteral("s1"));
+        QVERIFY(QFile::exists(m_environment.cacheDir() + QStringLiteral("/lyrics_config.json")));
+
+        // The documents go before the objects they bind to: the desktop lyrics settings save as they are destroyed.
+        const QByteArray output = player.output();
+        const qsizetype settingsSaved = output.indexOf("歌词配置已保存到:");
+        QVERIFY(settingsSaved > 0);
+        for (const QByteArray &document :
+            { QByteArray("probe: main window destroyed"), QByteArray("probe: desktop lyrics window destroyed") }) {
+            const qsizetype destroyed = output.indexOf(document);
+            QVERIFY2(destroyed > 0 && destroyed < settingsSaved, document.constData());
+        }
     }
 
 private:

@@ -25,8 +25,12 @@ QByteArray reasonPhrase(int status)
         return "Unauthorized";
     case 403:
         return "Forbidden";
+    case 206:
+        return "Partial Content";
     case 404:
         return "Not Found";
+    case 416:
+        return "Range Not Satisfiable";
     case 500:
         return "Internal Server Error";
     case 503:
@@ -62,6 +66,29 @@ TestHttpResponse TestHttpResponse::json(const QByteArray &body, int status)
     response.status = status;
     response.body = body;
     return response;
+}
+
+TestHttpResponse TestHttpResponse::forRange(const QByteArray &rangeHeader) const
+{
+    TestHttpResponse part = *this;
+    part.headers.append(qMakePair(QByteArray("Accept-Ranges"), QByteArray("bytes")));
+    const QByteArray spec = rangeHeader.trimmed();
+    if (!spec.startsWith("bytes=") || status != 200)
+        return part;
+    const QList<QByteArray> bounds = spec.mid(6).split('-');
+    const qint64 size = body.size();
+    const qint64 first = bounds.value(0).toLongLong();
+    const qint64 last = bounds.value(1).isEmpty() ? size - 1 : qMin(bounds.value(1).toLongLong(), size - 1);
+    if (first >= size || last < first) {
+        part.status = 416;
+        part.body.clear();
+        return part;
+    }
+    part.status = 206;
+    part.body = body.mid(first, last - first + 1);
+    part.headers.append(qMakePair(QByteArray("Content-Range"),
+        "bytes " + QByteArray::number(first) + '-' + QByteArray::number(last) + '/' + QByteArray::number(size)));
+    return part;
 }
 
 TestHttpServer::TestHttpServer(QObject *parent)
@@ -118,9 +145,12 @@ void TestHttpServer::acceptConnections()
         connect(socket, &QTcpSocket::readyRead, this, [this, socket] { readFrom(socket); });
         connect(socket, &QTcpSocket::disconnected, this, [this, socket] {
             m_buffers.remove(socket);
-            const Connection connection = m_connections.take(socket);
-            m_closed.append({ connection.method, connection.path,
-                connection.sinceRequest.isValid() ? connection.sinceRequest.elapsed() : 0, connection.bodyBytesSent });
+            // Only connections that carried a request count; an idle one the client opened says nothing.
+            if (m_connections.contains(socket)) {
+                const Connection connection = m_connections.take(socket);
+                m_closed.append({ connection.method, connection.path, connection.sinceRequest.elapsed(),
+                    connection.bodyBytesSent });
+            }
             socket->deleteLater();
         });
     }
@@ -177,6 +207,8 @@ void TestHttpServer::answer(QTcpSocket *socket, const TestHttpRequest &request)
     } else {
         response = (*route)(request);
     }
+    if (response.acceptRanges)
+        response = response.forRange(request.header("Range"));
     if (response.neverAnswer)
         return;
     const QPointer<QTcpSocket> guarded(socket);

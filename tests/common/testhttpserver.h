@@ -30,7 +30,8 @@ struct TestHttpRequest
     QString queryValue(const QString &key) const; // fully decoded
 };
 
-// A connection the client closed or the server finished, with how long it stayed open after its request arrived.
+// A connection that carried a request and that the client closed or the server finished, with how long it stayed
+// open after its request arrived.
 struct TestHttpClosedConnection
 {
     QByteArray method;
@@ -55,6 +56,10 @@ struct TestHttpResponse
     bool endless = false;
     int trickleIntervalMs = 0;
     qint64 declaredLength = -1; // a Content-Length to announce instead of the body's own
+    bool acceptRanges = false; // announce "Accept-Ranges: bytes" and answer a Range request with 206 and its part
+
+    // The part of this answer that a "Range: bytes=first-[last]" request gets.
+    TestHttpResponse forRange(const QByteArray &rangeHeader) const;
 
     static TestHttpResponse json(const QByteArray &body, int status = 200);
 };
@@ -76,14 +81,15 @@ public:
 
     void setResponse(const QString &path, const TestHttpResponse &response);
     void setHandler(const QString &path, Handler handler);
-    Handler handler(const QString &path) const { return m_routes.value(path); }
     void clearRoutes();
 
     QList<TestHttpRequest> requests() const { return m_requests; }
     int requestCount(const QString &path) const;
     void clearRequests() { m_requests.clear(); }
 
-    int openConnections() const { return int(m_buffers.size()); }
+    // Connections whose request has arrived and that neither side has closed yet; a client may also hold idle
+    // connections that carry no request.
+    int openConnections() const { return int(m_connections.size()); }
     QList<TestHttpClosedConnection> closedConnections() const { return m_closed; }
     void clearClosedConnections() { m_closed.clear(); }
 

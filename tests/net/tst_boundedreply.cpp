@@ -95,9 +95,10 @@ private Q_SLOTS:
         QTest::addColumn<qint64>("withinMs");
 
         QTest::newRow("endless") << endless() << Failure::TooLarge << qint64(3000);
-        TestHttpResponse declared = TestHttpResponse::json("{}");
+        // The rest would come slowly: only the client giving up ends the connection.
+        TestHttpResponse declared = endless();
         declared.declaredLength = cap + 1;
-        declared.neverAnswer = false;
+        declared.trickleIntervalMs = 1000;
         QTest::newRow("announces too much") << declared << Failure::TooLarge << qint64(1000);
         QTest::newRow("one byte past the cap")
             << TestHttpResponse::json(patterned(cap + 1)) << Failure::TooLarge << qint64(3000);
@@ -127,8 +128,8 @@ private Q_SLOTS:
         QVERIFY(!run.reply->errorText().isEmpty());
         QVERIFY2(run.elapsedMs <= withinMs, qPrintable(QString::number(run.elapsedMs)));
         QVERIFY(run.reply->bytesReceived() <= cap + 64 * 1024);
-        // The connection is given up at once, so the server stops sending.
-        QTRY_COMPARE(openConnections(), 0);
+        // The connection is given up, so the server stops sending.
+        QTRY_COMPARE_WITH_TIMEOUT(openConnections(), 0, 10000);
     }
 
     void streamsAPiecePerTurnAndKeepsTheLoopTurning()

@@ -1,6 +1,6 @@
-// Every service request of the catalogue, the account, the updater and the QML requester at once against a hostile
-// loopback service: endless answers leave the process's memory bounded, trickling answers end at their deadline,
-// and a token refresh still gets through.
+// Every service request of the catalogue, the account, the updater, the song fetcher and the QML requester at once
+// against a hostile loopback service: endless answers leave the process's memory bounded, trickling answers end at
+// their deadline, and a token refresh still gets through.
 #include "account/usermanager.h"
 #include "catalogue/gethostsearch.h"
 #include "catalogue/recommendation.h"
@@ -8,6 +8,7 @@
 #include "net/httpgetrequester.h"
 #include "net/requestlimits.h"
 #include "net/serviceendpoints.h"
+#include "playback/songfetcher.h"
 #include "update/appupdater.h"
 #include "backgroundhttpserver.h"
 #include "jsonliteral.h"
@@ -62,6 +63,9 @@ const QList<Route> routes = {
     { QStringLiteral("/api/user/detail"), Net::serviceAnswerLimits.deadlineMs, "POST" },
     { QStringLiteral("/api/user/playlist"), Net::serviceAnswerLimits.deadlineMs, "POST" },
     { QStringLiteral("/api/app/checkupdate"), Net::serviceAnswerLimits.deadlineMs },
+    { QStringLiteral("/api/song/url"), Net::serviceAnswerLimits.deadlineMs },
+    { QStringLiteral("/api/search/lyric"), Net::serviceAnswerLimits.deadlineMs },
+    { QStringLiteral("/api/lyric"), Net::serviceAnswerLimits.deadlineMs },
 };
 
 // The objects the start-up creates, each with its own network access manager, and one QML requester.
@@ -92,9 +96,11 @@ struct Subsystems
         userManager->fetchUserPlaylist();
         userManager->fetchPlaylistDetail(QStringLiteral("collection_2"));
         updater.checkForUpdate();
+        const SongFetcher::Completion completed = [this](const QString &) { ++songAnswers; };
+        songs.fetchSongUrl(QStringLiteral("h1"), completed);
+        songs.fetchLyricData(QStringLiteral("h1"), completed);
+        songs.fetchLyricContent(QStringLiteral("1"), QStringLiteral("k"), completed);
     }
-
-    static int requestCount() { return int(routes.size()); }
 
     Recommendation recommendation;
     HttpGetRequesterHelper suggestions;
@@ -102,13 +108,16 @@ struct Subsystems
     GetHostSearch hotSearch;
     std::unique_ptr<UserManager> userManager;
     AppUpdater updater;
+    SongFetcher songs;
+    int songAnswers = 0;
 };
 
 // The failure signals of the objects that have them.
 struct Failures
 {
     explicit Failures(Subsystems &subsystems)
-        : suggestion(&subsystems.suggestions, &HttpGetRequester::requestFailed)
+        : subsystems(subsystems)
+        , suggestion(&subsystems.suggestions, &HttpGetRequester::requestFailed)
         , searchFinished(&subsystems.search, &SearchComplex::loadFinished)
         , login(subsystems.userManager.get(), &UserManager::loginFailed)
         , captcha(subsystems.userManager.get(), &UserManager::captchaSent)
@@ -117,8 +126,9 @@ struct Failures
     bool allReported() const
     {
         return suggestion.count() == 1 && searchFinished.count() == 1 && login.count() == 1 && captcha.count() == 1
-            && check.count() == 1;
+            && check.count() == 1 && subsystems.songAnswers == 3;
     }
+    const Subsystems &subsystems;
     QSignalSpy suggestion;
     QSignalSpy searchFinished;
     QSignalSpy login;
@@ -174,6 +184,7 @@ private Q_SLOTS:
         Subsystems subsystems;
         warmUp(subsystems);
         answerEverythingWith(answer);
+        subsystems.songAnswers = 0;
         Failures failures(subsystems);
 
         const qint64 before = residentBytes();
@@ -183,8 +194,8 @@ private Q_SLOTS:
         sampler.start(20);
         subsystems.askForEverything();
 
-        QTRY_VERIFY_WITH_TIMEOUT(closedCount() == Subsystems::requestCount() && openConnections() == 0,
-            Net::serviceAnswerLimits.deadlineMs + 5000);
+        QTRY_VERIFY2_WITH_TIMEOUT(
+            everyRequestEnded(), qPrintable(connectionReport()), Net::serviceAnswerLimits.deadlineMs + 5000);
         QTRY_VERIFY(failures.allReported());
         sampler.stop();
         QVERIFY2(peak - before < 100 * 1024 * 1024,
@@ -235,7 +246,7 @@ private:
     {
         answerEverythingWith(TestHttpResponse::json("{}"));
         subsystems.askForEverything();
-        QTRY_VERIFY(closedCount() == Subsystems::requestCount() && openConnections() == 0);
+        QTRY_VERIFY2_WITH_TIMEOUT(everyRequestEnded(), qPrintable(connectionReport()), 10000);
         QTest::qWait(100);
         m_server.withServer([](TestHttpServer &server) {
             server.clearRequests();
@@ -265,7 +276,15 @@ private:
         return closed;
     }
 
-    int closedCount() { return int(closedConnections().size()); }
+    bool everyRequestEnded() { return closedConnections().size() >= routes.size() && openConnections() == 0; }
+
+    QString connectionReport()
+    {
+        QStringList closed;
+        for (const TestHttpClosedConnection &connection : closedConnections())
+            closed << QString::fromLatin1(connection.method) + QLatin1Char(' ') + connection.path;
+        return QStringLiteral("%1 open; closed: %2").arg(openConnections()).arg(closed.join(QStringLiteral(", ")));
+    }
 
     int openConnections()
     {

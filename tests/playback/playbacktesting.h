@@ -1,6 +1,8 @@
 // Small helpers the playback tests share: the manager's player, queue entries and their cached audio.
 #pragma once
 
+#include "playback/playbackengine.h"
+#include "playback/playbackengine.h"
 #include "playback/playlistmanager.h"
 #include "testaudio.h"
 
@@ -11,14 +13,25 @@
 
 namespace PlaybackTesting {
 
-inline QMediaPlayer *playerOf(PlaylistManager &manager)
+inline PlaybackEngine *playerOf(PlaylistManager &manager)
 {
-    return manager.findChild<QMediaPlayer *>();
+    return manager.engine();
 }
 
 inline bool isPlaying(PlaylistManager &manager)
 {
-    return playerOf(manager)->playbackState() == QMediaPlayer::PlayingState;
+    return playerOf(manager)->isPlaying();
+}
+
+inline bool isLoadedAndPaused(PlaybackEngine *engine)
+{
+    return !engine->isPlaying() && engine->duration() > 0;
+}
+
+// An error the backend reports about what it plays now.
+inline void raiseError(PlaybackEngine *engine, QMediaPlayer::Error error, const QString &text)
+{
+    engine->handlePlayerError(engine->sourceId(), error, text);
 }
 
 // Appends a song titled "歌曲<hash>" by "歌手".

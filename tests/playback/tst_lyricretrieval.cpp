@@ -237,7 +237,7 @@ private Q_SLOTS:
         QTRY_VERIFY_WITH_TIMEOUT(log.contains(QStringLiteral("获取播放 URL 失败")), 15000);
         QCOMPARE(manager.currentIndex(), -1);
         QCOMPARE(manager.playlist().at(0).url, QString());
-        QVERIFY(manager.findChild<QMediaPlayer *>()->source().isEmpty());
+        QVERIFY(manager.engine()->source().isEmpty());
     }
 
     void hostileAnswersEndAsFailures_data()
@@ -353,20 +353,21 @@ private Q_SLOTS:
         PlaylistManager manager;
         queueSong(manager, QStringLiteral("sung"));
         QVERIFY(writeCachedSong(manager, 0, 9000));
-        QMediaPlayer *player = playerOf(manager);
+        PlaybackEngine *player = playerOf(manager);
 
         manager.playSongbyindex(0);
         QTRY_VERIFY(manager.playerDuration() > 0);
         manager.playstop();
-        QTRY_COMPARE(player->playbackState(), QMediaPlayer::PausedState);
+        QTRY_VERIFY(isLoadedAndPaused(player));
         // No lyric yet: the first update shows the parser's text for an empty lyric.
         Q_EMIT player->positionChanged(100);
         QCOMPARE(manager.getcurrlyric(), QStringLiteral("暂无歌词"));
 
         manager.saveLyricToCache(QStringLiteral("sung"), krcLyric);
         manager.playSongbyindex(0);
+        QTRY_VERIFY(player->isPlaying());
         manager.playstop();
-        QTRY_COMPARE(player->playbackState(), QMediaPlayer::PausedState);
+        QTRY_VERIFY(isLoadedAndPaused(player));
         QSignalSpy changed(&manager, &PlaylistManager::currlyricChanged);
         Q_EMIT player->positionChanged(1500);
         QCOMPARE(changed.count(), 1);

@@ -39,11 +39,11 @@ private Q_SLOTS:
         PlaylistManager manager;
         queueSong(manager, QStringLiteral("h1"));
         LogCapture log;
-        QMediaPlayer *player = playerOf(manager);
+        PlaybackEngine *player = playerOf(manager);
         qint64 bytesWhenSourceSet = -1;
-        connect(player, &QMediaPlayer::sourceChanged, this, [&](const QUrl &source) {
-            if (!source.isEmpty() && bytesWhenSourceSet < 0)
-                bytesWhenSourceSet = QFileInfo(source.toLocalFile()).size();
+        connect(&manager, &PlaylistManager::isPausedChanged, this, [&] {
+            if (player->hasSource() && bytesWhenSourceSet < 0)
+                bytesWhenSourceSet = player->stream()->arrivedBytes();
         });
 
         manager.playSongbyindex(0);
@@ -55,6 +55,8 @@ private Q_SLOTS:
         QTRY_VERIFY_WITH_TIMEOUT(isPlaying(manager), playbackTimeoutMs);
         QVERIFY2(bytesWhenSourceSet >= 512000, QByteArray::number(bytesWhenSourceSet));
         QVERIFY(bytesWhenSourceSet < audio.size());
+        // The whole song's length from the first second, not a guess from the part that has arrived.
+        QTRY_COMPARE(manager.durationstr(), QStringLiteral("00:05"));
         QVERIFY(log.contains(QStringLiteral("开始播放边下边播:")));
         QCOMPARE(manager.isPaused(), false);
         QCOMPARE(manager.currentIndex(), 0);
@@ -72,20 +74,24 @@ private Q_SLOTS:
         QCOMPARE(m_service.songUrlRequests(), 1);
     }
 
-    void shortAnswerNeverStartsAndPlaysFromCacheNextTime()
+    // A whole song smaller than the start threshold (a short preview) plays once its download is complete.
+    void shortSongPlaysOnceItsDownloadIsComplete()
     {
-        m_service.addSong(QStringLiteral("short"), TestAudio::melodyWav(1500));
+        const QByteArray audio = TestAudio::melodyWav(1500);
+        QVERIFY(audio.size() < 512000);
+        m_service.addSong(QStringLiteral("short"), audio);
         PlaylistManager manager;
         queueSong(manager, QStringLiteral("short"));
         LogCapture log;
         manager.playSongbyindex(0);
         QTRY_VERIFY(log.contains(QStringLiteral("下载完成:")));
-        QVERIFY(playerOf(manager)->source().isEmpty());
-        QVERIFY(manager.isPaused());
+        QTRY_VERIFY(isPlaying(manager));
+        QVERIFY(!manager.isPaused());
+        QCOMPARE(manager.currentTitle(), QStringLiteral("歌曲short"));
 
         manager.playSongbyindex(0);
-        QTRY_VERIFY(isPlaying(manager));
         QCOMPARE(playerOf(manager)->source(), QUrl::fromLocalFile(cachePathAt(manager, 0)));
+        QTRY_VERIFY(isPlaying(manager));
         QCOMPARE(m_service.audioRequests(QStringLiteral("short")), 1);
     }
 
@@ -113,10 +119,7 @@ private Q_SLOTS:
         QVERIFY(writeCachedSong(manager, 0, 800));
         QVERIFY(writeCachedSong(manager, 1, 800));
         QList<int> indexAtEnd;
-        connect(playerOf(manager), &QMediaPlayer::mediaStatusChanged, this, [&](QMediaPlayer::MediaStatus status) {
-            if (status == QMediaPlayer::EndOfMedia)
-                indexAtEnd << manager.currentIndex();
-        });
+        connect(playerOf(manager), &PlaybackEngine::ended, this, [&] { indexAtEnd << manager.currentIndex(); });
 
         manager.playSongbyindex(0);
         QTRY_COMPARE_WITH_TIMEOUT(manager.currentIndex(), 1, playbackTimeoutMs);
@@ -143,7 +146,7 @@ private Q_SLOTS:
         QTRY_VERIFY(manager.playerDuration() > 0);
         manager.playstop();
         QCOMPARE(manager.isPaused(), true);
-        QTRY_COMPARE(playerOf(manager)->playbackState(), QMediaPlayer::PausedState);
+        QTRY_VERIFY(isLoadedAndPaused(playerOf(manager)));
 
         manager.setposistion(0.5f);
         QCOMPARE(manager.isPaused(), false);
@@ -205,19 +208,22 @@ private Q_SLOTS:
         PlaylistManager manager;
         queueSong(manager, QStringLiteral("a"));
         queueSong(manager, QStringLiteral("b"));
-        QMediaPlayer *player = playerOf(manager);
+        PlaybackEngine *player = playerOf(manager);
         manager.playSongbyindex(0);
         QTRY_VERIFY_WITH_TIMEOUT(isPlaying(manager), playbackTimeoutMs);
         QTRY_VERIFY(player->position() > 1000);
-        const QUrl songUrl(m_service.streamUrl(QStringLiteral("a")));
+        // The whole song has arrived by now: the retry plays its cached copy.
+        QTRY_VERIFY(QFile::exists(cachePathAt(manager, 0)));
+        const QUrl songUrl = QUrl::fromLocalFile(cachePathAt(manager, 0));
 
         LogCapture log;
         const qint64 position = player->position();
-        Q_EMIT player->errorOccurred(QMediaPlayer::ResourceError, errorText);
-        Q_EMIT player->errorOccurred(QMediaPlayer::ResourceError, errorText);
-        QTRY_VERIFY(player->source().isEmpty());
+        // Two reports of the same broken source: the second finds that source replaced and changes nothing.
+        const quint64 brokenSource = player->sourceId();
+        player->handlePlayerError(brokenSource, QMediaPlayer::ResourceError, errorText);
+        player->handlePlayerError(brokenSource, QMediaPlayer::ResourceError, errorText);
+        QVERIFY(player->source().isEmpty());
         QVERIFY(manager.isPaused());
-        QTRY_COMPARE(log.count(QStringLiteral("正在修复中，忽略重复错误")), 1);
 
         QTRY_COMPARE(player->source(), songUrl);
         QTRY_VERIFY(isPlaying(manager));
@@ -229,12 +235,12 @@ private Q_SLOTS:
 
         // Four more retries are allowed in this run; the sixth error of the kind skips the song.
         for (int retry = 2; retry <= 5; ++retry) {
-            Q_EMIT player->errorOccurred(QMediaPlayer::ResourceError, errorText);
+            raiseError(player, QMediaPlayer::ResourceError, errorText);
             QTRY_COMPARE(log.count(QStringLiteral("尝试第")), retry);
             QTRY_VERIFY(isPlaying(manager));
             QCOMPARE(player->source(), songUrl);
         }
-        Q_EMIT player->errorOccurred(QMediaPlayer::ResourceError, errorText);
+        raiseError(player, QMediaPlayer::ResourceError, errorText);
         QTRY_VERIFY(log.contains(QStringLiteral("修复失败，跳过当前歌曲")));
         QTRY_COMPARE(m_service.server().requestCount(QStringLiteral("/api/song/url")), 2);
     }
@@ -248,7 +254,7 @@ private Q_SLOTS:
         QTRY_VERIFY(isPlaying(manager));
         QVERIFY(manager.playlist().at(0).url.isEmpty());
         LogCapture log;
-        Q_EMIT playerOf(manager)->errorOccurred(QMediaPlayer::ResourceError, QStringLiteral("Demuxing failed"));
+        raiseError(playerOf(manager), QMediaPlayer::ResourceError, QStringLiteral("Demuxing failed"));
         QTRY_VERIFY(log.contains(QStringLiteral("尝试第")));
         QTRY_COMPARE(playerOf(manager)->source(), QUrl::fromLocalFile(cachePathAt(manager, 0)));
         QTRY_VERIFY(isPlaying(manager));
@@ -262,9 +268,9 @@ private Q_SLOTS:
         QVERIFY(writeCachedSong(manager, 0, 3000));
         QVERIFY(writeCachedSong(manager, 1, 3000));
         manager.playSongbyindex(0);
-        QTRY_VERIFY(isPlaying(manager));
+        QTRY_VERIFY(manager.getpercent() > 0);
         LogCapture log;
-        Q_EMIT playerOf(manager)->errorOccurred(QMediaPlayer::FormatError, QStringLiteral("Unsupported format"));
+        raiseError(playerOf(manager), QMediaPlayer::FormatError, QStringLiteral("Unsupported format"));
         QTRY_VERIFY(log.contains(QStringLiteral("修复失败，跳过当前歌曲")));
         QCOMPARE(manager.currentIndex(), 1);
         QCOMPARE(log.count(QStringLiteral("尝试第")), 0);

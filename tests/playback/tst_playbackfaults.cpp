@@ -19,6 +19,11 @@ namespace {
 
 constexpr int wholeSongTimeoutMs = 40000;
 
+bool isPlayingSource(PlaylistManager &manager)
+{
+    return manager.engine()->hasSource() && !manager.isPaused();
+}
+
 } // namespace
 
 class TestPlaybackFaults : public QObject
@@ -48,7 +53,7 @@ private Q_SLOTS:
         queueSong(manager, QStringLiteral("next"));
         LogCapture log;
         QList<qint64> positions;
-        connect(playerOf(manager), &QMediaPlayer::positionChanged, this, [&](qint64 position) {
+        connect(playerOf(manager), &PlaybackEngine::positionChanged, this, [&](qint64 position) {
             // At the end of the data the backend reports its estimated duration once: not a place in the song.
             const bool clampedReport
                 = position == playerOf(manager)->duration() && !positions.isEmpty() && position < positions.constLast();
@@ -135,11 +140,8 @@ private Q_SLOTS:
         queueSong(manager, QStringLiteral("first"));
         queueSong(manager, QStringLiteral("third"));
         queueSong(manager, QStringLiteral("second"));
-        QList<QUrl> sources;
-        connect(playerOf(manager), &QMediaPlayer::sourceChanged, this, [&](const QUrl &source) {
-            if (!source.isEmpty())
-                sources << source;
-        });
+        int streamsPlayed = 0;
+        connect(&manager, &PlaylistManager::isPausedChanged, this, [&] { streamsPlayed += isPlayingSource(manager); });
 
         manager.playSongbyindex(0); // URL still on its way when the user moves on
         manager.playSongbyindex(1);
@@ -148,9 +150,8 @@ private Q_SLOTS:
         QTRY_VERIFY_WITH_TIMEOUT(isPlaying(manager), 15000);
         QCOMPARE(manager.currentIndex(), 2);
         QCOMPARE(manager.currentTitle(), QStringLiteral("歌曲second"));
-        QCOMPARE(sources.size(), 1);
-        QVERIFY2(sources.constFirst().toLocalFile().startsWith(cachePathAt(manager, 2)),
-            qPrintable(sources.constFirst().toString()));
+        QCOMPARE(streamsPlayed, 1);
+        QCOMPARE(playerOf(manager)->source(), QUrl(m_service.audioUrl(QStringLiteral("second"))));
         // The late URL is kept for later, but its song was not started; the overtaken download still filled the
         // cache.
         QCOMPARE(manager.playlist().at(0).url, m_service.audioUrl(QStringLiteral("first")));

@@ -26,7 +26,7 @@ private Q_SLOTS:
         PlaybackTesting::queueSong(manager, QStringLiteral("cached"));
         PlaybackTesting::queueSong(manager, QStringLiteral("download"));
         QVERIFY(PlaybackTesting::writeCachedSong(manager, 0, 2000));
-        QMediaPlayer *player = PlaybackTesting::playerOf(manager);
+        PlaybackEngine *player = PlaybackTesting::playerOf(manager);
         LogCapture log;
 
         manager.playSongbyindex(0);
@@ -37,7 +37,7 @@ private Q_SLOTS:
         manager.setposistion(0.5f);
         manager.setPaused(false);
         QTest::qWait(300);
-        QVERIFY(player->playbackState() != QMediaPlayer::PlayingState);
+        QVERIFY(!player->isPlaying());
 
         log.clear();
         manager.playSongbyindex(1); // the play-while-download start
@@ -45,7 +45,7 @@ private Q_SLOTS:
         QVERIFY(log.contains(QStringLiteral("没有可用的音频输出设备")));
         QTRY_VERIFY(log.contains(QStringLiteral("下载完成:")));
         QVERIFY(manager.isPaused());
-        QVERIFY(player->playbackState() != QMediaPlayer::PlayingState);
+        QVERIFY(!player->isPlaying());
     }
 
 private:

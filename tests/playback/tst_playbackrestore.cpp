@@ -72,13 +72,13 @@ private Q_SLOTS:
         PlaylistManager manager;
         QCOMPARE(manager.playlistcount(), 3);
         QCOMPARE(manager.currentIndex(), 1);
-        auto *player = manager.findChild<QMediaPlayer *>();
+        PlaybackEngine *player = manager.engine();
         QVERIFY(player->source().isEmpty());
 
         manager.restoreLastPlayback();
         QCOMPARE(manager.currentTitle(), QStringLiteral("歌曲s1"));
         QTRY_COMPARE(player->source(), QUrl(m_service.streamUrl(QStringLiteral("s1"))));
-        QTRY_COMPARE(player->playbackState(), QMediaPlayer::PausedState);
+        QTRY_VERIFY(isLoadedAndPaused(player));
         QVERIFY(manager.isPaused());
         QVERIFY(player->duration() > 0);
         const qint64 expected = qint64(double(player->duration()) * expectedFraction);
@@ -90,7 +90,7 @@ private Q_SLOTS:
         QCOMPARE(manager.loadLyricFromCache(QStringLiteral("s1")), QString());
 
         QTest::qWait(300);
-        QCOMPARE(player->playbackState(), QMediaPlayer::PausedState);
+        QVERIFY(isLoadedAndPaused(player));
         const qint64 position = player->position();
         manager.restoreLastPlayback(); // once only
         QCOMPARE(player->position(), position);
@@ -106,7 +106,7 @@ private Q_SLOTS:
         manager.restoreLastPlayback();
         QCOMPARE(manager.playlist().at(0).lyric, QStringLiteral("[0,4000]<0,4000,0>词"));
         QCOMPARE(manager.LyricLine_get().size(), 1);
-        QTRY_COMPARE(manager.findChild<QMediaPlayer *>()->playbackState(), QMediaPlayer::PausedState);
+        QTRY_VERIFY(isLoadedAndPaused(manager.engine()));
         QCOMPARE(m_service.lyricSearchRequests(), 0);
     }
 
@@ -150,7 +150,7 @@ private Q_SLOTS:
         manager.restoreLastPlayback();
         QTest::qWait(50);
         if (index < 0)
-            QVERIFY(manager.findChild<QMediaPlayer *>()->source().isEmpty());
+            QVERIFY(manager.engine()->source().isEmpty());
     }
 
     void unreadableQueueFileKeepsTheQueue_data()

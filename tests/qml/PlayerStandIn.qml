@@ -8,6 +8,7 @@ QtObject {
     property string union_cover: ""
     property string dominantColor: "#FF6B6B"
     property bool isPaused: false
+    property bool isBuffering: false
     property int type: 0
     property real percent: 0.25
     property string percentstr: "01:00"

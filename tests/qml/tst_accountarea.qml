@@ -16,9 +16,9 @@ TestCase {
     SignalSpy { id: loggedIn; target: userManager; signalName: "loginSuccess" }
     SignalSpy { id: profileArrived; target: userManager; signalName: "userDetailReceived" }
 
-    function logIn(vip, pic) {
+    function logIn(vip, pic, nickname) {
         testServer.answerJson("/api/login/cellphone", JSON.stringify({ status: 1, data: {
-            token: "t", userid: 812, nickname: "小明", pic: pic, is_vip: vip ? 1 : 0 } }))
+            token: "t", userid: 812, nickname: nickname || "小明", pic: pic, is_vip: vip ? 1 : 0 } }))
         loggedIn.clear()
         userManager.loginByPhone("13800138000", "246810")
         loggedIn.wait(5000)
@@ -78,6 +78,22 @@ TestCase {
         tryCompare(item("userMenu"), "opened", false, 1000, "a second tap on the avatar closes the menu")
     }
 
+    function test_longNicknameIsCutShortInTheTopBar() {
+        const longName = "一位名字特别特别特别特别特别特别特别特别特别长的听众"
+        logIn(false, "", longName)
+        const nickname = item("nicknameText")
+        compare(nickname.text, longName)
+        verify(nickname.truncated)
+        verify(nickname.width <= 120)
+        const searchBox = item("searchBox")
+        const area = item("avatarButton")
+        verify(area.mapToItem(window.contentArea, 0, 0).x > searchBox.mapToItem(window.contentArea, 0, 0).x
+               + searchBox.width, "the account area stays clear of the search box")
+        mouseClick(item("avatarButton"))
+        tryCompare(item("userMenu"), "opened", true)
+        verify(menuItem("menuNickname").truncated)
+    }
+
     function test_menuClosesOnAPressOutsideAndOnEscape() {
         logIn(false, "")
         compare(item("avatarPicture").visible, false, "no avatar: the generic glyph")
@@ -102,6 +118,22 @@ TestCase {
         compare(item("userMenu").opened, false)
         profileArrived.wait(3000)
         compare(item("userMenu").profile, null)
+    }
+
+    // A stored session is refreshed 1.5 s after the window opens; the service refusing it ends the session and asks
+    // the user to log in again.
+    function test_refusedRefreshAtStartOpensTheLoginPopup() {
+        logIn(false, "")
+        testServer.answerJson("/api/login/token", JSON.stringify({ status: 0, error_code: 20018 }))
+        const before = testServer.requestCount("/api/login/token")
+        const component = Qt.createComponent("qrc:/main.qml")
+        const restarted = createTemporaryObject(component, null)
+        wait(1000)
+        compare(testServer.requestCount("/api/login/token"), before, "not before 1.5 s")
+        tryCompare(restarted.loginPopup, "opened", true, 3000)
+        compare(testServer.lastQueryValue("/api/login/token", "userid"), "812")
+        compare(userManager.isLoggedIn, false)
+        compare(findChild(restarted.contentArea, "nicknameText").color, AppTheme.textSecondary)
     }
 
     function test_themeButtonSwitchesTheThemeAndItsGlyph() {

@@ -115,6 +115,18 @@ Item {
             fuzzyCompare(played.width, trackWidth * 0.75, 0.5, "paused: a seek shows at once");
         }
 
+        // While the song waits for its download the bar says so where the time stands.
+        function test_bufferingShowsInPlaceOfTheTime() {
+            const player = createPlayer({ isPaused: false, percentstr: "01:00" });
+            const bar = createBar(player);
+            const time = part(bar, "positionText");
+            tryCompare(time, "text", "01:00");
+            player.isBuffering = true;
+            compare(time.text, "缓冲中");
+            player.isBuffering = false;
+            tryCompare(time, "text", "01:00");
+        }
+
         function test_emptyQueueDefaults() {
             const bar = createBar();
             verify(bar.player === playlistmanager, "the bar drives the published play queue");

@@ -30,6 +30,12 @@ TestCase {
         window.destroy()
     }
 
+    // playstop toggles: pause only what plays.
+    function pausePlayback() {
+        if (!playlistmanager.isPaused)
+            playlistmanager.playstop()
+    }
+
     function init() {
         playlistmanager.clearPlaylist()
         BasicConfig.pushPage("qrc:/Src/ComponentPage/HomePage.qml")
@@ -83,7 +89,7 @@ TestCase {
         compare(findChild(card, "playingMarker").visible, true)
         compare(findChild(card, "songTitle").color, AppTheme.accentPlaying)
         compare(songCard(1).playing, false)
-        playlistmanager.playstop()
+        pausePlayback()
     }
 
     function test_songCardPlaysThatSong() {
@@ -92,7 +98,7 @@ TestCase {
         compare(window.songToast._message, "正在播放: " + song.songname)
         tryCompare(playlistmanager, "currentSonghash", song.songhash, 10000)
         tryVerify(() => findChild(songCard(3), "playingMarker").visible)
-        playlistmanager.playstop()
+        pausePlayback()
     }
 
     function test_playlistCardOpensItsPageWhosePlayAllPlaysIt() {
@@ -115,7 +121,7 @@ TestCase {
         const firstRow = page.trackList.itemAtIndex(0)
         compare(findChild(firstRow, "trackNumber").text, "♪")
         compare(findChild(page.trackList.itemAtIndex(1), "trackNumber").text, "2")
-        playlistmanager.playstop()
+        pausePlayback()
 
         mouseClick(findChild(page, "backButton"))
         tryCompare(overlay, "active", false)
@@ -146,7 +152,7 @@ TestCase {
         mouseClick(findChild(next, "playNextButton"))
         compare(queuedHashes(), [tracks[2].songhash, tracks[0].songhash])
         compare(window.songToast._message, "已添加到下一首: " + tracks[0].songname)
-        playlistmanager.playstop()
+        pausePlayback()
     }
 
     function test_togetherModeHandsSongsToTheRoom() {

@@ -27,6 +27,12 @@ TestCase {
         window.destroy()
     }
 
+    // playstop toggles: pause only what plays.
+    function pausePlayback() {
+        if (!playlistmanager.isPaused)
+            playlistmanager.playstop()
+    }
+
     function init() {
         playlistmanager.clearPlaylist()
     }
@@ -41,6 +47,12 @@ TestCase {
         BasicConfig.openPlaylistDetail(id, "歌单 " + id, "", "介绍 " + id)
         tryVerify(() => overlay.item && overlay.item.objectName === "PlaylistDetailPage" && overlay.opacity === 1)
         return overlay.item
+    }
+
+    // The answer the test server gives for a playlist by default: "<id> 1" and "<id> 2".
+    function tracksAnswer(id) {
+        const songs = [1, 2].map(n => ({ name: "歌手 - " + id + " " + n, hash: id + "-" + n, timelen: 200000 }))
+        return JSON.stringify({ data: { songs: songs } })
     }
 
     function shownHashes(page) {
@@ -60,7 +72,7 @@ TestCase {
         BasicConfig.goBack()
         tryCompare(overlay, "active", false)
 
-        testServer.delayWhere(tracksPath, "id", "B", 700)
+        testServer.answerJson(tracksPath, tracksAnswer("B"), 700, 200, "id=B")
         const page = openPlaylist("B")
         compare(page.tracksReady, false)
         compare(page.trackList.count, 0, "A's tracks are not offered as B's")
@@ -80,7 +92,7 @@ TestCase {
         compare(playlistmanager.playlist[0].title, "B 1")
         compare(playlistmanager.playlist[0].singername, "歌手")
         compare(window.songToast._message, "正在播放: 歌单 B")
-        playlistmanager.playstop()
+        pausePlayback()
     }
 
     function test_aFailedRequestShowsTheFailureAndOffersNothing_data() {
@@ -96,7 +108,7 @@ TestCase {
         BasicConfig.goBack()
         tryCompare(overlay, "active", false)
 
-        testServer.setJson(tracksPath, data.body, data.status)
+        testServer.answerJson(tracksPath, data.body, 0, data.status)
         const page = openPlaylist("C")
         tryCompare(findChild(page, "tracksNotice"), "text", "歌单加载失败")
         compare(page.trackList.count, 0)
@@ -106,7 +118,7 @@ TestCase {
     }
 
     function test_anEmptyPlaylistSaysSo() {
-        testServer.setJson(tracksPath, "{\"data\":{\"songs\":[]}}")
+        testServer.answerJson(tracksPath, JSON.stringify({ data: { songs: [] } }))
         const page = openPlaylist("E")
         tryVerify(() => page.tracksReady)
         compare(findChild(page, "tracksNotice").text, "歌单暂无歌曲")
@@ -115,7 +127,7 @@ TestCase {
 
     function test_aVeryLongTitleStaysInsideItsRow() {
         const name = "歌手 - " + "很长的歌名".repeat(60)
-        testServer.setJson(tracksPath, JSON.stringify({ data: { songs: [{ name: name, hash: "long", timelen: 1000 }] } }))
+        testServer.answerJson(tracksPath, JSON.stringify({ data: { songs: [{ name: name, hash: "long", timelen: 1000 }] } }))
         const page = openPlaylist("L")
         tryVerify(() => page.tracksReady && page.trackList.count === 1)
         const row = page.trackList.itemAtIndex(0)

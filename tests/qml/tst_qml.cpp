@@ -4,19 +4,12 @@
 // service under "/api": hot search, recommendations, search and one playable song. Beside it runs the bundled demo
 // service ("demoServiceUrl"); a document turns the player to either with testServer.useService(url). Documents load
 // from "qrc:/..." as in the player.
-#include "account/usermanager.h"
 #include "demoservice.h"
-#include "catalogue/gethostsearch.h"
-#include "catalogue/recommendation.h"
-#include "catalogue/searchcomplex.h"
-#include "net/httpgetrequester.h"
-#include "platform/fonts.h"
+#include "playerobjects.h"
 #include "testaudio.h"
-#include "playback/playlistmanager.h"
 #include "testenvironment.h"
 #include "testhttpserver.h"
 #include "ui/uihelpers.h"
-#include "update/appupdater.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -76,25 +69,6 @@ public:
         return QString();
     }
 
-    Q_INVOKABLE void setJson(const QString &path, const QString &body, int status = 200, int delayMs = 0)
-    {
-        TestHttpResponse response = TestHttpResponse::json(body.toUtf8(), status);
-        response.delayMs = delayMs;
-        m_server.setResponse(path, response);
-    }
-
-    // Answers every request to the path whose query value `key` is `value` late; the others as before.
-    Q_INVOKABLE void delayWhere(const QString &path, const QString &key, const QString &value, int delayMs)
-    {
-        m_server.setHandler(
-            path, [answer = m_server.handler(path), key, value, delayMs](const TestHttpRequest &request) {
-                TestHttpResponse response = answer ? answer(request) : TestHttpResponse::json("{}", 404);
-                if (request.queryValue(key) == value)
-                    response.delayMs = delayMs;
-                return response;
-            });
-    }
-
     Q_INVOKABLE void resetAnswers()
     {
         m_rules.clear();
@@ -143,23 +117,14 @@ public Q_SLOTS:
             qFatal("test server could not listen");
         m_environment = std::make_unique<TestEnvironment>(serviceBaseUrl());
         startDemoService();
-        Platform::installFontSubstitutes();
-        qmlRegisterType<HttpGetRequesterHelper>("NetworkRequest", 1, 0, "HttpGetRequester");
-        qRegisterMetaType<SongInfo>("SongInfo");
-        qRegisterMetaType<LyricLine>("LyricLine");
-        qRegisterMetaType<QList<LyricLine>>("QList<LyricLine>");
+        registerPlayerTypes();
     }
 
     void qmlEngineAvailable(QQmlEngine *engine)
     {
         serveDefaults();
 
-        m_hostSearch = std::make_unique<GetHostSearch>();
-        m_complexSearch = std::make_unique<SearchComplex>();
-        m_recommendation = std::make_unique<Recommendation>();
-        m_playlistManager = std::make_unique<PlaylistManager>();
-        m_userManager = std::make_unique<UserManager>();
-        m_appUpdater = std::make_unique<AppUpdater>();
+        m_objects = std::make_unique<PlayerObjects>();
         m_serverLog = std::make_unique<TestServerLog>(*m_server, [this] { serveDefaults(); });
 
         engine->addImportPath(QStringLiteral("qrc:/"));
@@ -170,13 +135,7 @@ public Q_SLOTS:
         context->setContextProperty(QStringLiteral("demoServiceUrl"), m_demoService->apiBaseUrl());
         context->setContextProperty(QStringLiteral("testServerUrl"), m_server->baseUrl());
         context->setContextProperty(QStringLiteral("testServer"), m_serverLog.get());
-        context->setContextProperty(QStringLiteral("hostSearch"), m_hostSearch.get());
-        context->setContextProperty(QStringLiteral("complexsearch"), m_complexSearch.get());
-        context->setContextProperty(QStringLiteral("playlistmanager"), m_playlistManager.get());
-        context->setContextProperty(QStringLiteral("recommendation"), m_recommendation.get());
-        context->setContextProperty(QStringLiteral("appUpdater"), m_appUpdater.get());
-        context->setContextProperty(QStringLiteral("userManager"), m_userManager.get());
-        context->setContextProperty(QStringLiteral("serviceBaseUrl"), serviceBaseUrl());
+        m_objects->publish(context, serviceBaseUrl());
     }
 
 private:
@@ -275,12 +234,7 @@ private:
     std::unique_ptr<DemoService> m_demoService;
     std::unique_ptr<TestHttpServer> m_server;
     std::unique_ptr<TestServerLog> m_serverLog;
-    std::unique_ptr<GetHostSearch> m_hostSearch;
-    std::unique_ptr<SearchComplex> m_complexSearch;
-    std::unique_ptr<Recommendation> m_recommendation;
-    std::unique_ptr<PlaylistManager> m_playlistManager;
-    std::unique_ptr<UserManager> m_userManager;
-    std::unique_ptr<AppUpdater> m_appUpdater;
+    std::unique_ptr<PlayerObjects> m_objects;
 };
 
 QUICK_TEST_MAIN_WITH_SETUP(korvel, QmlTestSetup)

@@ -44,8 +44,14 @@ TestCase {
         window.destroy()
     }
 
+    // playstop toggles: pause only what plays.
+    function pausePlayback() {
+        if (!playlistmanager.isPaused)
+            playlistmanager.playstop()
+    }
+
     function init() {
-        box.dropDown.close()
+        box.closeDropDown()
         box.field.text = ""
         box.history = []
         box.expanded = false
@@ -70,6 +76,12 @@ TestCase {
             else
                 box.field.insert(box.field.cursorPosition, character)
         }
+    }
+
+    // The suggestions the test server gives by default: the keyword with "晴天" after and before it.
+    function hintsAnswer(keyword) {
+        const records = [keyword + " 晴天", "晴天 " + keyword].map(hint => ({ HintInfo: hint, Hot: 1 }))
+        return JSON.stringify({ status: 1, data: [{ RecordDatas: records }] })
     }
 
     function suggestionRow(index) {
@@ -119,7 +131,7 @@ TestCase {
     }
 
     function test_clearingTheFieldDropsALateAnswer() {
-        testServer.delayWhere(suggestPath, "keywords", "slow", 700)
+        testServer.answerJson(suggestPath, hintsAnswer("slow"), 700, 200, "keywords=slow")
         const before = testServer.requestCount(suggestPath)
         type("slow")
         tryVerify(() => testServer.requestCount(suggestPath) === before + 1)
@@ -133,7 +145,8 @@ TestCase {
     }
 
     function test_anAnswerForAnEarlierTextIsDropped() {
-        testServer.delayWhere(suggestPath, "keywords", "ab", 300)
+        testServer.answerJson(suggestPath, hintsAnswer("ab"), 300, 200, "keywords=ab")
+        testServer.answerJson(suggestPath, hintsAnswer("abc"), 0, 200, "keywords=abc")
         type("ab")
         const before = testServer.requestCount(suggestPath)
         tryVerify(() => testServer.requestCount(suggestPath) === before + 1)
@@ -146,6 +159,24 @@ TestCase {
         box.debounce.restart()
         tryCompare(box.dropDown.suggestionRows, "count", 2)
         compare(suggestionRow(0).modelData.hintInfo, "abc 晴天")
+    }
+
+    function test_unusableSuggestionAnswersAreLoggedOnly_data() {
+        return [
+            { tag: "html page", body: "<html>busy</html>", status: 200, warning: /^解析搜索建议失败:/ },
+            { tag: "not found", body: "{}", status: 404, warning: /^搜索建议请求失败:/ }
+        ]
+    }
+
+    function test_unusableSuggestionAnswersAreLoggedOnly(data) {
+        testServer.answerJson(suggestPath, data.body, 0, data.status)
+        ignoreWarning(data.warning)
+        const before = testServer.requestCount(suggestPath)
+        type("x")
+        tryVerify(() => testServer.requestCount(suggestPath) === before + 1)
+        wait(200)
+        compare(box.suggestions, [])
+        compare(box.dropDown.opened, true, "the drop-down still offers the history and the hot list")
     }
 
     function test_enterInABlankFieldIsIgnored_data() {
@@ -203,7 +234,7 @@ TestCase {
         compare(findChild(first, "addToRoomButton").visible, true, "a connected room shows its button in normal mode")
         mouseClick(findChild(first, "addToRoomButton"))
         compare(room.added, [["晴天 之歌1", "search-晴天-1", "歌手", "专辑", "03:20", ""]])
-        playlistmanager.playstop()
+        pausePlayback()
     }
 
     function test_typingAfterASearchShowsTheDropDownAndEscapeClosesIt() {
@@ -242,6 +273,34 @@ TestCase {
         const count = findChild(page, "hitCount")
         verify(count.mapToItem(page, count.width, 0).x <= page.width, "the count is on the page")
         compare(count.text, "的相关搜索如下，找到2首单曲")
+    }
+
+    function test_rowsScrolledIntoViewShowTheirOwnSong() {
+        const info = []
+        for (let i = 1; i <= 200; ++i)
+            info.push({ songname: "第" + i + "首", singername: "歌手", hash: "h" + i, album_name: "专辑", duration: i })
+        testServer.answerJson("/api/search", JSON.stringify({ data: { total: 200, info: info } }))
+        type("many")
+        keyClick(Qt.Key_Return)
+        const page = resultsPage()
+        const list = page.complexPage.resultList
+        tryCompare(list, "count", 200)
+        for (const index of [60, 199, 120, 3]) {
+            const row = resultRow(page, index)
+            compare(findChild(row, "rowNumber").text, String(index + 1).padStart(2, "0"))
+            compare(findChild(row, "songTitle").text, "第" + (index + 1) + "首")
+            compare(findChild(row, "albumName").text, "专辑")
+        }
+    }
+
+    function test_aSearchWithoutHitsSaysSo() {
+        testServer.answerJson("/api/search", JSON.stringify({ data: { total: 0, info: [] } }))
+        type("无")
+        keyClick(Qt.Key_Return)
+        const page = resultsPage()
+        compare(page.complexPage.resultList.count, 0)
+        compare(findChild(page.complexPage, "noResultsNotice").visible, true)
+        compare(findChild(page, "hitCount").text, "的相关搜索如下，找到0首单曲")
     }
 
     function test_aSuggestionStartsASearch() {
@@ -295,6 +354,15 @@ TestCase {
         compare(box.history, [])
     }
 
+    function test_aVeryLongHistoryEntryStaysInsideTheDropDown() {
+        box.remember("很长的搜索历史".repeat(30))
+        mouseClick(box.field)
+        const tag = box.dropDown.historyRepeater.itemAt(0)
+        verify(findChild(tag, "tagLabel").truncated)
+        verify(tag.mapToItem(box.dropDown.contentItem, tag.width, 0).x <= box.dropDown.width - 30,
+               "the tag ends inside the drop-down's margin")
+    }
+
     function test_searchOnTheDemoService() {
         testServer.useService(demoServiceUrl)
         const typed = "夜"
@@ -307,9 +375,9 @@ TestCase {
         const row = resultRow(page, 0)
         hover(row)
         mouseClick(findChild(row, "playNowButton"))
+        tryCompare(playlistmanager, "currentTitle", findChild(row, "songTitle").text, 10000)
         tryCompare(playlistmanager, "isPaused", false, 15000)
-        compare(playlistmanager.currentTitle, findChild(row, "songTitle").text)
-        playlistmanager.playstop()
+        pausePlayback()
     }
 }
 }

@@ -96,6 +96,7 @@ TestCase {
     }
 
     function test_themeFollowsTheSavedChoiceThenToggles() {
+        AppTheme.settingsStore = null
         compare(AppTheme.isDark, true, "dark without saved settings")
         verifyRoles(true)
 

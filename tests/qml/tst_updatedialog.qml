@@ -103,6 +103,21 @@ TestCase {
         compare(dialog.primaryButton.text, "立即更新")
     }
 
+    function test_dialogReopenedDuringADownloadShowsIt() {
+        testServer.answerJson(installerPath, "slow", 3000)
+        offer({ download_url: testServerUrl + installerPath, md5: "0123456789abcdef0123456789abcdef" })
+        checkByHand()
+        mouseClick(dialog.primaryButton)
+        keyClick(Qt.Key_Escape)
+        tryCompare(dialog, "visible", false)
+        compare(appUpdater.downloading, true, "closing the dialog leaves the download running")
+        checkByHand()
+        compare(dialog.primaryButton.text, "下载中...")
+        compare(dialog.secondaryButton.text, "取消")
+        mouseClick(dialog.secondaryButton)
+        compare(appUpdater.downloading, false)
+    }
+
     function test_manualCheckWithoutUpdateOffersOnlyToClose() {
         testServer.answerJson(checkPath, JSON.stringify({ latest_version: appUpdater.currentVersion,
                                                           release_notes: "当前版本" }))

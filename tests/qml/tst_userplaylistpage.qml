@@ -45,7 +45,7 @@ TestCase {
         const info = []
         for (let n = first; n < first + count; ++n)
             info.push({ global_collection_id: "list" + n, name: "歌单" + n, count: 45,
-                        pic: "qrc:/image/{size}touxi.jpg" })
+                        pic: "qrc:/image/touxi.jpg#{size}" })
         return JSON.stringify({ status: 1, data: { info: info } })
     }
 
@@ -111,8 +111,17 @@ TestCase {
 
     function openList(page, index) {
         tryVerify(() => page.playlists.length >= index + 1, 3000)
-        mouseClick(playlistRow(page, index))
+        const row = playlistRow(page, index)
+        tryVerify(() => row.visible, 1000, "the playlist view has begun to fade in")
+        mouseClick(row)
         compare(page.viewState, "detail")
+    }
+
+    function goBack(page) {
+        const back = findChild(page, "backButton")
+        tryVerify(() => back.visible, 1000, "the song view has begun to fade in")
+        mouseClick(back)
+        compare(page.viewState, "list")
     }
 
     function hover(row) {
@@ -130,11 +139,15 @@ TestCase {
         compare(findChild(page, "playlistsLoading").visible, true)
         tryCompare(page, "isLoadingPlaylists", false)
         compare(page.playlists.length, 20)
-        compare(page.playlists[0].pic, "qrc:/image/400touxi.jpg")
+        compare(page.playlists[0].pic, "qrc:/image/touxi.jpg#400")
         wait(200)
         compare(testServer.requestCount(playlistsPath), before + 1, "a first page that fills the view waits for scrolling")
         page.playlistView.positionViewAtEnd()
+        const scrolledTo = page.playlistView.contentY
+        verify(scrolledTo > 0)
         tryVerify(() => page.playlists.length === 25)
+        wait(100)
+        verify(Math.abs(page.playlistView.contentY - scrolledTo) <= 40, "the list stays where the user scrolled it")
         compare(testServer.lastQueryValue(playlistsPath, "pagesize"), "20")
         compare(page.hasMorePlaylists, false)
         page.playlistView.positionViewAtEnd()
@@ -178,7 +191,11 @@ TestCase {
         tryVerify(() => page.currentSongs.length === 30)
         compare(page.currentSongs[0].duration, "03:05")
         page.songList.positionViewAtEnd()
+        const scrolledTo = page.songList.contentY
+        verify(scrolledTo > 0)
         tryVerify(() => page.currentSongs.length === 45)
+        wait(100)
+        verify(Math.abs(page.songList.contentY - scrolledTo) <= 50, "the list stays where the user scrolled it")
         compare(page.hasMoreSongs, false)
         page.songList.positionViewAtEnd()
         tryCompare(findChild(page.songList, "songsFooter"), "text", "已加载全部 45 首")
@@ -192,7 +209,7 @@ TestCase {
         openList(page, 0)
         tryCompare(findChild(page, "songsLoading"), "visible", true)
         compare(page.playAllButton.active, false)
-        mouseClick(findChild(page, "backButton"))
+        goBack(page)
         tryCompare(page, "currentListId", "", 1000)
         openList(page, 1)
         tryVerify(() => page.currentSongs.length === 30)
@@ -213,8 +230,7 @@ TestCase {
         const page = createPage()
         openList(page, 0)
         tryVerify(() => page.currentSongs.length === 30)
-        mouseClick(findChild(page, "backButton"))
-        compare(page.viewState, "list")
+        goBack(page)
         openList(page, 1)
         compare(page.currentSongs.length, 0)
         tryCompare(findChild(page, "songsLoading"), "visible", true)

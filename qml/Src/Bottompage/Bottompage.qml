@@ -334,8 +334,10 @@ Item {
             spacing: 8
 
             Text {
+                objectName: "positionText"
                 anchors.verticalCenter: parent.verticalCenter
-                text: shown.percentstr
+                // While the song waits for its download the time stands still: say why.
+                text: bar.player && bar.player.isBuffering ? "缓冲中" : shown.percentstr
                 font.family: "黑体"
                 font.pixelSize: 12
                 color: AppTheme.textDim

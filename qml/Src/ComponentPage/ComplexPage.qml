@@ -43,6 +43,8 @@ Item {
         spacing: 10
         boundsBehavior: Flickable.StopAtBounds
         model: tab.search ? tab.search.items : []
+        // Rows scrolled out are reused for the rows scrolled in instead of being made anew.
+        reuseItems: true
         ScrollBar.vertical: PageScrollBar {}
 
         delegate: SearchResultRow {
@@ -54,6 +56,17 @@ Item {
             onAddToQueueTapped: actions.addToQueue(modelData)
             onAddToRoomTapped: actions.addToRoom(modelData)
         }
+    }
+
+    Text {
+        objectName: "noResultsNotice"
+        anchors.horizontalCenter: parent.horizontalCenter
+        y: 40
+        visible: !tab.loading && resultList.count === 0
+        text: "没有找到相关单曲"
+        font.family: "黑体"
+        font.pixelSize: 13
+        color: AppTheme.textMuted
     }
 
     SearchSkeleton {

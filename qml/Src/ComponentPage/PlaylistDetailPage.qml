@@ -141,6 +141,8 @@ Item {
         spacing: 2
         boundsBehavior: Flickable.StopAtBounds
         model: page.tracks
+        // Rows scrolled out are reused for the rows scrolled in instead of being made anew.
+        reuseItems: true
         ScrollBar.vertical: PageScrollBar {}
         footer: Item { width: 1; height: 20 }
 

@@ -24,9 +24,10 @@ Popup {
     // Shown when the updater neither started a download nor said why.
     readonly property string notStartedText: "下载未能开始"
 
+    // A download left running when the dialog was closed with Escape still shows as one.
     function present(newVersionFound) {
         hasUpdate = newVersionFound
-        state_ = "idle"
+        state_ = updater && updater.downloading ? "downloading" : "idle"
         open()
     }
 

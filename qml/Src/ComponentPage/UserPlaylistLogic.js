@@ -95,6 +95,28 @@ function filterSongs(songs, keyword) {
     });
 }
 
+// Shows `rows` in a ListModel. When they only add to what it shows (a further page), just the new ones are appended,
+// so that the list stays where the user scrolled it; anything else replaces its content. Rows are told apart by `key`.
+function showIn(model, rows, key) {
+    var extends_ = model.count <= rows.length;
+    for (var i = 0; extends_ && i < model.count; ++i)
+        extends_ = model.get(i)[key] === rows[i][key];
+    if (!extends_)
+        model.clear();
+    if (rows.length > model.count)
+        model.append(rows.slice(model.count));
+}
+
+// A playlist as its row shows it: flat values of fixed types, as a ListModel holds them.
+function playlistRow(playlist) {
+    return {
+        collectionId: playlist.global_collection_id ? String(playlist.global_collection_id) : "",
+        name: playlist.name ? String(playlist.name) : "",
+        songCount: playlist.count ? Number(playlist.count) : 0,
+        pic: playlist.pic ? String(playlist.pic) : ""
+    };
+}
+
 // Whether a list scrolled to `contentY` is within 200 px of its end, or too short to scroll at all.
 function nearEnd(contentY, contentHeight, viewHeight) {
     return contentY >= contentHeight - viewHeight - 200;

@@ -77,6 +77,8 @@ Item {
     function loadMorePlaylistsIfNeeded() {
         if (!loggedIn || playlistRequestPending || !hasMorePlaylists || viewState !== "list")
             return
+        // Rows added to the model are laid out later: measure the list as it will be.
+        playlistView.forceLayout()
         if (!Logic.nearEnd(playlistView.contentY, playlistView.contentHeight, playlistView.height))
             return
         isLoadingMorePlaylists = true
@@ -129,6 +131,7 @@ Item {
     function loadMoreSongsIfNeeded() {
         if (!loggedIn || songRequestPending || !hasMoreSongs || viewState !== "detail" || currentListId === "")
             return
+        songList.forceLayout()
         if (!Logic.nearEnd(songList.contentY, songList.contentHeight, songList.height))
             return
         isLoadingMoreSongs = true
@@ -215,6 +218,13 @@ Item {
         function onPlaylistPageReceived(id, pageNumber, data) { page.songsReceived(id, pageNumber, data) }
     }
 
+    // What the lists show: rows appended page by page, so that a list keeps its place as further pages arrive.
+    ListModel { id: playlistRows }
+    ListModel { id: songRows }
+
+    onPlaylistsChanged: Logic.showIn(playlistRows, playlists.map(Logic.playlistRow), "collectionId")
+    onFilteredSongsChanged: Logic.showIn(songRows, filteredSongs, "hash")
+
     // The songs stay while the song view slides out.
     Timer {
         id: resetTimer
@@ -296,7 +306,7 @@ Item {
             clip: true
             spacing: 4
             boundsBehavior: Flickable.StopAtBounds
-            model: page.playlists
+            model: playlistRows
             ScrollBar.vertical: playlistScrollBar
             onContentYChanged: Qt.callLater(page.loadMorePlaylistsIfNeeded)
             onContentHeightChanged: Qt.callLater(page.loadMorePlaylistsIfNeeded)
@@ -331,7 +341,10 @@ Item {
             delegate: Rectangle {
                 id: playlistRow
 
-                required property var modelData
+                required property string collectionId
+                required property string name
+                required property int songCount
+                required property string pic
                 required property int index
 
                 objectName: "playlistRow" + index
@@ -347,7 +360,8 @@ Item {
                     anchors.fill: parent
                     hoverEnabled: true
                     cursorShape: Qt.PointingHandCursor
-                    onClicked: page.openPlaylist(playlistRow.modelData)
+                    onClicked: page.openPlaylist({ global_collection_id: playlistRow.collectionId,
+                                                   name: playlistRow.name, count: playlistRow.songCount })
                 }
 
                 Row {
@@ -366,7 +380,7 @@ Item {
 
                         Image {
                             anchors.fill: parent
-                            source: playlistRow.modelData.pic
+                            source: playlistRow.pic
                             sourceSize: Qt.size(100, 100)
                             fillMode: Image.PreserveAspectCrop
                             asynchronous: true
@@ -383,13 +397,13 @@ Item {
                         Text {
                             width: parent.width
                             elide: Text.ElideRight
-                            text: playlistRow.modelData.name ? playlistRow.modelData.name : "未知歌单"
+                            text: playlistRow.name !== "" ? playlistRow.name : "未知歌单"
                             font.family: "黑体"
                             font.pixelSize: 14
                             color: AppTheme.textPrimary
                         }
                         Text {
-                            text: (playlistRow.modelData.count ? playlistRow.modelData.count : 0) + " 首"
+                            text: playlistRow.songCount + " 首"
                             font.family: "黑体"
                             font.pixelSize: 12
                             color: AppTheme.textMuted
@@ -613,7 +627,7 @@ Item {
             height: parent.height - 117
             clip: true
             boundsBehavior: Flickable.StopAtBounds
-            model: page.filteredSongs
+            model: songRows
             ScrollBar.vertical: songScrollBar
             onContentYChanged: Qt.callLater(page.loadMoreSongsIfNeeded)
             onContentHeightChanged: Qt.callLater(page.loadMoreSongsIfNeeded)
@@ -622,10 +636,17 @@ Item {
             delegate: Rectangle {
                 id: songRow
 
-                required property var modelData
+                required property string songname
+                required property string singername
+                required property string hash
+                required property string cover
+                required property string album_name
+                required property string duration
                 required property int index
-                readonly property bool playing: modelData.hash !== "" && page.queue !== null
-                                                && modelData.hash === page.queue.currentSonghash
+                readonly property var song: ({ songname: songname, singername: singername, hash: hash, cover: cover,
+                                               album_name: album_name, duration: duration })
+                readonly property bool playing: hash !== "" && page.queue !== null
+                                                && hash === page.queue.currentSonghash
                 readonly property bool hovered: songMouse.containsMouse
 
                 objectName: "songRow" + index
@@ -672,7 +693,7 @@ Item {
                         width: 40
                         height: 40
                         anchors.verticalCenter: parent.verticalCenter
-                        source: songRow.modelData.cover
+                        source: songRow.cover
                         sourceSize: Qt.size(80, 80)
                         fillMode: Image.PreserveAspectCrop
                         asynchronous: true
@@ -687,7 +708,7 @@ Item {
                         Text {
                             width: parent.width
                             elide: Text.ElideRight
-                            text: songRow.modelData.songname
+                            text: songRow.songname
                             font.family: "黑体"
                             font.pixelSize: 13
                             color: songRow.playing ? AppTheme.accentPlaying : AppTheme.textPrimary
@@ -695,7 +716,7 @@ Item {
                         Text {
                             width: parent.width
                             elide: Text.ElideRight
-                            text: songRow.modelData.singername
+                            text: songRow.singername
                             font.family: "黑体"
                             font.pixelSize: 11
                             color: songRow.playing ? AppTheme.accentPlaying : AppTheme.textMuted
@@ -718,19 +739,19 @@ Item {
                                 visible: !page.togetherMode
                                 glyph: "qrc:/image/playnow.png"
                                 hoverTint: "#4FC3F7"
-                                onTapped: page.playNow(songRow.modelData)
+                                onTapped: page.playNow(songRow.song)
                             }
                             SongActionButton {
                                 objectName: "addToQueueButton"
                                 visible: !page.togetherMode
                                 glyph: "qrc:/image/addplaylist.png"
-                                onTapped: page.addToQueue(songRow.modelData)
+                                onTapped: page.addToQueue(songRow.song)
                             }
                             SongActionButton {
                                 objectName: "addToRoomButton"
                                 visible: page.togetherMode
                                 glyph: "qrc:/image/yinle.png"
-                                onTapped: page.addToRoom(songRow.modelData)
+                                onTapped: page.addToRoom(songRow.song)
                             }
                         }
                     }
@@ -739,7 +760,7 @@ Item {
                         width: page.width * 0.2
                         anchors.verticalCenter: parent.verticalCenter
                         elide: Text.ElideRight
-                        text: songRow.modelData.album_name
+                        text: songRow.album_name
                         font.family: "黑体"
                         font.pixelSize: 14
                         color: AppTheme.textPrimary
@@ -747,7 +768,7 @@ Item {
 
                     Text {
                         anchors.verticalCenter: parent.verticalCenter
-                        text: songRow.modelData.duration
+                        text: songRow.duration
                         font.family: "黑体"
                         font.pixelSize: 14
                         color: AppTheme.textMuted

@@ -87,6 +87,9 @@ Row {
 
     Text {
         objectName: "nicknameText"
+        // A long nickname must not push the row over the search box.
+        width: Math.min(implicitWidth, 120)
+        elide: Text.ElideRight
         height: 28
         anchors.verticalCenter: parent.verticalCenter
         verticalAlignment: Text.AlignVCenter

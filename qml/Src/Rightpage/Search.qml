@@ -27,7 +27,8 @@ Rectangle {
     readonly property var historyTags: SearchLogic.historyTags(history, expanded)
 
     readonly property alias field: field
-    readonly property alias dropDown: dropDown
+    // Made the first time it opens, so that it costs nothing at start; null until then.
+    readonly property var dropDown: dropDownLoader.item
     readonly property alias debounce: debounce
 
     width: 260
@@ -39,7 +40,17 @@ Rectangle {
 
     function openDropDown() {
         field.forceActiveFocus()
+        showDropDown()
+    }
+
+    function showDropDown() {
+        dropDownLoader.active = true
         dropDown.open()
+    }
+
+    function closeDropDown() {
+        if (dropDown)
+            dropDown.close()
     }
 
     function requestSuggestions() {
@@ -78,7 +89,7 @@ Rectangle {
         if (!SearchLogic.isSearchable(field.text))
             return
         const keyword = field.text
-        dropDown.close()
+        closeDropDown()
         suggestions = []
         remember(keyword)
         startSearch(keyword)
@@ -86,7 +97,7 @@ Rectangle {
 
     function searchSuggestion(hint) {
         field.text = hint
-        dropDown.close()
+        closeDropDown()
         suggestions = []
         remember(hint)
         startSearch(hint)
@@ -94,14 +105,14 @@ Rectangle {
 
     function searchHistoryEntry(keyword) {
         field.text = keyword
-        dropDown.close()
+        closeDropDown()
         startSearch(keyword)
     }
 
     function searchHotKeyword(keyword) {
         field.text = keyword
         remember(keyword)
-        dropDown.close()
+        closeDropDown()
         startSearch(keyword)
     }
 
@@ -160,11 +171,11 @@ Rectangle {
             background: null
             onTextChanged: debounce.restart()
             // Typing again after a search shows the suggestions without another press in the field.
-            onTextEdited: box.dropDown.open()
-            onPressed: box.dropDown.open()
+            onTextEdited: box.showDropDown()
+            onPressed: box.showDropDown()
             onAccepted: box.searchTypedText()
             // The keys stay with the field while the drop-down is open, so Escape closes it from here.
-            Keys.onEscapePressed: box.dropDown.close()
+            Keys.onEscapePressed: box.closeDropDown()
         }
     }
 
@@ -176,18 +187,21 @@ Rectangle {
         onPressed: box.openDropDown()
     }
 
-    SearchDropDown {
-        id: dropDown
-        y: box.height + 10
-        width: Math.min(600, Math.max(260, box.widestHint + 80))
-        typedText: field.text
-        suggestions: box.suggestions
-        historyTags: box.historyTags
-        hasHistory: box.history.length > 0
-        hotKeywords: box.hotSearch ? box.hotSearch.items : []
-        onSuggestionTapped: (hint) => box.searchSuggestion(hint)
-        onHistoryTagTapped: (tag) => box.tapHistoryTag(tag)
-        onHistoryCleared: box.history = []
-        onHotKeywordTapped: (keyword) => box.searchHotKeyword(keyword)
+    Loader {
+        id: dropDownLoader
+        active: false
+        sourceComponent: SearchDropDown {
+            y: box.height + 10
+            width: Math.min(600, Math.max(260, box.widestHint + 80))
+            typedText: field.text
+            suggestions: box.suggestions
+            historyTags: box.historyTags
+            hasHistory: box.history.length > 0
+            hotKeywords: box.hotSearch ? box.hotSearch.items : []
+            onSuggestionTapped: (hint) => box.searchSuggestion(hint)
+            onHistoryTagTapped: (tag) => box.tapHistoryTag(tag)
+            onHistoryCleared: box.history = []
+            onHotKeywordTapped: (keyword) => box.searchHotKeyword(keyword)
+        }
     }
 }

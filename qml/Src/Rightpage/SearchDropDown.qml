@@ -159,7 +159,8 @@ Popup {
                         required property var modelData
                         required property int index
                         objectName: "historyTag" + index
-                        width: tagLabel.implicitWidth + 20
+                        // A very long keyword is cut short rather than reaching out of the drop-down.
+                        width: Math.min(tagLabel.implicitWidth + 20, blocks.width)
                         height: 40
                         radius: 15
                         border.width: 1
@@ -170,7 +171,10 @@ Popup {
 
                         Text {
                             id: tagLabel
+                            objectName: "tagLabel"
                             anchors.centerIn: parent
+                            width: Math.min(implicitWidth, blocks.width - 20)
+                            elide: Text.ElideRight
                             text: modelData.label
                             rotation: modelData.control === "expand" ? 90 : (modelData.control === "collapse" ? -90 : 0)
                             font.family: "黑体"
@@ -209,6 +213,7 @@ Popup {
 
                         Row {
                             anchors.verticalCenter: parent.verticalCenter
+                            width: parent.width
                             spacing: 15
 
                             Text {
@@ -219,6 +224,8 @@ Popup {
                                 color: index < 3 ? AppTheme.textHotIndex : AppTheme.textNormalIndex
                             }
                             Text {
+                                width: parent.width - 12 - parent.spacing
+                                elide: Text.ElideRight
                                 text: modelData.keyword
                                 font.family: "黑体"
                                 font.pixelSize: 16

@@ -125,7 +125,7 @@ TestCase {
         // "我喜欢" holds every demo song: 30, then the rest when scrolled to the end.
         page.playlistView.positionViewAtBeginning()
         const liked = findChild(page.playlistView, "playlistRow0")
-        compare(liked.modelData.name, "我喜欢")
+        compare(liked.name, "我喜欢")
         mouseClick(liked)
         compare(page.viewState, "detail")
         compare(findChild(page.songView, "listName").text, "我喜欢")

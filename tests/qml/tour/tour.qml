@@ -42,6 +42,24 @@ QtObject {
             console.warn("tour: could not save", path)
     }
 
+    function shootScreen(name) {
+        const path = outputDir + "/" + name + ".png"
+        if (WindowCamera.saveScreen(path))
+            shots++
+        else
+            console.warn("tour: could not save", path)
+    }
+
+    // The desktop lyrics window over the lower part of the main window, raised above it as showing it again does.
+    function showDesktopLyricsOverMainWindow() {
+        const lyrics = desktopLyricsWindow
+        lyrics.visible = false
+        lyrics.visible = true
+        lyrics.moveTo({ x: Math.round(window.x + (window.width - lyrics.width) / 2),
+                        y: lyrics.isVertical ? window.y + 60 : window.y + 520 })
+        lyrics.showControls = true
+    }
+
     function queueTopSongs() {
         const request = new XMLHttpRequest()
         request.onreadystatechange = () => {
@@ -88,46 +106,33 @@ QtObject {
         then(() => {
             userManager.logout()
             window.sidebar.select(0, "qrc:/Src/ComponentPage/HomePage.qml")
-            BasicConfig.loginRequested()
-        }, 600)
+            window.sidebar.select(3, "qrc:/Src/ComponentPage/UserPlaylistPage.qml")
+        }, 1000)
+        then(() => shoot(name(0, "user-playlists-guest")), 300)
+        then(() => BasicConfig.loginRequested(), 600)
         then(() => { window.loginPopup.phoneField.text = "13800138000"; window.loginPopup.requestCode() }, 800)
-        then(() => shoot(name(0, "login-popup")), 300)
-        then(() => { window.loginPopup.codeField.text = tour.smsCode; window.loginPopup.login() }, 1500)
+        then(() => shoot(name(1, "login-popup")), 300)
+        then(() => { window.loginPopup.codeField.text = tour.smsCode; window.loginPopup.login() }, 2000)
+        then(() => shoot(name(2, "user-playlists")), 300)
         then(() => accountArea("avatarButton").tapped(), 1500)
-        then(() => shoot(name(1, "user-menu")), 300)
+        then(() => shoot(name(3, "user-menu")), 300)
         then(() => {
             accountArea("userMenu").close()
-            window.sidebar.select(3, "qrc:/Src/ComponentPage/UserPlaylistPage.qml")
-        }, 2000)
-        then(() => shoot(name(2, "user-playlists")), 300)
-        then(() => {
             const page = window.contentArea.overlayLoader.item
             page.openPlaylist(page.playlists[0])
         }, 2000)
-        then(() => shoot(name(3, "user-playlist-songs")), 300)
+        then(() => shoot(name(4, "user-playlist-songs")), 300)
         then(() => { window.autoCheckUpdate = false; appUpdater.checkForUpdate() }, 1200)
-        then(() => shoot(name(4, "update-dialog")), 300)
+        then(() => shoot(name(5, "update-dialog")), 300)
         then(() => window.updateDialog.primaryButton.tapped(), 2500)
-        then(() => shoot(name(5, "update-downloaded")), 300)
+        then(() => shoot(name(6, "update-downloaded")), 300)
         then(() => window.updateDialog.dismiss(), 500)
-    }
-
-    // The first item named `name` below `item`, depth first.
-    function findByName(item, name) {
-        if (item.objectName === name)
-            return item
-        for (let i = 0; i < item.children.length; ++i) {
-            const found = findByName(item.children[i], name)
-            if (found)
-                return found
-        }
-        return null
     }
 
     // Home, a playlist, the search drop-down (suggestions, then history and hot list) and the results, in the theme
     // that is on; the pictures carry the theme's name.
     function catalogueSteps(first, theme) {
-        const search = () => findByName(window.contentItem, "searchBox")
+        const search = () => WindowCamera.find(window.contentArea, "searchBox")
         const name = (n, what) => String(first + n).padStart(2, "0") + "-" + what + "-" + theme
         then(() => { window.lyricsOpened = false; BasicConfig.pushPage("qrc:/Src/ComponentPage/HomePage.qml") }, 1200)
         then(() => shoot(name(0, "home")), 300)
@@ -144,7 +149,7 @@ QtObject {
         then(() => { search().remember("晴天"); search().field.text = ""; search().openDropDown() }, 800)
         then(() => shoot(name(4, "search-history")), 300)
         then(() => {
-            search().dropDown.close()
+            search().closeDropDown()
             BasicConfig.pushPage("qrc:/Src/ComponentPage/HomePage.qml")
             const home = window.contentArea.homeLoader.item
             home.scroller.contentY = home.scroller.contentHeight - home.scroller.height
@@ -160,6 +165,9 @@ QtObject {
             Qt.exit(1)
             return
         }
+        // The walk starts in the dark theme, whatever the settings of a first run say.
+        if (!AppTheme.isDark)
+            AppTheme.toggleTheme()
         window = component.createObject(null)
         // Keep the window where the screen shows it whole.
         window.x = 0
@@ -189,6 +197,21 @@ QtObject {
         then(() => shoot("10-main-light"), 300)
         then(() => { window.lyricsOpened = true }, 2500)
         then(() => shoot("11-playing-page-light"), 300)
+        then(() => { window.lyricsOpened = false }, 800)
+        then(() => showDesktopLyricsOverMainWindow(), 1200)
+        then(() => shootScreen("12-desktop-lyrics-horizontal"), 300)
+        then(() => desktopLyricsWindow.toggleLock(), 300)
+        then(() => shootScreen("13-desktop-lyrics-lock-notice"), 1800)
+        then(() => { desktopLyricsWindow.showControls = true }, 300)
+        then(() => shootScreen("14-desktop-lyrics-horizontal-locked"), 300)
+        then(() => { desktopLyricsWindow.unlock(); desktopLyricsWindow.switchLayout() }, 1000)
+        then(() => showDesktopLyricsOverMainWindow(), 1200)
+        then(() => shootScreen("15-desktop-lyrics-vertical"), 300)
+        then(() => desktopLyricsWindow.toggleLock(), 1800)
+        then(() => { desktopLyricsWindow.showControls = true }, 300)
+        then(() => shootScreen("16-desktop-lyrics-vertical-locked"), 300)
+        then(() => { desktopLyricsWindow.unlock(); desktopLyricsWindow.switchLayout() }, 300)
+        then(() => { desktopLyricsWindow.visible = false }, 300)
         catalogueSteps(20, "light")
         then(() => { window.lyricsOpened = false; playlistmanager.playstop() }, 800)
         accountSteps("light", 40)

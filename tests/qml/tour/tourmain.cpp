@@ -2,10 +2,12 @@
 // screens and saves a picture of each into the directory given as the first argument.
 #include "app/startup.h"
 
+#include <QGuiApplication>
 #include <QImage>
 #include <QObject>
 #include <QQmlEngine>
 #include <QQuickWindow>
+#include <QScreen>
 
 // Saves what a window shows, as the window system would get it, and finds the items a step acts on.
 class WindowCamera : public QObject
@@ -17,6 +19,13 @@ public:
     {
         auto *quickWindow = qobject_cast<QQuickWindow *>(window);
         return quickWindow && quickWindow->grabWindow().save(path);
+    }
+
+    // The whole screen as the window system shows it, every window in its stacking order.
+    Q_INVOKABLE bool saveScreen(const QString &path) const
+    {
+        QScreen *screen = QGuiApplication::primaryScreen();
+        return screen && screen->grabWindow(0).save(path);
     }
 
     // The first object below `root` with this object name, popups included (they are object children of the item

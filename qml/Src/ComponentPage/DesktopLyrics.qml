@@ -1,0 +1,563 @@
+// The desktop lyrics window: the current lyric line with its sweep, floating over the desktop in a horizontal or a
+// vertical layout, with zoom, layout, play/pause and lock controls that appear on hover. Its placement and look are
+// kept in lyricsConfig.
+import QtQuick
+import QtQuick.Window
+import "../BasicConfig"
+import "../Bottompage/PlayerLogic.js" as PlayerLogic
+import "DesktopLyricsLogic.js" as Logic
+
+Window {
+    id: desktopLyrics
+
+    objectName: "desktopLyrics"
+    flags: Qt.FramelessWindowHint | Qt.WindowStaysOnTopHint | Qt.Tool | Qt.WindowDoesNotAcceptFocus
+    // Without a compositing manager transparent pixels show black: a dark background then looks deliberate.
+    color: composited ? "transparent" : opaqueBackground
+    // Room for the lyric, for the controls beside it (they sit over the lyric's margin, never over its text) and for
+    // the lock notice while it shows.
+    width: Math.ceil(Math.max(isVertical ? Math.max(lyricAreaWidth + 70, 44 * scale + 16,
+                                                    2 * (52 * scale + 4) + lyricPixelSize + 10)
+                                         : Math.max(lyricAreaWidth + 20, controls.width + 20),
+                              lockNotice.visible ? lockNotice.width + 20 : 0))
+    height: Math.ceil(isVertical ? Math.max(lyricAreaHeight + 20, controls.height + 20)
+                                 : Math.max(lyricAreaHeight + 70, lyricAreaHeight + 2 * (36 * scale + 2)))
+
+    // The objects the window follows; the start-up publishes them, tests hand in their own.
+    property var settings: typeof lyricsConfig !== "undefined" && lyricsConfig ? lyricsConfig : null
+    property var player: typeof playlistmanager !== "undefined" && playlistmanager ? playlistmanager : null
+    // Set by the start-up from the window system.
+    property bool composited: true
+
+    property bool isVertical: settings ? settings.isVertical : false
+    property bool locked: settings ? settings.locked : false
+    property real scale: settings ? settings.scale : 1.0
+    property int fontSize: settings ? settings.fontSize : 22
+    property color textColor: "white"
+    property bool showControls: false
+    property color btnBgNormal: "#CC333333"
+    property color btnBgHover: "#EE555555"
+    property color btnBgActive: Qt.rgba(AppTheme.accent.r, AppTheme.accent.g, AppTheme.accent.b, 0.8)
+    readonly property color opaqueBackground: "#F0262630"
+    // Dark enough to keep the white text readable over a light window or desktop.
+    readonly property color textOutline: "#A0000000"
+
+    readonly property real lyricPixelSize: fontSize * scale
+    readonly property real availableWidth: Screen.desktopAvailableWidth
+    readonly property real availableHeight: Screen.desktopAvailableHeight
+    readonly property string lyricText: player && player.currlyric ? player.currlyric : "Korvel音乐"
+    readonly property real highlightRatio: player ? PlayerLogic.highlightRatio(player.lyricCharIndex,
+                                                                               player.lyricCharProgress,
+                                                                               player.lyricCharCount, lyricText)
+                                                  : 0
+    readonly property var verticalCharacters: Logic.verticalCharacters(lyricText, lyricPixelSize, availableHeight)
+    readonly property real lyricAreaWidth: isVertical ? lyricPixelSize + 30 : horizontalLyric.width + 30
+    readonly property real lyricAreaHeight: isVertical ? Math.min(verticalColumn.height + 30, 0.8 * availableHeight)
+                                                       : 50 * scale
+    readonly property bool playing: player !== null && !player.isPaused
+    // Wayland lets no window place itself: the compositor moves it (startSystemMove) and decides where it opens.
+    readonly property bool placesItself: Qt.platform.pluginName !== "wayland"
+
+    readonly property alias lockNotice: lockNotice
+    readonly property alias hideTimer: hideTimer
+
+    // The centre the window keeps while its lyric grows and shrinks. It is a real number taken only where the
+    // window is placed (restore, drag), never from the rounded positions of the centring itself, so that rounding to
+    // whole pixels never adds up into a drift.
+    property bool centring: false
+    property real centreX: 0
+    property real centreY: 0
+
+    function rememberCentre() {
+        centreX = x + width / 2
+        centreY = y + height / 2
+    }
+
+    function enableCentring() {
+        rememberCentre()
+        centring = true
+    }
+
+    function moveTo(position) {
+        x = position.x
+        y = position.y
+        rememberCentre()
+    }
+
+    onWidthChanged: if (centring) x = Math.round(centreX - width / 2)
+    onHeightChanged: if (centring) y = Math.round(centreY - height / 2)
+
+    function saveCurrentConfig() {
+        if (!settings)
+            return
+        if (isVertical) {
+            settings.verticalX = x
+            settings.verticalY = y
+            settings.verticalWidth = width
+            settings.verticalHeight = height
+        } else {
+            settings.horizontalX = x
+            settings.horizontalY = y
+            settings.horizontalWidth = width
+            settings.horizontalHeight = height
+        }
+        settings.isVertical = isVertical
+        settings.locked = locked
+        settings.scale = scale
+        settings.fontSize = fontSize
+        settings.saveConfig()
+    }
+
+    function storedPosition() {
+        if (!settings)
+            return null
+        return isVertical ? { x: settings.verticalX, y: settings.verticalY }
+                          : { x: settings.horizontalX, y: settings.horizontalY }
+    }
+
+    function restorePosition() {
+        if (!placesItself)
+            return
+        if (availableWidth <= 0 || availableHeight <= 0) {
+            console.log("[DesktopLyrics] no usable screen size, position left as it is")
+            return
+        }
+        const stored = storedPosition()
+        const screens = Logic.screenRectangles(Qt.application.screens)
+        const desktop = Logic.desktopOrigin(screens)
+        const position = Logic.restoredPosition(stored, isVertical,
+                                                { x: desktop.x, y: desktop.y, width: availableWidth,
+                                                  height: availableHeight },
+                                                { width: width, height: height }, screens)
+        console.log("[DesktopLyrics] stored position", stored ? stored.x + "," + stored.y : "none",
+                    "- placed at", position.x + "," + position.y, isVertical ? "(vertical)" : "(horizontal)")
+        moveTo(position)
+    }
+
+    function dragBy(dx, dy) {
+        moveTo(Logic.clampToScreen({ x: x + dx, y: y + dy }, { width: width, height: height },
+                                   { x: Screen.virtualX, y: Screen.virtualY, width: Screen.width,
+                                     height: Screen.height }))
+    }
+
+    function zoomOut() {
+        if (scale > 0.6) {
+            scale -= 0.1
+            saveCurrentConfig()
+        }
+    }
+
+    function zoomIn() {
+        if (scale < 1.5) {
+            scale += 0.1
+            saveCurrentConfig()
+        }
+    }
+
+    function switchLayout() {
+        saveCurrentConfig()
+        centring = false
+        isVertical = !isVertical
+        Qt.callLater(() => {
+            restorePosition()
+            enableCentring()
+        })
+    }
+
+    function toggleLock() {
+        locked = !locked
+        saveCurrentConfig()
+    }
+
+    function unlock() {
+        locked = false
+        saveCurrentConfig()
+    }
+
+    function playOrPause() {
+        if (player)
+            player.playstop()
+    }
+
+    function revealControls() {
+        hideTimer.stop()
+        showControls = true
+    }
+
+    onLockedChanged: {
+        lockNotice.visible = true
+        lockNoticeTimer.restart()
+    }
+
+    onClosing: saveCurrentConfig()
+
+    // The screen values are ready on the next turn of the event loop; centring starts once the window has settled.
+    Timer {
+        interval: 0
+        running: true
+        onTriggered: {
+            desktopLyrics.restorePosition()
+            centringDelay.start()
+        }
+    }
+
+    Timer {
+        id: centringDelay
+        interval: 300
+        onTriggered: desktopLyrics.enableCentring()
+    }
+
+    // 1.5 s leave time to reach the unlock button.
+    Timer {
+        id: hideTimer
+        interval: 1500
+        onTriggered: {
+            if (!controlsHover.hovered)
+                desktopLyrics.showControls = false
+        }
+    }
+
+    HoverHandler {
+        id: windowHover
+        onHoveredChanged: hovered ? desktopLyrics.revealControls() : hideTimer.restart()
+    }
+
+    Rectangle {
+        anchors.fill: parent
+        visible: !desktopLyrics.composited
+        color: desktopLyrics.opaqueBackground
+        border.color: "#40FFFFFF"
+        border.width: 1
+    }
+
+    // Inline components do not see this document's ids: what they need comes in through their properties.
+    component Glyph: Text {
+        font.family: "黑体"
+        font.bold: true
+        style: Text.Outline
+    }
+
+    Item {
+        id: lyricArea
+        objectName: "lyricArea"
+        anchors.centerIn: parent
+        width: desktopLyrics.lyricAreaWidth
+        height: desktopLyrics.lyricAreaHeight
+
+        MouseArea {
+            id: dragArea
+            objectName: "dragArea"
+            anchors.fill: parent
+            enabled: !desktopLyrics.locked
+            acceptedButtons: Qt.LeftButton
+            cursorShape: pressed ? Qt.ClosedHandCursor : Qt.ArrowCursor
+
+            property point pressPoint
+
+            onPressed: (mouse) => {
+                if (!desktopLyrics.placesItself) {
+                    desktopLyrics.startSystemMove()
+                    return
+                }
+                pressPoint = Qt.point(mouse.x, mouse.y)
+            }
+            onPositionChanged: (mouse) => {
+                if (desktopLyrics.placesItself)
+                    desktopLyrics.dragBy(mouse.x - pressPoint.x, mouse.y - pressPoint.y)
+            }
+            onReleased: {
+                if (!desktopLyrics.placesItself)
+                    desktopLyrics.rememberCentre() // where the compositor put it
+                desktopLyrics.saveCurrentConfig()
+            }
+        }
+
+        Item {
+            id: horizontalView
+            objectName: "horizontalView"
+            anchors.centerIn: parent
+            width: horizontalLyric.width
+            height: horizontalLyric.height
+            opacity: desktopLyrics.isVertical ? 0 : 1
+            visible: opacity > 0
+            Behavior on opacity { NumberAnimation { duration: 200; easing.type: Easing.OutCubic } }
+
+            Glyph {
+                id: horizontalLyric
+                objectName: "horizontalLyric"
+                font.pixelSize: desktopLyrics.lyricPixelSize
+                width: Math.min(implicitWidth, 0.8 * desktopLyrics.availableWidth - 30)
+                text: desktopLyrics.lyricText
+                elide: Text.ElideRight
+                color: desktopLyrics.textColor
+                styleColor: desktopLyrics.textOutline
+            }
+
+            Item {
+                objectName: "horizontalHighlight"
+                width: horizontalLyric.width * desktopLyrics.highlightRatio
+                height: horizontalLyric.height
+                clip: true
+                visible: desktopLyrics.highlightRatio > 0
+
+                Glyph {
+                    width: horizontalLyric.width
+                    font.pixelSize: desktopLyrics.lyricPixelSize
+                    text: desktopLyrics.lyricText
+                    elide: Text.ElideRight
+                    color: AppTheme.accent
+                    styleColor: AppTheme.accentGlow
+                }
+            }
+        }
+
+        Item {
+            id: verticalView
+            objectName: "verticalView"
+            anchors.centerIn: parent
+            width: verticalColumn.width
+            height: verticalColumn.height
+            opacity: desktopLyrics.isVertical ? 1 : 0
+            visible: opacity > 0
+            Behavior on opacity { NumberAnimation { duration: 200; easing.type: Easing.OutCubic } }
+
+            component VerticalColumn: Column {
+                id: column
+                required property var characters
+                required property real pixelSize
+                required property color textColour
+                required property color outlineColour
+                spacing: 2
+
+                Repeater {
+                    model: column.characters
+
+                    Item {
+                        required property string modelData
+                        width: column.pixelSize + 10
+                        height: column.pixelSize
+
+                        Glyph {
+                            anchors.centerIn: parent
+                            text: parent.modelData
+                            rotation: Logic.isPunctuation(parent.modelData) ? 90 : 0
+                            font.pixelSize: column.pixelSize
+                            color: column.textColour
+                            styleColor: column.outlineColour
+                        }
+                    }
+                }
+            }
+
+            VerticalColumn {
+                id: verticalColumn
+                objectName: "verticalColumn"
+                characters: desktopLyrics.verticalCharacters
+                pixelSize: desktopLyrics.lyricPixelSize
+                textColour: desktopLyrics.textColor
+                outlineColour: desktopLyrics.textOutline
+            }
+
+            Item {
+                objectName: "verticalHighlight"
+                width: verticalColumn.width
+                height: verticalColumn.height * desktopLyrics.highlightRatio
+                clip: true
+                visible: desktopLyrics.highlightRatio > 0
+
+                VerticalColumn {
+                    characters: desktopLyrics.verticalCharacters
+                    pixelSize: desktopLyrics.lyricPixelSize
+                    textColour: AppTheme.accent
+                    outlineColour: AppTheme.accentGlow
+                }
+            }
+        }
+    }
+
+    component ControlButton: Rectangle {
+        id: button
+
+        required property var host
+        property alias glyph: icon.source
+        property alias label: labelText.text
+        property real labelSize: 16 * host.scale
+        property color idleColor: host.btnBgNormal
+        property color hoverColor: host.btnBgHover
+        property bool animated: false
+        readonly property alias hovered: pointer.containsMouse
+        signal tapped()
+
+        width: 28 * host.scale
+        height: 28 * host.scale
+        radius: 14 * host.scale
+        color: hovered ? hoverColor : idleColor
+        Behavior on color { enabled: button.animated; ColorAnimation { duration: 150 } }
+
+        TintedIcon {
+            id: icon
+            anchors.centerIn: parent
+            width: 12 * button.host.scale
+            height: 12 * button.host.scale
+            visible: source.toString() !== ""
+            color: "white"
+        }
+
+        Text {
+            id: labelText
+            anchors.centerIn: parent
+            visible: text !== ""
+            color: "white"
+            font.family: "黑体"
+            font.pixelSize: button.labelSize
+        }
+
+        MouseArea {
+            id: pointer
+            anchors.fill: parent
+            hoverEnabled: true
+            cursorShape: Qt.PointingHandCursor
+            onClicked: button.tapped()
+        }
+    }
+
+    Grid {
+        id: controls
+        objectName: "controls"
+        x: desktopLyrics.isVertical ? 8 * desktopLyrics.scale : (parent.width - width) / 2
+        y: desktopLyrics.isVertical ? lyricArea.y + (lyricArea.height - height) / 2
+                                    : lyricArea.y - 8 * desktopLyrics.scale - height
+        // A single row, or a single column in the vertical layout; hidden buttons take no place.
+        columns: desktopLyrics.isVertical ? 1 : 8
+        spacing: 5 * desktopLyrics.scale
+        horizontalItemAlignment: Grid.AlignHCenter
+        verticalItemAlignment: Grid.AlignVCenter
+        opacity: desktopLyrics.showControls ? 1 : 0
+        visible: opacity > 0
+        Behavior on opacity { NumberAnimation { duration: 150 } }
+
+        HoverHandler {
+            id: controlsHover
+            onHoveredChanged: if (hovered) desktopLyrics.revealControls()
+        }
+
+        ControlButton {
+            host: desktopLyrics
+            objectName: "zoomOutButton"
+            visible: !desktopLyrics.locked
+            label: "−"
+            onTapped: desktopLyrics.zoomOut()
+        }
+
+        Rectangle {
+            objectName: "scaleReadout"
+            visible: !desktopLyrics.locked
+            width: 44 * desktopLyrics.scale
+            height: 28 * desktopLyrics.scale
+            radius: 14 * desktopLyrics.scale
+            color: "#CC333333"
+
+            Text {
+                objectName: "scaleReadoutText"
+                anchors.centerIn: parent
+                text: Math.round(desktopLyrics.scale * 100) + "%"
+                color: "white"
+                font.family: "黑体"
+                font.pixelSize: (desktopLyrics.isVertical ? 9 : 11) * desktopLyrics.scale
+            }
+        }
+
+        ControlButton {
+            host: desktopLyrics
+            objectName: "zoomInButton"
+            visible: !desktopLyrics.locked
+            label: "+"
+            onTapped: desktopLyrics.zoomIn()
+        }
+
+        ControlButton {
+            host: desktopLyrics
+            objectName: "layoutButton"
+            visible: !desktopLyrics.locked
+            label: desktopLyrics.isVertical ? "横" : "竖"
+            labelSize: 12 * desktopLyrics.scale
+            onTapped: desktopLyrics.switchLayout()
+        }
+
+        ControlButton {
+            host: desktopLyrics
+            objectName: "playButton"
+            visible: !desktopLyrics.locked
+            glyph: desktopLyrics.playing ? "qrc:/image/paused.png" : "qrc:/image/play.png"
+            animated: true
+            onTapped: desktopLyrics.playOrPause()
+        }
+
+        Rectangle {
+            visible: !desktopLyrics.locked && !desktopLyrics.isVertical
+            width: 1
+            height: 18 * desktopLyrics.scale
+            color: "#40FFFFFF"
+        }
+
+        ControlButton {
+            host: desktopLyrics
+            objectName: "lockButton"
+            visible: !desktopLyrics.locked
+            glyph: "qrc:/image/lock_open.png"
+            animated: true
+            onTapped: desktopLyrics.toggleLock()
+        }
+
+        ControlButton {
+            host: desktopLyrics
+            objectName: "unlockButton"
+            visible: desktopLyrics.locked
+            glyph: "qrc:/image/lock_close.png"
+            idleColor: "#80333333"
+            hoverColor: desktopLyrics.btnBgActive
+            animated: true
+            onTapped: desktopLyrics.unlock()
+        }
+    }
+
+    Rectangle {
+        id: lockNotice
+        objectName: "lockNotice"
+        anchors.centerIn: parent
+        visible: false
+        width: noticeRow.width + 30
+        height: 36
+        radius: 18
+        color: "#CC000000"
+
+        Row {
+            id: noticeRow
+            anchors.centerIn: parent
+            spacing: 6
+
+            TintedIcon {
+                anchors.verticalCenter: parent.verticalCenter
+                width: 16
+                height: 16
+                source: desktopLyrics.locked ? "qrc:/image/lock_close.png" : "qrc:/image/lock_open.png"
+                color: "white"
+            }
+
+            Text {
+                objectName: "lockNoticeText"
+                anchors.verticalCenter: parent.verticalCenter
+                text: desktopLyrics.locked ? "已锁定 - 点击解锁图标解锁" : "已解锁 - 可拖动调整"
+                color: "white"
+                font.family: "黑体"
+                font.pixelSize: 13
+            }
+        }
+
+        Timer {
+            id: lockNoticeTimer
+            interval: 1500
+            onTriggered: lockNotice.visible = false
+        }
+    }
+}

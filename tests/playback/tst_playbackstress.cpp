@@ -1,0 +1,101 @@
+// Random play, next, previous, seek and pause calls every 0-400 ms over a queue of cached and downloading songs, with
+// real playback: no crash, and at the end the current song is the one playing. KORVEL_STRESS_SECONDS sets the length
+// (60 s by default; run it for 600 by hand before a release).
+#include "playbacktesting.h"
+#include "testmusicservice.h"
+
+#include <QElapsedTimer>
+#include <QRandomGenerator>
+#include <QTest>
+
+using namespace PlaybackTesting;
+
+namespace {
+
+constexpr int songs = 6;
+
+bool playsCurrentSong(PlaylistManager &manager)
+{
+    const int index = manager.currentIndex();
+    if (index < 0 || index >= manager.playlistcount() || manager.isPaused() || !isPlaying(manager))
+        return false;
+    const SongInfo song = manager.playlist().at(index);
+    const QUrl source = playerOf(manager)->source();
+    return source == QUrl::fromLocalFile(PlaylistManager::audioCachePath(song)) || source == QUrl(song.url);
+}
+
+} // namespace
+
+class TestPlaybackStress : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void randomCallsLeaveAConsistentPlayer()
+    {
+        const int seconds = qEnvironmentVariableIsSet("KORVEL_STRESS_SECONDS")
+            ? qEnvironmentVariableIntValue("KORVEL_STRESS_SECONDS")
+            : 60;
+        const quint32 seed = quint32(QDateTime::currentMSecsSinceEpoch());
+        qInfo() << "seed" << seed << "for" << seconds << "s";
+        QRandomGenerator random(seed);
+
+        PlaylistManager manager;
+        for (int i = 0; i < songs; ++i) {
+            const QString hash = QStringLiteral("s%1").arg(i);
+            TestHttpResponse audio;
+            audio.bytesPerSecond = i % 2 ? 400000 : 0;
+            audio.acceptRanges = true;
+            m_service.addSong(hash, TestAudio::melodyWav(3000 + 700 * i), audio);
+            queueSong(manager, hash);
+            if (i < songs / 2)
+                QVERIFY(writeCachedSong(manager, i, 2500 + 500 * i));
+        }
+
+        QElapsedTimer clock;
+        clock.start();
+        int calls = 0;
+        while (clock.elapsed() < seconds * 1000) {
+            switch (random.bounded(6)) {
+            case 0:
+                manager.playSongbyindex(int(random.bounded(songs)));
+                break;
+            case 1:
+                manager.playNext();
+                break;
+            case 2:
+                manager.playPrevious();
+                break;
+            case 3:
+                manager.setposistion(float(random.bounded(1.0)));
+                break;
+            case 4:
+                manager.playstop();
+                break;
+            default:
+                manager.setPaused(random.bounded(2) == 0);
+                break;
+            }
+            ++calls;
+            QTest::qWait(int(random.bounded(401)));
+        }
+        qInfo() << calls << "calls";
+
+        // Settled: whatever was chosen last plays, and it is the current song.
+        if (manager.isPaused())
+            manager.playstop();
+        QTRY_VERIFY_WITH_TIMEOUT(playsCurrentSong(manager)
+                || (manager.currentIndex() >= 0 && !manager.isPaused() && manager.engine()->isBuffering()),
+            20000);
+        manager.playSongbyindex(0);
+        QTRY_VERIFY_WITH_TIMEOUT(playsCurrentSong(manager), 10000);
+        QCOMPARE(manager.currentIndex(), 0);
+        QCOMPARE(manager.currentTitle(), QStringLiteral("歌曲s0"));
+    }
+
+private:
+    TestMusicService m_service;
+};
+
+QTEST_GUILESS_MAIN(TestPlaybackStress)
+#include "tst_playbackstress.moc"

@@ -1,0 +1,290 @@
+// Playing songs that are still arriving, with real audio on the null sink, against a throttled loopback service: the
+// length from the first second, seeks inside and past what has arrived, answers that are not the song, songs that
+// all fail, late errors, a slow restore, and copies whose length nothing confirms.
+#include "logcapture.h"
+#include "playbacktesting.h"
+#include "testmusicservice.h"
+
+#include <QElapsedTimer>
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QSignalSpy>
+#include <QTest>
+#include <QTimer>
+
+using namespace PlaybackTesting;
+
+namespace {
+
+constexpr int songMs = 20000;
+constexpr int longWaitMs = 20000;
+
+TestHttpResponse throttled(qint64 bytesPerSecond)
+{
+    TestHttpResponse response;
+    response.bytesPerSecond = bytesPerSecond;
+    response.acceptRanges = true;
+    return response;
+}
+
+// Every position the manager publishes for the song at `index`, and the largest fraction it showed.
+struct ProgressLog
+{
+    QList<qint64> positions;
+    float largestPercent = 0;
+};
+
+void follow(PlaylistManager &manager, ProgressLog &log, QObject *context)
+{
+    QObject::connect(&manager, &PlaylistManager::percentChanged, context, [&manager, &log] {
+        log.largestPercent = qMax(log.largestPercent, manager.getpercent());
+        log.positions << manager.engine()->position();
+    });
+}
+
+QByteArray cachedCopy(PlaylistManager &manager)
+{
+    QFile file(cachePathAt(manager, 0));
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+} // namespace
+
+class TestStreamPlayback : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void init() { m_service.reset(); }
+
+    // The demo's 20 s song at a slow rate read "00:02" and 306 %, and a seek to 0.9 jumped back to what had arrived.
+    void slowSongKnowsItsLengthAndSeeksPastWhatHasArrived()
+    {
+        m_service.addSong(QStringLiteral("slow"), TestAudio::melodyWav(songMs), throttled(256000));
+        PlaylistManager manager;
+        queueSong(manager, QStringLiteral("slow"));
+        queueSong(manager, QStringLiteral("next"));
+        ProgressLog progress;
+        follow(manager, progress, this);
+
+        manager.playSongbyindex(0);
+        QTRY_VERIFY_WITH_TIMEOUT(isPlaying(manager), longWaitMs);
+        QCOMPARE(manager.durationstr(), QStringLiteral("00:20"));
+        QCOMPARE(manager.playerDuration(), qint64(songMs));
+        QTRY_VERIFY(manager.getpercent() > 0);
+        const qint64 arrived = playerOf(manager)->stream()->arrivedBytes();
+        QVERIFY2(arrived < TestAudio::bytesPerSecond * 10, QByteArray::number(arrived)); // 0.9 has not arrived
+
+        QSignalSpy buffering(&manager, &PlaylistManager::bufferingChanged);
+        QElapsedTimer clock;
+        clock.start();
+        manager.setposistion(0.9f);
+        QVERIFY(manager.isBuffering()); // the bar shows it waits
+        QTRY_VERIFY_WITH_TIMEOUT(isPlaying(manager) && playerOf(manager)->position() > 18100, longWaitMs);
+        qDebug() << "seek past the arrived part sounded after" << clock.elapsed() << "ms";
+        const int heardFrom = int(progress.positions.size());
+        // The rest of the song is heard, and then the next song is asked for.
+        QTRY_VERIFY_WITH_TIMEOUT(m_service.songUrlRequests() == 2, longWaitMs);
+        const QList<qint64> after = progress.positions.mid(heardFrom);
+        QVERIFY(!after.isEmpty());
+        QVERIFY2(*std::min_element(after.cbegin(), after.cend()) >= 17900, "went back before the target");
+        QVERIFY2(after.constLast() >= songMs - 700, QByteArray::number(after.constLast()));
+        QVERIFY2(progress.largestPercent <= 1.0f, QByteArray::number(progress.largestPercent));
+    }
+
+    void seekInsideWhatHasArrivedSoundsAtOnce()
+    {
+        m_service.addSong(QStringLiteral("fast"), TestAudio::melodyWav(songMs), throttled(800000));
+        PlaylistManager manager;
+        queueSong(manager, QStringLiteral("fast"));
+        manager.playSongbyindex(0);
+        QTRY_VERIFY_WITH_TIMEOUT(isPlaying(manager), longWaitMs);
+        QTRY_VERIFY_WITH_TIMEOUT(
+            playerOf(manager)->stream()->arrivedBytes() > TestAudio::bytesPerSecond * 12, longWaitMs);
+        QVERIFY(!playerOf(manager)->stream()->isWhole());
+
+        manager.setposistion(0.5f);
+        QElapsedTimer clock;
+        clock.start();
+        QTRY_VERIFY_WITH_TIMEOUT(playerOf(manager)->position() > 10100 && isPlaying(manager), 2000);
+        QVERIFY(!playerOf(manager)->isBuffering());
+        qDebug() << "seek inside the arrived part sounded after" << clock.elapsed() << "ms";
+    }
+
+    // A play URL whose audio answers 404: the bar shows the new song, paused, a notice says why, and the next song
+    // starts as after a player error.
+    void songWhoseAudioFailsShowsWhyAndMovesOn()
+    {
+        TestHttpResponse missing = TestHttpResponse::json("not found", 404);
+        m_service.addSong(QStringLiteral("missing"), QByteArray(), missing);
+        m_service.server().setResponse(m_service.audioPath(QStringLiteral("missing")), missing);
+        PlaylistManager manager;
+        queueSong(manager, QStringLiteral("old"));
+        queueSong(manager, QStringLiteral("missing"));
+        queueSong(manager, QStringLiteral("after"));
+        QVERIFY(writeCachedSong(manager, 0, 4000));
+        QVERIFY(writeCachedSong(manager, 2, 4000));
+        manager.playSongbyindex(0);
+        QTRY_VERIFY(isPlaying(manager));
+
+        QSignalSpy notices(&manager, &PlaylistManager::playbackNotice);
+        bool playingAtTheNotice = true;
+        connect(&manager, &PlaylistManager::playbackNotice, this,
+            [&] { playingAtTheNotice = !manager.isPaused() || isPlaying(manager); });
+        QStringList titlesShown;
+        QList<bool> pausedWhenShown;
+        connect(&manager, &PlaylistManager::currentSongChanged, this, [&] {
+            titlesShown << manager.currentTitle();
+            pausedWhenShown << manager.isPaused();
+        });
+        manager.playSongbyindex(1);
+        QTRY_COMPARE(notices.count(), 1);
+        QVERIFY2(notices.at(0).at(0).toString().contains(QStringLiteral("歌曲missing")),
+            qPrintable(notices.at(0).at(0).toString()));
+        QVERIFY(notices.at(0).at(0).toString().contains(QStringLiteral("404")));
+        QVERIFY(titlesShown.contains(QStringLiteral("歌曲missing")));
+        QVERIFY(!playingAtTheNotice); // no song reads as playing while the failed one shows
+        QTRY_COMPARE(manager.currentIndex(), 2);
+        QTRY_VERIFY(isPlaying(manager));
+        QCOMPARE(manager.currentTitle(), QStringLiteral("歌曲after"));
+        QVERIFY(!manager.isPaused());
+        QVERIFY(!QFile::exists(cachePathAt(manager, 1)));
+    }
+
+    // Songs that all fail stop the player after each has failed once in a row, instead of cycling without end.
+    void queueOfFailingSongsStops()
+    {
+        PlaylistManager manager;
+        const QStringList songs { QStringLiteral("x1"), QStringLiteral("x2"), QStringLiteral("x3") };
+        for (const QString &hash : songs) {
+            m_service.addSong(hash, QByteArray());
+            m_service.server().setResponse(m_service.audioPath(hash), TestHttpResponse::json("gone", 404));
+            queueSong(manager, hash);
+        }
+        QSignalSpy notices(&manager, &PlaylistManager::playbackNotice);
+        manager.playSongbyindex(0);
+        QTRY_COMPARE(notices.count(), 4); // one per song, then the stop
+        QVERIFY(notices.constLast().at(0).toString().contains(QStringLiteral("都无法播放")));
+        QTest::qWait(1500);
+        QCOMPARE(notices.count(), 4);
+        for (const QString &hash : songs)
+            QCOMPARE(m_service.audioRequests(hash), 1);
+        QVERIFY(manager.isPaused());
+        QVERIFY(!isPlaying(manager));
+    }
+
+    // An error page stored as a song's cached copy: the decoder rejects it, it is removed, and the song is
+    // downloaded once more and plays.
+    void rejectedCachedCopyIsDownloadedAgain()
+    {
+        const QByteArray audio = TestAudio::melodyWav(3000);
+        m_service.addSong(QStringLiteral("page"), audio);
+        PlaylistManager manager;
+        queueSong(manager, QStringLiteral("page"));
+        QFile copy(cachePathAt(manager, 0));
+        QVERIFY(copy.open(QIODevice::WriteOnly));
+        copy.write("<html><body>502 Bad Gateway</body></html>");
+        copy.close();
+
+        manager.playSongbyindex(0);
+        QTRY_VERIFY_WITH_TIMEOUT(isPlaying(manager) && manager.getpercent() > 0, longWaitMs);
+        QCOMPARE(manager.currentIndex(), 0);
+        QCOMPARE(m_service.audioRequests(QStringLiteral("page")), 1);
+        QTRY_COMPARE(cachedCopy(manager), audio);
+    }
+
+    // The backend's error reports are queued: one about the song the user just left must not skip the new one.
+    void errorOfAReplacedSourceIsIgnored()
+    {
+        PlaylistManager manager;
+        queueSong(manager, QStringLiteral("left"));
+        queueSong(manager, QStringLiteral("chosen"));
+        queueSong(manager, QStringLiteral("third"));
+        for (int i = 0; i < 3; ++i)
+            QVERIFY(writeCachedSong(manager, i, 3000));
+        manager.playSongbyindex(0);
+        QTRY_VERIFY(isPlaying(manager));
+        const quint64 leftSource = playerOf(manager)->sourceId();
+        manager.playSongbyindex(1);
+        LogCapture log;
+        playerOf(manager)->handlePlayerError(leftSource, QMediaPlayer::FormatError, QStringLiteral("Invalid data"));
+        QTRY_VERIFY(isPlaying(manager));
+        QTest::qWait(300);
+        QCOMPARE(manager.currentIndex(), 1);
+        QVERIFY(!log.contains(QStringLiteral("播放出错:")));
+        QVERIFY(!manager.isPaused());
+    }
+
+    // The restore of a song whose audio server takes 3 s to answer keeps the window responsive.
+    void restoreFromASlowServerKeepsTheEventLoopTurning()
+    {
+        TestHttpResponse late;
+        late.delayMs = 3000;
+        m_service.addSong(QStringLiteral("late"), TestAudio::melodyWav(4000), late);
+        const QJsonObject song { { QStringLiteral("title"), QStringLiteral("歌曲late") },
+            { QStringLiteral("songhash"), QStringLiteral("late") },
+            { QStringLiteral("url"), m_service.audioUrl(QStringLiteral("late")) },
+            { QStringLiteral("singername"), QStringLiteral("歌手") },
+            { QStringLiteral("duration"), QStringLiteral("00:04") } };
+        QFile queue(m_service.environment().cacheDir() + QStringLiteral("/playlist_cache.json"));
+        QVERIFY(queue.open(QIODevice::WriteOnly));
+        queue.write(QJsonDocument(QJsonObject { { QStringLiteral("playlist"), QJsonArray { song } },
+                                      { QStringLiteral("currentIndex"), 0 }, { QStringLiteral("percent"), 0.5 } })
+                        .toJson(QJsonDocument::Compact));
+        queue.close();
+
+        PlaylistManager manager;
+        QElapsedTimer sinceTick;
+        qint64 longestGap = 0;
+        QTimer ticker;
+        ticker.setInterval(50);
+        connect(&ticker, &QTimer::timeout, this, [&] { longestGap = qMax(longestGap, sinceTick.restart()); });
+        sinceTick.start();
+        ticker.start();
+        manager.restoreLastPlayback();
+        QTRY_VERIFY_WITH_TIMEOUT(isLoadedAndPaused(playerOf(manager)), longWaitMs);
+        QVERIFY2(longestGap < 300, QByteArray::number(longestGap));
+        QVERIFY(manager.isPaused());
+        QCOMPARE(playerOf(manager)->source(), QUrl(m_service.audioUrl(QStringLiteral("late"))));
+        QTRY_VERIFY2(
+            qAbs(playerOf(manager)->position() - 2000) < 150, QByteArray::number(playerOf(manager)->position()));
+    }
+
+    // An answer without a declared length that the server closes early is not kept as the song's cached copy; a
+    // whole one is.
+    void copyOfUnconfirmedLengthIsKeptOnlyWhenWhole_data()
+    {
+        QTest::addColumn<int>("sentMs");
+        QTest::addColumn<bool>("kept");
+        QTest::newRow("cut to a third") << 2000 << false;
+        QTest::newRow("whole") << 6000 << true;
+    }
+
+    void copyOfUnconfirmedLengthIsKeptOnlyWhenWhole()
+    {
+        QFETCH(int, sentMs);
+        QFETCH(bool, kept);
+        TestHttpResponse undeclared;
+        undeclared.sendContentLength = false;
+        m_service.addSong(QStringLiteral("u"),
+            TestAudio::melodyWav(6000).left(
+                TestAudio::wavHeaderBytes + qint64(TestAudio::bytesPerSecond) * sentMs / 1000),
+            undeclared);
+        PlaylistManager manager;
+        manager.addSong(
+            QStringLiteral("歌曲u"), QStringLiteral("u"), QStringLiteral("歌手"), {}, {}, QStringLiteral("00:06"));
+        QSignalSpy ended(playerOf(manager), &PlaybackEngine::ended);
+        manager.playSongbyindex(0);
+        QTRY_VERIFY_WITH_TIMEOUT(isPlaying(manager), longWaitMs);
+        QTRY_VERIFY_WITH_TIMEOUT(ended.count() > 0, longWaitMs);
+        QCOMPARE(QFile::exists(cachePathAt(manager, 0)), kept);
+    }
+
+private:
+    TestMusicService m_service;
+};
+
+QTEST_GUILESS_MAIN(TestStreamPlayback)
+#include "tst_streamplayback.moc"
