@@ -210,9 +210,10 @@ open_page_at_song_start() {
     sleep 2
 }
 
+# The page slides down, is unloaded and a few seconds later what it left is handed back.
 close_page() {
     click "$window" "$collapse_x" "$collapse_y"
-    sleep 3
+    sleep 6
 }
 
 # One run; prints "start_s rss_mb hwm_mb threads idle% playing% page% page_rss_mb closed_rss_mb".
@@ -220,7 +221,8 @@ measure_run() {
     local status idle playing page page_rss closed_rss
     launch "$1"
     sleep_until "$t0" 10
-    status=$(awk '/^VmRSS|^VmHWM/ { printf "%.0f ", $2 / 1024 } /^Threads/ { printf "%s", $2 }' "/proc/$pid/status")
+    status=$(awk '/^VmRSS/ { rss = $2 } /^VmHWM/ { hwm = $2 } /^Threads/ { threads = $2 }
+                  END { printf "%.0f %.0f %s", rss / 1024, hwm / 1024, threads }' "/proc/$pid/status")
     idle=$(cpu_over "$pid" 20)
     play_first_song
     playing=$(cpu_over "$pid" 30)
