@@ -1,6 +1,7 @@
 // Load on the demo room server: many members in many rooms chatting and acting at once. Starts korvel-demo-service,
 // connects the members, runs for a while and prints throughput, chat broadcast latency, the server's peak memory and
-// whether every chat message reached every member of its room.
+// whether every chat message reached every member of its room. Then 5 members join that ping and never read what
+// they are sent: prints the server's memory with them and how many of them it dropped.
 #include <QCommandLineParser>
 #include <QCoreApplication>
 #include <QDir>
@@ -15,6 +16,7 @@
 #include <QProcess>
 #include <QRandomGenerator>
 #include <QRegularExpression>
+#include <QTcpSocket>
 #include <QTimer>
 #include <QUrlQuery>
 #include <QWebSocket>
@@ -76,6 +78,7 @@ public:
         const quint64 framesAtStop = m_framesReceived;
         wait(3000); // let the last broadcasts arrive
         report(elapsedSeconds, framesAtStop);
+        measureMembersThatNeverRead();
         m_members.clear();
         m_service.terminate();
         m_service.waitForFinished(5000);
@@ -255,6 +258,52 @@ private:
             expected == delivered && membersMissingSome == 0 ? "yes" : "NO", static_cast<long long>(delivered),
             static_cast<long long>(expected),
             membersMissingSome ? qPrintable(QStringLiteral(", %1 members missed some").arg(membersMissingSome)) : "");
+    }
+
+    // Members that send pings as fast as they can and take in nothing of what comes back or is broadcast to them.
+    void measureMembersThatNeverRead()
+    {
+        constexpr int members = 5;
+        constexpr int seconds = 10;
+        const QString before = statusValue(m_service.processId(), "VmRSS:");
+        const QUrl server(m_roomServer);
+        std::vector<std::unique_ptr<QTcpSocket>> sockets;
+        for (int i = 0; i < members; ++i) {
+            auto socket = std::make_unique<QTcpSocket>();
+            socket->setReadBufferSize(1024);
+            socket->connectToHost(server.host(), quint16(server.port()));
+            socket->write(QStringLiteral("GET /ws?userid=mute-%1&roomid=load-0&nickname=M HTTP/1.1\r\nHost: x\r\n"
+                                         "Upgrade: websocket\r\nConnection: Upgrade\r\n"
+                                         "Sec-WebSocket-Key: dGhlIHNhbXBsZSBub25jZQ==\r\n"
+                                         "Sec-WebSocket-Version: 13\r\n\r\n")
+                              .arg(i)
+                              .toLatin1());
+            sockets.push_back(std::move(socket));
+        }
+        wait(500);
+        const QByteArray ping = QByteArray::fromHex("89fd00000000") + QByteArray(125, 'p');
+        QByteArray burst;
+        for (int i = 0; i < 200; ++i)
+            burst += ping;
+        quint64 pings = 0;
+        QElapsedTimer clock;
+        clock.start();
+        while (clock.elapsed() < seconds * 1000) {
+            for (const auto &socket : sockets) {
+                if (socket->state() == QAbstractSocket::ConnectedState && socket->bytesToWrite() < 4 * 1024 * 1024) {
+                    socket->write(burst);
+                    pings += 200;
+                }
+            }
+            wait(5);
+        }
+        const int dropped = int(std::count_if(sockets.begin(), sockets.end(),
+            [](const auto &socket) { return socket->state() != QAbstractSocket::ConnectedState; }));
+        std::printf("5 members that ping and never read, %d s (%llu pings sent): service memory %s before, %s after, "
+                    "peak %s; %d of %d dropped by the server\n",
+            seconds, static_cast<unsigned long long>(pings), qPrintable(before),
+            qPrintable(statusValue(m_service.processId(), "VmRSS:")),
+            qPrintable(statusValue(m_service.processId(), "VmHWM:")), dropped, members);
     }
 
     Settings m_settings;

@@ -134,6 +134,9 @@ ApplicationWindow {
                 noticeToast.showLoading("正在连接websocket服务器....")
             else if (state === 2)
                 noticeToast.showSuccess("连接成功啦!", 1000)
+            else if (state === 0 && noticeToast.loading && noticeToast.message === "正在连接websocket服务器....")
+                // The attempt has ended (a retry may follow later): the modal notice must not block the window.
+                noticeToast.close()
         }
         function onConnectFail() { noticeToast.showError("websocket 连接失败") }
         function onServerNotice(message, mode) { mainWindow.showRoomNotice(message, mode) }
@@ -146,10 +149,19 @@ ApplicationWindow {
     }
 
     Connections {
+        target: typeof songSaver !== "undefined" ? songSaver : null
+        ignoreUnknownSignals: true
+        function onSaved(title, path) { songToast.show("已保存到本地音乐") }
+        function onWaiting(title) { songToast.show("下载完成后保存") }
+        function onFailed(text) { noticeToast.showError(text) }
+    }
+
+    Connections {
         target: BasicConfig
         function onNotice_error(errormessages) { noticeToast.showError(errormessages) }
         function onSongAdded(songname) { songToast.show(songname) }
         function onLoginRequested() { loginPopup.open() }
+        function onPlayQueueRequested() { mainWindow.lyricsOpened = false }
     }
 
     // A manual check always shows its result; the automatic one only a newer version.

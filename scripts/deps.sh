@@ -11,7 +11,7 @@ packages=(
     qml6-module-qtquick-layouts qml6-module-qtqml qml6-module-qtqml-workerscript qml6-module-qtqml-models
     qml6-module-qt5compat-graphicaleffects qml6-module-qttest qml6-module-qtmultimedia
     libsodium-dev libxcb1-dev fonts-noto-cjk fontconfig libgl1-mesa-dri
-    pulseaudio pulseaudio-utils
+    pulseaudio pulseaudio-utils dbus-daemon
 )
 if [[ "${1:-}" == "--headless" ]]; then
     packages+=(xvfb xauth imagemagick xdotool x11-utils xcompmgr)

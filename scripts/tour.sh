@@ -4,9 +4,10 @@
 # pictures into ${1:-tour-shots}: the main window in the dark and the light theme, the play queue with songs, the
 # playing page with a song playing, the toasts, the desktop lyrics window over the main window in both layouts,
 # unlocked and locked, and in both themes the home page, a playlist, the search drop-down, the search results, the
-# login popup, the user menu, the user's playlists and the update dialog. A picture of the whole X screen is added at
-# the end. Under Xvfb a compositing manager (xcompmgr) runs as on a usual desktop, so the desktop lyrics window shows
-# transparent; KORVEL_TOUR_COMPOSITOR=off leaves it out to show the window's look without one.
+# login popup, the user menu, the user's playlists, the update dialog, and the listen-together join page, room list
+# and a room with two members, songs and chat. A picture of the whole X screen is added at the end. Under Xvfb a
+# compositing manager (xcompmgr) runs as on a usual desktop, so the desktop lyrics window shows transparent;
+# KORVEL_TOUR_COMPOSITOR=off leaves it out to show the window's look without one.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 out=$(mkdir -p "${1:-tour-shots}" && cd "${1:-tour-shots}" && pwd)

@@ -2,8 +2,11 @@
 
 #include "httpserver.h"
 
+#include <QFutureWatcher>
+#include <QPromise>
 #include <QRegularExpression>
 #include <QTcpSocket>
+#include <QThreadPool>
 
 #include <algorithm>
 
@@ -116,7 +119,8 @@ QByteArray responseHead(const HttpResponse &response, bool keepAlive)
     QByteArray head = "HTTP/1.1 " + QByteArray::number(response.status) + ' ' + reasonPhrase(response.status) + "\r\n";
     head += "Server: korvel-demo-service\r\n";
     head += "Content-Type: " + response.contentType + "\r\n";
-    head += "Content-Length: " + QByteArray::number(response.body.size()) + "\r\n";
+    const qint64 length = response.renderBody && response.bodyLength >= 0 ? response.bodyLength : response.body.size();
+    head += "Content-Length: " + QByteArray::number(length) + "\r\n";
     head += keepAlive ? "Connection: keep-alive\r\n" : "Connection: close\r\n";
     if (response.rangesAccepted)
         head += "Accept-Ranges: bytes\r\n";
@@ -179,6 +183,15 @@ HttpConnection::ParseResult HttpConnection::parseHead(const QByteArray &bytes) c
 {
     ParseResult result;
     const int end = int(bytes.indexOf("\r\n\r\n"));
+    // A line feed without its carriage return would otherwise leave the head unfinished until the idle time-out.
+    const QByteArray headBytes = end < 0 ? bytes : bytes.left(end);
+    for (qsizetype i = headBytes.indexOf('\n'); i >= 0; i = headBytes.indexOf('\n', i + 1)) {
+        if (i == 0 || headBytes.at(i - 1) != '\r') {
+            result.errorStatus = 400;
+            result.errorText = "lines must end with CRLF";
+            return result;
+        }
+    }
     if (end < 0) {
         if (bytes.size() >= HttpServer::maxHeaderBytes) {
             result.errorStatus = 431;
@@ -260,17 +273,40 @@ void HttpConnection::dispatch(HttpRequest request, bool keepAlive)
     HttpResponse response = m_server.answer(request);
     m_busy = true;
     m_deadline.stop();
+    if (response.renderBody && request.method != "HEAD")
+        return renderThenStart(std::move(response), request, keepAlive);
     if (response.delayMs <= 0)
         return startResponse(std::move(response), request, keepAlive);
     QTimer::singleShot(response.delayMs, this,
         [this, response, request, keepAlive]() { startResponse(response, request, keepAlive); });
 }
 
+// Rendering takes long enough to stall every other request and the room server: it runs on the thread pool, and
+// the answer starts on this connection's thread when it is done (unless the connection is gone by then).
+void HttpConnection::renderThenStart(HttpResponse response, const HttpRequest &request, bool keepAlive)
+{
+    auto promise = std::make_shared<QPromise<QByteArray>>();
+    auto *watcher = new QFutureWatcher<QByteArray>(this);
+    connect(watcher, &QFutureWatcherBase::finished, this, [this, watcher, response, request, keepAlive]() mutable {
+        watcher->deleteLater();
+        response.body = watcher->result();
+        response.renderBody = nullptr;
+        startResponse(response, request, keepAlive);
+    });
+    watcher->setFuture(promise->future());
+    promise->start();
+    QThreadPool::globalInstance()->start([promise, render = response.renderBody] {
+        promise->addResult(render());
+        promise->finish();
+    });
+}
+
 void HttpConnection::startResponse(HttpResponse response, const HttpRequest &request, bool keepAlive)
 {
     m_busy = true;
     m_closeAfterResponse = m_closeAfterResponse || !keepAlive;
-    applyRange(response, request);
+    if (!response.renderBody)
+        applyRange(response, request);
     m_socket->write(responseHead(response, !m_closeAfterResponse));
     m_body = request.method == "HEAD" ? QByteArray() : response.body;
     m_bodySent = 0;

@@ -37,6 +37,7 @@ private:
     ParseResult parseHead(const QByteArray &bytes) const;
     void handleHead(const Head &head);
     void dispatch(HttpRequest request, bool keepAlive);
+    void renderThenStart(HttpResponse response, const HttpRequest &request, bool keepAlive);
     void startResponse(HttpResponse response, const HttpRequest &request, bool keepAlive);
     void sendBody();
     void finishResponse();

@@ -9,6 +9,8 @@
 #include <QUrl>
 #include <QUrlQuery>
 
+#include <functional>
+
 struct HttpRequest
 {
     QByteArray method;
@@ -29,6 +31,9 @@ struct HttpResponse
     int delayMs = 0; // the answer starts after this pause
     qint64 bytesPerSecond = 0; // 0: as fast as the client reads
     bool rangesAccepted = false; // "Range: bytes=" requests get a part of the body
+    // Produces the body off the event loop when set (expensive media); a HEAD request never runs it.
+    std::function<QByteArray()> renderBody;
+    qint64 bodyLength = -1; // the length renderBody will give; what a HEAD answer announces
 
     static HttpResponse json(const QJsonDocument &document, int status = 200)
     {

@@ -8,6 +8,8 @@
 #include <QCryptographicHash>
 #include <QRegularExpression>
 
+#include <limits>
+
 namespace {
 
 constexpr int audioCacheBytes = 24 * 1024 * 1024;
@@ -62,9 +64,54 @@ QString MediaLinks::installer(const QString &version) const
 MediaStore::MediaStore(const DemoCatalogue &catalogue, qint64 audioBytesPerSecond)
     : m_catalogue(catalogue)
     , m_audioBytesPerSecond(audioBytesPerSecond)
-    , m_audio(audioCacheBytes)
-    , m_covers(coverCacheBytes)
+    , m_audio(std::make_shared<RenderCache>(audioCacheBytes))
+    , m_covers(std::make_shared<RenderCache>(coverCacheBytes))
 { }
+
+std::optional<QByteArray> MediaStore::RenderCache::find(const QString &key)
+{
+    QMutexLocker lock(&m_mutex);
+    if (const QByteArray *cached = m_cache.object(key))
+        return *cached;
+    return std::nullopt;
+}
+
+void MediaStore::RenderCache::insert(const QString &key, const QByteArray &bytes)
+{
+    QMutexLocker lock(&m_mutex);
+    m_cache.insert(key, new QByteArray(bytes), int(qMin<qsizetype>(bytes.size(), std::numeric_limits<int>::max())));
+}
+
+QByteArray MediaStore::cachedRender(RenderCache &cache, const QString &key, const std::function<QByteArray()> &render)
+{
+    if (std::optional<QByteArray> cached = cache.find(key))
+        return *cached;
+    const QByteArray bytes = render();
+    cache.insert(key, bytes);
+    return bytes;
+}
+
+std::function<QByteArray()> MediaStore::audioRender(const DemoSong &song) const
+{
+    std::shared_ptr<RenderCache> cache = m_audio;
+    std::shared_ptr<QAtomicInt> renders = m_audioRenders;
+    return [cache, renders, hash = song.hash, score = song.score] {
+        return cachedRender(*cache, hash, [&] {
+            const QByteArray wav = renderWav(score);
+            renders->ref();
+            return wav;
+        });
+    };
+}
+
+std::function<QByteArray()> MediaStore::coverRender(const QString &coverKey, int size) const
+{
+    std::shared_ptr<RenderCache> cache = m_covers;
+    return [cache, coverKey, size] {
+        return cachedRender(*cache, coverKey + QLatin1Char('@') + QString::number(size),
+            [&] { return renderCoverPng(DemoCatalogue::coverStyle(coverKey), size); });
+    };
+}
 
 HttpResponse MediaStore::answer(const HttpRequest &request)
 {
@@ -83,11 +130,7 @@ HttpResponse MediaStore::answer(const HttpRequest &request)
 
 QByteArray MediaStore::audio(const DemoSong &song)
 {
-    if (const QByteArray *cached = m_audio.object(song.hash))
-        return *cached;
-    const QByteArray wav = renderWav(song.score);
-    m_audio.insert(song.hash, new QByteArray(wav), int(wav.size()));
-    return wav;
+    return audioRender(song)();
 }
 
 qint64 MediaStore::audioSize(const DemoSong &song)
@@ -97,12 +140,7 @@ qint64 MediaStore::audioSize(const DemoSong &song)
 
 QByteArray MediaStore::cover(const QString &coverKey, int size)
 {
-    const QString cacheKey = coverKey + QLatin1Char('@') + QString::number(size);
-    if (const QByteArray *cached = m_covers.object(cacheKey))
-        return *cached;
-    const QByteArray png = renderCoverPng(DemoCatalogue::coverStyle(coverKey), size);
-    m_covers.insert(cacheKey, new QByteArray(png), int(png.size()));
-    return png;
+    return coverRender(coverKey, size)();
 }
 
 QByteArray MediaStore::installer(const QString &version)
@@ -127,9 +165,14 @@ HttpResponse MediaStore::audioAnswer(const QString &fileName)
         return notFound();
     HttpResponse response;
     response.contentType = "audio/wav";
-    response.body = audio(*song);
     response.bytesPerSecond = m_audioBytesPerSecond;
     response.rangesAccepted = true;
+    if (std::optional<QByteArray> cached = m_audio->find(song->hash)) {
+        response.body = *cached;
+        return response;
+    }
+    response.bodyLength = audioSize(*song);
+    response.renderBody = audioRender(*song);
     return response;
 }
 
@@ -138,13 +181,31 @@ HttpResponse MediaStore::coverAnswer(const QString &sizeText, const QString &fil
     bool isNumber = false;
     const int size = sizeText.toInt(&isNumber);
     const QString key = stem(fileName, QStringLiteral(".png"));
-    if (!isNumber || size < minCoverSize || size > maxCoverSize || !coverKeyPattern().match(key).hasMatch())
+    if (!isNumber || size < minCoverSize || size > maxCoverSize || !coverKeyPattern().match(key).hasMatch()
+        || !isCatalogueCoverKey(key))
         return notFound();
     HttpResponse response;
     response.contentType = "image/png";
-    response.body = cover(key, size);
     response.headers.emplaceBack("Cache-Control", "max-age=86400");
+    const QString cacheKey = key + QLatin1Char('@') + QString::number(size);
+    if (std::optional<QByteArray> cached = m_covers->find(cacheKey)) {
+        response.body = *cached;
+        return response;
+    }
+    response.renderBody = coverRender(key, size);
     return response;
+}
+
+bool MediaStore::isCatalogueCoverKey(const QString &coverKey) const
+{
+    static const QRegularExpression numbered(QStringLiteral("^(song|avatar)-(\\d{1,10})$"));
+    const QRegularExpressionMatch match = numbered.match(coverKey);
+    if (match.hasMatch()) {
+        const qint64 number = match.captured(2).toLongLong();
+        return match.captured(1) == QLatin1String("avatar") ? number > 0 : number < m_catalogue.songs().size();
+    }
+    const QString playlistPrefix = QStringLiteral("playlist-");
+    return coverKey.startsWith(playlistPrefix) && m_catalogue.playlist(coverKey.mid(playlistPrefix.size()));
 }
 
 HttpResponse MediaStore::installerAnswer(const QString &fileName)

@@ -5,7 +5,12 @@
 #include "httpmessage.h"
 
 #include <QCache>
+#include <QMutex>
 #include <QString>
+
+#include <functional>
+#include <memory>
+#include <optional>
 
 class DemoCatalogue;
 struct DemoSong;
@@ -41,6 +46,9 @@ public:
     static QByteArray installer(const QString &version);
     static QString installerMd5(const QString &version);
 
+    // How many audio renders have finished, for the tests.
+    int audioRenderCount() const { return m_audioRenders->loadRelaxed(); }
+
     static constexpr int minCoverSize = 16;
     static constexpr int maxCoverSize = 1024;
 
@@ -49,8 +57,31 @@ private:
     HttpResponse coverAnswer(const QString &sizeText, const QString &fileName);
     static HttpResponse installerAnswer(const QString &fileName);
 
+    // Rendered media, shared with the renders that run off the event loop.
+    class RenderCache
+    {
+    public:
+        explicit RenderCache(int maxBytes)
+            : m_cache(maxBytes)
+        { }
+        std::optional<QByteArray> find(const QString &key);
+        void insert(const QString &key, const QByteArray &bytes);
+
+    private:
+        QMutex m_mutex;
+        QCache<QString, QByteArray> m_cache;
+    };
+
+    static QByteArray cachedRender(RenderCache &cache, const QString &key, const std::function<QByteArray()> &render);
+    // What renders the media (from the cache when it is there); safe to run on any thread.
+    std::function<QByteArray()> audioRender(const DemoSong &song) const;
+    std::function<QByteArray()> coverRender(const QString &coverKey, int size) const;
+    // Only the catalogue's own songs, playlists and users have covers: any other key would cost a render each.
+    bool isCatalogueCoverKey(const QString &coverKey) const;
+
     const DemoCatalogue &m_catalogue;
     qint64 m_audioBytesPerSecond;
-    QCache<QString, QByteArray> m_audio;
-    QCache<QString, QByteArray> m_covers;
+    std::shared_ptr<RenderCache> m_audio;
+    std::shared_ptr<RenderCache> m_covers;
+    std::shared_ptr<QAtomicInt> m_audioRenders = std::make_shared<QAtomicInt>(0);
 };

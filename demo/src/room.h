@@ -82,7 +82,9 @@ public:
 
     QString id() const { return m_id; }
     bool isEmpty() const { return m_members.isEmpty(); }
+    // Distinct users, as the room list shows them; one user may be connected more than once.
     int memberCount() const;
+    int connectionCount() const { return int(m_members.size()); }
     // The entry of the HTTP room list.
     QJsonObject listEntry() const;
 

@@ -41,6 +41,10 @@ RoomServer::RoomServer(const DemoCatalogue &catalogue, const MediaLinks &links, 
     m_pingTimer.setInterval(m_settings.pingIntervalMs);
     connect(&m_pingTimer, &QTimer::timeout, this, &RoomServer::checkSilence);
     m_pingTimer.start();
+    // Pongs are written by the socket itself, so the backlog is also looked at between the room's own messages.
+    m_unsentTimer.setInterval(m_settings.unsentCheckIntervalMs);
+    connect(&m_unsentTimer, &QTimer::timeout, this, &RoomServer::dropMembersThatDoNotRead);
+    m_unsentTimer.start();
 }
 
 std::optional<RoomServer::JoinRequest> RoomServer::parseJoin(const QUrl &url, QString *problem)
@@ -75,7 +79,8 @@ std::optional<HttpResponse> RoomServer::checkJoin(const HttpRequest &request) co
     if (m_connections.size() >= m_settings.maxConnections)
         return HttpResponse::text(503, "the room server is full");
     const Room *room = m_rooms.value(join->roomId);
-    if (room && room->memberCount() >= m_settings.maxMembersPerRoom)
+    // Connections, not users: one user id must not seat an unbounded number of connections.
+    if (room && room->connectionCount() >= m_settings.maxMembersPerRoom)
         return HttpResponse::text(403, "this room is full");
     return std::nullopt;
 }
@@ -207,8 +212,28 @@ void RoomServer::detach(int memberId)
 void RoomServer::sendTo(int memberId, const QString &text)
 {
     const auto it = m_connections.constFind(memberId);
-    if (it != m_connections.constEnd() && it->socket->state() == QAbstractSocket::ConnectedState)
-        it->socket->sendTextMessage(text);
+    if (it == m_connections.constEnd() || it->socket->state() != QAbstractSocket::ConnectedState)
+        return;
+    if (isBacklogged(*it)) {
+        it->socket->abort();
+        return;
+    }
+    it->socket->sendTextMessage(text);
+}
+
+bool RoomServer::isBacklogged(const Connection &connection) const
+{
+    return connection.socket->bytesToWrite() > m_settings.maxUnsentBytes;
+}
+
+void RoomServer::dropMembersThatDoNotRead()
+{
+    for (const Connection &connection : std::as_const(m_connections)) {
+        if (isBacklogged(connection)) {
+            qCInfo(lcDemo).noquote() << "Member" << connection.memberId << "dropped: it does not read";
+            connection.socket->abort();
+        }
+    }
 }
 
 void RoomServer::checkSilence()

@@ -31,6 +31,10 @@ public:
         int silenceLimitMs = 120000; // a member that sends nothing, not even a pong, for this long is dropped
         double messagesPerSecond = 10; // sustained rate of one member; bursts up to burstMessages
         double burstMessages = 30;
+        // A member that does not read what it is sent is dropped once this much waits for it: its pongs and the
+        // room's broadcasts would otherwise pile up in memory without end.
+        qint64 maxUnsentBytes = 1024 * 1024;
+        int unsentCheckIntervalMs = 1000;
     };
 
     RoomServer(const DemoCatalogue &catalogue, const MediaLinks &links, Settings settings, QObject *parent = nullptr);
@@ -69,6 +73,8 @@ private:
     void detach(int memberId);
     void sendTo(int memberId, const QString &text);
     void checkSilence();
+    void dropMembersThatDoNotRead();
+    bool isBacklogged(const Connection &connection) const;
     std::optional<RoomSong> resolveSong(const QString &hash) const;
 
     const DemoCatalogue &m_catalogue;
@@ -80,4 +86,5 @@ private:
     quint64 m_handledMessages = 0;
     QElapsedTimer m_clock;
     QTimer m_pingTimer;
+    QTimer m_unsentTimer;
 };

@@ -1,9 +1,92 @@
+// The player on the desktop's media controls: MPRIS 2 on the session bus, so that media keys, the desktop's media
+// widget and phone remotes drive the player and show what it plays.
 #pragma once
 
+#include <QDBusConnection>
 #include <QObject>
+#include <QPointer>
+#include <QString>
+#include <QTimer>
+#include <QVariantMap>
 
-// Placeholder for system media controls; created and destroyed with the other long-lived objects.
+#include <functional>
+
+class AudioControls;
+class PlaylistManager;
+
 class NowPlayingMediaController : public QObject
 {
     Q_OBJECT
+
+public:
+    static constexpr char serviceName[] = "org.mpris.MediaPlayer2.korvelmusic";
+    static constexpr char objectPath[] = "/org/mpris/MediaPlayer2";
+    static constexpr char rootInterface[] = "org.mpris.MediaPlayer2";
+    static constexpr char playerInterface[] = "org.mpris.MediaPlayer2.Player";
+
+    NowPlayingMediaController(PlaylistManager *playlist, AudioControls *audio, QObject *parent = nullptr);
+    ~NowPlayingMediaController() override;
+
+    // The room client ("websocket"): in together mode play, pause and next go to it. May be null or go away.
+    void setRoom(QObject *room) { m_room = room; }
+    // What Raise and Quit do: the tray's show-window and quit paths.
+    void setWindowActions(std::function<void()> raise, std::function<void()> quit);
+
+    // Registers the object and the bus name; false, with one line logged, when there is no bus or the name is taken.
+    bool publish(const QDBusConnection &bus);
+
+    // org.mpris.MediaPlayer2
+    bool canQuit() const { return bool(m_quit); }
+    bool canRaise() const { return bool(m_raise); }
+    void raise();
+    void quit();
+
+    // org.mpris.MediaPlayer2.Player
+    QString playbackStatus() const;
+    QVariantMap metadata() const;
+    qint64 positionUs() const;
+    double volume() const;
+    void setVolume(double volume);
+    bool canGoNext() const;
+    bool canGoPrevious() const;
+    bool canPlay() const;
+    bool canPause() const { return canPlay(); }
+    bool canSeek() const;
+    void play();
+    void pause();
+    void playPause();
+    void stop();
+    void next();
+    void previous();
+    void seek(qint64 offsetUs);
+    void setPosition(const QString &trackId, qint64 positionUs);
+
+    AudioControls *audio() const { return m_audio; }
+
+    // The object path of the song playing now, or MPRIS's NoTrack.
+    QString trackId() const;
+
+Q_SIGNALS:
+    void seeked(qint64 positionUs);
+
+private:
+    bool inTogetherMode() const;
+    void callRoom(const char *method);
+    void seekTo(qint64 positionMs);
+    void watchPosition(qint64 positionMs);
+    void schedulePropertiesChanged(const QStringList &properties);
+    void sendPropertiesChanged();
+
+    PlaylistManager *m_playlist;
+    AudioControls *m_audio;
+    QPointer<QObject> m_room;
+    std::function<void()> m_raise;
+    std::function<void()> m_quit;
+    QDBusConnection m_bus;
+    bool m_published = false;
+    bool m_stopped = false;
+    QStringList m_changed; // player properties waiting to be announced
+    QTimer m_announceTimer;
+    qint64 m_lastPositionMs = 0;
+    qint64 m_lastPositionAt = 0;
 };

@@ -12,13 +12,17 @@
 #include "lyrics/lyricsconfigmanager.h"
 #include "net/httpgetrequester.h"
 #include "net/serviceendpoints.h"
+#include "playback/audiocontrols.h"
+#include "playback/songsaver.h"
 #include "platform/fonts.h"
 #include "platform/windowstyle.h"
 #include "playback/playlistmanager.h"
+#include "together/websocketclient.h"
 #include "ui/uihelpers.h"
 #include "update/appupdater.h"
 
 #include <QApplication>
+#include <QDBusConnection>
 #include <QIcon>
 #include <QQmlApplicationEngine>
 #include <QQmlComponent>
@@ -47,7 +51,12 @@ struct LogicObjects
     std::unique_ptr<Recommendation> recommendation = std::make_unique<Recommendation>();
     std::unique_ptr<PlaylistManager> playlistManager = std::make_unique<PlaylistManager>();
     std::unique_ptr<UserManager> userManager = std::make_unique<UserManager>();
-    std::unique_ptr<NowPlayingMediaController> nowPlaying = std::make_unique<NowPlayingMediaController>();
+    std::unique_ptr<AudioControls> audioControls = std::make_unique<AudioControls>(playlistManager.get());
+    std::unique_ptr<NowPlayingMediaController> nowPlaying
+        = std::make_unique<NowPlayingMediaController>(playlistManager.get(), audioControls.get());
+    std::unique_ptr<SongSaver> songSaver = std::make_unique<SongSaver>(playlistManager.get());
+    std::unique_ptr<WebSocketClient> websocket
+        = std::make_unique<WebSocketClient>(playlistManager.get(), userManager.get());
     std::unique_ptr<LyricsConfigManager> lyricsConfig = std::make_unique<LyricsConfigManager>();
     std::unique_ptr<AppUpdater> appUpdater = std::make_unique<AppUpdater>();
 };
@@ -58,9 +67,12 @@ void publish(QQmlContext *context, const LogicObjects &objects)
     context->setContextProperty(QStringLiteral("complexsearch"), objects.complexSearch.get());
     context->setContextProperty(QStringLiteral("playlistmanager"), objects.playlistManager.get());
     context->setContextProperty(QStringLiteral("recommendation"), objects.recommendation.get());
+    context->setContextProperty(QStringLiteral("websocket"), objects.websocket.get());
     context->setContextProperty(QStringLiteral("lyricsConfig"), objects.lyricsConfig.get());
     context->setContextProperty(QStringLiteral("appUpdater"), objects.appUpdater.get());
     context->setContextProperty(QStringLiteral("userManager"), objects.userManager.get());
+    context->setContextProperty(QStringLiteral("audioControls"), objects.audioControls.get());
+    context->setContextProperty(QStringLiteral("songSaver"), objects.songSaver.get());
     // The documents put the service base URL in front of the paths they request themselves (hot search, suggestions).
     context->setContextProperty(QStringLiteral("serviceBaseUrl"), ServiceEndpoints::serviceBaseUrl());
 }
@@ -101,6 +113,16 @@ QIcon trayIcon()
 {
     const QIcon icon(QStringLiteral(":/image/radivezi.ico"));
     return icon.isNull() ? QIcon::fromTheme(QStringLiteral("application-exit")) : icon;
+}
+
+// Media keys and the desktop's media controls reach the player through MPRIS on the session bus; Raise and Quit take
+// the tray's paths.
+void publishOnDesktop(NowPlayingMediaController &nowPlaying, TrayHandler &tray, QQmlApplicationEngine &engine)
+{
+    nowPlaying.setWindowActions([&tray] { QMetaObject::invokeMethod(&tray, "onShowRequested"); },
+        [&tray] { QMetaObject::invokeMethod(&tray, "onQuitRequested"); });
+    nowPlaying.setRoom(engine.rootContext()->contextProperty(QStringLiteral("websocket")).value<QObject *>());
+    nowPlaying.publish(QDBusConnection::sessionBus());
 }
 
 } // namespace
@@ -151,6 +173,7 @@ int runKorvelMusic(int argc, char *argv[], const QUrl &mainDocument)
     QQuickWindow *mainWindow = mainWindowOf(engine);
     guard.listen(mainWindow);
     TrayHandler tray(mainWindow, &app, trayIcon());
+    publishOnDesktop(*objects.nowPlaying, tray, engine);
 
     QObject::connect(
         &app, &QCoreApplication::aboutToQuit, objects.playlistManager.get(), &PlaylistManager::savePlaylistToCache);

@@ -23,6 +23,15 @@ void removeQuery(QString &text, const QUrl &url)
 
 } // namespace
 
+QString webUrlOrEmpty(const QString &text)
+{
+    const QUrl url(text, QUrl::StrictMode);
+    const QString scheme = url.scheme().toLower();
+    const bool web = url.isValid() && !url.host().isEmpty()
+        && (scheme == QLatin1String("http") || scheme == QLatin1String("https"));
+    return web ? text : QString();
+}
+
 QString encodedQuery(const QueryItems &items)
 {
     QStringList parts;

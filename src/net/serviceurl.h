@@ -20,6 +20,10 @@ QString encodedQuery(const QueryItems &items);
 // The URL with its query replaced by the encoded items.
 QUrl withQuery(QUrl url, const QueryItems &items);
 
+// The text when it is an http or https URL with a host, else an empty text: for URLs that come from other people
+// (room members), which must never name a local file or another scheme.
+QString webUrlOrEmpty(const QString &text);
+
 // The reply's error text with the request's query taken out of every URL it quotes.
 QString errorTextWithoutQuery(const QNetworkReply &reply);
 

@@ -97,6 +97,22 @@ QString audioName(const QString &title, const QString &singername)
     return fitted(stem, audioExtension);
 }
 
+QString savedSongName(const QString &singername, const QString &title, const QString &extension)
+{
+    static const QString refused = QStringLiteral(":*?\"<>|");
+    QString stem = singername.isEmpty() ? title : singername + QStringLiteral(" - ") + title;
+    std::replace_if(
+        stem.begin(), stem.end(), [](QChar c) { return isSeparator(c) || isControl(c) || refused.contains(c); },
+        QLatin1Char('_'));
+    while (stem.startsWith(QLatin1Char('.')) || stem.startsWith(QLatin1Char(' ')))
+        stem.remove(0, 1);
+    while (stem.endsWith(QLatin1Char('.')) || stem.endsWith(QLatin1Char(' ')))
+        stem.chop(1);
+    if (stem.isEmpty())
+        stem = QStringLiteral("_");
+    return fitted(stem, extension);
+}
+
 QString lyricName(const QString &songhash)
 {
     return itemName(QStringLiteral("lyrics_"), songhash);

@@ -26,6 +26,11 @@ QString path(const QString &name);
 // short hash of the whole name, so that two long names stay apart.
 QString audioName(const QString &title, const QString &singername);
 
+// "<singer> - <title><extension>" ("<title><extension>" without a singer) for a song saved into the music folder: one
+// name inside that folder whatever the texts hold. Path separators, control characters and the characters Windows
+// refuses become '_'; dots and spaces at either end go, so that no name is hidden, "." or "..".
+QString savedSongName(const QString &singername, const QString &title, const QString &extension);
+
 // "lyrics_<hash>.json"; empty (the song has no lyric cache file) for a hash with a path separator or a control
 // character, or one that would name one of the player's own files.
 QString lyricName(const QString &songhash);

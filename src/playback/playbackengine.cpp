@@ -6,9 +6,10 @@
 
 namespace {
 
-// Qt 6.4's backend can crash when a new source tears down an audio sink whose PulseAudio callbacks are still
-// running; a stopped player is given this long before its next source.
-constexpr int settleMs = 60;
+// Qt 6.4's backend crashes when a new source tears down an audio sink while PulseAudio still reports on it from its
+// own thread (the underrun that follows a stop). A stopped player is given this long, so that the report has come
+// before its next source; 60 ms was not enough under the stress test.
+constexpr int settleMs = 300;
 constexpr int bufferingCheckMs = 200;
 // The backend ends the reading threads of a replaced source on their own time; the device they read stays alive
 // this long after the backend has the next one.
@@ -161,6 +162,9 @@ void PlaybackEngine::applySource()
         m_player->setSourceDevice(m_backendDevice.get(), m_source);
     else
         m_player->setSource(QUrl());
+    // Only when the backend lost it: touching the rate while a source changes is a risk on this backend.
+    if (!qFuzzyCompare(m_player->playbackRate(), m_rate))
+        m_player->setPlaybackRate(m_rate);
     if (previous)
         QTimer::singleShot(releaseDelayMs, this, [previous] {});
     if (m_wantsToPlay && !m_source.isEmpty())
@@ -190,6 +194,40 @@ void PlaybackEngine::startOutputWhenDeviceAppears()
     m_audioOutput->setDevice(QMediaDevices::defaultAudioOutput());
     if (startOutput())
         Q_EMIT outputStarted();
+}
+
+void PlaybackEngine::setVolume(float level)
+{
+    m_audioOutput->setVolume(qBound(0.0f, level, 1.0f));
+}
+
+void PlaybackEngine::setMuted(bool muted)
+{
+    m_audioOutput->setMuted(muted);
+}
+
+float PlaybackEngine::volume() const
+{
+    return m_audioOutput->volume();
+}
+
+bool PlaybackEngine::isMuted() const
+{
+    return m_audioOutput->isMuted();
+}
+
+void PlaybackEngine::setPlaybackRate(double rate)
+{
+    m_rate = rate;
+    m_player->setPlaybackRate(rate);
+}
+
+bool PlaybackEngine::acceptsPlaybackRate(double rate)
+{
+    m_player->setPlaybackRate(rate);
+    const bool taken = qFuzzyCompare(m_player->playbackRate(), rate);
+    m_player->setPlaybackRate(m_rate);
+    return taken;
 }
 
 bool PlaybackEngine::play()

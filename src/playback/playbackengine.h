@@ -36,6 +36,16 @@ public:
     // Seeks to a fraction of the length once the length is known.
     void seekFraction(double fraction);
 
+    // Output level as a linear factor 0 to 1, and mute apart from it, so that unmuting restores the level.
+    void setVolume(float level);
+    void setMuted(bool muted);
+    float volume() const;
+    bool isMuted() const;
+    // Kept across sources. acceptsPlaybackRate asks the backend whether it takes a rate, leaving the current one.
+    void setPlaybackRate(double rate);
+    double playbackRate() const { return m_rate; }
+    bool acceptsPlaybackRate(double rate);
+
     QUrl source() const { return m_source; }
     bool hasSource() const { return !m_source.isEmpty(); }
     quint64 sourceId() const { return m_sourceId; }
@@ -89,6 +99,7 @@ private:
     qint64 m_lastApplyMs = -1;
     qint64 m_pendingSeek = -1;
     double m_pendingFraction = -1;
+    double m_rate = 1.0;
     bool m_wantsToPlay = false;
     bool m_waitsForDevice = false;
     bool m_buffering = false;

@@ -4,6 +4,7 @@
 #include "lyrictracker.h"
 #include "songfetcher.h"
 #include "songinfo.h"
+#include "togetherplayback.h"
 
 #include "audiocachedownload.h"
 
@@ -21,7 +22,7 @@
 class PlaybackEngine;
 class QImage;
 
-class PlaylistManager : public QObject
+class PlaylistManager : public QObject, private TogetherHost
 {
     Q_OBJECT
     Q_PROPERTY(QString currentSonghash READ currentSongHash NOTIFY currentSongChanged)
@@ -101,6 +102,13 @@ public:
 
     void setPaused(bool paused);
     void seekToPercent(double percent);
+
+    // Together mode, driven by the room client.
+    Q_INVOKABLE void changeplaylisttype(PlaylistManager::playlist_type type);
+    void syncTogetherPlaylistFromServer(const QJsonArray &list);
+    void setTogetherSeekPercent(double percent);
+    void playTogetherSongFromServer(const QString &url, const QString &title, const QString &songhash,
+        const QString &singername, const QString &union_cover, const QString &album_name, const QString &duration);
     qint64 playerDuration() const;
 
     // The audio cache file of a song: one file directly inside the cache directory.
@@ -148,13 +156,18 @@ Q_SIGNALS:
     // as a plain text for the notice toast.
     void playbackNotice(const QString &text);
     void bufferingChanged();
+    // A song's whole audio has just become its audio cache file.
+    void audioCached(const QString &cachePath);
+    // In together mode the player could not play the room's song; it waits, paused.
+    void togetherSongFailed();
 
 public Q_SLOTS:
     void parselyricsuc();
 
 private:
     // How a song whose audio is downloaded starts once enough of it has arrived.
-    enum class StreamStart { Play, Paused, Restore };
+    // Together: the room's song, streamed without writing the cache, started as the room says.
+    enum class StreamStart { Play, Paused, Restore, Together };
 
     // engine
     void ensureCacheDir() const;
@@ -181,10 +194,23 @@ private:
     bool downloadCachedCopyAgain(const SongInfo &song);
     void retryCurrentSong();
     void setPausedState(bool paused);
+    void applyPaused(bool paused);
     void leaveCurrentPlayback();
 
     // colour
     void setDominantColorFrom(const QImage &image);
+
+    // together mode: what it borrows of the engine
+    void stopTogetherPlayer() override;
+    void openTogetherSource(const QUrl &source, double seekFraction) override;
+    void setTogetherPlaying(bool playing) override;
+    void showTogetherSong(int index, const QString &cover) override;
+    void togetherQueueChanged() override;
+    void reportTogetherSongFailed() override;
+    void fetchTogetherSongUrl(const QString &songhash, Completion completion) override;
+    void fetchTogetherLyric(const QString &songhash, Completion completion) override;
+    void showTogetherLyric(const QString &lyric) override;
+    void startTogetherStream(AudioCacheDownload *download, const SongInfo &song);
 
     const SongInfo *currentSong() const;
     static SongInfo makeSong(const QString &title, const QString &songhash, const QString &singername,
@@ -210,7 +236,9 @@ private:
     int m_savedNormalIndex = -1;
     int m_maxRetries = 5;
     QString m_dominantColor = QStringLiteral("#FF6B6B");
-    double m_togetherSeekPercent = 0;
+    TogetherPlayback m_together { *this, m_togetherPlaylist };
+    double m_togetherFraction = 0; // where the room's song starts, for the stream being opened
+    bool m_togetherWantsPlay = false;
 
     // The download whose stream the player may take: the one of the song started last.
     QPointer<AudioCacheDownload> m_playerDownload;

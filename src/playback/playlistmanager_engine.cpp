@@ -181,7 +181,8 @@ void PlaylistManager::startPlayback(const SongInfo &song)
 // Every network song reaches the player as a stream fed by our own download, never as an http source.
 bool PlaylistManager::streamSong(const SongInfo &song, StreamStart start)
 {
-    auto *download = new AudioCacheDownload(audioCachePath(song), QUrl(song.url), this);
+    const QString cachePath = start == StreamStart::Together ? QString() : audioCachePath(song);
+    auto *download = new AudioCacheDownload(cachePath, QUrl(song.url), this);
     if (!download->start()) {
         delete download;
         return false;
@@ -199,6 +200,8 @@ bool PlaylistManager::streamSong(const SongInfo &song, StreamStart start)
 
 void PlaylistManager::startFromStream(AudioCacheDownload *download, const SongInfo &song, StreamStart start)
 {
+    if (start == StreamStart::Together)
+        return startTogetherStream(download, song);
     const bool play = start == StreamStart::Play;
     const bool playing = m_engine->playStream(download->stream(), QUrl(song.url), play);
     if (start == StreamStart::Restore) {
@@ -219,7 +222,9 @@ void PlaylistManager::onDownloadFinished(
     AudioCacheDownload *download, const SongInfo &song, StreamStart start, AudioCacheDownload::Result result)
 {
     const bool ours = download == m_playerDownload;
-    if (result == AudioCacheDownload::Result::Unconfirmed && ours) {
+    if (result == AudioCacheDownload::Result::Complete)
+        Q_EMIT audioCached(download->cachePath());
+    if (result == AudioCacheDownload::Result::Unconfirmed && ours && start != StreamStart::Together) {
         m_unconfirmedDownload = download; // decided when the song has been heard
     } else {
         download->discardUnconfirmed();
@@ -231,6 +236,8 @@ void PlaylistManager::onDownloadFinished(
         startFromStream(download, song, start); // the whole song was smaller than the start threshold
     else if (start == StreamStart::Play)
         failStartedSong(song, download->failure());
+    else if (start == StreamStart::Together)
+        m_together.playerFailed();
 }
 
 // The song the user started cannot play: it shows as the current song, paused, with the reason, and the next song
@@ -271,6 +278,8 @@ void PlaylistManager::keepOrDropUnconfirmedCopy()
         m_unconfirmedDownload->discardUnconfirmed();
     } else {
         m_unconfirmedDownload->keepUnconfirmed();
+        if (m_unconfirmedDownload->result() == AudioCacheDownload::Result::Complete)
+            Q_EMIT audioCached(m_unconfirmedDownload->cachePath());
     }
     m_unconfirmedDownload->deleteLater();
 }
@@ -284,10 +293,6 @@ void PlaylistManager::showDuration(qint64 duration)
 void PlaylistManager::handleLoaded()
 {
     showDuration(m_engine->duration());
-    if (m_type == TOGETHER && m_togetherSeekPercent > 0) {
-        m_engine->seek(qint64(double(m_engine->duration()) * m_togetherSeekPercent));
-        m_togetherSeekPercent = 0;
-    }
 }
 
 void PlaylistManager::handleEndOfMedia()
@@ -335,7 +340,7 @@ void PlaylistManager::playstop()
     Q_EMIT isPausedChanged();
 }
 
-void PlaylistManager::setPaused(bool paused)
+void PlaylistManager::applyPaused(bool paused)
 {
     const bool playing = m_engine->wantsToPlay() && m_engine->hasSource();
     if (paused && playing) {
@@ -406,6 +411,11 @@ void PlaylistManager::handlePlayerError(QMediaPlayer::Error error, const QString
     }
     qCWarning(lcPlayback) << "播放出错:" << errorString
                           << "错误代码:" << QMetaEnum::fromType<QMediaPlayer::Error>().valueToKey(error);
+    if (m_type == TOGETHER) {
+        // Skipping locally would leave the room's song for good: the room names its song again instead.
+        m_together.playerFailed();
+        return;
+    }
     const SongInfo *song = currentSong();
     if (song && !isRecoverableError(errorString) && m_lastPosition == 0 && downloadCachedCopyAgain(*song))
         return;

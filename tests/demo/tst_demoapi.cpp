@@ -5,6 +5,7 @@
 
 #include <QCryptographicHash>
 #include <QRegularExpression>
+#include <QImage>
 #include <QTcpSocket>
 
 namespace {
@@ -475,6 +476,70 @@ private Q_SLOTS:
         reply->deleteLater();
     }
 
+    void headAnswersWithoutRendering()
+    {
+        const auto service = startDemoService();
+        const DemoSong &song = service->catalogue().songs().at(7);
+        const HttpResult head = httpCall(
+            "HEAD", QUrl(service->origin() + QStringLiteral("/media/audio/") + song.hash + QStringLiteral(".wav")));
+        QCOMPARE(head.status, 200);
+        QCOMPARE(head.header("Content-Length").toLongLong(), MediaStore::audioSize(song));
+        QCOMPARE(service->media().audioRenderCount(), 0);
+    }
+
+    void renderingMediaLeavesTheServiceAnswering()
+    {
+        const auto service = startDemoService();
+        QNetworkAccessManager manager;
+        QList<QNetworkReply *> audio;
+        for (int i = 10; i < 14; ++i) {
+            const DemoSong &song = service->catalogue().songs().at(i);
+            audio.append(manager.get(QNetworkRequest(
+                QUrl(service->origin() + QStringLiteral("/media/audio/") + song.hash + QStringLiteral(".wav")))));
+        }
+        QTest::qWait(50);
+        QNetworkReply *hot = manager.get(QNetworkRequest(QUrl(service->apiBaseUrl() + QStringLiteral("/search/hot"))));
+        int rendersWhenAnswered = -1;
+        connect(
+            hot, &QNetworkReply::finished, this, [&] { rendersWhenAnswered = service->media().audioRenderCount(); });
+        QVERIFY(QTest::qWaitFor([&] { return rendersWhenAnswered >= 0; }, 15000));
+        // Nothing had to wait for the songs being rendered.
+        QCOMPARE(rendersWhenAnswered, 0);
+        for (QNetworkReply *reply : audio) {
+            QVERIFY(QTest::qWaitFor([reply] { return reply->isFinished(); }, 15000));
+            QCOMPARE(reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt(), 200);
+            QVERIFY(reply->readAll().size() > 100000);
+        }
+        QCOMPARE(service->media().audioRenderCount(), 4);
+        qDeleteAll(audio);
+        delete hot;
+    }
+
+    void coversExistOnlyForTheCatalogue_data()
+    {
+        QTest::addColumn<QString>("coverKey");
+        QTest::addColumn<int>("status");
+        QTest::newRow("song") << "song-1" << 200;
+        QTest::newRow("song past the catalogue") << "song-99999" << 404;
+        QTest::newRow("user") << "avatar-1234" << 200;
+        QTest::newRow("featured playlist") << "featured" << 200;
+        QTest::newRow("unknown playlist") << "playlist-nope" << 404;
+        QTest::newRow("any well-formed key") << "abc-123" << 404;
+    }
+
+    void coversExistOnlyForTheCatalogue()
+    {
+        QFETCH(QString, coverKey);
+        QFETCH(int, status);
+        if (coverKey == QLatin1String("featured"))
+            coverKey = m_service->catalogue().categories().first().playlists.first().coverKey();
+        const HttpResult cover = httpCall(
+            "GET", QUrl(m_service->origin() + QStringLiteral("/media/cover/64/") + coverKey + QStringLiteral(".png")));
+        QCOMPARE(cover.status, status);
+        if (status == 200)
+            QVERIFY(!QImage::fromData(cover.body).isNull());
+    }
+
     void malformedParametersGetClearErrors_data()
     {
         QTest::addColumn<QString>("request");
@@ -508,6 +573,8 @@ private Q_SLOTS:
         QTest::newRow("garbage") << QByteArray("HELLO\r\n\r\n") << QByteArray("HTTP/1.1 400");
         QTest::newRow("bare line feeds") << QByteArray("GET /api/search/hot HTTP/1.1\nHost: x\n\n\r\n\r\n")
                                          << QByteArray("HTTP/1.1 400");
+        QTest::newRow("only bare line feeds")
+            << QByteArray("GET /api/search/hot HTTP/1.1\nHost: x\n\n") << QByteArray("HTTP/1.1 400");
         QTest::newRow("unknown protocol") << QByteArray("GET / HTTP/2.0\r\n\r\n") << QByteArray("HTTP/1.1 505");
         QTest::newRow("huge head") << QByteArray("GET / HTTP/1.1\r\nX: ") + QByteArray(40000, 'a')
                                    << QByteArray("HTTP/1.1 431");

@@ -439,6 +439,52 @@ private Q_SLOTS:
         QCOMPARE(connected.count(), 0);
     }
 
+    void aMemberThatNeverReadsIsDropped()
+    {
+        RoomMemberClient bystander;
+        QVERIFY(bystander.join(*m_service, QStringLiteral("unread"), QStringLiteral("9201"), QStringLiteral("B")));
+        const int before = m_service->rooms().connectionCount();
+        QTcpSocket raw;
+        // Takes in next to nothing: what the server sends stays in its own buffers.
+        raw.setReadBufferSize(1024);
+        raw.connectToHost(QHostAddress::LocalHost, m_service->port());
+        QVERIFY(raw.waitForConnected(5000));
+        raw.write(
+            "GET /ws?userid=9202&roomid=unread&nickname=P HTTP/1.1\r\nHost: 127.0.0.1\r\nUpgrade: websocket\r\n"
+            "Connection: Upgrade\r\nSec-WebSocket-Key: dGhlIHNhbXBsZSBub25jZQ==\r\nSec-WebSocket-Version: 13\r\n\r\n");
+        QVERIFY(QTest::qWaitFor([&] { return m_service->rooms().connectionCount() == before + 1; }, 5000));
+        // Masked pings with the largest control payload, each answered with a pong that is never read.
+        QByteArray ping = QByteArray::fromHex("89fd00000000") + QByteArray(125, 'p');
+        QByteArray burst;
+        for (int i = 0; i < 1000; ++i)
+            burst += ping;
+        QSignalSpy gone(&raw, &QTcpSocket::disconnected);
+        for (int i = 0; i < 120 && raw.state() == QAbstractSocket::ConnectedState; ++i) {
+            raw.write(burst);
+            QTest::qWait(5);
+        }
+        QVERIFY(QTest::qWaitFor([&] { return m_service->rooms().connectionCount() == before; }, 15000));
+        bystander.send(RoomAction::chat, { { QStringLiteral("message"), QStringLiteral("still here") } });
+        QCOMPARE(data(bystander.take(RoomAction::chatRelay)).value(QStringLiteral("message")).toString(),
+            QStringLiteral("still here"));
+    }
+
+    void theRoomCapCountsConnectionsNotUsers()
+    {
+        DemoServiceOptions options;
+        options.rooms.maxMembersPerRoom = 3;
+        const std::unique_ptr<DemoService> service = startDemoService(options);
+        std::vector<std::unique_ptr<RoomMemberClient>> seats;
+        for (int i = 0; i < 3; ++i) {
+            seats.push_back(std::make_unique<RoomMemberClient>());
+            QVERIFY(
+                seats.back()->join(*service, QStringLiteral("capped"), QStringLiteral("same"), QStringLiteral("S")));
+        }
+        RoomMemberClient oneTooMany;
+        QVERIFY(!oneTooMany.join(*service, QStringLiteral("capped"), QStringLiteral("same"), QStringLiteral("S")));
+        QCOMPARE(service->rooms().connectionCount(), 3);
+    }
+
 private:
     std::unique_ptr<DemoService> m_service;
 };

@@ -1,6 +1,6 @@
 // Random play, next, previous, seek and pause calls every 0-400 ms over a queue of cached and downloading songs, with
 // real playback: no crash, and at the end the current song is the one playing. KORVEL_STRESS_SECONDS sets the length
-// (60 s by default; run it for 600 by hand before a release).
+// (60 s by default; run it for 600 by hand before a release), KORVEL_STRESS_SEED repeats the calls of an earlier run.
 #include "playbacktesting.h"
 #include "testmusicservice.h"
 
@@ -36,7 +36,9 @@ private Q_SLOTS:
         const int seconds = qEnvironmentVariableIsSet("KORVEL_STRESS_SECONDS")
             ? qEnvironmentVariableIntValue("KORVEL_STRESS_SECONDS")
             : 60;
-        const quint32 seed = quint32(QDateTime::currentMSecsSinceEpoch());
+        const quint32 seed = qEnvironmentVariableIsSet("KORVEL_STRESS_SEED")
+            ? quint32(qEnvironmentVariable("KORVEL_STRESS_SEED").toULong())
+            : quint32(QDateTime::currentMSecsSinceEpoch());
         qInfo() << "seed" << seed << "for" << seconds << "s";
         QRandomGenerator random(seed);
 

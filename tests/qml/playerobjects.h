@@ -8,8 +8,11 @@
 #include "catalogue/searchcomplex.h"
 #include "lyrics/lyricsconfigmanager.h"
 #include "net/httpgetrequester.h"
+#include "playback/audiocontrols.h"
 #include "platform/fonts.h"
 #include "playback/playlistmanager.h"
+#include "playback/songsaver.h"
+#include "together/websocketclient.h"
 #include "update/appupdater.h"
 
 #include <QQmlContext>
@@ -32,7 +35,10 @@ struct PlayerObjects
     SearchComplex complexSearch;
     Recommendation recommendation;
     PlaylistManager playlistManager;
+    AudioControls audioControls { &playlistManager };
+    SongSaver songSaver { &playlistManager };
     UserManager userManager;
+    WebSocketClient websocket { &playlistManager, &userManager };
     LyricsConfigManager lyricsConfig;
     AppUpdater appUpdater;
 
@@ -42,9 +48,12 @@ struct PlayerObjects
         context->setContextProperty(QStringLiteral("complexsearch"), &complexSearch);
         context->setContextProperty(QStringLiteral("playlistmanager"), &playlistManager);
         context->setContextProperty(QStringLiteral("recommendation"), &recommendation);
+        context->setContextProperty(QStringLiteral("websocket"), &websocket);
         context->setContextProperty(QStringLiteral("lyricsConfig"), &lyricsConfig);
         context->setContextProperty(QStringLiteral("appUpdater"), &appUpdater);
         context->setContextProperty(QStringLiteral("userManager"), &userManager);
+        context->setContextProperty(QStringLiteral("audioControls"), &audioControls);
+        context->setContextProperty(QStringLiteral("songSaver"), &songSaver);
         context->setContextProperty(QStringLiteral("serviceBaseUrl"), serviceBaseUrl);
     }
 };

@@ -15,6 +15,7 @@ Item {
         Loader { source: "qrc:/Src/PlayingPage/PlayingPage.qml"; width: 1057; height: 752 }
     }
     Component { id: playerComponent; PlayerStandIn {} }
+    Component { id: roomComponent; RoomStandIn {} }
     Component { id: windowComponent; WindowStandIn {} }
 
     TestCase {
@@ -226,13 +227,20 @@ Item {
             compare(part(page, "pageSinger").text, ".....");
         }
 
-        function test_transportActsLocallyInEveryMode_data() {
-            return [ { tag: "normal", type: 0 }, { tag: "together", type: 1 } ];
+        function test_transportFollowsTheMode_data() {
+            return [
+                { tag: "normal", type: 0, playerCalls: ["playPrevious", "playstop", "playNext", "setposistion 1"],
+                  roomCalls: [] },
+                // In a room the room decides: previous and seeks do nothing, play / pause and next go to the room.
+                { tag: "together", type: 1, playerCalls: [], roomCalls: ["pauseTogether", "playNextTogether"] }
+            ];
         }
 
-        function test_transportActsLocallyInEveryMode(data) {
+        function test_transportFollowsTheMode(data) {
             const player = createPlayer({ type: data.type });
             const page = createPage(player);
+            const room = createTemporaryObject(roomComponent, root);
+            part(page, "pageTransport").room = room;
             mouseClick(part(page, "pagePreviousButton"));
             mouseClick(part(page, "pagePlayButton"));
             mouseClick(part(page, "pageNextButton"));
@@ -240,9 +248,10 @@ Item {
             const y = area.height / 2;
             mousePress(area, area.width / 2, y);
             mouseMove(area, area.width + 100, y);
-            compare(part(page, "pagePlayed").width, part(page, "pageTrack").width);
             mouseRelease(area, area.width + 100, y);
-            compare(player.calls, ["playPrevious", "playstop", "playNext", "setposistion 1"]);
+            compare(player.calls, data.playerCalls);
+            compare(room.calls, data.roomCalls);
+            compare(part(page, "pagePreviousButton").opacity, data.type === 1 ? 0.3 : 1.0);
         }
 
         function test_collapseAndDrag() {

@@ -67,6 +67,19 @@ TestCase {
         compare(notice.visible, false)
     }
 
+    function test_anEndedAttemptClosesTheConnectingNotice() {
+        room.connectionStateChanged(1)
+        verify(notice.opened || notice.visible)
+        room.connectionStateChanged(0)
+        tryCompare(notice, "visible", false)
+        // Another loading notice is not the connection's to close.
+        room.serverNotice("正在添加到一起听...", "loading")
+        room.connectionStateChanged(0)
+        wait(300)
+        verify(notice.visible)
+        compare(notice.message, "正在添加到一起听...")
+    }
+
     function test_defaultTexts_data() {
         return [
             { tag: "loading", call: () => notice.showLoading(""), message: "加载中..." },

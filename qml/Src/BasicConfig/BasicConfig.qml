@@ -13,6 +13,7 @@ QtObject {
     property string playlistDetailIntro: ""
 
     readonly property string playlistDetailPageUrl: "qrc:/Src/ComponentPage/PlaylistDetailPage.qml"
+    readonly property string playQueuePageUrl: "qrc:/Src/ComponentPage/LocalMusic.qml"
     readonly property string defaultSongAddedText: "已添加至播放列表"
 
     signal bkanAreaClicked()
@@ -25,6 +26,8 @@ QtObject {
     signal songAdded(string songname)
     // Any document asks the main window to open its login popup.
     signal loginRequested()
+    // The queue buttons: the main window shows the play queue page (closing the playing page over it).
+    signal playQueueRequested()
 
     function openPlaylistDetail(id, name, cover, intro) {
         playlistDetailId = id
@@ -32,6 +35,12 @@ QtObject {
         playlistDetailCover = cover
         playlistDetailIntro = intro
         pushPage(playlistDetailPageUrl)
+    }
+
+    function openPlayQueue() {
+        pushPage(playQueuePageUrl)
+        indexchange(4)
+        playQueueRequested()
     }
 
     function goBack() {

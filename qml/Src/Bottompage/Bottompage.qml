@@ -446,6 +446,7 @@ Item {
                 glyph: "qrc:/image/liebiao.png"
                 glyphColor: hovered ? AppTheme.iconHover : AppTheme.textMuted
                 hoverColor: AppTheme.iconButtonHover
+                onTapped: BasicConfig.openPlayQueue()
             }
 
             CircleButton {

@@ -1,8 +1,14 @@
-// The listen-together page; shows its title until its content is built.
+// The listen-together page: the room while the room client is connected, the join page otherwise.
 import QtQuick
 
-CentredNotice {
+Loader {
+    id: musictogether
+
     objectName: "musictogether"
     anchors.fill: parent
-    text: qsTr("一起听歌")
+
+    readonly property var roomClient: typeof websocket !== "undefined" && websocket ? websocket : null
+    readonly property bool inRoom: roomClient !== null && roomClient.connected
+
+    source: inRoom ? "qrc:/Src/ComponentPage/Togethermusicmain.qml" : "qrc:/Src/ComponentPage/Add_room_window.qml"
 }

@@ -222,12 +222,14 @@ Item {
             }
 
             CircleButton {
+                objectName: "pageDownloadButton"
                 width: 40
                 height: 40
                 hoverColor: "#30FFFFFF"
                 glyph: "qrc:/image/xiazai.png"
                 glyphSize: 22
                 glyphColor: hovered ? "#4FC3F7" : "#FFFFFF"
+                onTapped: if (typeof songSaver !== "undefined") songSaver.saveCurrentSong()
             }
         }
     }

@@ -3,14 +3,38 @@ import "../BasicConfig"
 import "../Bottompage"
 
 // The playing page's own transport: previous, play / pause and next on the local player, the seekable position and
-// the extras, which have no action.
+// the extras: speed, volume, the desktop lyrics window and the play queue.
+// In a room the room decides: play / pause and next go to it, previous and seeks do nothing.
 Item {
     id: transport
+    objectName: "pageTransport"
 
     required property var player
     // Position and its text as the page shows them.
     required property var position
     readonly property alias dragging: seekArea.dragging
+    property var audio: typeof audioControls !== "undefined" ? audioControls : null
+    property var lyricsWindow: typeof desktopLyricsWindow !== "undefined" ? desktopLyricsWindow : null
+    property var room: typeof websocket !== "undefined" ? websocket : null
+    readonly property bool togetherMode: player !== null && player.type === 1
+
+    function playOrPause() {
+        if (!player)
+            return
+        if (!togetherMode)
+            player.playstop()
+        else if (room)
+            player.isPaused ? room.resumeTogether() : room.pauseTogether()
+    }
+
+    function playNext() {
+        if (!player)
+            return
+        if (!togetherMode)
+            player.playNext()
+        else if (room)
+            room.playNextTogether()
+    }
 
     component DimGlyphButton: Item {
         id: dimButton
@@ -41,6 +65,7 @@ Item {
 
     component HoverLabel: Text {
         readonly property alias hovered: labelPointer.containsMouse
+        signal tapped()
         anchors.verticalCenter: parent.verticalCenter
         font.family: "黑体"
         color: hovered ? "white" : "#AAAAAA"
@@ -50,6 +75,7 @@ Item {
             anchors.fill: parent
             hoverEnabled: true
             cursorShape: Qt.PointingHandCursor
+            onClicked: parent.tapped()
         }
     }
 
@@ -72,7 +98,8 @@ Item {
             DimGlyphButton {
                 objectName: "pagePreviousButton"
                 glyph: "qrc:/image/upplay.png"
-                onTapped: if (transport.player) transport.player.playPrevious()
+                opacity: transport.togetherMode ? 0.3 : 1.0
+                onTapped: if (transport.player && !transport.togetherMode) transport.player.playPrevious()
             }
 
             Rectangle {
@@ -98,14 +125,14 @@ Item {
                     id: playPointer
                     anchors.fill: parent
                     cursorShape: Qt.PointingHandCursor
-                    onClicked: if (transport.player) transport.player.playstop()
+                    onClicked: transport.playOrPause()
                 }
             }
 
             DimGlyphButton {
                 objectName: "pageNextButton"
                 glyph: "qrc:/image/nextplay.png"
-                onTapped: if (transport.player) transport.player.playNext()
+                onTapped: transport.playNext()
             }
         }
 
@@ -164,6 +191,7 @@ Item {
                     width: track.width + 2 * margin
                     height: track.height + 24
                     trackWidth: track.width
+                    enabled: !transport.togetherMode
                     onSeekRequested: fraction => {
                         if (transport.player)
                             transport.player.setposistion(fraction);
@@ -183,24 +211,67 @@ Item {
             spacing: 20
 
             HoverLabel {
-                text: "1.0x"
+                objectName: "pageRateButton"
+                // Together mode plays at the room's pace: the label shows 1.0x and does nothing.
+                text: transport.audio ? transport.audio.rateText : "1.0x"
+                opacity: !transport.audio || transport.audio.rateAdjustable ? 1.0 : 0.4
                 font.pixelSize: 13
+                onTapped: if (transport.audio) transport.audio.cycleRate()
             }
 
             DimGlyphButton {
+                id: volumeButton
+                objectName: "pageVolumeButton"
                 glyph: "qrc:/image/shenying.png"
                 glyphSize: 20
+
+                // Muted: the glyph struck through.
+                Rectangle {
+                    objectName: "pageMutedMark"
+                    visible: !!transport.audio && (transport.audio.muted || transport.audio.volume === 0)
+                    anchors.centerIn: parent
+                    width: parent.width * 1.3
+                    height: 2
+                    radius: 1
+                    rotation: -45
+                    color: "#FF6B6B"
+                }
+
+                onTapped: volumePopup.opened ? volumePopup.close() : volumePopup.open()
+
+                WheelHandler {
+                    objectName: "pageVolumeWheel"
+                    acceptedDevices: PointerDevice.Mouse | PointerDevice.TouchPad
+                    onWheel: event => {
+                        if (transport.audio && event.angleDelta.y !== 0)
+                            transport.audio.stepVolume(event.angleDelta.y > 0 ? 1 : -1)
+                    }
+                }
+
+                VolumePopup {
+                    id: volumePopup
+                    objectName: "volumePopup"
+                    audio: transport.audio
+                    x: (volumeButton.width - width) / 2
+                    y: -height - 12
+                }
             }
 
             HoverLabel {
+                objectName: "pageLyricsButton"
                 text: "词"
+                color: transport.lyricsWindow && transport.lyricsWindow.visible ? "white"
+                                                                                : hovered ? "white" : "#AAAAAA"
                 font.pixelSize: 14
                 font.bold: true
+                onTapped: if (transport.lyricsWindow) transport.lyricsWindow.visible = !transport.lyricsWindow.visible
             }
 
             DimGlyphButton {
+                objectName: "pageQueueButton"
                 glyph: "qrc:/image/liebiao.png"
                 glyphSize: 20
+                onTapped: BasicConfig.openPlayQueue()
             }
         }
     }

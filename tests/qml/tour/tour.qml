@@ -129,6 +129,32 @@ QtObject {
         then(() => window.updateDialog.dismiss(), 500)
     }
 
+    // The listen-together pages with a friend (a second room client): the join page, the room list with the friend's
+    // room, and the room with both members, its songs and a chat. Runs after accountSteps, logged in.
+    function roomSteps(theme, first) {
+        const name = (n, what) => String(first + n).padStart(2, "0") + "-" + what + "-" + theme
+        const room = "周末一起听"
+        then(() => {
+            window.lyricsOpened = false
+            window.sidebar.select(1, "qrc:/Src/ComponentPage/musictogether.qml")
+        }, 1500)
+        then(() => shoot(name(0, "room-join")), 300)
+        then(() => TourFriend.setUrl(room, "小林"), 800)
+        then(() => {
+            for (const song of recommendation.topSongsQml.slice(0, 4))
+                TourFriend.addSongToTogether(song.songname, song.songhash, song.singername, song.album_name,
+                                             song.duration, song.union_cover.split("{size}").join("400"))
+        }, 1500)
+        then(() => websocket.fetchRoomList(), 1000)
+        then(() => shoot(name(1, "room-list")), 300)
+        then(() => websocket.setUrl(room, userManager.userid), 3000)
+        then(() => TourFriend.sendChatMessage("这首的副歌太好听了，一起听！"), 600)
+        then(() => websocket.sendChatMessage("来了来了，这就进来"), 600)
+        then(() => TourFriend.sendChatMessage("下一首我来选 <b>不是粗体</b>"), 1500)
+        then(() => shoot(name(2, "room")), 300)
+        then(() => { websocket.disconnectFromServer(); TourFriend.disconnectFromServer() }, 1000)
+    }
+
     // Home, a playlist, the search drop-down (suggestions, then history and hot list) and the results, in the theme
     // that is on; the pictures carry the theme's name.
     function catalogueSteps(first, theme) {
@@ -184,6 +210,10 @@ QtObject {
         then(() => { window.lyricsOpened = true }, 2500)
         then(() => shoot("04-playing-page-dark"), 1500)
         then(() => shoot("05-playing-page-dark-later"), 300)
+        then(() => { WindowCamera.find(window, "volumePopup").open(); audioControls.cycleRate(); audioControls.cycleRate() },
+             600)
+        then(() => shoot("05a-playing-page-volume-speed"), 300)
+        then(() => { WindowCamera.find(window, "volumePopup").close(); audioControls.setRate(1.0) }, 300)
         then(() => { window.lyricsOpened = false }, 800)
         then(() => BasicConfig.emitSongAdded("正在播放: " + playlistmanager.currentTitle), 350)
         then(() => shoot("06-song-toast"), 1500)
@@ -215,9 +245,11 @@ QtObject {
         catalogueSteps(20, "light")
         then(() => { window.lyricsOpened = false; playlistmanager.playstop() }, 800)
         accountSteps("light", 40)
+        roomSteps("light", 60)
         then(() => AppTheme.toggleTheme(), 800)
         catalogueSteps(30, "dark")
         accountSteps("dark", 50)
+        roomSteps("dark", 70)
         runNextStep()
     }
 }

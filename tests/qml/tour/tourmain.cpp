@@ -1,6 +1,7 @@
 // The screenshot tour: runs the player's own start-up with a document that opens the main window, walks through its
 // screens and saves a picture of each into the directory given as the first argument.
 #include "app/startup.h"
+#include "together/websocketclient.h"
 
 #include <QGuiApplication>
 #include <QImage>
@@ -38,6 +39,9 @@ public:
 
 int main(int argc, char *argv[])
 {
+    // A friend in the listen-together room: a second room client of its own, with no player behind it.
+    qmlRegisterSingletonType<WebSocketClient>("KorvelTour", 1, 0, "TourFriend",
+        [](QQmlEngine *, QJSEngine *) { return new WebSocketClient(nullptr, nullptr); });
     qmlRegisterSingletonType<WindowCamera>(
         "KorvelTour", 1, 0, "WindowCamera", [](QQmlEngine *, QJSEngine *) { return new WindowCamera; });
     return runKorvelMusic(argc, argv, QUrl::fromLocalFile(QStringLiteral(KORVEL_TOUR_DOCUMENT)));

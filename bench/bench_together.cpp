@@ -1,0 +1,207 @@
+// Two players listening together in one room of the demo service, the way the room protocol alone keeps them in
+// step: a late joiner comes in 5 s into a song; prints the time until its position is within 200 ms of the first
+// member's, and the offset between the two positions (p50, p95, max) over 60 s of steady play. Starts
+// korvel-demo-service; needs an audio device (on a headless machine: source <(scripts/pulse-null.sh start) first).
+#include "playback/playlistmanager.h"
+#include "testenvironment.h"
+#include "together/websocketclient.h"
+
+#include <QCommandLineParser>
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QLoggingCategory>
+#include <QMediaPlayer>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QTimer>
+
+#include <algorithm>
+#include <cstdio>
+#include <memory>
+#include <vector>
+
+namespace {
+
+void wait(int ms)
+{
+    QEventLoop loop;
+    QTimer::singleShot(ms, &loop, &QEventLoop::quit);
+    loop.exec();
+}
+
+template <typename Condition> bool waitFor(Condition condition, int timeoutMs)
+{
+    QElapsedTimer clock;
+    clock.start();
+    while (!condition()) {
+        if (clock.elapsed() > timeoutMs)
+            return false;
+        wait(10);
+    }
+    return true;
+}
+
+struct Member
+{
+    PlaylistManager manager;
+    WebSocketClient client { &manager, nullptr };
+    QMediaPlayer *player() { return manager.findChild<QMediaPlayer *>(); }
+    bool playing() { return player()->playbackState() == QMediaPlayer::PlayingState; }
+};
+
+// Ends with the benchmark, whichever way it returns.
+struct Service
+{
+    ~Service()
+    {
+        process.terminate();
+        process.waitForFinished(5000);
+    }
+
+    QProcess process;
+    QString apiBase;
+    QString roomServer;
+
+    bool start(const QString &program)
+    {
+        process.setProcessChannelMode(QProcess::MergedChannels);
+        process.start(program, { QStringLiteral("--port"), QStringLiteral("0") });
+        static const QRegularExpression announced(
+            QStringLiteral("KORVEL_SERVICE_URL=(\\S+) KORVEL_ROOM_SERVER=(\\S+)"));
+        QString output;
+        QElapsedTimer waited;
+        waited.start();
+        while (waited.elapsed() < 10000) {
+            process.waitForReadyRead(200);
+            output += QString::fromUtf8(process.readAll());
+            const QRegularExpressionMatch match = announced.match(output);
+            if (match.hasMatch()) {
+                apiBase = match.captured(1);
+                roomServer = match.captured(2);
+                QObject::connect(&process, &QProcess::readyRead, &process, [this] { process.readAll(); });
+                return true;
+            }
+        }
+        std::fprintf(stderr, "the demo service did not start: %s\n", qPrintable(output));
+        return false;
+    }
+};
+
+// The catalogue's songs, longest first: the room plays them one after another through the run.
+QList<QJsonObject> songsLongestFirst(const QString &apiBase)
+{
+    QNetworkAccessManager manager;
+    QNetworkReply *reply = manager.get(QNetworkRequest(QUrl(apiBase + QStringLiteral("/top/song?pagesize=100"))));
+    QEventLoop loop;
+    QObject::connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
+    loop.exec();
+    QList<QJsonObject> songs;
+    for (const QJsonValue &song :
+        QJsonDocument::fromJson(reply->readAll()).object().value(QStringLiteral("data")).toArray())
+        songs.append(song.toObject());
+    reply->deleteLater();
+    std::sort(songs.begin(), songs.end(), [](const QJsonObject &a, const QJsonObject &b) {
+        return a.value(QStringLiteral("timelength_128")).toDouble()
+            > b.value(QStringLiteral("timelength_128")).toDouble();
+    });
+    return songs;
+}
+
+double percentile(std::vector<qint64> values, double p)
+{
+    if (values.empty())
+        return 0;
+    std::sort(values.begin(), values.end());
+    return double(values[size_t(p * double(values.size() - 1))]);
+}
+
+} // namespace
+
+int main(int argc, char *argv[])
+{
+    qputenv("QT_MEDIA_BACKEND", "ffmpeg");
+    QCoreApplication app(argc, argv);
+    QCommandLineParser parser;
+    parser.setApplicationDescription(
+        QStringLiteral("Two players in one room of the demo service: how close they are."));
+    parser.addHelpOption();
+    const QCommandLineOption seconds(QStringLiteral("seconds"), QStringLiteral("Steady play measured (default 60)."),
+        QStringLiteral("S"), QStringLiteral("60"));
+    const QCommandLineOption service(QStringLiteral("service"), QStringLiteral("The korvel-demo-service program."),
+        QStringLiteral("PATH"), QStringLiteral(KORVEL_DEMO_SERVICE));
+    parser.addOptions({ seconds, service });
+    parser.process(app);
+    const int steadySeconds = std::max(5, parser.value(seconds).toInt());
+    QLoggingCategory::setFilterRules(QStringLiteral("korvel.*.debug=false\nkorvel.*.info=false\nqt.multimedia*=false"));
+
+    Service demo;
+    if (!demo.start(parser.value(service)))
+        return 1;
+    TestEnvironment environment(demo.apiBase);
+    qputenv("KORVEL_ROOM_SERVER", demo.roomServer.toUtf8());
+    const QList<QJsonObject> songs = songsLongestFirst(demo.apiBase);
+    if (songs.size() < 4) {
+        std::fprintf(stderr, "the catalogue has too few songs\n");
+        return 1;
+    }
+
+    Member first;
+    Member late;
+    first.client.setUrl(QStringLiteral("bench"), QStringLiteral("first"));
+    if (!waitFor([&] { return first.client.isConnected(); }, 5000))
+        return 1;
+    // Enough songs for the whole run; the room moves on to the next at the end of each.
+    qint64 queuedMs = 0;
+    for (const QJsonObject &song : songs) {
+        if (queuedMs > qint64(steadySeconds + 30) * 1000)
+            break;
+        first.client.addSongToTogether(song.value(QStringLiteral("songname")).toString(),
+            song.value(QStringLiteral("hash")).toString(), QString(), QString(), QString(), QString());
+        queuedMs += qint64(song.value(QStringLiteral("timelength_128")).toDouble());
+        wait(150);
+    }
+    if (!waitFor([&] { return first.playing() && first.player()->position() >= 5000; }, 20000)) {
+        std::fprintf(stderr, "the first member did not play\n");
+        return 1;
+    }
+
+    QElapsedTimer sinceJoin;
+    sinceJoin.start();
+    late.client.setUrl(QStringLiteral("bench"), QStringLiteral("late"));
+    auto offset = [&] { return late.player()->position() - first.player()->position(); };
+    const bool caughtUp = waitFor([&] { return late.playing() && std::abs(offset()) <= 200; }, 20000);
+    const qint64 catchUpMs = sinceJoin.elapsed();
+    // How far apart the two are once the joiner plays, before any later correction.
+    waitFor([&] { return late.playing(); }, 10000);
+    wait(1000);
+    const qint64 settledOffset = offset();
+
+    std::vector<qint64> offsets;
+    QElapsedTimer steady;
+    steady.start();
+    while (steady.elapsed() < qint64(steadySeconds) * 1000) {
+        wait(100);
+        // Only while both play the same song: a song change reaches the two at slightly different moments.
+        if (first.playing() && late.playing() && first.manager.currentSongHash() == late.manager.currentSongHash())
+            offsets.push_back(std::abs(offset()));
+    }
+
+    std::printf("late joiner 5 s into the song: ");
+    if (caughtUp)
+        std::printf("within 200 ms of the first member after %lld ms\n", static_cast<long long>(catchUpMs));
+    else
+        std::printf("not within 200 ms after %lld ms (1 s after it started playing it was %lld ms off)\n",
+            static_cast<long long>(catchUpMs), static_cast<long long>(settledOffset));
+    std::printf(
+        "offset over %d s of steady play, song changes included (%zu samples): p50 %.0f ms, p95 %.0f ms, max %.0f ms\n",
+        steadySeconds, offsets.size(), percentile(offsets, 0.5), percentile(offsets, 0.95), percentile(offsets, 1.0));
+    first.client.disconnectFromServer();
+    late.client.disconnectFromServer();
+    return 0;
+}

@@ -1,0 +1,734 @@
+// The room page: members, chat and room activity, and the room's song list in a drawer on the right.
+import QtQuick
+import QtQuick.Controls
+import "qrc:/Src/BasicConfig"
+import "qrc:/Src/Bottompage"
+import "RoomLogic.js" as RoomLogic
+
+Item {
+    id: page
+
+    objectName: "Togethermusicmain"
+    anchors.fill: parent
+    clip: true
+
+    readonly property var roomClient: typeof websocket !== "undefined" && websocket ? websocket : null
+    readonly property var player: typeof playlistmanager !== "undefined" && playlistmanager ? playlistmanager : null
+    property var members: []
+    property int memberCount: 0
+    property bool drawerOpen: true
+    property alias messageList: messageList
+    property alias chatField: chatField
+    property alias banner: banner
+    property alias leaveDialog: leaveDialog
+    property alias songList: songList
+
+    // The small round buttons of the song drawer.
+    component RoomButton: CircleButton {
+        glyphSize: 12
+        glyphColor: AppTheme.textSecondary
+        hoverColor: AppTheme.iconButtonHover
+    }
+
+    function scrollToEndLater() {
+        Qt.callLater(() => messageList.positionViewAtEnd())
+    }
+
+    function sendChat() {
+        const text = chatField.text.trim()
+        if (text === "" || !roomClient)
+            return
+        roomClient.sendChatMessage(text)
+        chatField.text = ""
+        scrollToEndLater()
+    }
+
+    Component.onCompleted: {
+        if (roomClient && roomClient.connected)
+            roomClient.requestClientList()
+        scrollToEndLater()
+    }
+
+    Connections {
+        target: page.roomClient
+        ignoreUnknownSignals: true
+        function onConnectionStateChanged(state) {
+            if (state === 3) {
+                banner.text = "连接断开，正在尝试重连..."
+                banner.shown = true
+            } else if (state === 2) {
+                banner.shown = false
+            }
+        }
+        function onConnectFail() {
+            banner.text = "连接失败，请检查网络后重新加入房间"
+            banner.shown = true
+        }
+        function onClientListUpdated(json) {
+            if (!json.client_list)
+                return
+            page.members = json.client_list
+            page.memberCount = json.client_list.length
+        }
+        function onChatMessageReceived() { page.scrollToEndLater() }
+    }
+
+    Rectangle {
+        id: banner
+        property bool shown: false
+        property alias text: bannerText.text
+        anchors.top: parent.top
+        width: parent.width
+        height: shown ? 36 : 0
+        clip: true
+        color: "#30FFA500"
+        Behavior on height { NumberAnimation { duration: 200 } }
+        Text {
+            id: bannerText
+            anchors.centerIn: parent
+            font.family: "黑体"
+            font.pixelSize: 13
+            color: "#FFA500"
+        }
+    }
+
+    Item {
+        id: topBar
+        anchors.top: banner.bottom
+        width: parent.width
+        height: 52
+
+        Row {
+            anchors.left: parent.left
+            anchors.leftMargin: 20
+            anchors.verticalCenter: parent.verticalCenter
+            spacing: 12
+
+            Text {
+                anchors.verticalCenter: parent.verticalCenter
+                text: "房间 " + (page.roomClient ? page.roomClient.Roomid : "")
+                textFormat: Text.PlainText
+                font.family: "黑体"
+                font.pixelSize: 20
+                font.bold: true
+                color: AppTheme.textPrimary
+                width: Math.min(implicitWidth, 360)
+                elide: Text.ElideRight
+            }
+
+            Rectangle {
+                id: onlineBadge
+                anchors.verticalCenter: parent.verticalCenter
+                height: 26
+                radius: 13
+                width: badgeRow.implicitWidth + 20
+                color: AppTheme.accentDim
+                Row {
+                    id: badgeRow
+                    anchors.centerIn: parent
+                    spacing: 6
+                    Rectangle {
+                        anchors.verticalCenter: parent.verticalCenter
+                        width: 8
+                        height: 8
+                        radius: 4
+                        color: AppTheme.successColor
+                    }
+                    Text {
+                        text: page.memberCount + " 人在线"
+                        font.family: "黑体"
+                        font.pixelSize: 12
+                        color: AppTheme.accent
+                    }
+                }
+                MouseArea {
+                    id: badgeArea
+                    anchors.fill: parent
+                    hoverEnabled: true
+                }
+            }
+        }
+
+        Rectangle {
+            id: leaveButton
+            objectName: "leaveButton"
+            anchors.right: parent.right
+            anchors.rightMargin: 20
+            anchors.verticalCenter: parent.verticalCenter
+            width: 90
+            height: 34
+            radius: 17
+            color: leaveArea.containsMouse ? "#40FF4D4F" : "transparent"
+            border.width: 1
+            border.color: leaveArea.containsMouse ? "#FF4D4F" : AppTheme.borderDefault
+            Behavior on color { ColorAnimation { duration: 150 } }
+            Text {
+                anchors.centerIn: parent
+                text: "离开房间"
+                font.family: "黑体"
+                font.pixelSize: 13
+                color: leaveArea.containsMouse ? "#FF4D4F" : AppTheme.textMuted
+            }
+            MouseArea {
+                id: leaveArea
+                anchors.fill: parent
+                hoverEnabled: true
+                cursorShape: Qt.PointingHandCursor
+                onClicked: leaveDialog.open()
+            }
+        }
+    }
+
+    // The members, while the pointer is over the online badge.
+    Rectangle {
+        visible: badgeArea.containsMouse
+        z: 5
+        x: 20 + onlineBadge.x
+        y: topBar.y + onlineBadge.y + onlineBadge.height + 6
+        width: 200
+        height: Math.min(page.members.length * 38 + 64, 280)
+        radius: 10
+        color: AppTheme.bgOverlay
+        border.width: 1
+        border.color: AppTheme.dialogBorder
+
+        Column {
+            anchors.fill: parent
+            anchors.margins: 12
+            spacing: 8
+            Text {
+                text: "在线用户"
+                font.family: "黑体"
+                font.pixelSize: 13
+                font.bold: true
+                color: AppTheme.textPrimary
+            }
+            Rectangle {
+                width: parent.width
+                height: 1
+                color: AppTheme.borderSubtle
+            }
+            ListView {
+                width: parent.width
+                height: parent.height - 40
+                clip: true
+                spacing: 4
+                model: page.members
+                delegate: Row {
+                    required property var modelData
+                    height: 32
+                    spacing: 8
+                    RoundAvatar {
+                        anchors.verticalCenter: parent.verticalCenter
+                        width: 24
+                        height: 24
+                        url: modelData.avatar_url ? modelData.avatar_url : ""
+                    }
+                    Text {
+                        anchors.verticalCenter: parent.verticalCenter
+                        width: 130
+                        text: RoomLogic.memberName(modelData)
+                        textFormat: Text.PlainText
+                        elide: Text.ElideRight
+                        font.family: "黑体"
+                        font.pixelSize: 12
+                        color: AppTheme.textSecondary
+                    }
+                }
+            }
+        }
+    }
+
+    ListView {
+        id: messageList
+        objectName: "messageList"
+        anchors.top: topBar.bottom
+        anchors.bottom: inputBar.top
+        anchors.left: parent.left
+        anchors.right: parent.right
+        anchors.margins: 20
+        anchors.topMargin: 6
+        anchors.bottomMargin: 6
+        // Beside the open song drawer rather than under it, so that no line is hidden.
+        anchors.rightMargin: page.drawerOpen ? 400 : 46
+        Behavior on anchors.rightMargin { NumberAnimation { duration: 280; easing.type: Easing.OutCubic } }
+        spacing: 6
+        clip: true
+        // Whether the list showed its end just before the messages were replaced: the new model resets the view,
+        // so this is recorded first.
+        property bool wasAtEnd: true
+        model: page.roomClient ? page.roomClient.messages : []
+        ScrollBar.vertical: ScrollBar {}
+
+        delegate: Item {
+            id: entryItem
+            required property var modelData
+            readonly property bool isChat: modelData.type === "chat"
+            width: messageList.width
+            height: isChat ? chatRow.height + 8 : activityRow.height + 6
+
+            Row {
+                id: activityRow
+                visible: !entryItem.isChat
+                anchors.horizontalCenter: parent.horizontalCenter
+                spacing: 6
+                RoundAvatar {
+                    width: 18
+                    height: 18
+                    url: entryItem.modelData.avatar_url ? entryItem.modelData.avatar_url : ""
+                }
+                Text {
+                    width: Math.min(implicitWidth, Math.min(messageList.width - 60, 360))
+                    text: entryItem.isChat ? "" : RoomLogic.activityText(entryItem.modelData)
+                    textFormat: Text.PlainText
+                    wrapMode: Text.Wrap
+                    font.family: "黑体"
+                    font.pixelSize: 12
+                    color: AppTheme.textSecondary
+                }
+            }
+
+            Row {
+                id: chatRow
+                visible: entryItem.isChat
+                spacing: 8
+                RoundAvatar {
+                    width: 28
+                    height: 28
+                    url: entryItem.modelData.avatarUrl ? entryItem.modelData.avatarUrl : ""
+                }
+                Column {
+                    spacing: 2
+                    Row {
+                        spacing: 6
+                        Text {
+                            text: RoomLogic.chatName(entryItem.modelData)
+                            textFormat: Text.PlainText
+                            font.family: "黑体"
+                            font.pixelSize: 12
+                            font.weight: Font.Medium
+                            color: AppTheme.accent
+                        }
+                        Text {
+                            visible: entryItem.modelData.time > 0
+                            anchors.verticalCenter: parent.verticalCenter
+                            text: RoomLogic.clockTime(entryItem.modelData.time)
+                            textFormat: Text.PlainText
+                            font.pixelSize: 10
+                            color: AppTheme.textDim
+                        }
+                    }
+                    Text {
+                        width: Math.min(implicitWidth, Math.min(messageList.width - 60, 400))
+                        text: entryItem.isChat && entryItem.modelData.message ? entryItem.modelData.message : ""
+                        textFormat: Text.PlainText
+                        wrapMode: Text.Wrap
+                        font.family: "黑体"
+                        font.pixelSize: 13
+                        color: AppTheme.textSecondary
+                    }
+                }
+            }
+        }
+    }
+
+    Connections {
+        target: page.roomClient
+        ignoreUnknownSignals: true
+        function onMessagesUpdated() {
+            messageList.wasAtEnd = messageList.count === 0 || messageList.atYEnd
+            messageList.model = page.roomClient.messages
+        }
+        function onRoomActionsReceived() {
+            if (messageList.wasAtEnd)
+                page.scrollToEndLater()
+        }
+    }
+
+    Item {
+        id: inputBar
+        anchors.bottom: parent.bottom
+        anchors.left: parent.left
+        anchors.right: parent.right
+        anchors.margins: 20
+        anchors.topMargin: 0
+        height: 54
+
+        TextField {
+            id: chatField
+            objectName: "chatField"
+            anchors.left: parent.left
+            anchors.right: sendButton.left
+            anchors.rightMargin: 10
+            anchors.verticalCenter: parent.verticalCenter
+            height: 36
+            leftPadding: 14
+            font.pixelSize: 13
+            color: AppTheme.textPrimary
+            placeholderText: "说点什么..."
+            placeholderTextColor: AppTheme.textPlaceholder
+            maximumLength: 500
+            onAccepted: page.sendChat()
+            background: Rectangle {
+                radius: 18
+                color: AppTheme.bgInput
+                border.width: 1
+                border.color: chatField.activeFocus ? AppTheme.borderFocus : AppTheme.borderSubtle
+            }
+        }
+
+        AccentButton {
+            id: sendButton
+            anchors.right: parent.right
+            anchors.verticalCenter: parent.verticalCenter
+            width: 70
+            height: 36
+            radius: 18
+            text: "发送"
+            font.pixelSize: 13
+            onTapped: page.sendChat()
+        }
+    }
+
+    // The room's song list, in a drawer that slides out from the right edge.
+    Item {
+        id: drawer
+        z: 2
+        anchors.top: topBar.bottom
+        anchors.bottom: inputBar.top
+        width: 380
+        x: page.drawerOpen ? page.width - 380 : page.width - 26
+        Behavior on x { NumberAnimation { duration: 280; easing.type: Easing.OutCubic } }
+
+        Rectangle {
+            id: drawerTab
+            width: 22
+            height: 56
+            radius: 6
+            anchors.verticalCenter: parent.verticalCenter
+            color: tabArea.containsMouse ? AppTheme.bgCard : AppTheme.bgInput
+            Text {
+                anchors.centerIn: parent
+                text: page.drawerOpen ? "›" : "‹"
+                font.pixelSize: 18
+                font.bold: true
+                color: AppTheme.textSecondary
+            }
+            MouseArea {
+                id: tabArea
+                anchors.fill: parent
+                hoverEnabled: true
+                cursorShape: Qt.PointingHandCursor
+                onClicked: page.drawerOpen = !page.drawerOpen
+            }
+        }
+
+        Rectangle {
+            id: panel
+            x: drawerTab.width + 2
+            width: 356
+            height: parent.height
+            radius: 10
+            color: AppTheme.bgOverlay
+            border.width: 1
+            border.color: AppTheme.dialogBorder
+
+            Column {
+                anchors.fill: parent
+                anchors.margins: 14
+                spacing: 10
+
+                Row {
+                    spacing: 8
+                    height: 26
+                    Text {
+                        anchors.verticalCenter: parent.verticalCenter
+                        text: "播放列表"
+                        font.family: "黑体"
+                        font.pixelSize: 15
+                        font.bold: true
+                        color: AppTheme.textPrimary
+                    }
+                    Text {
+                        anchors.verticalCenter: parent.verticalCenter
+                        text: (page.player ? page.player.togetherplaylist.length : 0) + "首"
+                        font.family: "黑体"
+                        font.pixelSize: 12
+                        color: AppTheme.textDim
+                    }
+                    Item { width: 8; height: 1 }
+                    RoomButton {
+                        objectName: "roomPlayButton"
+                        width: 26
+                        height: 26
+                        glyph: page.player && !page.player.isPaused ? "qrc:/image/paused.png" : "qrc:/image/play.png"
+                        onTapped: {
+                            if (!page.roomClient || !page.player)
+                                return
+                            if (page.player.isPaused)
+                                page.roomClient.resumeTogether()
+                            else
+                                page.roomClient.pauseTogether()
+                        }
+                    }
+                    RoomButton {
+                        objectName: "roomNextButton"
+                        width: 26
+                        height: 26
+                        glyph: "qrc:/image/nextplay.png"
+                        onTapped: if (page.roomClient) page.roomClient.playNextTogether()
+                    }
+                    RoomButton {
+                        objectName: "roomRefreshButton"
+                        width: 26
+                        height: 26
+                        glyph: "qrc:/image/shuaxin.png"
+                        onTapped: if (page.roomClient) page.roomClient.requestPlaylist()
+                    }
+                }
+
+                Rectangle {
+                    width: parent.width
+                    height: 1
+                    color: AppTheme.borderSubtle
+                }
+
+                ListView {
+                    id: songList
+                    objectName: "roomSongList"
+                    width: parent.width
+                    height: panel.height - 62
+                    spacing: 2
+                    clip: true
+                    model: page.player ? page.player.togetherplaylist : []
+                    ScrollBar.vertical: ScrollBar {}
+
+                    delegate: Rectangle {
+                        id: row
+                        required property var modelData
+                        required property int index
+                        readonly property bool current: page.player && index === page.player.currentIndex
+                        width: songList.width
+                        height: 46
+                        radius: 6
+                        color: current || rowArea.containsMouse ? AppTheme.bgCardHover : "transparent"
+                        Behavior on color { ColorAnimation { duration: 100 } }
+
+                        MouseArea {
+                            id: rowArea
+                            anchors.fill: parent
+                            hoverEnabled: true
+                        }
+
+                        Item {
+                            id: numberBox
+                            x: 6
+                            width: 20
+                            height: parent.height
+                            Text {
+                                anchors.centerIn: parent
+                                visible: !row.current
+                                text: RoomLogic.rowNumber(row.index)
+                                font.pixelSize: 12
+                                color: AppTheme.textDim
+                            }
+                            AnimatedImage {
+                                anchors.centerIn: parent
+                                visible: row.current
+                                width: 20
+                                height: 20
+                                source: row.current ? "qrc:/image/isplaying.gif" : ""
+                                playing: row.current && page.player && !page.player.isPaused
+                            }
+                        }
+
+                        Item {
+                            id: coverBox
+                            anchors.left: numberBox.right
+                            anchors.leftMargin: 8
+                            anchors.verticalCenter: parent.verticalCenter
+                            width: 30
+                            height: 30
+                            Image {
+                                anchors.fill: parent
+                                source: row.modelData.union_cover ? row.modelData.union_cover.replace("{size}", "60")
+                                                                  : "qrc:/image/touxi.jpg"
+                                sourceSize: Qt.size(60, 60)
+                                fillMode: Image.PreserveAspectCrop
+                                asynchronous: true
+                            }
+                            Rectangle {
+                                visible: row.modelData.added_by_avatar !== ""
+                                width: 17
+                                height: 17
+                                radius: 8.5
+                                color: AppTheme.bgCard
+                                x: parent.width - 14
+                                y: parent.height - 14
+                                RoundAvatar {
+                                    anchors.centerIn: parent
+                                    width: 14
+                                    height: 14
+                                    url: row.modelData.added_by_avatar
+                                }
+                            }
+                        }
+
+                        Column {
+                            anchors.left: coverBox.right
+                            anchors.leftMargin: 10
+                            anchors.verticalCenter: parent.verticalCenter
+                            spacing: 2
+                            Text {
+                                width: 140
+                                text: row.modelData.title
+                                textFormat: Text.PlainText
+                                elide: Text.ElideRight
+                                font.family: "黑体"
+                                font.pixelSize: 12
+                                color: row.current ? AppTheme.accentPlaying : AppTheme.textPrimary
+                            }
+                            Text {
+                                width: 140
+                                text: row.modelData.singername
+                                textFormat: Text.PlainText
+                                elide: Text.ElideRight
+                                font.family: "黑体"
+                                font.pixelSize: 10
+                                color: AppTheme.textMuted
+                            }
+                        }
+
+                        Row {
+                            anchors.right: durationText.left
+                            anchors.rightMargin: 8
+                            anchors.verticalCenter: parent.verticalCenter
+                            spacing: 2
+                            opacity: rowArea.containsMouse ? 1 : 0
+                            Behavior on opacity { NumberAnimation { duration: 80 } }
+                            RoomButton {
+                                width: 22
+                                height: 22
+                                glyphSize: 10
+                                glyph: "qrc:/image/playnow.png"
+                                onTapped: page.roomClient.playTogetherByHash(row.modelData.songhash)
+                            }
+                            RoomButton {
+                                width: 22
+                                height: 22
+                                glyphSize: 10
+                                glyph: "qrc:/image/upplay.png"
+                                onTapped: page.roomClient.upSongByHash(row.modelData.songhash)
+                            }
+                            RoomButton {
+                                width: 22
+                                height: 22
+                                glyphSize: 10
+                                glyph: "qrc:/image/delete_line.png"
+                                onTapped: page.roomClient.removeSongFromTogether(row.modelData.songhash)
+                            }
+                        }
+
+                        Text {
+                            id: durationText
+                            anchors.right: parent.right
+                            anchors.rightMargin: 8
+                            anchors.verticalCenter: parent.verticalCenter
+                            text: row.modelData.duration
+                            textFormat: Text.PlainText
+                            font.pixelSize: 11
+                            color: AppTheme.textDim
+                        }
+                    }
+                }
+            }
+        }
+    }
+
+    Popup {
+        id: leaveDialog
+        objectName: "leaveDialog"
+        parent: Overlay.overlay
+        anchors.centerIn: parent
+        width: 300
+        padding: 24
+        modal: true
+        closePolicy: Popup.CloseOnEscape
+        Overlay.modal: Rectangle { color: AppTheme.dialogOverlay }
+        enter: Transition {
+            NumberAnimation { property: "opacity"; from: 0; to: 1; duration: 200 }
+            NumberAnimation { property: "scale"; from: 0.85; to: 1.0; duration: 200 }
+        }
+        exit: Transition {
+            NumberAnimation { property: "opacity"; from: 1; to: 0; duration: 150 }
+            NumberAnimation { property: "scale"; from: 1.0; to: 0.85; duration: 150 }
+        }
+        background: Rectangle {
+            radius: 16
+            color: AppTheme.bgOverlay
+            border.width: 1
+            border.color: AppTheme.dialogBorder
+        }
+
+        Column {
+            width: parent.width
+            spacing: 16
+            Text {
+                anchors.horizontalCenter: parent.horizontalCenter
+                text: "确认离开房间？"
+                font.family: "黑体"
+                font.pixelSize: 18
+                font.bold: true
+                color: AppTheme.textPrimary
+            }
+            Text {
+                anchors.horizontalCenter: parent.horizontalCenter
+                text: "离开后将无法继续与好友同步听歌"
+                font.family: "黑体"
+                font.pixelSize: 13
+                color: AppTheme.textMuted
+            }
+            Row {
+                anchors.horizontalCenter: parent.horizontalCenter
+                spacing: 16
+                Rectangle {
+                    width: 100
+                    height: 36
+                    radius: 8
+                    color: cancelArea.containsMouse ? AppTheme.iconButtonHover : "transparent"
+                    border.width: 1
+                    border.color: AppTheme.borderDefault
+                    Text {
+                        anchors.centerIn: parent
+                        text: "取消"
+                        font.family: "黑体"
+                        font.pixelSize: 13
+                        color: AppTheme.textPrimary
+                    }
+                    MouseArea {
+                        id: cancelArea
+                        anchors.fill: parent
+                        hoverEnabled: true
+                        cursorShape: Qt.PointingHandCursor
+                        onClicked: leaveDialog.close()
+                    }
+                }
+                AccentButton {
+                    objectName: "confirmLeaveButton"
+                    width: 100
+                    height: 36
+                    radius: 8
+                    text: "离开"
+                    font.pixelSize: 13
+                    idleColor: "#FF4D4F"
+                    hoverColor: "#E04040"
+                    onTapped: {
+                        leaveDialog.close()
+                        if (page.roomClient)
+                            page.roomClient.disconnectFromServer()
+                    }
+                }
+            }
+        }
+    }
+}

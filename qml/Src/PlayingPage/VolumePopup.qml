@@ -1,0 +1,74 @@
+import QtQuick
+import QtQuick.Controls
+
+// The volume slider (0-100 %) with its mute button, opened from the playing page's volume glyph.
+Popup {
+    id: popup
+
+    required property var audio
+
+    width: 56
+    height: 190
+    padding: 8
+    background: Rectangle {
+        radius: 12
+        color: "#E61E1E28"
+        border.width: 1
+        border.color: "#30FFFFFF"
+    }
+
+    Column {
+        anchors.fill: parent
+        spacing: 6
+
+        Text {
+            objectName: "volumePercent"
+            anchors.horizontalCenter: parent.horizontalCenter
+            text: popup.audio ? (popup.audio.muted ? "静音" : popup.audio.volume + "%") : ""
+            color: "white"
+            font.pixelSize: 12
+            font.family: "黑体"
+        }
+
+        Slider {
+            id: slider
+            objectName: "volumeSlider"
+            anchors.horizontalCenter: parent.horizontalCenter
+            height: parent.height - 60
+            orientation: Qt.Vertical
+            from: 0
+            to: 100
+            stepSize: 1
+            value: popup.audio ? popup.audio.volume : 100
+            onMoved: if (popup.audio) {
+                popup.audio.volume = Math.round(value)
+                popup.audio.muted = false
+            }
+        }
+
+        Rectangle {
+            objectName: "muteButton"
+            anchors.horizontalCenter: parent.horizontalCenter
+            width: 36
+            height: 24
+            radius: 12
+            color: muteArea.containsMouse ? "#40FFFFFF" : "#20FFFFFF"
+
+            Text {
+                anchors.centerIn: parent
+                text: popup.audio && popup.audio.muted ? "取消" : "静音"
+                color: "white"
+                font.pixelSize: 11
+                font.family: "黑体"
+            }
+
+            MouseArea {
+                id: muteArea
+                anchors.fill: parent
+                hoverEnabled: true
+                cursorShape: Qt.PointingHandCursor
+                onClicked: if (popup.audio) popup.audio.toggleMuted()
+            }
+        }
+    }
+}

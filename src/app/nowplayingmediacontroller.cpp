@@ -1,0 +1,339 @@
+#include "nowplayingmediacontroller.h"
+
+#include "mprisadaptors.h"
+#include "playback/audiocontrols.h"
+#include "playback/playbackengine.h"
+#include "playback/playlistmanager.h"
+
+#include <QDBusConnectionInterface>
+#include <QDBusMessage>
+#include <QDBusObjectPath>
+#include <QDateTime>
+#include <QLoggingCategory>
+
+namespace {
+
+Q_LOGGING_CATEGORY(lcMpris, "korvel.mpris")
+
+const QString noTrack = QStringLiteral("/org/mpris/MediaPlayer2/TrackList/NoTrack");
+// A position further than this from where steady playback would be counts as a seek.
+constexpr qint64 jumpToleranceMs = 1000;
+
+qint64 nowMs()
+{
+    return QDateTime::currentMSecsSinceEpoch();
+}
+
+// D-Bus object paths take only ASCII letters, digits and '_' in each element.
+QString pathElement(const QString &text)
+{
+    QString element;
+    for (const QChar c : text)
+        element += c.isLetterOrNumber() && c.unicode() < 128 ? c : QLatin1Char('_');
+    return element.isEmpty() ? QStringLiteral("_") : element;
+}
+
+const SongInfo *songAt(const QList<SongInfo> &queue, int index)
+{
+    return index >= 0 && index < queue.size() ? &queue[index] : nullptr;
+}
+
+} // namespace
+
+NowPlayingMediaController::NowPlayingMediaController(PlaylistManager *playlist, AudioControls *audio, QObject *parent)
+    : QObject(parent)
+    , m_playlist(playlist)
+    , m_audio(audio)
+    , m_bus(QString())
+{
+    new MprisRootAdaptor(this);
+    new MprisPlayerAdaptor(this);
+    m_announceTimer.setSingleShot(true);
+    m_announceTimer.setInterval(0);
+    connect(&m_announceTimer, &QTimer::timeout, this, &NowPlayingMediaController::sendPropertiesChanged);
+
+    const QStringList songProperties { QStringLiteral("Metadata"), QStringLiteral("CanSeek"), QStringLiteral("CanPlay"),
+        QStringLiteral("CanPause"), QStringLiteral("PlaybackStatus") };
+    const QStringList queueProperties { QStringLiteral("CanGoNext"), QStringLiteral("CanGoPrevious"),
+        QStringLiteral("CanPlay"), QStringLiteral("CanPause") };
+    connect(m_playlist, &PlaylistManager::currentSongChanged, this, [this, songProperties] {
+        m_lastPositionMs = 0;
+        m_lastPositionAt = nowMs();
+        schedulePropertiesChanged(songProperties);
+    });
+    connect(m_playlist, &PlaylistManager::durationChanged, this, [this] {
+        schedulePropertiesChanged({ QStringLiteral("Metadata"), QStringLiteral("CanSeek") });
+    });
+    connect(m_playlist, &PlaylistManager::isPausedChanged, this, [this] {
+        if (!m_playlist->isPaused())
+            m_stopped = false;
+        m_lastPositionAt = nowMs();
+        schedulePropertiesChanged({ QStringLiteral("PlaybackStatus") });
+    });
+    connect(m_playlist, &PlaylistManager::playlistUpdated, this,
+        [this, queueProperties] { schedulePropertiesChanged(queueProperties); });
+    connect(m_playlist, &PlaylistManager::playlist_typeChanged, this, [this, queueProperties] {
+        schedulePropertiesChanged(queueProperties
+            + QStringList { QStringLiteral("CanSeek"), QStringLiteral("Metadata"), QStringLiteral("Rate"),
+                QStringLiteral("MinimumRate"), QStringLiteral("MaximumRate") });
+    });
+    connect(m_audio, &AudioControls::volumeChanged, this,
+        [this] { schedulePropertiesChanged({ QStringLiteral("Volume") }); });
+    connect(m_audio, &AudioControls::mutedChanged, this,
+        [this] { schedulePropertiesChanged({ QStringLiteral("Volume") }); });
+    connect(m_audio, &AudioControls::rateChanged, this, [this] {
+        schedulePropertiesChanged(
+            { QStringLiteral("Rate"), QStringLiteral("MinimumRate"), QStringLiteral("MaximumRate") });
+    });
+    connect(m_playlist->engine(), &PlaybackEngine::positionChanged, this, &NowPlayingMediaController::watchPosition);
+}
+
+NowPlayingMediaController::~NowPlayingMediaController()
+{
+    if (!m_published)
+        return;
+    m_bus.unregisterObject(QString::fromLatin1(objectPath));
+    m_bus.unregisterService(QString::fromLatin1(serviceName));
+}
+
+void NowPlayingMediaController::setWindowActions(std::function<void()> raise, std::function<void()> quit)
+{
+    m_raise = std::move(raise);
+    m_quit = std::move(quit);
+}
+
+bool NowPlayingMediaController::publish(const QDBusConnection &bus)
+{
+    m_bus = bus;
+    if (!m_bus.isConnected()) {
+        qCInfo(lcMpris) << "MPRIS unavailable: no session bus" << m_bus.lastError().message();
+        return false;
+    }
+    if (!m_bus.registerObject(QString::fromLatin1(objectPath), this, QDBusConnection::ExportAdaptors)
+        || !m_bus.registerService(QString::fromLatin1(serviceName))) {
+        qCInfo(lcMpris) << "MPRIS unavailable:" << m_bus.lastError().message();
+        m_bus.unregisterObject(QString::fromLatin1(objectPath));
+        return false;
+    }
+    m_published = true;
+    return true;
+}
+
+void NowPlayingMediaController::raise()
+{
+    if (m_raise)
+        m_raise();
+}
+
+void NowPlayingMediaController::quit()
+{
+    if (m_quit)
+        m_quit();
+}
+
+QString NowPlayingMediaController::playbackStatus() const
+{
+    if (m_stopped || m_playlist->currentIndex() < 0)
+        return QStringLiteral("Stopped");
+    return m_playlist->isPaused() ? QStringLiteral("Paused") : QStringLiteral("Playing");
+}
+
+QString NowPlayingMediaController::trackId() const
+{
+    const QString hash = m_playlist->currentSongHash();
+    if (m_playlist->currentIndex() < 0 || hash.isEmpty())
+        return noTrack;
+    return QStringLiteral("/org/korvelmusic/track/") + pathElement(hash);
+}
+
+QVariantMap NowPlayingMediaController::metadata() const
+{
+    const bool together = inTogetherMode();
+    const SongInfo *song
+        = songAt(together ? m_playlist->togetherplaylist() : m_playlist->playlist(), m_playlist->currentIndex());
+    if (!song)
+        return { { QStringLiteral("mpris:trackid"), QVariant::fromValue(QDBusObjectPath(noTrack)) } };
+    QVariantMap map {
+        { QStringLiteral("mpris:trackid"), QVariant::fromValue(QDBusObjectPath(trackId())) },
+        { QStringLiteral("xesam:title"), song->title },
+        { QStringLiteral("xesam:artist"), QStringList { song->singername } },
+        { QStringLiteral("xesam:album"), song->album_name },
+    };
+    if (const qint64 length = m_playlist->playerDuration(); length > 0)
+        map.insert(QStringLiteral("mpris:length"), qlonglong(length * 1000));
+    if (!song->union_cover.isEmpty())
+        map.insert(QStringLiteral("mpris:artUrl"), song->union_cover);
+    return map;
+}
+
+qint64 NowPlayingMediaController::positionUs() const
+{
+    return m_playlist->engine()->position() * 1000;
+}
+
+double NowPlayingMediaController::volume() const
+{
+    return m_audio->isMuted() ? 0.0 : m_audio->volume() / 100.0;
+}
+
+void NowPlayingMediaController::setVolume(double volume)
+{
+    const int percent = qRound(qBound(0.0, volume, 1.0) * 100);
+    m_audio->setVolume(percent);
+    m_audio->setMuted(false);
+}
+
+bool NowPlayingMediaController::canGoNext() const
+{
+    if (inTogetherMode())
+        return !m_room.isNull();
+    return m_playlist->playlistcount() > 0;
+}
+
+bool NowPlayingMediaController::canGoPrevious() const
+{
+    return !inTogetherMode() && m_playlist->playlistcount() > 0;
+}
+
+bool NowPlayingMediaController::canPlay() const
+{
+    if (inTogetherMode())
+        return !m_room.isNull();
+    return m_playlist->playlistcount() > 0;
+}
+
+bool NowPlayingMediaController::canSeek() const
+{
+    return !inTogetherMode() && m_playlist->playerDuration() > 0;
+}
+
+void NowPlayingMediaController::play()
+{
+    if (!m_playlist->isPaused())
+        return;
+    if (inTogetherMode()) {
+        callRoom("resumeTogether");
+        return;
+    }
+    if (m_playlist->engine()->hasSource())
+        m_playlist->setPaused(false);
+    else if (m_playlist->playlistcount() > 0)
+        m_playlist->playSongbyindex(qMax(0, m_playlist->currentIndex()));
+}
+
+void NowPlayingMediaController::pause()
+{
+    if (m_playlist->isPaused())
+        return;
+    if (inTogetherMode())
+        callRoom("pauseTogether");
+    else
+        m_playlist->setPaused(true);
+}
+
+void NowPlayingMediaController::playPause()
+{
+    if (m_playlist->isPaused())
+        play();
+    else
+        pause();
+}
+
+void NowPlayingMediaController::stop()
+{
+    pause();
+    if (inTogetherMode())
+        return;
+    seekTo(0);
+    m_stopped = true;
+    schedulePropertiesChanged({ QStringLiteral("PlaybackStatus") });
+}
+
+void NowPlayingMediaController::next()
+{
+    if (inTogetherMode())
+        callRoom("playNextTogether");
+    else
+        m_playlist->playNext();
+}
+
+void NowPlayingMediaController::previous()
+{
+    if (canGoPrevious())
+        m_playlist->playPrevious();
+}
+
+void NowPlayingMediaController::seek(qint64 offsetUs)
+{
+    if (!canSeek())
+        return;
+    const qint64 target = m_playlist->engine()->position() + offsetUs / 1000;
+    // Past the end is the next song, before the start is the start.
+    if (target >= m_playlist->playerDuration())
+        next();
+    else
+        seekTo(qMax<qint64>(0, target));
+}
+
+void NowPlayingMediaController::setPosition(const QString &trackId, qint64 positionUs)
+{
+    if (!canSeek() || trackId != this->trackId())
+        return;
+    const qint64 target = positionUs / 1000;
+    if (target < 0 || target > m_playlist->playerDuration())
+        return;
+    seekTo(target);
+}
+
+bool NowPlayingMediaController::inTogetherMode() const
+{
+    return m_playlist->getplaylist_type() == PlaylistManager::TOGETHER;
+}
+
+void NowPlayingMediaController::callRoom(const char *method)
+{
+    if (m_room)
+        QMetaObject::invokeMethod(m_room, method);
+    else
+        qCWarning(lcMpris) << "together mode without a room client; ignored" << method;
+}
+
+void NowPlayingMediaController::seekTo(qint64 positionMs)
+{
+    m_playlist->engine()->seek(positionMs);
+}
+
+// Seeks come from the playing page, the player bar, the room and the bus alike; a jump of the position is what
+// they have in common.
+void NowPlayingMediaController::watchPosition(qint64 positionMs)
+{
+    const qint64 now = nowMs();
+    const bool moving = !m_playlist->isPaused();
+    const qint64 expected = m_lastPositionMs + (moving ? qint64(double(now - m_lastPositionAt) * m_audio->rate()) : 0);
+    m_lastPositionMs = positionMs;
+    m_lastPositionAt = now;
+    if (qAbs(positionMs - expected) > jumpToleranceMs)
+        Q_EMIT seeked(positionMs * 1000);
+}
+
+void NowPlayingMediaController::schedulePropertiesChanged(const QStringList &properties)
+{
+    for (const QString &property : properties) {
+        if (!m_changed.contains(property))
+            m_changed << property;
+    }
+    if (m_published)
+        m_announceTimer.start();
+}
+
+void NowPlayingMediaController::sendPropertiesChanged()
+{
+    MprisPlayerAdaptor *adaptor = findChild<MprisPlayerAdaptor *>();
+    QVariantMap changed;
+    for (const QString &property : std::exchange(m_changed, {}))
+        changed.insert(property, adaptor->property(property.toLatin1().constData()));
+    QDBusMessage signal = QDBusMessage::createSignal(QString::fromLatin1(objectPath),
+        QStringLiteral("org.freedesktop.DBus.Properties"), QStringLiteral("PropertiesChanged"));
+    signal << QString::fromLatin1(playerInterface) << changed << QStringList();
+    m_bus.send(signal);
+}

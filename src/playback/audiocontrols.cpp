@@ -1,0 +1,115 @@
+#include "audiocontrols.h"
+
+#include "net/serviceendpoints.h"
+#include "playbackengine.h"
+#include "playbackrates.h"
+#include "playlistmanager.h"
+
+#include <QAudio>
+
+namespace {
+
+const QString volumeKey = QStringLiteral("volume");
+const QString mutedKey = QStringLiteral("muted");
+
+} // namespace
+
+AudioControls::AudioControls(PlaylistManager *playlist, QObject *parent)
+    : QObject(parent)
+    , m_playlist(playlist)
+    , m_engine(playlist->engine())
+    , m_settings(QString::fromLatin1(ServiceEndpoints::settingsOrganisation),
+          QString::fromLatin1(ServiceEndpoints::settingsApplication))
+{
+    m_volume = qBound(0, m_settings.value(volumeKey, defaultVolume).toInt(), 100);
+    m_muted = m_settings.value(mutedKey, false).toBool();
+    m_rates = PlaybackRates::offered([this](double rate) { return m_engine->acceptsPlaybackRate(rate); });
+    applyVolume();
+    connect(m_playlist, &PlaylistManager::playlist_typeChanged, this, [this] {
+        applyRate();
+        Q_EMIT rateChanged();
+    });
+}
+
+void AudioControls::setVolume(int volume)
+{
+    volume = qBound(0, volume, 100);
+    if (volume == m_volume)
+        return;
+    m_volume = volume;
+    m_settings.setValue(volumeKey, volume);
+    applyVolume();
+    Q_EMIT volumeChanged();
+}
+
+void AudioControls::setMuted(bool muted)
+{
+    if (muted == m_muted)
+        return;
+    m_muted = muted;
+    m_settings.setValue(mutedKey, muted);
+    applyVolume();
+    Q_EMIT mutedChanged();
+}
+
+void AudioControls::stepVolume(int steps)
+{
+    setVolume(m_volume + steps * wheelStep);
+    if (steps > 0)
+        setMuted(false);
+}
+
+double AudioControls::rate() const
+{
+    return isRateAdjustable() ? m_chosenRate : 1.0;
+}
+
+QString AudioControls::rateText() const
+{
+    return PlaybackRates::label(rate());
+}
+
+bool AudioControls::isRateAdjustable() const
+{
+    return m_playlist->getplaylist_type() != PlaylistManager::TOGETHER;
+}
+
+QVariantList AudioControls::rateList() const
+{
+    QVariantList list;
+    for (const double rate : m_rates)
+        list << rate;
+    return list;
+}
+
+void AudioControls::cycleRate()
+{
+    if (isRateAdjustable())
+        setRate(PlaybackRates::next(m_chosenRate, m_rates));
+}
+
+void AudioControls::setRate(double rate)
+{
+    if (!m_rates.contains(rate) || rate == m_chosenRate)
+        return;
+    m_chosenRate = rate;
+    applyRate();
+    Q_EMIT rateChanged();
+}
+
+float AudioControls::outputLevel(int volume)
+{
+    return float(QAudio::convertVolume(
+        qBound(0, volume, 100) / 100.0, QAudio::LogarithmicVolumeScale, QAudio::LinearVolumeScale));
+}
+
+void AudioControls::applyVolume()
+{
+    m_engine->setVolume(outputLevel(m_volume));
+    m_engine->setMuted(m_muted);
+}
+
+void AudioControls::applyRate()
+{
+    m_engine->setPlaybackRate(rate());
+}

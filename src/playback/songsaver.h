@@ -1,0 +1,37 @@
+// The playing page's download button: the playing song's whole cached audio copied into the user's music folder as
+// "<singer> - <title>" with the extension its bytes call for. A song still downloading is saved once it has arrived.
+#pragma once
+
+#include "songinfo.h"
+
+#include <QList>
+#include <QObject>
+#include <QString>
+
+class PlaylistManager;
+
+class SongSaver : public QObject
+{
+    Q_OBJECT
+
+public:
+    explicit SongSaver(PlaylistManager *playlist, QObject *parent = nullptr);
+
+    // The music location + "/Korvel音乐".
+    static QString musicDirectory();
+
+    Q_INVOKABLE void saveCurrentSong();
+
+Q_SIGNALS:
+    void saved(const QString &title, const QString &path);
+    // The song is still downloading; it is saved when it has arrived.
+    void waiting(const QString &title);
+    void failed(const QString &text);
+
+private:
+    void save(const SongInfo &song, const QString &cachePath);
+    void onAudioCached(const QString &cachePath);
+
+    PlaylistManager *m_playlist;
+    QList<SongInfo> m_waiting;
+};

@@ -1,0 +1,76 @@
+#include "roomprotocol.h"
+
+#include "net/serviceurl.h"
+
+#include <QJsonDocument>
+#include <QStringList>
+
+namespace RoomProtocol {
+
+namespace {
+
+QString text(const QJsonObject &object, const char *key)
+{
+    return object.value(QLatin1String(key)).toString();
+}
+
+} // namespace
+
+bool readFlag(const QJsonValue &value)
+{
+    return value.isDouble() && value.toDouble() != 0;
+}
+
+SongInfo readSongInfo(const QJsonObject &data)
+{
+    SongInfo song;
+    song.songhash = text(data, "songhash");
+    song.songUrl = Net::webUrlOrEmpty(text(data, "song_url"));
+    song.songname = text(data, "songname");
+    song.singername = text(data, "singername");
+    song.coverUrl = Net::webUrlOrEmpty(text(data, "cover_url"));
+    song.albumName = text(data, "album_name");
+    song.duration = text(data, "duration");
+    song.playedPercent = data.value(QLatin1String("played_percent")).toDouble();
+    song.isPlaying = readFlag(data.value(QLatin1String("is_playing")));
+    return song;
+}
+
+PlayProgress readProgress(const QJsonObject &data)
+{
+    return { text(data, "songhash"), data.value(QLatin1String("played_percent")).toDouble(),
+        readFlag(data.value(QLatin1String("is_playing"))) };
+}
+
+QJsonObject request(const QString &userid, int action, const QJsonObject &params)
+{
+    QJsonObject message { { QStringLiteral("userid"), userid }, { QStringLiteral("action"), action } };
+    if (!params.isEmpty())
+        message.insert(QStringLiteral("params"), params);
+    return message;
+}
+
+QJsonObject parseObject(const QString &text)
+{
+    return QJsonDocument::fromJson(text.toUtf8()).object();
+}
+
+QString toText(const QJsonObject &object)
+{
+    return QString::fromUtf8(QJsonDocument(object).toJson(QJsonDocument::Compact));
+}
+
+qint64 songLengthMs(const QString &duration)
+{
+    if (duration.contains(QLatin1Char(':'))) {
+        const QStringList parts = duration.split(QLatin1Char(':'));
+        if (parts.size() != 2)
+            return 0;
+        return (qint64(parts[0].toInt()) * 60 + parts[1].toInt()) * 1000;
+    }
+    bool ok = false;
+    const double seconds = duration.toDouble(&ok);
+    return ok ? qint64(seconds * 1000) : 0;
+}
+
+} // namespace RoomProtocol

@@ -1,0 +1,368 @@
+// The player on a private session bus as a desktop's media controls meet it: its name and identity, play / pause of
+// a restored queue, next, seeking, the volume both ways and across a restart, together mode, and no bus at all.
+#include "../playback/playbacktesting.h"
+#include "app/nowplayingmediacontroller.h"
+#include "logcapture.h"
+#include "platform/cachefilenames.h"
+#include "playback/audiocontrols.h"
+#include "privatesessionbus.h"
+#include "testenvironment.h"
+
+#include <QDBusArgument>
+#include <QDBusConnectionInterface>
+#include <QDBusMessage>
+#include <QDBusObjectPath>
+#include <QDBusPendingCall>
+#include <QDBusVariant>
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QTest>
+
+#include <memory>
+
+using namespace PlaybackTesting;
+
+namespace {
+
+constexpr int songMs = 6000;
+const QString service = QString::fromLatin1(NowPlayingMediaController::serviceName);
+const QString path = QString::fromLatin1(NowPlayingMediaController::objectPath);
+const QString rootInterface = QString::fromLatin1(NowPlayingMediaController::rootInterface);
+const QString playerInterface = QString::fromLatin1(NowPlayingMediaController::playerInterface);
+const QString propertiesInterface = QStringLiteral("org.freedesktop.DBus.Properties");
+
+// The player as the start-up makes it, published on the given bus.
+struct Player
+{
+    explicit Player(const QDBusConnection &bus) { mpris.publish(bus); }
+    PlaylistManager manager;
+    AudioControls audio { &manager };
+    NowPlayingMediaController mpris { &manager, &audio };
+};
+
+// A queue of two cached songs, the first one current, as the last run left it.
+void writeRestorableQueue()
+{
+    QJsonArray songs;
+    for (const QString &hash : { QStringLiteral("s0"), QStringLiteral("s1") }) {
+        SongInfo song;
+        song.title = QStringLiteral("歌曲") + hash;
+        song.singername = QStringLiteral("歌手");
+        QFile audio(PlaylistManager::audioCachePath(song));
+        QVERIFY(audio.open(QIODevice::WriteOnly));
+        audio.write(TestAudio::melodyWav(songMs));
+        songs.append(QJsonObject { { QStringLiteral("title"), song.title }, { QStringLiteral("songhash"), hash },
+            { QStringLiteral("singername"), song.singername },
+            { QStringLiteral("album_name"), QStringLiteral("专辑") + hash },
+            { QStringLiteral("union_cover"), QStringLiteral("http://127.0.0.1:9/") + hash + QStringLiteral(".jpg") },
+            { QStringLiteral("duration"), QStringLiteral("00:06") } });
+    }
+    QFile queue(CacheFiles::path(QString::fromLatin1(CacheFiles::queueCache)));
+    QVERIFY(queue.open(QIODevice::WriteOnly));
+    queue.write(QJsonDocument(QJsonObject { { QStringLiteral("playlist"), songs },
+                                  { QStringLiteral("currentIndex"), 0 }, { QStringLiteral("percent"), 0 } })
+                    .toJson(QJsonDocument::Compact));
+}
+
+} // namespace
+
+// What a desktop's media widget does: calls and property reads on its own connection, and the signals it hears.
+class MediaWidget : public QObject
+{
+    Q_OBJECT
+
+public:
+    explicit MediaWidget(const QDBusConnection &bus)
+        : m_bus(bus)
+    {
+        m_bus.connect(service, path, propertiesInterface, QStringLiteral("PropertiesChanged"), this,
+            SLOT(onPropertiesChanged(QString, QVariantMap, QStringList)));
+        m_bus.connect(service, path, playerInterface, QStringLiteral("Seeked"), this, SLOT(onSeeked(qlonglong)));
+    }
+
+    // Calls run without blocking: the player answers on this thread's event loop.
+    QDBusMessage call(const QString &interface, const QString &method, const QVariantList &arguments = {})
+    {
+        QDBusMessage message = QDBusMessage::createMethodCall(service, path, interface, method);
+        message.setArguments(arguments);
+        QDBusPendingCall pending = m_bus.asyncCall(message);
+        if (!QTest::qWaitFor([&] { return pending.isFinished(); }, 5000))
+            return {};
+        return pending.reply();
+    }
+
+    QVariant property(const QString &interface, const QString &name)
+    {
+        const QDBusMessage reply = call(propertiesInterface, QStringLiteral("Get"), { interface, name });
+        return reply.arguments().isEmpty() ? QVariant() : reply.arguments().first().value<QDBusVariant>().variant();
+    }
+
+    QVariant playerProperty(const QString &name) { return property(playerInterface, name); }
+
+    QVariantMap metadata()
+    {
+        return qdbus_cast<QVariantMap>(playerProperty(QStringLiteral("Metadata")).value<QDBusArgument>());
+    }
+
+    QDBusMessage setPlayerProperty(const QString &name, const QVariant &value)
+    {
+        return call(propertiesInterface, QStringLiteral("Set"),
+            { playerInterface, name, QVariant::fromValue(QDBusVariant(value)) });
+    }
+
+    // The last announced value of a player property, invalid when none came.
+    QVariant announced(const QString &name) const { return m_announced.value(name); }
+    QVariantMap announcedMetadata() const { return announced(QStringLiteral("Metadata")).toMap(); }
+    QList<qlonglong> seeks() const { return m_seeks; }
+    void forget()
+    {
+        m_announced.clear();
+        m_seeks.clear();
+    }
+
+private Q_SLOTS:
+    void onPropertiesChanged(const QString &interface, const QVariantMap &changed, const QStringList &)
+    {
+        if (interface != playerInterface)
+            return;
+        m_announced.insert(changed);
+        if (changed.contains(QStringLiteral("Metadata"))) {
+            m_announced.insert(QStringLiteral("Metadata"),
+                qdbus_cast<QVariantMap>(changed.value(QStringLiteral("Metadata")).value<QDBusArgument>()));
+        }
+    }
+    void onSeeked(qlonglong position) { m_seeks << position; }
+
+private:
+    QDBusConnection m_bus;
+    QVariantMap m_announced;
+    QList<qlonglong> m_seeks;
+};
+
+// A room client as far as the player bar and MPRIS use it.
+class RoomStandIn : public QObject
+{
+    Q_OBJECT
+
+public:
+    QStringList calls;
+
+public Q_SLOTS:
+    void playNextTogether() { calls << QStringLiteral("next"); }
+    void pauseTogether() { calls << QStringLiteral("pause"); }
+    void resumeTogether() { calls << QStringLiteral("resume"); }
+};
+
+class TestMpris : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void initTestCase() { QVERIFY2(m_bus.isRunning(), "dbus-daemon did not start"); }
+
+    void init()
+    {
+        m_environment = std::make_unique<TestEnvironment>();
+        startPlayer();
+    }
+
+    void cleanup()
+    {
+        stopPlayer();
+        m_environment.reset();
+    }
+
+    void nameAndIdentity()
+    {
+        int raised = 0;
+        int quits = 0;
+        m_player->mpris.setWindowActions([&raised] { ++raised; }, [&quits] { ++quits; });
+        QDBusConnection widgetBus = QDBusConnection(QStringLiteral("widget%1").arg(m_connections));
+        QVERIFY(widgetBus.interface()->isServiceRegistered(service));
+        QCOMPARE(
+            m_widget->property(rootInterface, QStringLiteral("Identity")).toString(), QStringLiteral("Korvel音乐"));
+        QVERIFY(!m_widget->property(rootInterface, QStringLiteral("DesktopEntry")).toString().isEmpty());
+        QCOMPARE(m_widget->property(rootInterface, QStringLiteral("CanRaise")).toBool(), true);
+        QCOMPARE(m_widget->property(rootInterface, QStringLiteral("CanQuit")).toBool(), true);
+        m_widget->call(rootInterface, QStringLiteral("Raise"));
+        QCOMPARE(raised, 1);
+        m_widget->call(rootInterface, QStringLiteral("Quit"));
+        QCOMPARE(quits, 1);
+        QCOMPARE(m_widget->playerProperty(QStringLiteral("PlaybackStatus")).toString(), QStringLiteral("Stopped"));
+        QCOMPARE(m_widget->playerProperty(QStringLiteral("CanControl")).toBool(), true);
+    }
+
+    void playPauseOfRestoredQueue()
+    {
+        restoreQueue();
+        QCOMPARE(m_widget->playerProperty(QStringLiteral("PlaybackStatus")).toString(), QStringLiteral("Paused"));
+        m_widget->call(playerInterface, QStringLiteral("PlayPause"));
+        QTRY_VERIFY(isPlaying(m_player->manager));
+        QCOMPARE(m_widget->playerProperty(QStringLiteral("PlaybackStatus")).toString(), QStringLiteral("Playing"));
+        QTRY_COMPARE(m_widget->announced(QStringLiteral("PlaybackStatus")).toString(), QStringLiteral("Playing"));
+
+        const QVariantMap metadata = m_widget->metadata();
+        QCOMPARE(metadata.value(QStringLiteral("xesam:title")).toString(), QStringLiteral("歌曲s0"));
+        QCOMPARE(metadata.value(QStringLiteral("xesam:artist")).toStringList(), QStringList { QStringLiteral("歌手") });
+        QCOMPARE(metadata.value(QStringLiteral("xesam:album")).toString(), QStringLiteral("专辑s0"));
+        QCOMPARE(
+            metadata.value(QStringLiteral("mpris:artUrl")).toString(), QStringLiteral("http://127.0.0.1:9/s0.jpg"));
+        QCOMPARE(metadata.value(QStringLiteral("mpris:trackid")).value<QDBusObjectPath>().path(),
+            QStringLiteral("/org/korvelmusic/track/s0"));
+        QVERIFY(qAbs(metadata.value(QStringLiteral("mpris:length")).toLongLong() - songMs * 1000LL) < 100000);
+
+        m_widget->call(playerInterface, QStringLiteral("PlayPause"));
+        QTRY_COMPARE(m_widget->announced(QStringLiteral("PlaybackStatus")).toString(), QStringLiteral("Paused"));
+        QVERIFY(!isPlaying(m_player->manager));
+    }
+
+    void nextMovesAndSignals()
+    {
+        restoreQueue();
+        m_widget->call(playerInterface, QStringLiteral("Play"));
+        QTRY_VERIFY(isPlaying(m_player->manager));
+        m_widget->forget();
+        m_widget->call(playerInterface, QStringLiteral("Next"));
+        QTRY_COMPARE(m_player->manager.currentIndex(), 1);
+        QTRY_COMPARE(
+            m_widget->announcedMetadata().value(QStringLiteral("xesam:title")).toString(), QStringLiteral("歌曲s1"));
+        QCOMPARE(m_widget->metadata().value(QStringLiteral("mpris:trackid")).value<QDBusObjectPath>().path(),
+            QStringLiteral("/org/korvelmusic/track/s1"));
+        QTRY_VERIFY(isPlaying(m_player->manager));
+
+        m_widget->call(playerInterface, QStringLiteral("Previous"));
+        QTRY_COMPARE(m_player->manager.currentIndex(), 0);
+    }
+
+    void setPositionMoves()
+    {
+        restoreQueue();
+        m_widget->call(playerInterface, QStringLiteral("Play"));
+        QTRY_VERIFY(m_player->manager.playerDuration() > 0);
+        QTRY_COMPARE(m_widget->playerProperty(QStringLiteral("CanSeek")).toBool(), true);
+        const QVariant track = QVariant::fromValue(QDBusObjectPath(QStringLiteral("/org/korvelmusic/track/s0")));
+        const QVariant elsewhere = QVariant::fromValue(QDBusObjectPath(QStringLiteral("/org/korvelmusic/track/s1")));
+
+        // A position for a song that no longer plays is ignored, as MPRIS asks.
+        m_widget->call(playerInterface, QStringLiteral("SetPosition"), { elsewhere, qlonglong(4000000) });
+        m_widget->call(playerInterface, QStringLiteral("SetPosition"), { track, qlonglong(4000000) });
+        QTRY_VERIFY(m_player->manager.engine()->position() >= 4000);
+        QVERIFY(m_widget->playerProperty(QStringLiteral("Position")).toLongLong() >= 4000000);
+        QTRY_VERIFY(!m_widget->seeks().isEmpty());
+        QVERIFY(m_widget->seeks().constFirst() >= 4000000);
+
+        m_widget->call(playerInterface, QStringLiteral("Seek"), { qlonglong(-3000000) });
+        QTRY_VERIFY(m_player->manager.engine()->position() < 3000);
+    }
+
+    void volumeBothWaysAndAfterRestart()
+    {
+        QCOMPARE(m_widget->playerProperty(QStringLiteral("Volume")).toDouble(), 1.0);
+        m_widget->setPlayerProperty(QStringLiteral("Volume"), 0.4);
+        QCOMPARE(m_player->audio.volume(), 40);
+        QCOMPARE(m_player->manager.engine()->volume(), AudioControls::outputLevel(40));
+        QTRY_COMPARE(m_widget->announced(QStringLiteral("Volume")).toDouble(), 0.4);
+
+        // From the slider to the bus; a mute reads as silence there.
+        m_player->audio.setVolume(70);
+        QTRY_COMPARE(m_widget->announced(QStringLiteral("Volume")).toDouble(), 0.7);
+        m_player->audio.setMuted(true);
+        QTRY_COMPARE(m_widget->announced(QStringLiteral("Volume")).toDouble(), 0.0);
+        m_widget->setPlayerProperty(QStringLiteral("Volume"), 0.4);
+        QVERIFY(!m_player->audio.isMuted());
+
+        restartPlayer();
+        QCOMPARE(m_player->audio.volume(), 40);
+        QCOMPARE(m_player->manager.engine()->volume(), AudioControls::outputLevel(40));
+        QCOMPARE(m_widget->playerProperty(QStringLiteral("Volume")).toDouble(), 0.4);
+    }
+
+    void togetherModeGoesToTheRoom()
+    {
+        if (!setTogetherMode())
+            QSKIP("this build has no together mode to switch to");
+        RoomStandIn room;
+        m_player->mpris.setRoom(&room);
+        QCOMPARE(m_widget->playerProperty(QStringLiteral("CanGoPrevious")).toBool(), false);
+        QCOMPARE(m_widget->playerProperty(QStringLiteral("CanSeek")).toBool(), false);
+        m_widget->call(playerInterface, QStringLiteral("Next"));
+        m_widget->call(playerInterface, QStringLiteral("Play"));
+        m_widget->call(playerInterface, QStringLiteral("Previous"));
+        QCOMPARE(room.calls, (QStringList { QStringLiteral("next"), QStringLiteral("resume") }));
+    }
+
+    void togetherModeWithoutARoomClient()
+    {
+        if (!setTogetherMode())
+            QSKIP("this build has no together mode to switch to");
+        m_player->mpris.setRoom(nullptr);
+        QCOMPARE(m_widget->playerProperty(QStringLiteral("CanGoNext")).toBool(), false);
+        const QDBusMessage reply = m_widget->call(playerInterface, QStringLiteral("Next"));
+        QCOMPARE(reply.type(), QDBusMessage::ReplyMessage);
+    }
+
+    void withoutASessionBus()
+    {
+        LogCapture log;
+        PlaylistManager manager;
+        AudioControls audio(&manager);
+        NowPlayingMediaController mpris(&manager, &audio);
+        QVERIFY(!mpris.publish(QDBusConnection::connectToBus(
+            QStringLiteral("unix:path=/nonexistent/korvel-bus"), QStringLiteral("no bus"))));
+        QCOMPARE(log.count(QStringLiteral("MPRIS unavailable")), 1);
+        QDBusConnection::disconnectFromBus(QStringLiteral("no bus"));
+        // The player goes on without it.
+        audio.setVolume(30);
+        QCOMPARE(audio.volume(), 30);
+    }
+
+private:
+    void restoreQueue()
+    {
+        writeRestorableQueue();
+        restartPlayer();
+        QCOMPARE(m_player->manager.playlistcount(), 2);
+        m_player->manager.restoreLastPlayback();
+        QTRY_VERIFY(isLoadedAndPaused(m_player->manager.engine()));
+    }
+
+    void startPlayer()
+    {
+        ++m_connections;
+        m_player = std::make_unique<Player>(m_bus.connect(QStringLiteral("player%1").arg(m_connections)));
+        m_widget = std::make_unique<MediaWidget>(m_bus.connect(QStringLiteral("widget%1").arg(m_connections)));
+    }
+
+    void stopPlayer()
+    {
+        m_widget.reset();
+        m_player.reset();
+        QDBusConnection::disconnectFromBus(QStringLiteral("player%1").arg(m_connections));
+        QDBusConnection::disconnectFromBus(QStringLiteral("widget%1").arg(m_connections));
+    }
+
+    // A new start of the player with the same settings and caches.
+    void restartPlayer()
+    {
+        stopPlayer();
+        startPlayer();
+    }
+
+    // Together mode as the room client enters it.
+    bool setTogetherMode()
+    {
+        return QMetaObject::invokeMethod(
+            &m_player->manager, "changeplaylisttype", Q_ARG(PlaylistManager::playlist_type, PlaylistManager::TOGETHER));
+    }
+
+    PrivateSessionBus m_bus;
+    int m_connections = 0;
+    std::unique_ptr<TestEnvironment> m_environment;
+    std::unique_ptr<Player> m_player;
+    std::unique_ptr<MediaWidget> m_widget;
+};
+
+QTEST_GUILESS_MAIN(TestMpris)
+#include "tst_mpris.moc"

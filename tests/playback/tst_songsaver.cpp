@@ -1,0 +1,140 @@
+// The download button: the playing song's cached audio lands in the music folder byte for byte, under a name that
+// stays inside that folder whatever the title holds, with the extension its bytes call for; a song still
+// downloading is saved when it has arrived.
+#include "playbacktesting.h"
+#include "playback/audioformat.h"
+#include "playback/songsaver.h"
+#include "testmusicservice.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QSignalSpy>
+#include <QTest>
+
+using namespace PlaybackTesting;
+
+namespace {
+
+QByteArray contentsOf(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+} // namespace
+
+class TestSongSaver : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void init() { m_service.reset(); }
+
+    void cleanup() { QDir(SongSaver::musicDirectory()).removeRecursively(); }
+
+    void savedFileIsTheCachedSongInsideTheMusicFolder_data()
+    {
+        QTest::addColumn<QString>("title");
+        QTest::addColumn<QString>("singer");
+        QTest::addColumn<QString>("expectedName");
+        QTest::newRow("plain") << QStringLiteral("晴天") << QStringLiteral("周杰伦")
+                               << QStringLiteral("周杰伦 - 晴天.wav");
+        QTest::newRow("slash") << QStringLiteral("AC/DC") << QStringLiteral("a\\b")
+                               << QStringLiteral("a_b - AC_DC.wav");
+        QTest::newRow("dot dot") << QStringLiteral("..") << QStringLiteral("..") << QStringLiteral("-.wav");
+        QTest::newRow("climbing out") << QStringLiteral("../../../etc/passwd") << QString()
+                                      << QStringLiteral("_.._.._etc_passwd.wav");
+        QTest::newRow("only dots") << QStringLiteral("...") << QString() << QStringLiteral("_.wav");
+        QTest::newRow("what Windows refuses")
+            << QStringLiteral("a:b*c?\"<>|") << QStringLiteral("s") << QStringLiteral("s - a_b_c_____.wav");
+    }
+
+    void savedFileIsTheCachedSongInsideTheMusicFolder()
+    {
+        QFETCH(QString, title);
+        QFETCH(QString, singer);
+        QFETCH(QString, expectedName);
+        PlaylistManager manager;
+        manager.addSong(title, QStringLiteral("h1"), singer, QString(), QString(), QStringLiteral("00:03"));
+        QVERIFY(writeCachedSong(manager, 0, 3000));
+        manager.playSongbyindex(0);
+        QCOMPARE(manager.currentIndex(), 0);
+
+        SongSaver saver(&manager);
+        QSignalSpy saved(&saver, &SongSaver::saved);
+        saver.saveCurrentSong();
+        QCOMPARE(saved.count(), 1);
+        const QString path = saved.at(0).at(1).toString();
+        const QFileInfo file(path);
+        QCOMPARE(file.fileName(), expectedName);
+        QCOMPARE(file.canonicalPath(), QFileInfo(SongSaver::musicDirectory()).canonicalFilePath());
+        QCOMPARE(contentsOf(path), contentsOf(cachePathAt(manager, 0)));
+    }
+
+    void songStillDownloadingIsSavedWhenItArrives()
+    {
+        const QByteArray audio = TestAudio::melodyWav(6000);
+        TestHttpResponse slow;
+        slow.contentType = "audio/wav";
+        slow.bytesPerSecond = audio.size() / 2;
+        m_service.addSong(QStringLiteral("h2"), audio, slow);
+        PlaylistManager manager;
+        queueSong(manager, QStringLiteral("h2"));
+        manager.playSongbyindex(0);
+        QTRY_COMPARE(manager.currentIndex(), 0);
+        QVERIFY(!QFile::exists(cachePathAt(manager, 0)));
+
+        SongSaver saver(&manager);
+        QSignalSpy saved(&saver, &SongSaver::saved);
+        QSignalSpy waiting(&saver, &SongSaver::waiting);
+        saver.saveCurrentSong();
+        saver.saveCurrentSong(); // a second tap saves it once
+        QCOMPARE(waiting.count(), 2);
+        QCOMPARE(saved.count(), 0);
+        QTRY_COMPARE_WITH_TIMEOUT(saved.count(), 1, 15000);
+        const QString path = saved.at(0).at(1).toString();
+        QCOMPARE(QFileInfo(path).fileName(), QStringLiteral("歌手 - 歌曲h2.wav"));
+        QCOMPARE(contentsOf(path), audio);
+        QTest::qWait(200);
+        QCOMPARE(saved.count(), 1);
+    }
+
+    void nothingPlayingSavesNothing()
+    {
+        PlaylistManager manager;
+        SongSaver saver(&manager);
+        QSignalSpy failed(&saver, &SongSaver::failed);
+        saver.saveCurrentSong();
+        QCOMPARE(failed.count(), 1);
+        QVERIFY(!QDir(SongSaver::musicDirectory()).exists());
+    }
+
+    void extensionFromTheBytes_data()
+    {
+        QTest::addColumn<QByteArray>("head");
+        QTest::addColumn<QString>("extension");
+        QTest::newRow("wav") << QByteArray("RIFF\x24\x00\x00\x00WAVEfmt ", 16) << QStringLiteral(".wav");
+        QTest::newRow("riff but not wave") << QByteArray("RIFF\x24\x00\x00\x00AVI ", 12) << QStringLiteral(".mp3");
+        QTest::newRow("flac") << QByteArray("fLaC\x00\x00\x00\x22", 8) << QStringLiteral(".flac");
+        QTest::newRow("ogg") << QByteArray("OggS\x00\x02", 6) << QStringLiteral(".ogg");
+        QTest::newRow("m4a") << QByteArray("\x00\x00\x00\x20"
+                                           "ftypM4A ",
+            12) << QStringLiteral(".m4a");
+        QTest::newRow("id3 mp3") << QByteArray("ID3\x04\x00", 5) << QStringLiteral(".mp3");
+        QTest::newRow("bare mp3 frame") << QByteArray("\xFF\xFB\x90\x64", 4) << QStringLiteral(".mp3");
+        QTest::newRow("empty") << QByteArray() << QStringLiteral(".mp3");
+    }
+
+    void extensionFromTheBytes()
+    {
+        QFETCH(QByteArray, head);
+        QFETCH(QString, extension);
+        QCOMPARE(AudioFormat::extensionOf(head), extension);
+    }
+
+private:
+    TestMusicService m_service;
+};
+
+QTEST_GUILESS_MAIN(TestSongSaver)
+#include "tst_songsaver.moc"

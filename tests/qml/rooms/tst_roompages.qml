@@ -1,0 +1,147 @@
+import QtQuick
+import QtTest
+import "qrc:/Src/BasicConfig"
+
+// The join page, the room page and the switch between them, with the real room client against the demo room
+// server and a second real member in the room.
+Item {
+    id: root
+    width: 857
+    height: 652
+
+    Loader {
+        id: pageLoader
+        anchors.fill: parent
+    }
+
+    SignalSpy { id: noticeSpy; target: BasicConfig; signalName: "notice_error" }
+
+    TestCase {
+        name: "RoomPages"
+        when: windowShown
+
+        property int roomNumber: 0
+
+        function initTestCase() {
+            userManager.login(demoLogin.username, demoLogin.password)
+            tryVerify(() => userManager.isLoggedIn, 10000)
+        }
+
+        function init() {
+            roomNumber += 1
+            pageLoader.source = "qrc:/Src/ComponentPage/musictogether.qml"
+            tryVerify(() => pageLoader.item && pageLoader.item.item)
+        }
+
+        function cleanup() {
+            if (websocket.connected)
+                websocket.disconnectFromServer()
+            otherMember.disconnectFromServer()
+            pageLoader.source = ""
+            noticeSpy.clear()
+        }
+
+        function roomName() { return "qml-room-" + roomNumber }
+        function shownPage() { return pageLoader.item.item }
+
+        function joinByTyping(room) {
+            const page = shownPage()
+            compare(page.objectName, "Add_room_window")
+            page.roomField.text = room
+            mouseClick(page.joinButton)
+            tryVerify(() => shownPage().objectName === "Togethermusicmain", 8000)
+        }
+
+        function otherJoins(room) {
+            otherMember.setUrl(room, "friend-" + roomNumber)
+            tryVerify(() => otherMember.connected, 5000)
+        }
+
+        function texts(item, found) {
+            if (item.text !== undefined && typeof item.text === "string" && item.textFormat !== undefined)
+                found.push(item)
+            for (let i = 0; i < item.children.length; ++i)
+                texts(item.children[i], found)
+            return found
+        }
+
+        function textItem(item, text) {
+            return texts(item, []).find(t => t.text === text)
+        }
+
+        function test_anEmptyRoomIdIsRefused() {
+            const page = shownPage()
+            page.roomField.text = "  "
+            mouseClick(page.joinButton)
+            compare(noticeSpy.count, 1)
+            compare(noticeSpy.signalArguments[0][0], "请输入房间号")
+            wait(300)
+            compare(websocket.connectionState, 0)
+        }
+
+        function test_activeRoomsAreListedAndJoinable() {
+            otherJoins(roomName())
+            otherMember.addSongToTogether(demoSongs[0].title, demoSongs[0].hash, "", "", "", "")
+            const page = shownPage()
+            tryVerify(() => {
+                websocket.fetchRoomList()
+                wait(200)
+                return websocket.roomList.some(r => r.room_id === roomName() && r.current_song !== "")
+            }, 8000)
+            tryVerify(() => textItem(page, "房间 " + roomName()) !== undefined)
+            verify(textItem(page, demoSongs[0].title + " - " + websocket.roomList.find(r => r.room_id === roomName()).singername))
+            joinByTyping(roomName())
+            compare(playlistmanager.type, 1)
+            // The joiner plays the room's song, and the song list shows it.
+            tryCompare(playlistmanager, "currentTitle", demoSongs[0].title, 8000)
+            const room = shownPage()
+            tryCompare(room.songList, "count", 1)
+            tryCompare(room, "memberCount", 2, 5000)
+        }
+
+        function test_chatFromAnotherMemberIsPlainText() {
+            otherJoins(roomName())
+            joinByTyping(roomName())
+            const room = shownPage()
+            const hostile = "<b>粗体</b><img src=\"file:///etc/passwd\"><a href=\"x\">链接</a>"
+            otherMember.sendChatMessage(hostile)
+            tryVerify(() => websocket.messages.some(m => m.type === "chat" && m.message === hostile), 5000)
+            tryVerify(() => textItem(room.messageList.contentItem, hostile) !== undefined, 3000)
+            compare(textItem(room.messageList.contentItem, hostile).textFormat, Text.PlainText)
+            // One's own message shows once, the echo replaced by the server's copy.
+            room.chatField.text = "  大家好  "
+            room.chatField.accepted()
+            compare(room.chatField.text, "")
+            tryVerify(() => websocket.messages.filter(m => m.message === "大家好").length === 1
+                      && !websocket.messages.find(m => m.message === "大家好")._local, 5000)
+        }
+
+        function test_aLongFeedFollowsItsEndOnlyWhenAtTheEnd() {
+            otherJoins(roomName())
+            joinByTyping(roomName())
+            const room = shownPage()
+            for (let i = 0; i < 25; ++i)
+                otherMember.sendChatMessage("消息 " + i)
+            tryVerify(() => websocket.messages.filter(m => m.type === "chat").length === 25, 8000,
+                      "chats: " + websocket.messages.filter(m => m.type === "chat").length + " of " + websocket.messages.length)
+            tryVerify(() => room.messageList.atYEnd, 3000)
+            // Activity while the list shows its end keeps it there, although the model is replaced whole.
+            otherMember.addSongToTogether(demoSongs[1].title, demoSongs[1].hash, "", "", "", "")
+            tryVerify(() => websocket.messages.some(m => m.type === "action" && m.message.indexOf(demoSongs[1].title) >= 0), 5000)
+            wait(200)
+            verify(room.messageList.atYEnd)
+        }
+
+        function test_leavingSwapsBackToTheJoinPage() {
+            joinByTyping(roomName())
+            const room = shownPage()
+            room.leaveDialog.open()
+            tryCompare(room.leaveDialog, "opened", true)
+            const confirm = findChild(room.leaveDialog.contentItem, "confirmLeaveButton")
+            mouseClick(confirm)
+            tryVerify(() => shownPage().objectName === "Add_room_window", 3000)
+            compare(playlistmanager.type, 0)
+            compare(websocket.connectionState, 0)
+        }
+    }
+}

@@ -1,0 +1,198 @@
+// The room link alone against real servers on loopback: a host that never answers, a link that goes silent, retries
+// and their back-off, and what leaving and choosing a new endpoint do to a pending retry.
+#include "testroomserver.h"
+#include "together/roomconnection.h"
+
+#include <QSignalSpy>
+#include <QTcpServer>
+#include <QTest>
+
+namespace {
+
+using State = RoomConnection::State;
+
+RoomConnection::Timing quickTiming()
+{
+    RoomConnection::Timing timing;
+    timing.connectTimeoutMs = 400;
+    timing.reconnectBaseDelayMs = 100;
+    timing.maxReconnectDelayMs = 400;
+    timing.maxReconnectAttempts = 3;
+    timing.heartbeatIntervalMs = 100;
+    timing.minHeartbeatIntervalMs = 50;
+    timing.closeGraceMs = 200;
+    return timing;
+}
+
+QUrl endpoint(const TestRoomServer &server)
+{
+    return QUrl(server.host() + QStringLiteral("/ws?userid=u&roomid=r"));
+}
+
+// A port on which nothing listens.
+QUrl closedEndpoint()
+{
+    QTcpServer probe;
+    probe.listen(QHostAddress::LocalHost);
+    const quint16 port = probe.serverPort();
+    probe.close();
+    return QUrl(QStringLiteral("ws://127.0.0.1:%1/ws").arg(port));
+}
+
+QList<State> states(const QSignalSpy &spy)
+{
+    QList<State> list;
+    for (const QList<QVariant> &arguments : spy)
+        list.append(arguments.first().value<State>());
+    return list;
+}
+
+} // namespace
+
+class TestRoomConnection : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void aHostThatNeverAnswersTimesOutIntoARetry()
+    {
+        // Accepts the connection and then says nothing, not even the handshake.
+        QTcpServer silent;
+        QVERIFY(silent.listen(QHostAddress::LocalHost));
+        RoomConnection link(quickTiming(), nullptr);
+        QSignalSpy dropped(&link, &RoomConnection::dropped);
+        QSignalSpy stateChanges(&link, &RoomConnection::stateChanged);
+        link.reset(QUrl(QStringLiteral("ws://127.0.0.1:%1/ws").arg(silent.serverPort())));
+        link.connectToServer();
+        QCOMPARE(link.state(), State::Connecting);
+        QVERIFY(dropped.wait(2000));
+        QCOMPARE(link.state(), State::Disconnected);
+        QVERIFY(QTest::qWaitFor([&] { return states(stateChanges).contains(State::Reconnecting); }, 2000));
+    }
+
+    void aSilentLinkIsDetected()
+    {
+        // The server takes the connection and never sends anything: a half-open link as the client sees it.
+        TestRoomServer server;
+        server.setAnswersHeartbeats(false);
+        QVERIFY(server.listen());
+        RoomConnection link(quickTiming(), nullptr);
+        QSignalSpy connected(&link, &RoomConnection::connected);
+        QSignalSpy dropped(&link, &RoomConnection::dropped);
+        QSignalSpy logs(&link, &RoomConnection::logMessage);
+        link.reset(endpoint(server));
+        link.connectToServer();
+        QVERIFY(connected.wait(2000));
+        // Five periods of 100 ms, then the grace for the close.
+        QVERIFY(dropped.wait(3000));
+        bool logged = false;
+        for (const QList<QVariant> &arguments : logs)
+            logged = logged || arguments.first().toString().startsWith(QStringLiteral("心跳超时"));
+        QVERIFY(logged);
+    }
+
+    void messagesKeepTheLinkAlive()
+    {
+        TestRoomServer server;
+        server.setAnswersHeartbeats(false);
+        QVERIFY(server.listen());
+        RoomConnection link(quickTiming(), nullptr);
+        QSignalSpy connected(&link, &RoomConnection::connected);
+        QSignalSpy dropped(&link, &RoomConnection::dropped);
+        link.reset(endpoint(server));
+        link.connectToServer();
+        QVERIFY(connected.wait(2000));
+        for (int i = 0; i < 12; ++i) {
+            QTest::qWait(100);
+            server.send({ { QStringLiteral("type"), QStringLiteral("heartbeat_ack") } });
+        }
+        QCOMPARE(dropped.count(), 0);
+        QCOMPARE(link.state(), State::Connected);
+        // Heartbeats went out meanwhile.
+        QVERIFY(server.received().size() >= 5);
+    }
+
+    void retriesBackOffUntilTheyAreUsedUp()
+    {
+        RoomConnection link(quickTiming(), nullptr);
+        QSignalSpy failed(&link, &RoomConnection::connectFail);
+        QElapsedTimer clock;
+        QList<qint64> drops;
+        QList<qint64> retries;
+        connect(&link, &RoomConnection::dropped, this, [&] { drops.append(clock.elapsed()); });
+        connect(&link, &RoomConnection::stateChanged, this, [&](State state) {
+            if (state == State::Reconnecting)
+                retries.append(clock.elapsed());
+        });
+        clock.start();
+        link.reset(closedEndpoint());
+        link.connectToServer();
+        QVERIFY(failed.wait(5000));
+        QCOMPARE(retries.size(), 3);
+        QCOMPARE(drops.size(), 4);
+        // 100, 200 and 400 ms after each failure; a coarse timer may fire a little early.
+        const QList<qint64> delays { 100, 200, 400 };
+        for (int i = 0; i < 3; ++i)
+            QVERIFY2(retries[i] - drops[i] >= delays[i] * 9 / 10, qPrintable(QString::number(retries[i] - drops[i])));
+        QCOMPARE(failed.count(), 1);
+    }
+
+    void aNewEndpointCancelsThePendingRetry()
+    {
+        TestRoomServer server;
+        QVERIFY(server.listen());
+        RoomConnection link(quickTiming(), nullptr);
+        QSignalSpy dropped(&link, &RoomConnection::dropped);
+        QSignalSpy stateChanges(&link, &RoomConnection::stateChanged);
+        link.reset(closedEndpoint());
+        link.connectToServer();
+        QVERIFY(dropped.wait(2000));
+        // A retry is due in 100 ms; the user joins another room meanwhile.
+        link.reset(endpoint(server));
+        link.connectToServer();
+        QVERIFY(QTest::qWaitFor([&] { return link.state() == State::Connected; }, 2000));
+        stateChanges.clear();
+        QTest::qWait(600);
+        QCOMPARE(link.state(), State::Connected);
+        QVERIFY(!states(stateChanges).contains(State::Reconnecting));
+        QCOMPARE(server.memberCount(), 1);
+    }
+
+    void leavingStopsRetriesAndANewEndpointAllowsThemAgain()
+    {
+        TestRoomServer server;
+        QVERIFY(server.listen());
+        RoomConnection link(quickTiming(), nullptr);
+        QSignalSpy dropped(&link, &RoomConnection::dropped);
+        QSignalSpy stateChanges(&link, &RoomConnection::stateChanged);
+        link.reset(endpoint(server));
+        link.connectToServer();
+        QVERIFY(QTest::qWaitFor([&] { return link.state() == State::Connected; }, 2000));
+        link.leave();
+        QCOMPARE(link.state(), State::Disconnected);
+        QTest::qWait(300);
+        QCOMPARE(dropped.count(), 0);
+        QVERIFY(!states(stateChanges).contains(State::Reconnecting));
+
+        // Another room later: a drop there is retried again.
+        link.reset(QUrl(server.host() + QStringLiteral("/ws?userid=u&roomid=other")));
+        link.connectToServer();
+        QVERIFY(QTest::qWaitFor([&] { return link.state() == State::Connected; }, 2000));
+        QVERIFY(link.autoReconnect());
+        server.dropAll();
+        QVERIFY(dropped.wait(2000));
+        QVERIFY(QTest::qWaitFor([&] { return link.state() == State::Connected; }, 3000));
+    }
+
+    void heartbeatIntervalHasAFloor()
+    {
+        RoomConnection link;
+        link.setHeartbeatInterval(3);
+        QCOMPARE(link.heartbeatIntervalMs(), 5000);
+        link.setHeartbeatInterval(45);
+        QCOMPARE(link.heartbeatIntervalMs(), 45000);
+    }
+};
+
+QTEST_GUILESS_MAIN(TestRoomConnection)
+#include "tst_roomconnection.moc"

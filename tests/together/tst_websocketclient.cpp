@@ -1,0 +1,292 @@
+// The room client with real playback against a staged room server on loopback: the join sequence, how the room's
+// song information moves the player (paused rooms, re-sent information, seeks, late answers, broken audio), member
+// URLs, the add notice, and leaving.
+#include "../playback/playbacktesting.h"
+#include "../playback/testmusicservice.h"
+#include "testroomserver.h"
+#include "together/roomprotocol.h"
+#include "together/websocketclient.h"
+
+#include <QDir>
+#include <QJsonArray>
+#include <QSignalSpy>
+#include <QTest>
+
+using namespace PlaybackTesting;
+
+namespace {
+
+constexpr int songMs = 12000;
+
+QJsonObject songInfo(const QString &hash, const QString &url, double fraction, int playing)
+{
+    return {
+        { QStringLiteral("songhash"), hash },
+        { QStringLiteral("song_url"), url },
+        { QStringLiteral("songname"), QStringLiteral("房间歌曲") + hash },
+        { QStringLiteral("singername"), QStringLiteral("歌手") },
+        { QStringLiteral("cover_url"), QString() },
+        { QStringLiteral("album_name"), QStringLiteral("专辑") },
+        { QStringLiteral("duration"), QStringLiteral("0:12") },
+        { QStringLiteral("played_percent"), fraction },
+        { QStringLiteral("is_playing"), playing },
+    };
+}
+
+QJsonObject message(int action, const QJsonObject &data)
+{
+    return { { QStringLiteral("action"), action }, { QStringLiteral("data"), data } };
+}
+
+} // namespace
+
+class TestWebSocketClient : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void init()
+    {
+        m_service.reset();
+        m_room = std::make_unique<TestRoomServer>();
+        QVERIFY(m_room->listen());
+        qputenv("KORVEL_ROOM_SERVER", m_room->host().toUtf8());
+        m_manager = std::make_unique<PlaylistManager>();
+        m_client = std::make_unique<WebSocketClient>(m_manager.get(), nullptr);
+        for (const char *hash : { "a", "b" })
+            m_service.addStreamedSong(QString::fromLatin1(hash), TestAudio::melodyWav(songMs));
+    }
+
+    void cleanup()
+    {
+        m_client.reset();
+        m_manager.reset();
+        m_room.reset();
+    }
+
+    void joinAsksForListMembersAndSongAfterAPause()
+    {
+        queueSong(*m_manager, QStringLiteral("n1"));
+        QVERIFY(join());
+        const qint64 connectedAt = m_room->elapsedMs();
+        QCOMPARE(m_manager->getplaylist_type(), PlaylistManager::TOGETHER);
+        // No row of the together queue is the room's song yet.
+        QCOMPARE(m_manager->currentIndex(), -1);
+        QTRY_COMPARE(m_room->actions(), (QList<int> { 208, 212, 200 }));
+        QVERIFY(m_room->received().first().message.value(QStringLiteral("userid")) == QStringLiteral("u1"));
+        QVERIFY(m_room->received().first().atMs - connectedAt >= 90);
+    }
+
+    void aJoinerOfAPausedRoomWaitsAtTheRoomsPosition()
+    {
+        QVERIFY(join());
+        m_room->send(message(RoomProtocol::CurrentSong, songInfo("a", m_service.streamUrl("a"), 0.5, 0)));
+        QTRY_VERIFY(playerOf(*m_manager)->duration() > 0);
+        QTRY_VERIFY_WITH_TIMEOUT(playerOf(*m_manager)->position() >= songMs / 2 - 500, 5000);
+        QTest::qWait(800);
+        QVERIFY(m_manager->isPaused());
+        QVERIFY(!isPlaying(*m_manager));
+        QCOMPARE(m_manager->currentTitle(), QStringLiteral("房间歌曲a"));
+        // The room resumes: it plays on from there.
+        m_room->send(message(RoomProtocol::SongChanged, songInfo("a", m_service.streamUrl("a"), 0.5, 1)));
+        QTRY_VERIFY(isPlaying(*m_manager));
+        QVERIFY(!m_manager->isPaused());
+    }
+
+    void reSentInformationEarlyInASongDoesNotRestartIt()
+    {
+        QVERIFY(join());
+        m_room->send(message(RoomProtocol::CurrentSong, songInfo("a", m_service.streamUrl("a"), 0, 1)));
+        QTRY_VERIFY_WITH_TIMEOUT(playerOf(*m_manager)->position() > 1500, 6000);
+        // As after an add: the list with the song's information again, still early in the song.
+        m_room->send({ { QStringLiteral("action"), RoomProtocol::SongListChanged },
+            { QStringLiteral("song_info"), songInfo("a", m_service.streamUrl("a"), 0.01, 1) } });
+        QTest::qWait(400);
+        QVERIFY2(playerOf(*m_manager)->position() > 1500, "the song was started over");
+        QCOMPARE(m_service.streamRequests("a"), 1);
+    }
+
+    void aRoomThatStartedTheSongOverIsFollowed()
+    {
+        QVERIFY(join());
+        m_room->send(message(RoomProtocol::CurrentSong, songInfo("a", m_service.streamUrl("a"), 0, 1)));
+        QTRY_VERIFY_WITH_TIMEOUT(playerOf(*m_manager)->position() > 3800, 8000);
+        m_room->send(message(RoomProtocol::SongChanged, songInfo("a", m_service.streamUrl("a"), 0, 1)));
+        QTRY_VERIFY_WITH_TIMEOUT(playerOf(*m_manager)->position() < 2000, 4000);
+    }
+
+    void aNewSongStartsAtTheRoomsPositionWhileAnotherIsLoaded()
+    {
+        QVERIFY(join());
+        m_room->send(message(RoomProtocol::CurrentSong, songInfo("a", m_service.streamUrl("a"), 0, 1)));
+        QTRY_VERIFY(isPlaying(*m_manager));
+        QTest::qWait(300);
+        m_room->send(message(RoomProtocol::SongChanged, songInfo("b", m_service.streamUrl("b"), 0.5, 1)));
+        QTRY_COMPARE(playerOf(*m_manager)->source(), QUrl(m_service.streamUrl("b")));
+        QTRY_VERIFY_WITH_TIMEOUT(playerOf(*m_manager)->position() >= songMs / 2 - 500, 5000);
+        QVERIFY(isPlaying(*m_manager));
+        // The room's songs are streamed: nothing of them lands in the cache directory.
+        QTest::qWait(500);
+        QCOMPARE(QDir(m_service.environment().cacheDir()).entryList(QDir::Files), QStringList());
+    }
+
+    void aSeekFractionBelongsToOneStart()
+    {
+        QVERIFY(join());
+        // No URL from the room and none from the service: the start fails, and its fraction with it.
+        m_room->send(message(RoomProtocol::CurrentSong, songInfo("missing", QString(), 0.6, 1)));
+        QTRY_COMPARE(m_service.songUrlRequests(), 1);
+        QTest::qWait(200);
+        m_room->send(message(RoomProtocol::SongChanged, songInfo("b", m_service.streamUrl("b"), 0, 1)));
+        QTRY_VERIFY(isPlaying(*m_manager));
+        QTest::qWait(800);
+        QVERIFY2(playerOf(*m_manager)->position() < 3000, "the failed song's fraction was applied to the next one");
+    }
+
+    void aLateUrlAnswerDoesNotReplaceTheRoomsNewerSong()
+    {
+        TestHttpResponse slow
+            = TestHttpResponse::json(QStringLiteral("{\"url\":[\"%1\"]}").arg(m_service.streamUrl("a")).toUtf8());
+        slow.delayMs = 1200;
+        m_service.setSongUrlAnswer(QStringLiteral("a"), slow);
+        QVERIFY(join());
+        m_room->send(message(RoomProtocol::CurrentSong, songInfo("a", QString(), 0, 1)));
+        QTRY_COMPARE(m_service.songUrlRequests(), 1);
+        m_room->send(message(RoomProtocol::SongChanged, songInfo("b", m_service.streamUrl("b"), 0, 1)));
+        QTRY_VERIFY(isPlaying(*m_manager));
+        QTest::qWait(1800);
+        QCOMPARE(playerOf(*m_manager)->source(), QUrl(m_service.streamUrl("b")));
+        QCOMPARE(m_manager->currentTitle(), QStringLiteral("房间歌曲b"));
+        QCOMPARE(m_service.streamRequests("a"), 0);
+    }
+
+    void audioThatCannotPlayPausesAndAsksTheRoomAgain()
+    {
+        QVERIFY(join());
+        QTRY_COMPARE(m_room->count(200), 1);
+        const QString url = m_service.streamUrl("nothing-here");
+        m_room->send(message(RoomProtocol::CurrentSong, songInfo("gone", url, 0, 1)));
+        QTRY_VERIFY_WITH_TIMEOUT(m_room->count(200) == 2, 5000);
+        QVERIFY(m_manager->isPaused());
+        QCOMPARE(m_manager->getplaylist_type(), PlaylistManager::TOGETHER);
+        QCOMPARE(m_manager->currentTitle(), QStringLiteral("房间歌曲gone"));
+        // The room's answer starts it again; a song that keeps failing is asked for a few times only.
+        m_room->setResponder([&](const QJsonObject &request) {
+            if (request.value(QStringLiteral("action")).toInt() == 200)
+                m_room->send(message(RoomProtocol::CurrentSong, songInfo("gone", url, 0, 1)));
+        });
+        m_room->send(message(RoomProtocol::CurrentSong, songInfo("gone", url, 0, 1)));
+        QTest::qWait(6000);
+        QCOMPARE(m_room->count(200), 1 + WebSocketClient::maxSongRetries);
+        QVERIFY(m_manager->isPaused());
+    }
+
+    void urlsFromOtherMembersMustBeWebAddresses()
+    {
+        QVERIFY(join());
+        QJsonObject hostile = songInfo("a", QStringLiteral("file:///etc/passwd"), 0, 1);
+        hostile.insert(QStringLiteral("cover_url"), QStringLiteral("file:///home/user/secret.png"));
+        m_room->send({ { QStringLiteral("action"), RoomProtocol::SongList },
+            { QStringLiteral("playlist"),
+                QJsonArray { QJsonObject { { QStringLiteral("songhash"), QStringLiteral("a") },
+                    { QStringLiteral("songname"), QStringLiteral("A") },
+                    { QStringLiteral("cover_url"), QStringLiteral("javascript:alert(1)") },
+                    { QStringLiteral("added_by_avatar"), QStringLiteral("file:///etc/shadow") } } } } });
+        QTRY_COMPARE(m_manager->togetherplaylist().size(), 1);
+        QCOMPARE(m_manager->togetherplaylist().first().union_cover, QString());
+        QCOMPARE(m_manager->togetherplaylist().first().added_by_avatar, QString());
+        m_room->send(message(RoomProtocol::CurrentSong, hostile));
+        // The file URL is dropped; the song's URL comes from the music service instead.
+        QTRY_COMPARE(playerOf(*m_manager)->source(), QUrl(m_service.streamUrl("a")));
+        QCOMPARE(m_manager->union_cover(), QString());
+    }
+
+    void theAddNoticeEndsWithoutAnAnswer()
+    {
+        QVERIFY(join());
+        QSignalSpy notices(m_client.get(), &WebSocketClient::serverNotice);
+        m_client->addSongToTogether(QStringLiteral("歌"), QStringLiteral("a"), QStringLiteral("手"),
+            QStringLiteral("专辑"), QStringLiteral("0:12"), QString());
+        QCOMPARE(notices.count(), 1);
+        QCOMPARE(notices.first().at(1).toString(), QStringLiteral("loading"));
+        QVERIFY(notices.wait(WebSocketClient::addNoticeTimeoutMs + 2000));
+        QCOMPARE(notices.last().at(1).toString(), QStringLiteral("error"));
+
+        // A link that drops while an add waits ends it at once.
+        m_client->addSongToTogether(QStringLiteral("歌"), QStringLiteral("b"), QStringLiteral("手"),
+            QStringLiteral("专辑"), QStringLiteral("0:12"), QString());
+        notices.clear();
+        m_room->dropAll();
+        QTRY_COMPARE(notices.count(), 1);
+        QCOMPARE(notices.first().at(1).toString(), QStringLiteral("error"));
+    }
+
+    void leavingRestoresTheNormalSongPausedWithoutRetry()
+    {
+        queueSong(*m_manager, QStringLiteral("n1"));
+        queueSong(*m_manager, QStringLiteral("n2"));
+        QVERIFY(writeCachedSong(*m_manager, 1, 3000));
+        m_manager->playSongbyindex(1);
+        QTRY_VERIFY(isPlaying(*m_manager));
+        QVERIFY(join());
+        QCOMPARE(m_manager->currentIndex(), -1);
+        m_room->send(message(RoomProtocol::CurrentSong, songInfo("a", m_service.streamUrl("a"), 0, 1)));
+        QTRY_COMPARE(m_manager->currentTitle(), QStringLiteral("房间歌曲a"));
+        QSignalSpy states(m_client.get(), &WebSocketClient::connectionStateChanged);
+        QSignalSpy failed(m_client.get(), &WebSocketClient::connectFail);
+        m_client->disconnectFromServer();
+        QCOMPARE(m_manager->getplaylist_type(), PlaylistManager::NORMAL);
+        QCOMPARE(m_manager->currentIndex(), 1);
+        QCOMPARE(m_manager->currentTitle(), QStringLiteral("歌曲n2"));
+        QVERIFY(m_manager->isPaused());
+        QVERIFY(m_client->messages().isEmpty());
+        QTest::qWait(2500);
+        QCOMPARE(states.count(), 1);
+        QCOMPARE(failed.count(), 0);
+        QVERIFY(!isPlaying(*m_manager));
+    }
+
+    void aLaterRoomIsRetriedAfterAnExplicitLeave()
+    {
+        QVERIFY(join());
+        m_client->disconnectFromServer();
+        m_client->setUrl(QStringLiteral("r2"), QStringLiteral("u1"));
+        QTRY_VERIFY(m_client->isConnected());
+        QCOMPARE(m_room->lastRequestUrl().query(), QStringLiteral("userid=u1&roomid=r2&nickname=&avatar="));
+        QSignalSpy states(m_client.get(), &WebSocketClient::connectionStateChanged);
+        m_room->dropAll();
+        QVERIFY(QTest::qWaitFor(
+            [&] {
+                for (const QList<QVariant> &arguments : states) {
+                    if (arguments.first().toInt() == WebSocketClient::Reconnecting)
+                        return true;
+                }
+                return false;
+            },
+            4000));
+        QTRY_VERIFY_WITH_TIMEOUT(m_client->isConnected(), 4000);
+    }
+
+    void namesWithQueryCharactersReachTheServerIntact()
+    {
+        QVERIFY(join(QStringLiteral("a&b=c+d #房"), QStringLiteral("u+1")));
+        const QUrlQuery query(m_room->lastRequestUrl());
+        QCOMPARE(query.queryItemValue(QStringLiteral("roomid"), QUrl::FullyDecoded), QStringLiteral("a&b=c+d #房"));
+        QCOMPARE(query.queryItemValue(QStringLiteral("userid"), QUrl::FullyDecoded), QStringLiteral("u+1"));
+    }
+
+private:
+    bool join(const QString &room = QStringLiteral("r1"), const QString &user = QStringLiteral("u1"))
+    {
+        m_client->setUrl(room, user);
+        return QTest::qWaitFor([this] { return m_client->isConnected(); }, 5000);
+    }
+
+    TestMusicService m_service;
+    std::unique_ptr<TestRoomServer> m_room;
+    std::unique_ptr<PlaylistManager> m_manager;
+    std::unique_ptr<WebSocketClient> m_client;
+};
+
+QTEST_MAIN(TestWebSocketClient)
+#include "tst_websocketclient.moc"
