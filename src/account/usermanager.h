@@ -70,8 +70,9 @@ Q_SIGNALS:
     void userDetailReceived(const QVariantMap &data);
     void userPlaylistReceived(const QVariantMap &data);
     void playlistDetailReceived(const QVariantMap &data);
-    // The same answer with the playlist and page it was asked for, so that a page can ignore answers for a
-    // playlist it has left.
+    // The same answers with the user or playlist and the page they were asked for, so that a page can ignore
+    // answers for a list it has left or loaded afresh.
+    void userPlaylistPageReceived(const QString &userid, int page, const QVariantMap &data);
     void playlistPageReceived(const QString &globalCollectionId, int page, const QVariantMap &data);
 
 private Q_SLOTS:
@@ -101,6 +102,7 @@ private:
     void sendPostRequest(const QString &path, const QueryItems &params, ReplyHandler callback, Lane lane);
     static Answer takeAnswer(Net::BoundedReply *reply);
 
+    bool sentForThisSession(const Net::BoundedReply *reply) const;
     bool applySession(const QJsonObject &answer);
     void endSession();
     void saveToSettings();

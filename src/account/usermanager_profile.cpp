@@ -16,6 +16,21 @@ namespace {
 const QString userDetailCacheName = QString::fromLatin1(CacheFiles::userDetailCache);
 const QString playlistsCacheName = QString::fromLatin1(CacheFiles::playlistsCache);
 
+// The list (the user's own, or a playlist) and the page as sent, even if the service redirected the request elsewhere:
+// the answer itself need not say which list it belongs to.
+struct AskedFor
+{
+    QString list;
+    int page = 0;
+};
+
+AskedFor askedFor(const Net::BoundedReply *reply, const QString &listKey)
+{
+    const QUrlQuery request(reply->request().url());
+    return { request.queryItemValue(listKey, QUrl::FullyDecoded),
+        request.queryItemValue(QStringLiteral("page")).toInt() };
+}
+
 } // namespace
 
 void UserManager::fetchUserDetail()
@@ -58,20 +73,19 @@ void UserManager::handleUserDetailReply(Net::BoundedReply *reply)
 
 void UserManager::handleUserPlaylistReply(Net::BoundedReply *reply)
 {
-    if (const std::optional<QVariantMap> data = takeAndCache(reply, playlistsCacheName))
+    const AskedFor asked = askedFor(reply, QStringLiteral("userid"));
+    if (const std::optional<QVariantMap> data = takeAndCache(reply, playlistsCacheName)) {
         Q_EMIT userPlaylistReceived(*data);
+        Q_EMIT userPlaylistPageReceived(asked.list, asked.page, *data);
+    }
 }
 
 void UserManager::handlePlaylistDetailReply(Net::BoundedReply *reply)
 {
-    // The id and page as sent, even if the service redirected the request elsewhere: the answer itself need not
-    // say which playlist it belongs to.
-    const QUrlQuery request(reply->request().url());
-    const QString id = request.queryItemValue(QStringLiteral("id"), QUrl::FullyDecoded);
-    const int page = request.queryItemValue(QStringLiteral("page")).toInt();
-    if (const std::optional<QVariantMap> data = takeAndCache(reply, CacheFiles::playlistName(id))) {
+    const AskedFor asked = askedFor(reply, QStringLiteral("id"));
+    if (const std::optional<QVariantMap> data = takeAndCache(reply, CacheFiles::playlistName(asked.list))) {
         Q_EMIT playlistDetailReceived(*data);
-        Q_EMIT playlistPageReceived(id, page, *data);
+        Q_EMIT playlistPageReceived(asked.list, asked.page, *data);
     }
 }
 

@@ -2,10 +2,12 @@
 #include "usermanager.h"
 
 #include "accountlog.h"
+#include "net/boundedreply.h"
 #include "platform/tokenprotection.h"
 
 #include <QJsonObject>
 #include <QJsonValue>
+#include <QUrlQuery>
 
 #include <climits>
 #include <cmath>
@@ -149,13 +151,27 @@ void UserManager::refreshToken()
         return;
     }
     setIsLoading(true);
-    sendPostRequest(QStringLiteral("/login/token"), { { QStringLiteral("token"), m_token }, { useridKey, m_userid } },
+    sendPostRequest(QStringLiteral("/login/token"), { { tokenKey, m_token }, { useridKey, m_userid } },
         &UserManager::handleRefreshReply, Lane::Session);
+}
+
+// The session a request was sent for is still the one there is: no logout or other login came in between.
+bool UserManager::sentForThisSession(const Net::BoundedReply *reply) const
+{
+    const QUrlQuery request(reply->request().url());
+    return request.queryItemValue(tokenKey, QUrl::FullyDecoded) == m_token
+        && request.queryItemValue(useridKey, QUrl::FullyDecoded) == m_userid;
 }
 
 void UserManager::handleRefreshReply(Net::BoundedReply *reply)
 {
     setIsLoading(false);
+    // A refresh of a session that has ended since says nothing of this one: taking it would bring back the user who
+    // logged out, and its failure would end the next user's session.
+    if (!sentForThisSession(reply)) {
+        reply->deleteLater();
+        return;
+    }
     const Answer answer = takeAnswer(reply);
     if (answer.networkError) {
         endSession();

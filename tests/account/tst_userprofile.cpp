@@ -16,6 +16,11 @@ using namespace AccountFixture;
 
 using Fetch = std::function<void(UserManager &)>;
 Q_DECLARE_METATYPE(Fetch)
+// Asks for one page of a list: the user's own (the list is then not sent) or a playlist's songs.
+using PageFetch = std::function<void(UserManager &, const QString &list, int page)>;
+Q_DECLARE_METATYPE(PageFetch)
+using PageSignal = void (UserManager::*)(const QString &list, int page, const QVariantMap &data);
+Q_DECLARE_METATYPE(PageSignal)
 
 namespace {
 
@@ -190,26 +195,53 @@ private Q_SLOTS:
             QCOMPARE(request.queryValue(keys.at(i)), values.at(i));
     }
 
-    // Two playlists asked for one after the other, answered in the other order: each answer names its own.
-    void playlistPageNamesThePlaylistAndPageAskedFor()
+    void pageAnswerNamesTheListAndPageAskedFor_data()
     {
+        QTest::addColumn<QString>("route");
+        QTest::addColumn<PageFetch>("fetch");
+        QTest::addColumn<PageSignal>("signal");
+        QTest::addColumn<QString>("firstList");
+        QTest::addColumn<QString>("secondList");
+        QTest::newRow("user playlists") << userPlaylists().route
+                                        << PageFetch([](UserManager &m, const QString &, int page) {
+                                               m.fetchUserPlaylist(page, 20);
+                                           })
+                                        << PageSignal(&UserManager::userPlaylistPageReceived) << QStringLiteral("812")
+                                        << QStringLiteral("812");
+        QTest::newRow("playlist songs") << playlistSongs().route
+                                        << PageFetch([](UserManager &m, const QString &id, int page) {
+                                               m.fetchPlaylistDetail(id, page, 30);
+                                           })
+                                        << PageSignal(&UserManager::playlistPageReceived) << QStringLiteral("left")
+                                        << QStringLiteral("opened");
+    }
+
+    // Two pages asked for one after the other, answered in the other order: each answer names its own list and page.
+    void pageAnswerNamesTheListAndPageAskedFor()
+    {
+        QFETCH(QString, route);
+        QFETCH(PageFetch, fetch);
+        QFETCH(PageSignal, signal);
+        QFETCH(QString, firstList);
+        QFETCH(QString, secondList);
         storePlainSession(sessionToken, QStringLiteral("812"), QStringLiteral("小明"));
-        m_server.setHandler(playlistSongs().route, [](const TestHttpRequest &request) {
-            TestHttpResponse response = TestHttpResponse::json(songsPage(request.queryValue("page").toInt(), 1));
-            response.delayMs = request.queryValue("id") == QLatin1String("left") ? 400 : 0;
+        m_server.setHandler(route, [](const TestHttpRequest &request) {
+            const int page = request.queryValue("page").toInt();
+            TestHttpResponse response = TestHttpResponse::json(songsPage(page, 1));
+            response.delayMs = page == 1 ? 400 : 0;
             return response;
         });
         UserManager manager;
-        QSignalSpy pages(&manager, &UserManager::playlistPageReceived);
+        QSignalSpy pages(&manager, signal);
 
-        manager.fetchPlaylistDetail(QStringLiteral("left"), 1, 30);
-        manager.fetchPlaylistDetail(QStringLiteral("opened"), 3, 30);
+        fetch(manager, firstList, 1);
+        fetch(manager, secondList, 3);
 
         QTRY_COMPARE(pages.count(), 2);
-        QCOMPARE(pages.at(0).at(0).toString(), QStringLiteral("opened"));
+        QCOMPARE(pages.at(0).at(0).toString(), secondList);
         QCOMPARE(pages.at(0).at(1).toInt(), 3);
         QCOMPARE(pages.at(0).at(2).toMap(), mapOf(songsPage(3, 1)));
-        QCOMPARE(pages.at(1).at(0).toString(), QStringLiteral("left"));
+        QCOMPARE(pages.at(1).at(0).toString(), firstList);
         QCOMPARE(pages.at(1).at(1).toInt(), 1);
     }
 

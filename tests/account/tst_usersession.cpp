@@ -1,6 +1,7 @@
 // Login, captcha, refresh and logout against a real service on 127.0.0.1, and the session in the settings store.
 #include "account/usermanager.h"
 #include "accountfixture.h"
+#include "net/boundedreply.h"
 #include "platform/tokenprotection.h"
 
 #include <QFile>
@@ -428,6 +429,49 @@ private Q_SLOTS:
         QVERIFY(sendBarrier(manager, m_server));
         QCOMPARE(m_server.requestCount(QStringLiteral("/api/login/token")), 0);
         QCOMPARE(storedSessionKeysPresent().size(), 7);
+    }
+
+    void lateRefreshOfAnEndedSessionChangesNothing_data()
+    {
+        QTest::addColumn<int>("status");
+        QTest::addColumn<QByteArray>("body");
+        QTest::addColumn<bool>("anotherLogin");
+        const QByteArray renewed = successAnswer(sessionData("renewed-token", 77, "老用户"));
+        QTest::newRow("renewed after logout") << 200 << renewed << false;
+        QTest::newRow("renewed after another login") << 200 << renewed << true;
+        QTest::newRow("status 0 after another login") << 200 << QByteArray(R"({"status":0})") << true;
+        QTest::newRow("network error after another login") << 500 << QByteArray("{}") << true;
+    }
+
+    // The answer to a refresh asked for a session that has ended since says nothing of the one there is now: it
+    // neither brings back the user who logged out nor ends the next user's session.
+    void lateRefreshOfAnEndedSessionChangesNothing()
+    {
+        QFETCH(int, status);
+        QFETCH(QByteArray, body);
+        QFETCH(bool, anotherLogin);
+        storePlainSession(oldToken, QStringLiteral("77"), QStringLiteral("老用户"));
+        TestHttpResponse late = TestHttpResponse::json(body, status);
+        late.delayMs = 500;
+        m_server.setResponse(QStringLiteral("/api/login/token"), late);
+        UserManager manager;
+        manager.refreshToken();
+        QTRY_COMPARE(m_server.requestCount(QStringLiteral("/api/login/token")), 1);
+        manager.logout();
+        if (anotherLogin)
+            QVERIFY(logIn(manager, m_server, sessionData(QStringLiteral("next-token"), 913, QStringLiteral("小红"))));
+        SignalLog log(manager);
+
+        // Every request has been answered and its reply let go.
+        QTRY_VERIFY_WITH_TIMEOUT(manager.findChildren<Net::BoundedReply *>().isEmpty(), 5000);
+
+        QVERIFY(!log.names.contains("loginStatusChanged"));
+        QVERIFY(!log.names.contains("refreshed"));
+        QVERIFY(!log.names.contains("refreshFailed"));
+        QCOMPARE(manager.isLoggedIn(), anotherLogin);
+        QCOMPARE(manager.token(), anotherLogin ? QStringLiteral("next-token") : QString());
+        QCOMPARE(manager.userid(), anotherLogin ? QStringLiteral("913") : QString());
+        QCOMPARE(storedSessionKeysPresent().size(), anotherLogin ? 7 : 0);
     }
 
     void storedSessionIsRestoredAtConstruction()

@@ -163,10 +163,14 @@ private Q_SLOTS:
         TestHttpResponse trickle = endless();
         trickle.trickleIntervalMs = 50;
         m_server.setResponse(QStringLiteral("/endless"), trickle);
+        QTRY_COMPARE(openConnections(), 0);
         QNetworkAccessManager manager;
         std::unique_ptr<Net::BoundedReply> reply(
             Net::get(manager, QNetworkRequest(QUrl(m_server.url("/endless"))), testLimits, nullptr));
         QSignalSpy finished(reply.get(), &Net::BoundedReply::finished);
+        // The request itself has arrived, not merely a connection: one that an earlier case's closing connection
+        // stands in for, or one cancelled before it was sent, stays open as an idle connection of the manager.
+        QTRY_COMPARE(m_server.requestCount(QStringLiteral("/endless")), 1);
         QTRY_COMPARE(openConnections(), 1);
         reply->cancel();
         QTRY_COMPARE(openConnections(), 0);

@@ -79,14 +79,14 @@ TestCase {
         compare(findChild(page, "tracksNotice").text, "正在加载歌单...")
         compare(findChild(page, "tracksNotice").visible, true)
         const playAll = findChild(page, "playAllButton")
-        compare(playAll.enabled, false)
+        compare(playAll.active, false)
         mouseClick(playAll)
         compare(playlistmanager.playlistcount, 0, "play-all plays nothing while loading")
 
         tryVerify(() => page.tracksReady, 5000)
         compare(shownHashes(page), ["B-1", "B-2"])
         compare(findChild(page, "tracksNotice").visible, false)
-        compare(playAll.enabled, true)
+        compare(playAll.active, true)
         mouseClick(playAll)
         compare(playlistmanager.playlist.map(song => song.songhash), ["B-1", "B-2"])
         compare(playlistmanager.playlist[0].title, "B 1")
@@ -112,7 +112,7 @@ TestCase {
         const page = openPlaylist("C")
         tryCompare(findChild(page, "tracksNotice"), "text", "歌单加载失败")
         compare(page.trackList.count, 0)
-        compare(findChild(page, "playAllButton").enabled, false)
+        compare(findChild(page, "playAllButton").active, false)
         mouseClick(findChild(page, "playAllButton"))
         compare(playlistmanager.playlistcount, 0)
     }
@@ -122,7 +122,7 @@ TestCase {
         const page = openPlaylist("E")
         tryVerify(() => page.tracksReady)
         compare(findChild(page, "tracksNotice").text, "歌单暂无歌曲")
-        compare(findChild(page, "playAllButton").enabled, false)
+        compare(findChild(page, "playAllButton").active, false)
     }
 
     function test_aVeryLongTitleStaysInsideItsRow() {
@@ -139,6 +139,26 @@ TestCase {
         tryVerify(() => row.hovered)
         const next = findChild(row, "playNextButton")
         verify(next.mapToItem(row, next.width, 0).x <= row.width, "the actions stay inside the row")
+    }
+
+    function test_heartOnATrackLovesIt() {
+        playlistmanager.favourites.clear()
+        const page = openPlaylist("H")
+        tryVerify(() => page.tracksReady && page.trackList.count === 2)
+        const row = page.trackList.itemAtIndex(1)
+        mouseMove(row, row.width / 2, row.height / 2)
+        tryVerify(() => row.hovered)
+        const heart = findChild(row, "favouriteButton")
+        verify(heart.visible)
+        mouseClick(heart)
+        compare(playlistmanager.favourites.hashes, ["H-2"])
+        compare(playlistmanager.favourites.songs[0].title, "H 2")
+        compare(row.loved, true)
+        compare(heart.glyph, "qrc:/image/loved.png")
+        verify(heart.mapToItem(row, heart.width, 0).x <= row.width, "the heart stays inside the row")
+        mouseClick(heart)
+        compare(playlistmanager.favourites.count, 0)
+        compare(row.loved, false)
     }
 
     function test_cardTexts_data() {

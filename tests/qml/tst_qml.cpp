@@ -4,12 +4,10 @@
 // service under "/api": hot search, recommendations, search and one playable song. Beside it runs the bundled demo
 // service ("demoServiceUrl"); a document turns the player to either with testServer.useService(url). Documents load
 // from "qrc:/..." as in the player.
-#include "demoservice.h"
-#include "playerobjects.h"
+#include "../demo/demotestsupport.h"
+#include "playerdocuments.h"
 #include "testaudio.h"
-#include "testenvironment.h"
 #include "testhttpserver.h"
-#include "ui/uihelpers.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -110,46 +108,26 @@ class QmlTestSetup : public QObject
 public Q_SLOTS:
     void applicationAvailable()
     {
-        // The media backend the player's start-up selects; chosen when the first player is created.
-        qputenv("QT_MEDIA_BACKEND", "ffmpeg");
         m_server = std::make_unique<TestHttpServer>();
         if (!m_server->listen())
             qFatal("test server could not listen");
-        m_environment = std::make_unique<TestEnvironment>(serviceBaseUrl());
-        startDemoService();
-        registerPlayerTypes();
+        m_documents = std::make_unique<PlayerDocuments>(serviceBaseUrl());
+        m_demoService = startDemoService();
     }
 
     void qmlEngineAvailable(QQmlEngine *engine)
     {
         serveDefaults();
-
-        m_objects = std::make_unique<PlayerObjects>();
         m_serverLog = std::make_unique<TestServerLog>(*m_server, [this] { serveDefaults(); });
-
-        engine->addImportPath(QStringLiteral("qrc:/"));
-        Ui::installUiHelpers(*engine);
-        QQmlContext *context = engine->rootContext();
+        QQmlContext *context = m_documents->publish(*engine);
         m_serverLog->setContext(context);
-        m_serverLog->useService(serviceBaseUrl());
         context->setContextProperty(QStringLiteral("demoServiceUrl"), m_demoService->apiBaseUrl());
         context->setContextProperty(QStringLiteral("testServerUrl"), m_server->baseUrl());
         context->setContextProperty(QStringLiteral("testServer"), m_serverLog.get());
-        m_objects->publish(context, serviceBaseUrl());
     }
 
 private:
     QString serviceBaseUrl() const { return m_server->url(QStringLiteral("/api")); }
-
-    void startDemoService()
-    {
-        DemoServiceOptions options;
-        options.port = 0;
-        m_demoService = std::make_unique<DemoService>(options);
-        QString error;
-        if (!m_demoService->start(&error))
-            qFatal("demo service did not start: %s", qPrintable(error));
-    }
 
     void serveDefaults()
     {
@@ -230,11 +208,10 @@ private:
         });
     }
 
-    std::unique_ptr<TestEnvironment> m_environment;
-    std::unique_ptr<DemoService> m_demoService;
     std::unique_ptr<TestHttpServer> m_server;
+    std::unique_ptr<PlayerDocuments> m_documents;
+    std::unique_ptr<DemoService> m_demoService;
     std::unique_ptr<TestServerLog> m_serverLog;
-    std::unique_ptr<PlayerObjects> m_objects;
 };
 
 QUICK_TEST_MAIN_WITH_SETUP(korvel, QmlTestSetup)

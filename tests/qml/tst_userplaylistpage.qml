@@ -40,6 +40,8 @@ TestCase {
     SignalSpy { id: loggedIn; target: userManager; signalName: "loginSuccess" }
     SignalSpy { id: songAdded; target: BasicConfig; signalName: "songAdded" }
     SignalSpy { id: loginRequested; target: BasicConfig; signalName: "loginRequested" }
+    SignalSpy { id: refreshed; target: userManager; signalName: "tokenRefreshResult" }
+    SignalSpy { id: answers; target: userManager; signalName: "userPlaylistPageReceived" }
 
     function playlistsAnswer(first, count) {
         const info = []
@@ -68,8 +70,8 @@ TestCase {
         }
     }
 
-    function logIn() {
-        testServer.answerJson("/api/login/cellphone", JSON.stringify({ status: 1, data: { token: "t", userid: 77,
+    function logIn(userid = 77) {
+        testServer.answerJson("/api/login/cellphone", JSON.stringify({ status: 1, data: { token: "t", userid: userid,
                                                                        nickname: "测试" } }))
         loggedIn.clear()
         userManager.loginByPhone("13800138000", "246810")
@@ -90,6 +92,7 @@ TestCase {
         playlistmanager.clearPlaylist()
         songAdded.clear()
         loginRequested.clear()
+        answers.clear()
         stage.height = 592
         servePlaylists({ "list1": 0, "list2": 0 })
         logIn()
@@ -129,6 +132,12 @@ TestCase {
         tryVerify(() => row.hovered)
     }
 
+    // Every page of playlists asked for since `before` requests has been answered, the late ones included.
+    function waitForEveryPlaylistAnswer(page, before) {
+        tryVerify(() => !page.playlistRequestPending
+                  && answers.count === testServer.requestCount(playlistsPath) - before, 5000)
+    }
+
     function visibleActions(row) {
         return ["playNowButton", "addToQueueButton", "addToRoomButton"].filter(name => findChild(row, name).visible)
     }
@@ -152,6 +161,62 @@ TestCase {
         compare(page.hasMorePlaylists, false)
         page.playlistView.positionViewAtEnd()
         tryCompare(findChild(page.playlistView, "playlistsFooter"), "text", "共 25 个歌单")
+    }
+
+    function test_listLoadedAfreshWhileAFurtherPageLoadsShowsEachPlaylistOnce_data() {
+        return [
+            { tag: "the further page answers after the fresh first", furtherDelay: 1000, firstDelay: 0 },
+            { tag: "the fresh first page answers after the further", furtherDelay: 800, firstDelay: 1600 }
+        ]
+    }
+
+    // A token refresh says the login changed while the second page is on its way, so the list is loaded afresh:
+    // every list the page shows is the user's playlists in order, each once, whichever answer comes late.
+    function test_listLoadedAfreshWhileAFurtherPageLoadsShowsEachPlaylistOnce(data) {
+        const expected = []
+        for (let n = 1; n <= 25; ++n)
+            expected.push("list" + n)
+        const before = testServer.requestCount(playlistsPath)
+        const page = createPage()
+        tryVerify(() => page.playlists.length === 20)
+        const shown = []
+        page.playlistsChanged.connect(() => shown.push(page.playlists.map(list => list.global_collection_id)))
+        testServer.answerJson(playlistsPath, playlistsAnswer(21, 5), data.furtherDelay, 200, "page=2")
+        testServer.answerJson(playlistsPath, playlistsAnswer(1, 20), data.firstDelay, 200, "page=1")
+        page.playlistView.positionViewAtEnd()
+        tryVerify(() => page.isLoadingMorePlaylists)
+
+        testServer.answerJson("/api/login/token", JSON.stringify({ status: 1, data: { token: "t2", userid: 77,
+                                                                   nickname: "测试" } }))
+        refreshed.clear()
+        userManager.refreshToken()
+        refreshed.wait(5000)
+        compare(refreshed.signalArguments[0][0], true)
+        waitForEveryPlaylistAnswer(page, before)
+        page.playlistView.positionViewAtEnd()
+        waitForEveryPlaylistAnswer(page, before)
+        compare(page.hasMorePlaylists, false)
+
+        compare(page.playlists.map(list => list.global_collection_id), expected)
+        for (const list of shown)
+            compare(list, expected.slice(0, list.length), "shown: " + list)
+    }
+
+    // The first user's playlists answer late, while the next user's are on their way: they never show for the next.
+    function test_lateAnswerForTheUserWhoLoggedOutIsDropped() {
+        testServer.answerJson(playlistsPath, playlistsAnswer(1, 20), 800, 200, "userid=77&page=1")
+        testServer.answerJson(playlistsPath, playlistsAnswer(101, 20), 1600, 200, "userid=88&page=1")
+        const before = testServer.requestCount(playlistsPath)
+        const page = createPage()
+        userManager.logout()
+        logIn(88)
+        const shown = []
+        page.playlistsChanged.connect(() => shown.push(page.playlists.map(list => list.global_collection_id)))
+        waitForEveryPlaylistAnswer(page, before)
+        compare(page.playlists.length, 20)
+        compare(page.playlists[0].global_collection_id, "list101")
+        for (const list of shown)
+            verify(list.every(id => id !== "list1"), "shown for the next user: " + list)
     }
 
     // Loading on scrolling alone never asks for the rest when the first page leaves room below it.

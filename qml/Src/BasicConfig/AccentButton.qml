@@ -13,13 +13,14 @@ Rectangle {
     property color idleColor: AppTheme.accent
     property color hoverColor: AppTheme.accentHover
     property color inactiveColor: AppTheme.textMuted
+    property int colorDuration: AppTheme.animFast
     readonly property alias hovered: pointer.containsMouse
 
     signal tapped()
 
     radius: AppTheme.radiusMedium
     color: !active ? inactiveColor : hovered ? hoverColor : idleColor
-    Behavior on color { ColorAnimation { duration: AppTheme.animFast } }
+    Behavior on color { ColorAnimation { duration: button.colorDuration } }
 
     Row {
         anchors.centerIn: parent
@@ -47,7 +48,7 @@ Rectangle {
         id: pointer
         anchors.fill: parent
         hoverEnabled: true
-        cursorShape: Qt.PointingHandCursor
+        cursorShape: button.active ? Qt.PointingHandCursor : Qt.ArrowCursor
         onClicked: if (button.active) button.tapped()
     }
 }

@@ -19,6 +19,12 @@ QtObject {
         themeChanged()
     }
 
+    // The colour with alpha 0, for what fades in and out of sight: a colour animation from "transparent" (black
+    // with alpha 0) to a light colour passes through grey on its way.
+    function transparentOf(colour) {
+        return Qt.rgba(colour.r, colour.g, colour.b, 0)
+    }
+
     // Colours: "#AARRGGBB" where an alpha byte is given.
     readonly property color bgSidebar: isDark ? "#1a1a21" : "#F5F5F7"
     readonly property color bgContent: isDark ? "#13131a" : "#FFFFFF"

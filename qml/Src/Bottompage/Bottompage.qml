@@ -145,7 +145,7 @@ Item {
                         radius: 27
                         color: "transparent"
                         border.width: 2
-                        border.color: bar.playing ? AppTheme.accentGlow : "transparent"
+                        border.color: bar.playing ? AppTheme.accentGlow : AppTheme.transparentOf(AppTheme.accentGlow)
                         Behavior on border.color { ColorAnimation { duration: 300 } }
                     }
 

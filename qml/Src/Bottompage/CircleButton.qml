@@ -10,7 +10,7 @@ Rectangle {
     property int glyphSize: 16
     property alias glyphRotation: icon.rotation
     property color hoverColor: "transparent"
-    property color idleColor: "transparent"
+    property color idleColor: AppTheme.transparentOf(hoverColor)
     readonly property alias hovered: pointer.containsMouse
     readonly property alias pressed: pointer.pressed
 

@@ -104,14 +104,17 @@ Item {
                         color: "#aaaacc"
                         wrapMode: Text.WordWrap
                     }
-                    PillButton {
+                    AccentButton {
                         objectName: "bannerPlayButton"
                         width: 100
                         height: 34
+                        radius: height / 2
                         visible: !actions.togetherMode
+                        idleColor: "#e94560"
+                        hoverColor: "#533483"
                         text: "▶ 立即播放"
-                        fontSize: 13
-                        bold: true
+                        font.pixelSize: 13
+                        font.bold: true
                         onTapped: page.playHotSongs()
                     }
                 }

@@ -25,7 +25,7 @@ Item {
         height: cell.height - 6
         anchors.centerIn: parent
         radius: 12
-        color: cell.hovered ? AppTheme.bgCard : "transparent"
+        color: cell.hovered ? AppTheme.bgCard : AppTheme.transparentOf(AppTheme.bgCard)
         Behavior on color { ColorAnimation { duration: AppTheme.animFast } }
 
         Column {

@@ -23,7 +23,7 @@ Item {
         height: cell.height - 10
         anchors.centerIn: parent
         radius: 12
-        color: cell.hovered ? AppTheme.bgCard : "transparent"
+        color: cell.hovered ? AppTheme.bgCard : AppTheme.transparentOf(AppTheme.bgCard)
         Behavior on color { ColorAnimation { duration: AppTheme.animFast } }
 
         Row {

@@ -110,15 +110,18 @@ Item {
                     maximumLineCount: 2
                     elide: Text.ElideRight
                 }
-                PillButton {
+                AccentButton {
                     objectName: "playAllButton"
                     width: 100
                     height: 32
+                    radius: height / 2
                     visible: !actions.togetherMode
-                    enabled: page.tracks.length > 0
+                    active: page.tracks.length > 0
+                    idleColor: "#e94560"
+                    hoverColor: "#533483"
                     text: "▶ 播放全部"
-                    fontSize: 12
-                    bold: true
+                    font.pixelSize: 12
+                    font.bold: true
                     onTapped: page.playAll()
                 }
             }
@@ -154,6 +157,8 @@ Item {
             onPlayNowTapped: actions.playNow(modelData)
             onPlayNextTapped: actions.playNext(modelData)
             onAddToRoomTapped: actions.addToRoom(modelData)
+            loved: actions.lovedHashes.indexOf(modelData.songhash) >= 0
+            onLoveTapped: actions.toggleLove(modelData)
         }
     }
 

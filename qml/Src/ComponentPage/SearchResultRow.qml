@@ -12,9 +12,11 @@ Rectangle {
     required property real windowWidth
     required property bool togetherMode
     required property bool roomConnected
-    readonly property bool hovered: pointer.containsMouse
+    property bool loved: false
+    readonly property bool hovered: pointer.hovered
 
     signal playNowTapped()
+    signal loveTapped()
     signal addToQueueTapped()
     signal addToRoomTapped()
 
@@ -43,11 +45,9 @@ Rectangle {
         easing.type: Easing.OutCubic
     }
 
-    MouseArea {
+    // A handler rather than a mouse area: the row stays hovered while its own buttons are, and they show their hover.
+    HoverHandler {
         id: pointer
-        anchors.fill: parent
-        hoverEnabled: true
-        acceptedButtons: Qt.NoButton
     }
 
     Row {
@@ -128,8 +128,11 @@ Rectangle {
         }
         ActionButton {
             objectName: "favouriteButton"
-            glyph: "qrc:/image/addlove.png"
+            glyph: row.loved ? "qrc:/image/loved.png" : "qrc:/image/addlove.png"
             accentWhileHovered: true
+            // A red that stands out on the light theme's white as well as on the dark background.
+            glyphColor: row.loved ? AppTheme.textHotIndex : hovered ? AppTheme.accent : AppTheme.iconDefault
+            onTapped: row.loveTapped()
         }
     }
 

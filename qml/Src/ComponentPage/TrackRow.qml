@@ -11,24 +11,24 @@ Rectangle {
     required property int index
     required property string currentSonghash
     required property bool togetherMode
-    readonly property bool hovered: pointer.containsMouse
+    property bool loved: false
+    readonly property bool hovered: pointer.hovered
     readonly property bool playing: modelData.songhash !== "" && modelData.songhash === currentSonghash
 
     signal playNowTapped()
     signal playNextTapped()
     signal addToRoomTapped()
+    signal loveTapped()
 
     objectName: "trackRow" + index
     height: 55
     radius: 8
-    color: hovered ? AppTheme.bgCard : "transparent"
+    color: hovered ? AppTheme.bgCard : AppTheme.transparentOf(AppTheme.bgCard)
     Behavior on color { ColorAnimation { duration: 100 } }
 
-    MouseArea {
+    // A handler rather than a mouse area: the row stays hovered while its own buttons are, and they show their hover.
+    HoverHandler {
         id: pointer
-        anchors.fill: parent
-        hoverEnabled: true
-        acceptedButtons: Qt.NoButton
         cursorShape: Qt.PointingHandCursor
     }
 
@@ -59,8 +59,8 @@ Rectangle {
         }
 
         Column {
-            // Leaves room for both action buttons inside the row.
-            width: row.width - 280
+            // Leaves room for the action buttons inside the row.
+            width: row.width - 312
             anchors.verticalCenter: parent.verticalCenter
             spacing: 2
 
@@ -88,38 +88,57 @@ Rectangle {
             spacing: 6
             visible: row.hovered
 
-            PillButton {
+            AccentButton {
                 objectName: "playNowButton"
                 visible: !row.togetherMode
                 width: 66
                 height: 26
-                text: "立即播放"
-                fontSize: 10
+                radius: height / 2
+                idleColor: "#e94560"
+                hoverColor: "#533483"
                 colorDuration: 100
+                text: "立即播放"
+                font.pixelSize: 10
                 onTapped: row.playNowTapped()
             }
-            PillButton {
+            AccentButton {
                 objectName: "playNextButton"
                 visible: !row.togetherMode
                 width: 76
                 height: 26
-                text: "下一首播放"
-                fontSize: 10
-                textColor: AppTheme.textPrimary
-                idleColor: "transparent"
+                radius: height / 2
+                idleColor: AppTheme.transparentOf(AppTheme.bgNavHover)
                 hoverColor: AppTheme.bgNavHover
+                text: "下一首播放"
+                font.pixelSize: 10
+                textColor: AppTheme.textPrimary
                 border.width: 1
                 border.color: AppTheme.textMuted
                 onTapped: row.playNextTapped()
             }
-            PillButton {
+            CircleButton {
+                objectName: "favouriteButton"
+                width: 26
+                height: 26
+                anchors.verticalCenter: parent.verticalCenter
+                hoverColor: AppTheme.iconButtonHover
+                glyph: row.loved ? "qrc:/image/loved.png" : "qrc:/image/addlove.png"
+                glyphSize: 14
+                // A red that stands out on the light theme's white as well as on the dark background.
+                glyphColor: row.loved ? AppTheme.textHotIndex : hovered ? AppTheme.accent : AppTheme.iconDefault
+                onTapped: row.loveTapped()
+            }
+            AccentButton {
                 objectName: "addToRoomButton"
                 visible: row.togetherMode
                 width: 80
                 height: 26
-                text: "添加到一起听"
-                fontSize: 10
+                radius: height / 2
+                idleColor: "#e94560"
+                hoverColor: "#533483"
                 colorDuration: 100
+                text: "添加到一起听"
+                font.pixelSize: 10
                 onTapped: row.addToRoomTapped()
             }
         }

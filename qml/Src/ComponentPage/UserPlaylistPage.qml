@@ -37,7 +37,7 @@ Item {
     property string searchKeyword: ""
     readonly property var filteredSongs: Logic.filterSongs(currentSongs, searchKeyword)
     readonly property bool filtering: searchKeyword.trim() !== ""
-    // A page of the list is on its way: one request per list at a time, so answers arrive in the order asked.
+    // A page of the list is on its way: one request per list at a time, and only its answer is applied.
     property bool playlistRequestPending: false
     property bool songRequestPending: false
 
@@ -61,8 +61,10 @@ Item {
         account.fetchUserPlaylist(pageNumber, playlistPageSize)
     }
 
-    function playlistsReceived(data) {
-        if (!loggedIn)
+    // Only the answer to the page asked for last, for the user logged in: an earlier request's answer (a further
+    // page asked for before the list was loaded afresh, or a second answer for the same page) is dropped.
+    function playlistsReceived(userid, pageNumber, data) {
+        if (!loggedIn || !playlistRequestPending || userid !== account.userid || pageNumber !== playlistPage)
             return
         const received = Logic.playlistsOf(data)
         playlistRequestPending = false
@@ -214,7 +216,9 @@ Item {
             else
                 page.forgetEverything()
         }
-        function onUserPlaylistReceived(data) { page.playlistsReceived(data) }
+        function onUserPlaylistPageReceived(userid, pageNumber, data) {
+            page.playlistsReceived(userid, pageNumber, data)
+        }
         function onPlaylistPageReceived(id, pageNumber, data) { page.songsReceived(id, pageNumber, data) }
     }
 
@@ -352,7 +356,7 @@ Item {
                 width: page.width * 0.92
                 height: 70
                 radius: 8
-                color: playlistMouse.containsMouse ? AppTheme.bgCardHover : "transparent"
+                color: playlistMouse.containsMouse ? AppTheme.bgCardHover : AppTheme.transparentOf(AppTheme.bgCardHover)
                 Behavior on color { ColorAnimation { duration: AppTheme.animFast } }
 
                 MouseArea {
@@ -647,21 +651,20 @@ Item {
                                                album_name: album_name, duration: duration })
                 readonly property bool playing: hash !== "" && page.queue !== null
                                                 && hash === page.queue.currentSonghash
-                readonly property bool hovered: songMouse.containsMouse
+                readonly property bool hovered: songHover.hovered
 
                 objectName: "songRow" + index
                 x: page.width * 0.04
                 width: page.width * 0.92
                 height: 60
                 radius: 5
-                color: hovered || playing ? AppTheme.bgCardHover : "transparent"
+                color: hovered || playing ? AppTheme.bgCardHover : AppTheme.transparentOf(AppTheme.bgCardHover)
                 Behavior on color { ColorAnimation { duration: AppTheme.animFast } }
 
-                MouseArea {
-                    id: songMouse
-                    anchors.fill: parent
-                    hoverEnabled: true
-                    acceptedButtons: Qt.NoButton
+                // A handler rather than a mouse area: the row stays hovered while its own buttons are, and they
+                // show their hover.
+                HoverHandler {
+                    id: songHover
                 }
 
                 Row {

@@ -26,7 +26,7 @@ Row {
         width: 28
         height: 28
         radius: 14
-        color: buttonMouse.containsMouse ? hoverColor : "transparent"
+        color: buttonMouse.containsMouse ? hoverColor : AppTheme.transparentOf(hoverColor)
         Behavior on color { ColorAnimation { duration: AppTheme.animFast } }
 
         TintedIcon {

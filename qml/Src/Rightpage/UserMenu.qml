@@ -233,7 +233,7 @@ Popup {
             width: parent.width
             height: 32
             radius: 6
-            color: logoutMouse.containsMouse ? AppTheme.bgNavHover : "transparent"
+            color: logoutMouse.containsMouse ? AppTheme.bgNavHover : AppTheme.transparentOf(AppTheme.bgNavHover)
             Behavior on color { ColorAnimation { duration: AppTheme.animFast } }
 
             Text {

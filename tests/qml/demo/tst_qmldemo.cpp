@@ -1,10 +1,8 @@
 // Runner for the Qt Quick tests against the bundled demo service: the player's real logic objects under their context
 // property names, pointed at a demo service on a free loopback port that accepts the fixed SMS code "demoSmsCode".
 // "demoService" lets a test announce a newer version. Documents load from "qrc:/..." as in the player.
-#include "demoservice.h"
-#include "playerobjects.h"
-#include "testenvironment.h"
-#include "ui/uihelpers.h"
+#include "../../demo/demotestsupport.h"
+#include "playerdocuments.h"
 
 #include <QtQuickTest>
 
@@ -36,36 +34,24 @@ class QmlDemoSetup : public QObject
 public Q_SLOTS:
     void applicationAvailable()
     {
-        qputenv("QT_MEDIA_BACKEND", "ffmpeg");
         DemoServiceOptions options;
-        options.port = 0;
         options.accounts.fixedSmsCode = fixedSmsCode;
-        m_service = std::make_unique<DemoService>(options);
-        QString error;
-        if (!m_service->start(&error))
-            qFatal("demo service did not start: %s", qPrintable(error));
-        m_environment = std::make_unique<TestEnvironment>(m_service->apiBaseUrl());
-        registerPlayerTypes();
+        m_service = startDemoService(options);
+        m_documents = std::make_unique<PlayerDocuments>(m_service->apiBaseUrl());
     }
 
     void qmlEngineAvailable(QQmlEngine *engine)
     {
-        m_objects = std::make_unique<PlayerObjects>();
         m_control = std::make_unique<DemoControl>(*m_service);
-
-        engine->addImportPath(QStringLiteral("qrc:/"));
-        Ui::installUiHelpers(*engine);
-        QQmlContext *context = engine->rootContext();
+        QQmlContext *context = m_documents->publish(*engine);
         context->setContextProperty(QStringLiteral("demoService"), m_control.get());
         context->setContextProperty(QStringLiteral("demoSmsCode"), fixedSmsCode);
-        m_objects->publish(context, m_service->apiBaseUrl());
     }
 
 private:
     std::unique_ptr<DemoService> m_service;
-    std::unique_ptr<TestEnvironment> m_environment;
+    std::unique_ptr<PlayerDocuments> m_documents;
     std::unique_ptr<DemoControl> m_control;
-    std::unique_ptr<PlayerObjects> m_objects;
 };
 
 QUICK_TEST_MAIN_WITH_SETUP(korveldemo, QmlDemoSetup)

@@ -2,11 +2,8 @@
 // names, against the demo service (music service and room server) on a thread of its own.
 // A second real room client, "otherMember", plays the friend in the room; "demoSongs" lists songs to add.
 #include "../../demo/backgrounddemoservice.h"
-#include "../playerobjects.h"
-#include "testenvironment.h"
+#include "../playerdocuments.h"
 
-#include <QQmlContext>
-#include <QQmlEngine>
 #include <QtQuickTest>
 
 #include <memory>
@@ -18,24 +15,19 @@ class RoomQmlSetup : public QObject
 public Q_SLOTS:
     void applicationAvailable()
     {
-        qputenv("QT_MEDIA_BACKEND", "ffmpeg");
         m_service = std::make_unique<BackgroundDemoService>();
-        m_environment = std::make_unique<TestEnvironment>(m_service->apiBaseUrl());
+        m_documents = std::make_unique<PlayerDocuments>(m_service->apiBaseUrl());
         qputenv("KORVEL_ROOM_SERVER", m_service->roomServerHost().toUtf8());
-        registerPlayerTypes();
     }
 
     void qmlEngineAvailable(QQmlEngine *engine)
     {
-        m_objects = std::make_unique<PlayerObjects>();
+        QQmlContext *context = m_documents->publish(*engine);
         m_otherMember = std::make_unique<WebSocketClient>(nullptr, nullptr);
         QVariantList songs;
         for (const DemoSong &song : m_service->songs().mid(0, 10))
             songs.append(
                 QVariantMap { { QStringLiteral("hash"), song.hash }, { QStringLiteral("title"), song.title } });
-        engine->addImportPath(QStringLiteral("qrc:/"));
-        QQmlContext *context = engine->rootContext();
-        m_objects->publish(context, m_service->apiBaseUrl());
         context->setContextProperty(QStringLiteral("otherMember"), m_otherMember.get());
         context->setContextProperty(QStringLiteral("demoSongs"), songs);
         context->setContextProperty(QStringLiteral("demoLogin"),
@@ -46,13 +38,12 @@ public Q_SLOTS:
     void cleanupTestCase()
     {
         m_otherMember.reset();
-        m_objects.reset();
+        m_documents->releaseObjects();
     }
 
 private:
     std::unique_ptr<BackgroundDemoService> m_service;
-    std::unique_ptr<TestEnvironment> m_environment;
-    std::unique_ptr<PlayerObjects> m_objects;
+    std::unique_ptr<PlayerDocuments> m_documents;
     std::unique_ptr<WebSocketClient> m_otherMember;
 };
 

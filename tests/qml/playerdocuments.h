@@ -1,5 +1,6 @@
-// The logic objects the player's start-up creates, published to the documents under the same context property names:
-// what both Qt Quick test runners give the documents they test.
+// What every Qt Quick test runner gives the documents it tests, as the player's start-up gives them: an isolated user
+// environment against one service, the player's types, and per engine the logic objects under their context property
+// names with the picture providers and the "qrc:/" imports.
 #pragma once
 
 #include "account/usermanager.h"
@@ -12,11 +13,15 @@
 #include "platform/fonts.h"
 #include "playback/playlistmanager.h"
 #include "playback/songsaver.h"
+#include "testenvironment.h"
 #include "together/websocketclient.h"
+#include "ui/uihelpers.h"
 #include "update/appupdater.h"
 
 #include <QQmlContext>
 #include <QQmlEngine>
+
+#include <memory>
 
 // The types the documents use, registered as the start-up registers them.
 inline void registerPlayerTypes()
@@ -56,4 +61,37 @@ struct PlayerObjects
         context->setContextProperty(QStringLiteral("songSaver"), &songSaver);
         context->setContextProperty(QStringLiteral("serviceBaseUrl"), serviceBaseUrl);
     }
+};
+
+class PlayerDocuments
+{
+public:
+    // From the runner's applicationAvailable, before any engine exists.
+    explicit PlayerDocuments(const QString &serviceBaseUrl)
+        : m_serviceBaseUrl(serviceBaseUrl)
+        , m_environment(serviceBaseUrl)
+    {
+        // The media backend the player's start-up selects; chosen when the first player is created.
+        qputenv("QT_MEDIA_BACKEND", "ffmpeg");
+        registerPlayerTypes();
+    }
+
+    // From the runner's qmlEngineAvailable: the logic objects are created then, against the service the settings
+    // name at that moment. Returns the context the runner adds its own properties to.
+    QQmlContext *publish(QQmlEngine &engine)
+    {
+        m_objects = std::make_unique<PlayerObjects>();
+        engine.addImportPath(QStringLiteral("qrc:/"));
+        Ui::installUiHelpers(engine);
+        m_objects->publish(engine.rootContext(), m_serviceBaseUrl);
+        return engine.rootContext();
+    }
+
+    // For a runner whose own objects have to go before the logic objects.
+    void releaseObjects() { m_objects.reset(); }
+
+private:
+    QString m_serviceBaseUrl;
+    TestEnvironment m_environment;
+    std::unique_ptr<PlayerObjects> m_objects;
 };
