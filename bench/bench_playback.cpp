@@ -173,7 +173,6 @@ double processCpuSeconds()
         + double(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
 }
 
-// CPU time of this process while an uncached song plays from a download throttled just above its bit rate.
 // Milliseconds from the seek until the song sounds at the target (the position moves on from there while playing).
 double seekToSound(AudioCacheDownload::SeekStrategy strategy, bool pastTheArrivedPart, BackgroundHttpServer &server)
 {
@@ -235,6 +234,7 @@ void benchmarkSeeks()
     }
 }
 
+// CPU time of this process while an uncached song plays from a download throttled just above its bit rate.
 void benchmarkDownloadCpu(TestHttpServer &server, const TestEnvironment &environment)
 {
     constexpr int seconds = 30;

@@ -1,7 +1,8 @@
 // Two players listening together in one room of the demo service, the way the room protocol alone keeps them in
 // step: a late joiner comes in 5 s into a song; prints the time until its position is within 200 ms of the first
-// member's, and the offset between the two positions (p50, p95, max) over 60 s of steady play. Starts
-// korvel-demo-service; needs an audio device (on a headless machine: source <(scripts/pulse-null.sh start) first).
+// member's (first touch, and held for 2 s), and the offset between the two positions (p50, p95, max) over 60 s of
+// steady play. Starts korvel-demo-service; needs an audio device (on a headless machine:
+// source <(scripts/pulse-null.sh start) first).
 #include "playback/playlistmanager.h"
 #include "testenvironment.h"
 #include "together/websocketclient.h"
@@ -113,6 +114,11 @@ QList<QJsonObject> songsLongestFirst(const QString &apiBase)
     return songs;
 }
 
+QString moment(qint64 ms)
+{
+    return ms < 0 ? QStringLiteral("- (never in 20 s)") : QStringLiteral("%1 ms").arg(ms);
+}
+
 double percentile(std::vector<qint64> values, double p)
 {
     if (values.empty())
@@ -175,8 +181,24 @@ int main(int argc, char *argv[])
     sinceJoin.start();
     late.client.setUrl(QStringLiteral("bench"), QStringLiteral("late"));
     auto offset = [&] { return late.player()->position() - first.player()->position(); };
-    const bool caughtUp = waitFor([&] { return late.playing() && std::abs(offset()) <= 200; }, 20000);
-    const qint64 catchUpMs = sinceJoin.elapsed();
+    // The first moment within 200 ms may be the two positions crossing; holding there for 2 s is being in step.
+    qint64 firstWithinMs = -1;
+    qint64 heldFromMs = -1;
+    qint64 inStepMs = -1;
+    while (inStepMs < 0 && sinceJoin.elapsed() < 20000) {
+        wait(20);
+        const bool within = late.playing() && first.playing() && std::abs(offset()) <= 200;
+        if (!within) {
+            heldFromMs = -1;
+            continue;
+        }
+        if (firstWithinMs < 0)
+            firstWithinMs = sinceJoin.elapsed();
+        if (heldFromMs < 0)
+            heldFromMs = sinceJoin.elapsed();
+        if (sinceJoin.elapsed() - heldFromMs >= 2000)
+            inStepMs = heldFromMs;
+    }
     // How far apart the two are once the joiner plays, before any later correction.
     waitFor([&] { return late.playing(); }, 10000);
     wait(1000);
@@ -192,12 +214,10 @@ int main(int argc, char *argv[])
             offsets.push_back(std::abs(offset()));
     }
 
-    std::printf("late joiner 5 s into the song: ");
-    if (caughtUp)
-        std::printf("within 200 ms of the first member after %lld ms\n", static_cast<long long>(catchUpMs));
-    else
-        std::printf("not within 200 ms after %lld ms (1 s after it started playing it was %lld ms off)\n",
-            static_cast<long long>(catchUpMs), static_cast<long long>(settledOffset));
+    std::printf("late joiner 5 s into the song: first within 200 ms of the first member after %s; within 200 ms "
+                "for 2 s on end from %s",
+        qPrintable(moment(firstWithinMs)), qPrintable(moment(inStepMs)));
+    std::printf("; 1 s after it started playing it was %lld ms off\n", static_cast<long long>(settledOffset));
     std::printf(
         "offset over %d s of steady play, song changes included (%zu samples): p50 %.0f ms, p95 %.0f ms, max %.0f ms\n",
         steadySeconds, offsets.size(), percentile(offsets, 0.5), percentile(offsets, 0.95), percentile(offsets, 1.0));

@@ -23,6 +23,9 @@ inline constexpr RequestLimits serviceAnswerLimits { maxServiceAnswerBytes, 1500
 inline constexpr qint64 maxSmallAnswerBytes = 256 * 1024;
 inline constexpr RequestLimits smallAnswerLimits { maxSmallAnswerBytes, 15000, 10000 };
 
+// Cover pictures are a few hundred kilobytes; one that takes longer than this to arrive is not worth waiting for.
+inline constexpr RequestLimits pictureLimits { 8 * 1024 * 1024, 15000, 10000 };
+
 // Installers are tens of megabytes; a slow line may take minutes, a stalled one is given up after half a minute.
 inline constexpr RequestLimits installerLimits { 256 * 1024 * 1024, 20 * 60 * 1000, 30000 };
 

@@ -40,7 +40,8 @@ bool isPlainKey(const QString &key)
 // Compared without case: on Windows "lyrics_CONFIG.json" is the same file as "lyrics_config.json".
 bool isOwnFileName(const QString &name)
 {
-    for (const char *own : { queueCache, lyricsConfig, userDetailCache, playlistsCache }) {
+    for (const char *own :
+        { queueCache, lyricsConfig, userDetailCache, playlistsCache, favouritesFile, playHistoryFile, lyricOffsetsFile }) {
         if (name.compare(QLatin1String(own), Qt::CaseInsensitive) == 0)
             return true;
     }

@@ -12,6 +12,9 @@ inline constexpr char queueCache[] = "playlist_cache.json";
 inline constexpr char lyricsConfig[] = "lyrics_config.json";
 inline constexpr char userDetailCache[] = "user_detail_cache.json";
 inline constexpr char playlistsCache[] = "playlists_cache.json";
+inline constexpr char favouritesFile[] = "favourites.json";
+inline constexpr char playHistoryFile[] = "play_history.json";
+inline constexpr char lyricOffsetsFile[] = "lyric_offsets.json";
 
 // The longest name most file systems take, in UTF-8 bytes (NTFS counts UTF-16 units, never more than these).
 inline constexpr int fileSystemNameBytes = 255;

@@ -93,9 +93,9 @@ bool AudioCacheDownload::start()
 void AudioCacheDownload::onWorkerFinished(Result result, const QString &failure)
 {
     m_running = false;
-    m_failure = failure;
-    m_result = result;
-    if (result == Result::Complete && !m_cachePath.isEmpty() && !publishCompleteFile())
+    m_failure = m_rejected ? QStringLiteral("播放器无法解码") : failure;
+    m_result = m_rejected ? Result::Failed : result;
+    if (m_result == Result::Complete && !m_cachePath.isEmpty() && !publishCompleteFile())
         m_result = Result::Failed;
     if (m_result == Result::Failed && !m_partialPath.isEmpty())
         QFile::remove(m_partialPath);
@@ -122,6 +122,16 @@ void AudioCacheDownload::discardUnconfirmed()
     m_result = Result::Failed;
     if (!m_partialPath.isEmpty())
         QFile::remove(m_partialPath);
+}
+
+void AudioCacheDownload::reject()
+{
+    m_rejected = true;
+    if (m_result == Result::Complete && !m_cachePath.isEmpty())
+        QFile::remove(m_cachePath);
+    discardUnconfirmed();
+    if (!m_running)
+        m_result = Result::Failed;
 }
 
 bool AudioCacheDownload::publishCompleteFile()
@@ -200,6 +210,7 @@ void AudioFetchWorker::takeHeaders()
         return;
     }
     m_rangesAccepted = m_rangesAccepted || m_reply->rawHeader("Accept-Ranges").trimmed() == "bytes";
+    m_chunked = m_reply->rawHeader("Transfer-Encoding").toLower().contains("chunked");
     qint64 total = -1;
     if (status == 206) {
         const ContentRange range = parseContentRange(m_reply->rawHeader("Content-Range"));
@@ -286,7 +297,7 @@ void AudioFetchWorker::continueOrFinish()
 {
     const qint64 total = m_stream->totalSize();
     if (total < 0) {
-        end(AudioCacheDownload::Result::Unconfirmed);
+        finishUndeclared();
         return;
     }
     const qint64 gap = m_stream->firstGap();
@@ -302,6 +313,18 @@ void AudioFetchWorker::continueOrFinish()
     // The hole ends where the next arrived part begins.
     const qint64 gapEnd = m_stream->nextArrivedAfter(gap);
     request(gap, gapEnd >= 0 ? gapEnd : total);
+}
+
+// An answer without a declared length: a chunked one that ended without an error has sent its last chunk, which
+// confirms its length (a cut one fails in the transfer); one that the server simply closed may be cut short.
+void AudioFetchWorker::finishUndeclared()
+{
+    if (!m_chunked) {
+        end(AudioCacheDownload::Result::Unconfirmed);
+        return;
+    }
+    m_stream->setTotalSize(m_stream->firstGap());
+    end(AudioCacheDownload::Result::Complete);
 }
 
 // The player reads far ahead of what has arrived (a seek): fetch from there at once instead of waiting for the

@@ -58,6 +58,9 @@ public:
     // After an unconfirmed end: the caller has checked the audio and keeps it as the cached copy, or drops it.
     void keepUnconfirmed();
     void discardUnconfirmed();
+    // The player refused the bytes (an error page answered as the song): they never become the cached copy, whether
+    // the download has ended or not.
+    void reject();
 
 Q_SIGNALS:
     void progressed();
@@ -77,6 +80,7 @@ private:
     QThread m_thread;
     AudioFetchWorker *m_worker = nullptr; // lives on m_thread
     bool m_running = false;
+    bool m_rejected = false;
     Result m_result = Result::Failed;
     QString m_failure;
 };
@@ -105,6 +109,7 @@ private:
     void onReplyFinished();
     bool writeChunk(const QByteArray &data);
     void continueOrFinish();
+    void finishUndeclared();
     void onReaderWaiting(qint64 offset);
     void fail(const QString &reason);
     void end(AudioCacheDownload::Result result, const QString &failure = QString());
@@ -119,6 +124,7 @@ private:
     qint64 m_requestEnd = -1; // one past the last byte the current request asked for; -1 for the rest
     bool m_headersTaken = false;
     bool m_rangesAccepted = false;
+    bool m_chunked = false;
     bool m_readScheduled = false;
     bool m_running = false;
 };

@@ -123,12 +123,18 @@ qint64 AudioStream::size() const
 qint64 AudioStream::bytesAvailable() const
 {
     const qint64 offset = pos();
+    const bool onGuiThread = QThread::currentThread() == thread();
     QMutexLocker lock(&m_mutex);
     if (m_dropped)
         return 0;
+    const qint64 run = m_ranges.endOfRunFrom(offset) - offset;
+    // Where a read does not wait (the backend opening the source on the GUI thread), the end of what has arrived is
+    // the end for now: otherwise its probe of an answer it cannot recognise (an error page) asks again and again for
+    // the missing bytes, holding the GUI thread at full load until the whole answer is there.
+    if (onGuiThread && !m_guiReadsMayWait)
+        return run;
     if (m_totalSize >= 0)
         return qMax<qint64>(0, m_totalSize - offset);
-    const qint64 run = m_ranges.endOfRunFrom(offset) - offset;
     // More may come: the reader must not take this for the end.
     return m_ended ? run : qMax<qint64>(run, 1);
 }

@@ -23,15 +23,26 @@ void LyricTracker::setLyric(const QString &krc, qint64 position)
         m_parser.clear();
         Q_EMIT linesChanged();
     }
+    m_position = position;
     // Until the first position update the placeholder text stays.
     if (m_following)
-        follow(position, Publish::Always);
+        follow(position - m_offsetMs, Publish::Always);
 }
 
 void LyricTracker::updatePosition(qint64 position)
 {
     m_following = true;
-    follow(position, Publish::WhenMoved);
+    m_position = position;
+    follow(position - m_offsetMs, Publish::WhenMoved);
+}
+
+void LyricTracker::setOffset(qint64 offsetMs)
+{
+    if (offsetMs == m_offsetMs)
+        return;
+    m_offsetMs = offsetMs;
+    if (m_following)
+        follow(m_position - m_offsetMs, Publish::Always);
 }
 
 // While only the progress moves, the entry list is neither copied nor republished.

@@ -20,6 +20,9 @@ public:
     // followed, the values move to the given position at once, so that nothing of the previous lyric stays shown.
     void setLyric(const QString &krc, qint64 position);
     void updatePosition(qint64 position);
+    // The lyric shown offsetMs later than the play position (earlier when negative); takes effect at once.
+    void setOffset(qint64 offsetMs);
+    qint64 offset() const { return m_offsetMs; }
 
     QList<LyricLine> lines() const { return m_parser.getLyrics(); }
     qlonglong lineIndex() const { return m_parser.getcurindex(); }
@@ -40,6 +43,8 @@ private:
 
     LyricParser m_parser;
     bool m_following = false;
+    qint64 m_position = 0; // the last play position, before the offset
+    qint64 m_offsetMs = 0;
     QString m_line = QStringLiteral("Korvel音乐！");
     int m_charIndex = -1;
     float m_charProgress = 0;

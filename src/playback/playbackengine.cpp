@@ -152,12 +152,15 @@ void PlaybackEngine::leaveSource()
 void PlaybackEngine::applySource()
 {
     m_appliedId = m_sourceId;
-    m_lastApplyMs = nowMs();
     const std::shared_ptr<QIODevice> previous = std::move(m_backendDevice);
     if (m_stream)
         m_backendDevice = m_stream;
     else if (m_file && m_file->isOpen())
         m_backendDevice = m_file;
+    // Replacing a source tears down its audio sink, even for no source; only the first source of the run, with no
+    // sink before it, need not wait.
+    if (m_backendDevice || previous)
+        m_lastApplyMs = nowMs();
     if (m_backendDevice)
         m_player->setSourceDevice(m_backendDevice.get(), m_source);
     else

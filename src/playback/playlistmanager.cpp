@@ -24,6 +24,13 @@ PlaylistManager::PlaylistManager(QObject *parent)
     connect(&m_lyricTracker, &LyricTracker::positionChanged, this, &PlaylistManager::currlyricChanged);
     connect(&m_fetcher, &SongFetcher::currentLyricChanged, this,
         [this](const QString &krc) { m_lyricTracker.setLyric(krc, m_engine->position()); });
+    connect(&m_listenTally, &ListenTally::heard, this, [this](const SongInfo &song) {
+        m_history.record(song);
+        m_audioCacheLimit.markPlayed(audioCachePath(song));
+    });
+    connect(this, &PlaylistManager::currentSongChanged, this, &PlaylistManager::applyLyricOffset);
+    connect(this, &PlaylistManager::currentIndexChanged, this, &PlaylistManager::applyLyricOffset);
+    applyLyricOffset(); // the song restored from the queue cache
 }
 
 // The player lets go of the streams before the downloads that feed them go with the children.
@@ -66,6 +73,42 @@ QString PlaylistManager::union_cover() const
 {
     const SongInfo *song = currentSong();
     return song ? song->union_cover : QString();
+}
+
+void PlaylistManager::shiftLyric(int steps)
+{
+    const QString songhash = currentSongHash();
+    if (songhash.isEmpty())
+        return;
+    m_lyricOffsets.setOffset(songhash, m_lyricOffsets.offsetFor(songhash) + steps * LyricOffsets::stepMs);
+    applyLyricOffset();
+}
+
+bool PlaylistManager::toggleCurrentFavourite()
+{
+    const SongInfo *song = currentSong();
+    if (!song)
+        return false;
+    return m_favourites.toggle(
+        song->title, song->songhash, song->singername, song->union_cover, song->album_name, song->duration);
+}
+
+void PlaylistManager::applyLyricOffset()
+{
+    const qint64 offset = m_lyricOffsets.offsetFor(currentSongHash());
+    if (offset == m_lyricTracker.offset())
+        return;
+    m_lyricTracker.setOffset(offset);
+    Q_EMIT lyricOffsetChanged();
+}
+
+// The song playing may have left the queue and still play on: its file is the player's source.
+QStringList PlaylistManager::audioFilesInUse() const
+{
+    QStringList files { m_engine->source().toLocalFile() };
+    if (const SongInfo *song = currentSong())
+        files.append(audioCachePath(*song));
+    return files;
 }
 
 void PlaylistManager::parselyricsuc()

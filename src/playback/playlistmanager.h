@@ -1,7 +1,12 @@
 // The playback coordinator: play queues, player, lyric position and the values QML binds to.
 #pragma once
 
+#include "audiocachelimit.h"
+#include "favourites.h"
+#include "listentally.h"
+#include "lyricoffsets.h"
 #include "lyrictracker.h"
+#include "playhistory.h"
 #include "songfetcher.h"
 #include "songinfo.h"
 #include "togetherplayback.h"
@@ -18,6 +23,10 @@
 #include <QVariantList>
 
 #include <memory>
+
+namespace Net {
+class BoundedReply;
+}
 
 class PlaybackEngine;
 class QImage;
@@ -46,6 +55,11 @@ class PlaylistManager : public QObject, private TogetherHost
     Q_PROPERTY(float lyricCharProgress READ lyricCharProgressget NOTIFY currlyricChanged)
     Q_PROPERTY(QVariantList lyricChars READ lyricCharsget NOTIFY currlyricChanged)
     Q_PROPERTY(int lyricCharCount READ lyricCharCountget NOTIFY currlyricChanged)
+    // What the player remembers for the user: the loved songs, the songs heard lately, and the current song's lyric
+    // offset in milliseconds (positive: the lyric shows later).
+    Q_PROPERTY(Favourites *favourites READ favourites CONSTANT)
+    Q_PROPERTY(PlayHistory *history READ history CONSTANT)
+    Q_PROPERTY(int lyricOffset READ lyricOffset NOTIFY lyricOffsetChanged)
     // The song waits for more of its download (the player bar shows that instead of the time).
     Q_PROPERTY(bool isBuffering READ isBuffering NOTIFY bufferingChanged)
 
@@ -78,6 +92,9 @@ public:
     float lyricCharProgressget() const { return m_lyricTracker.charProgress(); }
     QVariantList lyricCharsget() const { return m_lyricTracker.chars(); }
     int lyricCharCountget() const { return m_lyricTracker.charCount(); }
+    Favourites *favourites() { return &m_favourites; }
+    PlayHistory *history() { return &m_history; }
+    int lyricOffset() const { return int(m_lyricTracker.offset()); }
     bool isBuffering() const;
 
     Q_INVOKABLE void addSong(const QString &title, const QString &songhash, const QString &singername,
@@ -96,6 +113,10 @@ public:
     Q_INVOKABLE void restoreLastPlayback();
     Q_INVOKABLE void playstop();
     Q_INVOKABLE void setposistion(float positionvalue);
+    // Moves the current song's lyric by steps of half a second, later for positive steps; kept for the song.
+    Q_INVOKABLE void shiftLyric(int steps);
+    // The heart of the current song, in either mode; returns whether the song is loved now.
+    Q_INVOKABLE bool toggleCurrentFavourite();
 
     void savePlaylistToCache();
     QString getPlaylistCachePath() const;
@@ -152,6 +173,7 @@ Q_SIGNALS:
     void togetherplaylistUpdated();
     void parlyricsuc();
     void dominantColorChanged();
+    void lyricOffsetChanged();
     // Something the user should know about playback (a song that cannot play, a queue that cannot play at all),
     // as a plain text for the notice toast.
     void playbackNotice(const QString &text);
@@ -183,6 +205,7 @@ private:
         AudioCacheDownload *download, const SongInfo &song, StreamStart start, AudioCacheDownload::Result result);
     void failStartedSong(const SongInfo &song, const QString &reason);
     void keepOrDropUnconfirmedCopy();
+    void audioCacheCompleted(const QString &cachePath);
     void announcePlaying(const SongInfo &song, bool playing);
     void handleLoaded();
     void showDuration(qint64 duration);
@@ -192,12 +215,17 @@ private:
     void updatePlaybackProgress(qint64 position);
     void handlePlayerError(QMediaPlayer::Error error, const QString &errorString);
     bool downloadCachedCopyAgain(const SongInfo &song);
+    void dropRejectedDownload(const SongInfo &song);
     void retryCurrentSong();
     void setPausedState(bool paused);
     void applyPaused(bool paused);
     void leaveCurrentPlayback();
 
+    void applyLyricOffset();
+    QStringList audioFilesInUse() const;
+
     // colour
+    void fetchCover(const QUrl &url);
     void setDominantColorFrom(const QImage &image);
 
     // together mode: what it borrows of the engine
@@ -227,6 +255,7 @@ private:
     SongFetcher m_fetcher;
     PlaybackEngine *m_engine = nullptr;
     QNetworkAccessManager m_networkManager;
+    QPointer<Net::BoundedReply> m_coverReply;
     float m_percent = 0;
     QString m_percentStr = QStringLiteral("00:00");
     QString m_durationStr = QStringLiteral("00:00");
@@ -252,4 +281,10 @@ private:
     // Cached copies the decoder rejected and that were downloaded again in this run.
     QStringList m_cachedCopiesReplaced;
     QMetaObject::Connection m_restoreConnection;
+
+    Favourites m_favourites;
+    PlayHistory m_history;
+    ListenTally m_listenTally;
+    LyricOffsets m_lyricOffsets;
+    AudioCacheLimit m_audioCacheLimit { [this] { return audioFilesInUse(); } };
 };

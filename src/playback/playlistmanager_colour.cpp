@@ -1,8 +1,9 @@
 // The accent colour of the current cover: a brightened, more saturated average of its mid-tone pixels.
 #include "playlistmanager.h"
 
+#include "net/boundedreply.h"
+
 #include <QImage>
-#include <QNetworkReply>
 #include <QNetworkRequest>
 
 namespace {
@@ -23,15 +24,26 @@ void PlaylistManager::extractDominantColor(const QString &coverUrl)
         QString resource = coverUrl;
         setDominantColorFrom(QImage(resource.replace(QStringLiteral("qrc:"), QStringLiteral(":"))));
     } else if (coverUrl.startsWith(QLatin1String("http://")) || coverUrl.startsWith(QLatin1String("https://"))) {
-        QNetworkReply *reply = m_networkManager.get(QNetworkRequest(QUrl(coverUrl)));
-        connect(reply, &QNetworkReply::finished, this, [this, reply] {
-            reply->deleteLater();
-            if (reply->error() == QNetworkReply::NoError)
-                setDominantColorFrom(QImage::fromData(reply->readAll()));
-        });
+        fetchCover(QUrl(coverUrl));
     } else if (!coverUrl.isEmpty()) {
         setDominantColorFrom(QImage(coverUrl));
     }
+}
+
+// Only the latest cover colours the player: the answer for a song the user has left is dropped.
+void PlaylistManager::fetchCover(const QUrl &url)
+{
+    if (m_coverReply) {
+        m_coverReply->cancel();
+        m_coverReply->deleteLater();
+    }
+    Net::BoundedReply *reply = Net::get(m_networkManager, QNetworkRequest(url), Net::pictureLimits, this);
+    m_coverReply = reply;
+    connect(reply, &Net::BoundedReply::finished, this, [this, reply] {
+        reply->deleteLater();
+        if (reply->succeeded())
+            setDominantColorFrom(QImage::fromData(reply->body()));
+    });
 }
 
 void PlaylistManager::setDominantColorFrom(const QImage &image)

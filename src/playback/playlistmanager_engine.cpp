@@ -223,7 +223,7 @@ void PlaylistManager::onDownloadFinished(
 {
     const bool ours = download == m_playerDownload;
     if (result == AudioCacheDownload::Result::Complete)
-        Q_EMIT audioCached(download->cachePath());
+        audioCacheCompleted(download->cachePath());
     if (result == AudioCacheDownload::Result::Unconfirmed && ours && start != StreamStart::Together) {
         m_unconfirmedDownload = download; // decided when the song has been heard
     } else {
@@ -266,6 +266,13 @@ void PlaylistManager::skipFailedSong()
     playNext();
 }
 
+// Whoever waits for the file gets it before the size limit may push older songs out.
+void PlaylistManager::audioCacheCompleted(const QString &cachePath)
+{
+    Q_EMIT audioCached(cachePath);
+    m_audioCacheLimit.downloadCompleted(cachePath);
+}
+
 void PlaylistManager::keepOrDropUnconfirmedCopy()
 {
     if (!m_unconfirmedDownload)
@@ -279,7 +286,7 @@ void PlaylistManager::keepOrDropUnconfirmedCopy()
     } else {
         m_unconfirmedDownload->keepUnconfirmed();
         if (m_unconfirmedDownload->result() == AudioCacheDownload::Result::Complete)
-            Q_EMIT audioCached(m_unconfirmedDownload->cachePath());
+            audioCacheCompleted(m_unconfirmedDownload->cachePath());
     }
     m_unconfirmedDownload->deleteLater();
 }
@@ -298,6 +305,7 @@ void PlaylistManager::handleLoaded()
 void PlaylistManager::handleEndOfMedia()
 {
     keepOrDropUnconfirmedCopy();
+    m_listenTally.reachedEnd();
     setPausedState(true);
     if (m_type == NORMAL)
         scheduleNextSong();
@@ -323,6 +331,7 @@ void PlaylistManager::updatePlaybackProgress(qint64 position)
     m_percent = qBound(0.0f, float(position) / float(duration), 1.0f);
     m_percentStr = formatTime(position);
     Q_EMIT percentChanged();
+    m_listenTally.advance(currentSong(), position);
     m_lyricTracker.updatePosition(position);
 }
 
@@ -417,8 +426,11 @@ void PlaylistManager::handlePlayerError(QMediaPlayer::Error error, const QString
         return;
     }
     const SongInfo *song = currentSong();
-    if (song && !isRecoverableError(errorString) && m_lastPosition == 0 && downloadCachedCopyAgain(*song))
-        return;
+    if (song && !isRecoverableError(errorString) && m_lastPosition == 0) {
+        if (downloadCachedCopyAgain(*song))
+            return;
+        dropRejectedDownload(*song);
+    }
     if (!isRecoverableError(errorString) || m_retryCount >= m_maxRetries || !song) {
         qCWarning(lcPlayback) << "修复失败，跳过当前歌曲";
         setPausedState(true);
@@ -444,6 +456,17 @@ bool PlaylistManager::downloadCachedCopyAgain(const SongInfo &song)
     QFile::remove(path);
     playSongbyindex(m_currentIndex);
     return true;
+}
+
+// The decoder refused a song's download before any of it played: those bytes are not the song, and a cached copy of
+// them would fail every later play.
+void PlaylistManager::dropRejectedDownload(const SongInfo &song)
+{
+    if (m_engine->source() != QUrl(song.url))
+        return;
+    if (m_playerDownload)
+        m_playerDownload->reject();
+    QFile::remove(audioCachePath(song));
 }
 
 void PlaylistManager::retryCurrentSong()

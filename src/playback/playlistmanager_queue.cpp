@@ -7,14 +7,7 @@
 SongInfo PlaylistManager::makeSong(const QString &title, const QString &songhash, const QString &singername,
                                    const QString &union_cover, const QString &album_name, const QString &duration)
 {
-    SongInfo song;
-    song.title = title;
-    song.songhash = songhash;
-    song.singername = singername;
-    song.union_cover = union_cover;
-    song.album_name = album_name;
-    song.duration = duration;
-    return song;
+    return makeSongInfo(title, songhash, singername, union_cover, album_name, duration);
 }
 
 void PlaylistManager::logActiveQueue() const

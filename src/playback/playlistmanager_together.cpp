@@ -27,6 +27,8 @@ void PlaylistManager::changeplaylisttype(PlaylistManager::playlist_type type)
         } else {
             // No song of the normal queue to return to: the room's song must not stay behind as if it were one.
             stopTogetherPlayer();
+            m_lyricTracker.setLyric(QString(), 0);
+            showDuration(0);
             m_currentIndex = -1;
             Q_EMIT currentIndexChanged(-1);
             Q_EMIT currentSongChanged();

@@ -35,6 +35,20 @@ public:
 };
 Q_DECLARE_METATYPE(SongInfo)
 
+// A song of the six texts that pages hand over; no URL, lyric or room fields yet.
+inline SongInfo makeSongInfo(const QString &title, const QString &songhash, const QString &singername,
+    const QString &union_cover, const QString &album_name, const QString &duration)
+{
+    SongInfo song;
+    song.title = title;
+    song.songhash = songhash;
+    song.singername = singername;
+    song.union_cover = union_cover;
+    song.album_name = album_name;
+    song.duration = duration;
+    return song;
+}
+
 // The position of the first song of the queue with this hash, or -1.
 inline int indexOfSongHash(const QList<SongInfo> &queue, const QString &songhash)
 {

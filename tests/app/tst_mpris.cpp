@@ -7,6 +7,8 @@
 #include "playback/audiocontrols.h"
 #include "privatesessionbus.h"
 #include "testenvironment.h"
+#include "testroomserver.h"
+#include "together/websocketclient.h"
 
 #include <QDBusArgument>
 #include <QDBusConnectionInterface>
@@ -141,20 +143,6 @@ private:
     QList<qlonglong> m_seeks;
 };
 
-// A room client as far as the player bar and MPRIS use it.
-class RoomStandIn : public QObject
-{
-    Q_OBJECT
-
-public:
-    QStringList calls;
-
-public Q_SLOTS:
-    void playNextTogether() { calls << QStringLiteral("next"); }
-    void pauseTogether() { calls << QStringLiteral("pause"); }
-    void resumeTogether() { calls << QStringLiteral("resume"); }
-};
-
 class TestMpris : public QObject
 {
     Q_OBJECT
@@ -281,22 +269,55 @@ private Q_SLOTS:
 
     void togetherModeGoesToTheRoom()
     {
-        if (!setTogetherMode())
-            QSKIP("this build has no together mode to switch to");
-        RoomStandIn room;
+        // The room plays the first song of the restored queue; its cached copy is what the player opens.
+        restoreQueue();
+        TestRoomServer server;
+        QVERIFY(server.listen());
+        qputenv("KORVEL_ROOM_SERVER", server.host().toUtf8());
+        WebSocketClient room(&m_player->manager, nullptr);
         m_player->mpris.setRoom(&room);
+        room.setUrl(QStringLiteral("r"), QStringLiteral("u"));
+        QTRY_VERIFY(room.isConnected());
+        QCOMPARE(m_player->manager.getplaylist_type(), PlaylistManager::TOGETHER);
+        const QJsonObject song { { QStringLiteral("songhash"), QStringLiteral("s0") },
+            { QStringLiteral("songname"), QStringLiteral("歌曲s0") },
+            { QStringLiteral("singername"), QStringLiteral("歌手") },
+            { QStringLiteral("duration"), QStringLiteral("0:06") }, { QStringLiteral("played_percent"), 0 },
+            { QStringLiteral("is_playing"), 1 } };
+        server.send({ { QStringLiteral("action"), 208 }, { QStringLiteral("playlist"), QJsonArray { song } } });
+        server.send({ { QStringLiteral("action"), 200 }, { QStringLiteral("data"), song } });
+        QTRY_VERIFY(isPlaying(m_player->manager));
+        QTRY_COMPARE(server.actions(), (QList<int> { 208, 212, 200 }));
+        server.clearReceived();
+
         QCOMPARE(m_widget->playerProperty(QStringLiteral("CanGoPrevious")).toBool(), false);
         QCOMPARE(m_widget->playerProperty(QStringLiteral("CanSeek")).toBool(), false);
-        m_widget->call(playerInterface, QStringLiteral("Next"));
-        m_widget->call(playerInterface, QStringLiteral("Play"));
+        QCOMPARE(m_widget->playerProperty(QStringLiteral("CanGoNext")).toBool(), true);
+        const QVariant track = QVariant::fromValue(QDBusObjectPath(QStringLiteral("/org/korvelmusic/track/s0")));
+        m_widget->call(playerInterface, QStringLiteral("Seek"), { qlonglong(4000000) });
+        m_widget->call(playerInterface, QStringLiteral("SetPosition"), { track, qlonglong(4000000) });
         m_widget->call(playerInterface, QStringLiteral("Previous"));
-        QCOMPARE(room.calls, (QStringList { QStringLiteral("next"), QStringLiteral("resume") }));
+        m_widget->call(playerInterface, QStringLiteral("Next"));
+        m_widget->call(playerInterface, QStringLiteral("Pause"));
+        QTRY_COMPARE(server.actions(), (QList<int> { 201, 203 }));
+        // The room pauses; play then asks the room to resume.
+        QJsonObject paused = song;
+        paused.insert(QStringLiteral("is_playing"), 0);
+        server.send({ { QStringLiteral("action"), 200 }, { QStringLiteral("data"), paused } });
+        QTRY_VERIFY(m_player->manager.isPaused());
+        m_widget->call(playerInterface, QStringLiteral("Play"));
+        QTRY_COMPARE(server.actions(), (QList<int> { 201, 203, 204 }));
+        // Only the room moves the song: the member's player stays where the room put it.
+        QVERIFY2(m_player->manager.engine()->position() < 3000,
+            qPrintable(QString::number(m_player->manager.engine()->position())));
+        QCOMPARE(m_player->manager.currentIndex(), 0);
+        QVERIFY(m_widget->seeks().isEmpty());
+        room.disconnectFromServer();
     }
 
     void togetherModeWithoutARoomClient()
     {
-        if (!setTogetherMode())
-            QSKIP("this build has no together mode to switch to");
+        m_player->manager.changeplaylisttype(PlaylistManager::TOGETHER);
         m_player->mpris.setRoom(nullptr);
         QCOMPARE(m_widget->playerProperty(QStringLiteral("CanGoNext")).toBool(), false);
         const QDBusMessage reply = m_widget->call(playerInterface, QStringLiteral("Next"));
@@ -351,12 +372,6 @@ private:
     }
 
     // Together mode as the room client enters it.
-    bool setTogetherMode()
-    {
-        return QMetaObject::invokeMethod(
-            &m_player->manager, "changeplaylisttype", Q_ARG(PlaylistManager::playlist_type, PlaylistManager::TOGETHER));
-    }
-
     PrivateSessionBus m_bus;
     int m_connections = 0;
     std::unique_ptr<TestEnvironment> m_environment;

@@ -43,6 +43,18 @@ QByteArray reasonPhrase(int status)
 constexpr int throttleTickMs = 20;
 constexpr qint64 endlessPieceBytes = 64 * 1024;
 constexpr qint64 endlessQueuedBytes = 256 * 1024;
+constexpr qint64 chunkBytes = 64 * 1024;
+
+// The body as HTTP chunks; only a complete body ends with the empty last chunk.
+QByteArray inChunks(const QByteArray &body, bool complete)
+{
+    QByteArray encoded;
+    for (qsizetype at = 0; at < body.size(); at += chunkBytes) {
+        const QByteArray chunk = body.mid(at, chunkBytes);
+        encoded += QByteArray::number(chunk.size(), 16) + "\r\n" + chunk + "\r\n";
+    }
+    return complete ? encoded + "0\r\n\r\n" : encoded;
+}
 
 } // namespace
 
@@ -222,7 +234,9 @@ void TestHttpServer::sendResponse(QTcpSocket *socket, const TestHttpResponse &re
 {
     QByteArray head = "HTTP/1.1 " + QByteArray::number(response.status) + ' ' + reasonPhrase(response.status) + "\r\n";
     head += "Content-Type: " + response.contentType + "\r\n";
-    if (response.declaredLength >= 0)
+    if (response.chunked)
+        head += "Transfer-Encoding: chunked\r\n";
+    else if (response.declaredLength >= 0)
         head += "Content-Length: " + QByteArray::number(response.declaredLength) + "\r\n";
     else if (response.sendContentLength && !response.endless)
         head += "Content-Length: " + QByteArray::number(response.body.size()) + "\r\n";
@@ -234,6 +248,8 @@ void TestHttpServer::sendResponse(QTcpSocket *socket, const TestHttpResponse &re
     QByteArray body = response.body;
     if (response.cutAfterBytes >= 0)
         body.truncate(response.cutAfterBytes);
+    if (response.chunked)
+        body = inChunks(body, response.cutAfterBytes < 0);
     if (response.trickleIntervalMs > 0) {
         sendTrickle(socket, body, response);
         return;

@@ -49,6 +49,8 @@ struct TestHttpResponse
     int delayMs = 0; // before anything is sent
     qint64 bytesPerSecond = 0; // 0 sends the body at once
     qint64 cutAfterBytes = -1; // close the connection after this many body bytes
+    // Transfer-Encoding: chunked instead of a Content-Length; with cutAfterBytes the last chunk never comes.
+    bool chunked = false;
     bool sendContentLength = true;
     bool neverAnswer = false; // keep the connection open and silent
     // Hostile bodies. endless: the body (or filler) again and again, as fast as the client takes it, without a

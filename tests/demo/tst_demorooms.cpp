@@ -365,6 +365,23 @@ private Q_SLOTS:
             5000));
     }
 
+    void heartbeatFloodsAreRateLimited()
+    {
+        RoomMemberClient member;
+        QVERIFY(member.join(*m_service, QStringLiteral("hurried"), QStringLiteral("8101"), QStringLiteral("M")));
+        QSignalSpy texts(&member.socket(), &QWebSocket::textMessageReceived);
+        texts.clear();
+        const int sent = 300;
+        for (int i = 0; i < sent; ++i)
+            member.sendText(QStringLiteral("{\"type\":\"heartbeat\",\"timestamp\":%1}").arg(i));
+        QTest::qWait(1000);
+        int acks = 0;
+        for (const QList<QVariant> &arguments : texts)
+            acks += arguments.first().toString().contains(QStringLiteral("heartbeat_ack")) ? 1 : 0;
+        // A burst's worth, and what the rate refills meanwhile; not one answer per heartbeat.
+        QVERIFY2(acks > 0 && acks < sent / 4, qPrintable(QString::number(acks)));
+    }
+
     void oversizedFramesDropOnlyTheirSender()
     {
         RoomMemberClient flooder;

@@ -46,11 +46,17 @@ inline QString cachePathAt(PlaylistManager &manager, int index)
     return PlaylistManager::audioCachePath(manager.playlist().at(index));
 }
 
+// Gives the song a cached copy of a generated song, as an earlier play would have left it.
+inline bool writeCachedCopy(const SongInfo &song, int durationMs)
+{
+    QFile file(PlaylistManager::audioCachePath(song));
+    return file.open(QIODevice::WriteOnly) && file.write(TestAudio::melodyWav(durationMs)) > 0;
+}
+
 // Gives queue entry index a cached copy of a generated song.
 inline bool writeCachedSong(PlaylistManager &manager, int index, int durationMs)
 {
-    QFile file(cachePathAt(manager, index));
-    return file.open(QIODevice::WriteOnly) && file.write(TestAudio::melodyWav(durationMs)) > 0;
+    return writeCachedCopy(manager.playlist().at(index), durationMs);
 }
 
 inline QStringList hashes(const QList<SongInfo> &songs)

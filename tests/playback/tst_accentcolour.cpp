@@ -117,6 +117,40 @@ private Q_SLOTS:
         QCOMPARE(manager.dominantColor(), QStringLiteral("#FF6B6B"));
     }
 
+    // The cover of a song the user has already left answers after the current song's: the current colour stays.
+    void lateCoverOfALeftSongLeavesTheColour()
+    {
+        TestHttpResponse late = TestHttpResponse::json(png(uniform(QColor(0, 0, 200))));
+        late.delayMs = 400;
+        m_server.setResponse(QStringLiteral("/left.png"), late);
+        m_server.setResponse(QStringLiteral("/current.png"), TestHttpResponse::json(png(uniform(QColor(200, 0, 0)))));
+        PlaylistManager manager;
+        QSignalSpy changed(&manager, &PlaylistManager::dominantColorChanged);
+        manager.extractDominantColor(m_server.url(QStringLiteral("/left.png")));
+        manager.extractDominantColor(m_server.url(QStringLiteral("/current.png")));
+        QTRY_COMPARE(changed.count(), 1);
+        QTest::qWait(800);
+        QCOMPARE(changed.count(), 1);
+        QCOMPARE(manager.dominantColor(), QStringLiteral("#E60000"));
+    }
+
+    // A cover answer without end is cut off at the picture cap instead of filling memory.
+    void endlessCoverStopsAtItsCap()
+    {
+        TestHttpResponse endless = TestHttpResponse::json(QByteArray(64 * 1024, '\x5a'));
+        endless.endless = true;
+        m_server.setResponse(QStringLiteral("/endless.png"), endless);
+        m_server.clearClosedConnections();
+        PlaylistManager manager;
+        QSignalSpy changed(&manager, &PlaylistManager::dominantColorChanged);
+        manager.extractDominantColor(m_server.url(QStringLiteral("/endless.png")));
+        QTRY_VERIFY_WITH_TIMEOUT(!m_server.closedConnections().isEmpty(), 20000);
+        const qint64 sent = m_server.closedConnections().constFirst().bodyBytesSent;
+        QVERIFY2(sent < 32 * 1024 * 1024, QByteArray::number(sent));
+        QCOMPARE(changed.count(), 0);
+        QCOMPARE(manager.dominantColor(), QStringLiteral("#FF6B6B"));
+    }
+
     void unusableLocalCoverLeavesTheColour_data()
     {
         QTest::addColumn<QString>("cover");

@@ -159,16 +159,13 @@ private Q_SLOTS:
     void togetherModePlaysAtNormalSpeed()
     {
         m_audio->setRate(1.5);
-        if (!QMetaObject::invokeMethod(m_manager.get(), "changeplaylisttype",
-                Q_ARG(PlaylistManager::playlist_type, PlaylistManager::TOGETHER)))
-            QSKIP("this build has no together mode to switch to");
+        m_manager->changeplaylisttype(PlaylistManager::TOGETHER);
         QCOMPARE(m_audio->rate(), 1.0);
         QVERIFY(!m_audio->isRateAdjustable());
         QCOMPARE(m_manager->engine()->playbackRate(), 1.0);
         m_audio->cycleRate();
         QCOMPARE(m_audio->rate(), 1.0);
-        QMetaObject::invokeMethod(
-            m_manager.get(), "changeplaylisttype", Q_ARG(PlaylistManager::playlist_type, PlaylistManager::NORMAL));
+        m_manager->changeplaylisttype(PlaylistManager::NORMAL);
         QCOMPARE(m_audio->rate(), 1.5);
         QCOMPARE(m_manager->engine()->playbackRate(), 1.5);
     }

@@ -155,6 +155,38 @@ private Q_SLOTS:
         }
     }
 
+    // A chunked answer confirms its length with its last chunk: whole, it is the cached copy; cut before the last
+    // chunk (at a chunk's end or inside one), it is a failure and leaves nothing behind.
+    void chunkedAnswerIsKeptOnlyWithItsLastChunk_data()
+    {
+        QTest::addColumn<qint64>("cutAfter");
+        QTest::newRow("whole") << qint64(-1);
+        QTest::newRow("cut at a chunk's end") << qint64(1024 * 1024);
+        QTest::newRow("cut inside a chunk") << qint64(1000000);
+    }
+
+    void chunkedAnswerIsKeptOnlyWithItsLastChunk()
+    {
+        QFETCH(qint64, cutAfter);
+        TestHttpResponse chunked;
+        chunked.body = PlaybackTesting::garbage(3 * 1024 * 1024);
+        chunked.chunked = true;
+        chunked.cutAfterBytes = cutAfter;
+        chunked.bytesPerSecond = 4 * 1024 * 1024;
+        m_server.setResponse(QStringLiteral("/song"), chunked);
+        AudioCacheDownload download(cachePath(), QUrl(m_server.url(QStringLiteral("/song"))));
+        QSignalSpy finished(&download, &AudioCacheDownload::finished);
+        QVERIFY(download.start());
+        QTRY_COMPARE(finished.count(), 1);
+        if (cutAfter < 0) {
+            QCOMPARE(download.result(), AudioCacheDownload::Result::Complete);
+            QCOMPARE(fileContent(cachePath()), chunked.body);
+        } else {
+            QCOMPARE(download.result(), AudioCacheDownload::Result::Failed);
+            QVERIFY(filesIn(m_environment.cacheDir()).isEmpty());
+        }
+    }
+
     // A read far ahead of the download (a seek) gets its bytes from a request of its own; the holes are filled
     // afterwards, and the cache file is the whole song byte for byte.
     void readFarAheadIsFetchedWithARange_data()

@@ -51,6 +51,16 @@ private:
     qint64 m_size;
 };
 
+// What the decoder, which reads on a thread of its own, is told.
+template <typename Question> auto onAnotherThread(Question question)
+{
+    decltype(question()) answer {};
+    std::unique_ptr<QThread> thread(QThread::create([&] { answer = question(); }));
+    thread->start();
+    thread->wait();
+    return answer;
+}
+
 } // namespace
 
 Q_DECLARE_METATYPE(QList<Range>)
@@ -105,15 +115,20 @@ private Q_SLOTS:
         QCOMPARE(ranges.arrivedBytes(), arrived);
     }
 
-    // The backend asks for the size when it opens the stream: it must be the whole song from the first byte on.
+    // The backend asks for the size when it opens the stream: it must be the whole song from the first byte on. The
+    // decoder's reads wait for the rest; the opening on the stream's own thread, which does not wait, meets the end of
+    // what has arrived as the end for now.
     void sizeIsTheWholeSong()
     {
         auto stream = memoryStream(1000);
         QVERIFY(stream->writeAt(0, QByteArray(10, 'a')));
         QCOMPARE(stream->size(), qint64(1000));
-        QCOMPARE(stream->bytesAvailable(), qint64(1000));
+        QCOMPARE(onAnotherThread([&] { return stream->bytesAvailable(); }), qint64(1000));
         QVERIFY(!stream->isSequential());
-        QVERIFY(!stream->atEnd());
+        QVERIFY(!onAnotherThread([&] { return stream->atEnd(); }));
+        QCOMPARE(stream->bytesAvailable(), qint64(10));
+        stream->seek(10);
+        QVERIFY(stream->atEnd());
         QVERIFY(!stream->isWhole());
         QVERIFY(stream->writeAt(10, QByteArray(990, 'b')));
         QVERIFY(stream->isWhole());
@@ -125,10 +140,10 @@ private Q_SLOTS:
         QVERIFY(stream->writeAt(0, QByteArray(10, 'a')));
         QCOMPARE(stream->size(), qint64(-1));
         stream->seek(10);
-        QVERIFY(!stream->atEnd());
+        QVERIFY(!onAnotherThread([&] { return stream->atEnd(); }));
         stream->endOfData();
         QCOMPARE(stream->size(), qint64(10));
-        QVERIFY(stream->atEnd());
+        QVERIFY(onAnotherThread([&] { return stream->atEnd(); }));
     }
 
     void readOnAnotherThreadWaitsForItsBytes_data()

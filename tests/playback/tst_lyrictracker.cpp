@@ -65,6 +65,59 @@ private Q_SLOTS:
         QCOMPARE(tracker.chars().size(), charCount);
     }
 
+    // A positive offset shows the lyric later: each line and entry starts that much after its own time.
+    void offsetMovesLinesAndEntries_data()
+    {
+        QTest::addColumn<qint64>("offset");
+        QTest::addColumn<qint64>("position");
+        QTest::addColumn<QString>("line");
+        QTest::addColumn<int>("charIndex");
+        QTest::addColumn<float>("progress");
+        QTest::newRow("none, before the second line")
+            << qint64(0) << qint64(4999) << QStringLiteral("你好") << 1 << 0.9995f;
+        QTest::newRow("none, at the second line") << qint64(0) << qint64(5000) << QStringLiteral("再见") << 0 << 0.0f;
+        QTest::newRow("later, half a second before")
+            << qint64(500) << qint64(5499) << QStringLiteral("你好") << 1 << 0.9995f;
+        QTest::newRow("later, at the shifted line")
+            << qint64(500) << qint64(5500) << QStringLiteral("再见") << 0 << 0.0f;
+        QTest::newRow("later, entry half sung") << qint64(500) << qint64(2500) << QStringLiteral("你好") << 0 << 0.5f;
+        QTest::newRow("earlier, just before") << qint64(-500) << qint64(4499) << QStringLiteral("你好") << 1 << 0.9995f;
+        QTest::newRow("earlier, at the shifted line")
+            << qint64(-500) << qint64(4500) << QStringLiteral("再见") << 0 << 0.0f;
+    }
+
+    void offsetMovesLinesAndEntries()
+    {
+        QFETCH(qint64, offset);
+        QFETCH(qint64, position);
+        QFETCH(QString, line);
+        QFETCH(int, charIndex);
+        QFETCH(float, progress);
+        LyricTracker tracker;
+        tracker.setLyric(twoLines, 0);
+        tracker.setOffset(offset);
+        tracker.updatePosition(position);
+        QCOMPARE(tracker.line(), line);
+        QCOMPARE(tracker.charIndex(), charIndex);
+        QVERIFY2(qAbs(tracker.charProgress() - progress) < 0.001f, qPrintable(QString::number(tracker.charProgress())));
+        QCOMPARE(tracker.lineIndex(), line == QStringLiteral("再见") ? 1 : 0);
+    }
+
+    // A shift while paused shows at once, without waiting for the player to move.
+    void newOffsetShowsAtOnce()
+    {
+        LyricTracker tracker;
+        tracker.setLyric(twoLines, 0);
+        tracker.updatePosition(4800);
+        QCOMPARE(tracker.line(), QStringLiteral("你好"));
+        QSignalSpy moved(&tracker, &LyricTracker::positionChanged);
+        tracker.setOffset(-500);
+        QCOMPARE(moved.count(), 1);
+        QCOMPARE(tracker.line(), QStringLiteral("再见"));
+        tracker.setOffset(-500);
+        QCOMPARE(moved.count(), 1);
+    }
+
     void noLyricAfterNoLyricTellsNothingNew()
     {
         LyricTracker tracker;

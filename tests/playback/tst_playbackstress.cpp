@@ -1,6 +1,7 @@
 // Random play, next, previous, seek and pause calls every 0-400 ms over a queue of cached and downloading songs, with
 // real playback: no crash, and at the end the current song is the one playing. KORVEL_STRESS_SECONDS sets the length
-// (60 s by default; run it for 600 by hand before a release), KORVEL_STRESS_SEED repeats the calls of an earlier run.
+// (60 s by default; run it for 600 by hand before a release, with QTEST_FUNCTION_TIMEOUT above it in milliseconds, as
+// QtTest ends a test function after 300 s), KORVEL_STRESS_SEED repeats the calls of an earlier run.
 #include "playbacktesting.h"
 #include "testmusicservice.h"
 

@@ -195,6 +195,36 @@ private Q_SLOTS:
         QTRY_COMPARE(cachedCopy(manager), audio);
     }
 
+    // A 200 answer whose body is an error page: the decoder rejects it, the next song plays, and the page does not stay
+    // behind as the song's cached copy that every later play would fail on, whether it was shorter or longer than the
+    // part that starts playback, and whether the rest of it was still arriving (the decoder's probe of it must not
+    // hold the GUI thread meanwhile: this service answers on that thread).
+    void pageAnsweredAsTheSongIsNotCached_data()
+    {
+        QTest::addColumn<int>("repeats");
+        QTest::addColumn<qint64>("bytesPerSecond");
+        QTest::newRow("short page") << 1 << qint64(0);
+        QTest::newRow("page longer than the start") << 30000 << qint64(0);
+        QTest::newRow("long page still arriving") << 60000 << qint64(400000);
+    }
+
+    void pageAnsweredAsTheSongIsNotCached()
+    {
+        QFETCH(int, repeats);
+        QFETCH(qint64, bytesPerSecond);
+        TestHttpResponse page = throttled(bytesPerSecond);
+        page.contentType = "text/html";
+        m_service.addSong(QStringLiteral("page"), QByteArray("<p>502 Bad Gateway</p>\n").repeated(repeats), page);
+        m_service.addSong(QStringLiteral("after"), TestAudio::melodyWav(3000));
+        PlaylistManager manager;
+        queueSong(manager, QStringLiteral("page"));
+        queueSong(manager, QStringLiteral("after"));
+        manager.playSongbyindex(0);
+        QTRY_VERIFY_WITH_TIMEOUT(manager.currentIndex() == 1 && isPlaying(manager), longWaitMs);
+        QTest::qWait(int(bytesPerSecond > 0 ? 4000 : 0)); // the rest of the long page arrives meanwhile
+        QVERIFY(!QFile::exists(cachePathAt(manager, 0)));
+    }
+
     // The backend's error reports are queued: one about the song the user just left must not skip the new one.
     void errorOfAReplacedSourceIsIgnored()
     {

@@ -141,6 +141,26 @@ TestCase {
         verify(next.mapToItem(row, next.width, 0).x <= row.width, "the actions stay inside the row")
     }
 
+    function test_heartOnATrackLovesIt() {
+        playlistmanager.favourites.clear()
+        const page = openPlaylist("H")
+        tryVerify(() => page.tracksReady && page.trackList.count === 2)
+        const row = page.trackList.itemAtIndex(1)
+        mouseMove(row, row.width / 2, row.height / 2)
+        tryVerify(() => row.hovered)
+        const heart = findChild(row, "favouriteButton")
+        verify(heart.visible)
+        mouseClick(heart)
+        compare(playlistmanager.favourites.hashes, ["H-2"])
+        compare(playlistmanager.favourites.songs[0].title, "H 2")
+        compare(row.loved, true)
+        compare(heart.glyph, "qrc:/image/loved.png")
+        verify(heart.mapToItem(row, heart.width, 0).x <= row.width, "the heart stays inside the row")
+        mouseClick(heart)
+        compare(playlistmanager.favourites.count, 0)
+        compare(row.loved, false)
+    }
+
     function test_cardTexts_data() {
         return [
             { tag: "no play count", playlist: { specialname: "无", intro: "", imgurl: "", tags: "" },

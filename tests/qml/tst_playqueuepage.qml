@@ -28,6 +28,7 @@ TestCase {
         property int currentIndex: 0
         property int playlistcount: 7
         property var playlist: []
+        property var favourites: playlistmanager.favourites
     }
 
     Component { id: pageComponent; Loader { source: "qrc:/Src/ComponentPage/LocalMusic.qml"; anchors.fill: parent } }
@@ -70,24 +71,24 @@ TestCase {
     }
 
     function test_emptyQueue() {
-        compare(findChild(page, "queueCount").text, "共0首")
+        compare(findChild(page, "songCount").text, "共0首")
         compare(page.songList.count, 0)
     }
 
     function test_rowsFollowTheQueue() {
         queueSongs(11)
-        compare(findChild(page, "queueCount").text, "共11首")
+        compare(findChild(page, "songCount").text, "共11首")
         compare(page.songList.count, 11)
         compare(findChild(row(0), "rowNumber").text, "01")
         compare(findChild(row(8), "rowNumber").text, "09")
         compare(findChild(row(9), "rowNumber").text, "10")
         compare(findChild(row(10), "rowNumber").text, "11")
-        compare(row(2).modelData.title, "歌曲3")
-        compare(row(2).modelData.album_name, "专辑3")
+        compare(row(2).song.title, "歌曲3")
+        compare(row(2).song.album_name, "专辑3")
 
         playlistmanager.removeSong(0)
         compare(page.songList.count, 10)
-        compare(row(0).modelData.title, "歌曲2")
+        compare(row(0).song.title, "歌曲2")
     }
 
     function test_hoveredRowOffersPlayAndFavourite() {
@@ -96,6 +97,42 @@ TestCase {
         compare(visibleButtons(second), [], "no buttons until hovered")
         hover(second)
         compare(visibleButtons(second), ["playButton", "favouriteButton"])
+    }
+
+    function test_heartLovesTheRowSong() {
+        queueSongs(2)
+        const second = row(1)
+        hover(second)
+        const heart = findChild(second, "favouriteButton")
+        compare(heart.glyph, "qrc:/image/addlove.png")
+        mouseClick(heart)
+        compare(playlistmanager.favourites.hashes[0], "hash2")
+        compare(second.loved, true)
+        compare(heart.glyph, "qrc:/image/loved.png")
+        mouseClick(heart)
+        compare(playlistmanager.favourites.hashes.indexOf("hash2"), -1)
+        compare(second.loved, false)
+    }
+
+    function test_filterNarrowsTheRowsAndKeepsTheirPlaces() {
+        queueSongs(12)
+        const field = findChild(page, "filterField")
+        field.text = "歌曲1"
+        compare(page.songList.count, 4, "歌曲1, 歌曲10, 歌曲11, 歌曲12")
+        compare(findChild(row(1), "rowNumber").text, "10")
+        hover(row(1))
+        mouseClick(findChild(row(1), "playButton"))
+        tryCompare(playlistmanager, "currentIndex", 9)
+        field.text = "专辑12"
+        compare(page.songList.count, 1)
+        field.text = "没有"
+        compare(page.songList.count, 0)
+        field.text = ""
+        compare(page.songList.count, 12)
+    }
+
+    function cleanup() {
+        playlistmanager.favourites.clear()
     }
 
     function test_playingARowMarksItCurrent() {
@@ -120,7 +157,7 @@ TestCase {
         page.queue = together
         page.room = room
 
-        compare(findChild(page, "queueCount").text, "共7首", "counts the together queue")
+        compare(findChild(page, "songCount").text, "共7首", "counts the together queue")
         compare(page.songList.count, 3, "lists the normal queue")
         compare(page.currentRow, -1)
         compare(row(0).current, false, "no row is current in together mode")
@@ -128,10 +165,15 @@ TestCase {
 
         const first = row(0)
         hover(first)
-        compare(visibleButtons(first), ["addToRoomButton"])
+        compare(visibleButtons(first), ["favouriteButton", "addToRoomButton"])
         mouseClick(findChild(first, "addToRoomButton"))
         compare(room.added.length, 1)
         compare(room.added[0], ["歌曲1", "hash1", "歌手1", "专辑1", "03:01", "qrc:/image/touxi.jpg"])
+        // The heart keeps the song on this player; the room hears nothing of it.
+        mouseClick(findChild(first, "favouriteButton"))
+        verify(playlistmanager.favourites.hashes.indexOf("hash1") >= 0)
+        compare(room.added.length, 1)
+        playlistmanager.favourites.remove("hash1")
     }
 
     // WCAG contrast ratio of two colours.
@@ -157,7 +199,7 @@ TestCase {
                 refresh: findChild(findChild(page, "refreshButton"), "glyph"),
                 play: findChild(findChild(second, "playButton"), "glyph"),
                 favourite: findChild(findChild(second, "favouriteButton"), "glyph"),
-                filterText: findChild(page, "queueFilterField")
+                filterText: findChild(page, "filterField")
             }
             for (const name in tinted) {
                 const colour = tinted[name].color

@@ -237,6 +237,23 @@ TestCase {
         pausePlayback()
     }
 
+    function test_heartOnAResultLovesIt() {
+        playlistmanager.favourites.clear()
+        type("心")
+        keyClick(Qt.Key_Return)
+        const page = resultsPage()
+        const second = resultRow(page, 1)
+        hover(second)
+        const heart = findChild(second, "favouriteButton")
+        mouseClick(heart)
+        compare(playlistmanager.favourites.hashes, ["search-心-2"])
+        compare(playlistmanager.favourites.songs[0].title, "心 之歌2")
+        compare(second.loved, true)
+        compare(heart.glyph, "qrc:/image/loved.png")
+        mouseClick(heart)
+        compare(playlistmanager.favourites.count, 0)
+    }
+
     function test_typingAfterASearchShowsTheDropDownAndEscapeClosesIt() {
         type("ab")
         keyClick(Qt.Key_Return)

@@ -1,5 +1,6 @@
-// The room link alone against real servers on loopback: a host that never answers, a link that goes silent, retries
-// and their back-off, and what leaving and choosing a new endpoint do to a pending retry.
+// The room link alone against real servers on loopback: a host that never answers, a link that goes silent (also when
+// the check comes early), retries and their back-off, and what leaving and choosing a new endpoint do to a pending
+// retry.
 #include "testroomserver.h"
 #include "together/roomconnection.h"
 
@@ -39,6 +40,25 @@ QUrl closedEndpoint()
     return QUrl(QStringLiteral("ws://127.0.0.1:%1/ws").arg(port));
 }
 
+// Opens the link to the server and waits until it is up.
+bool openLink(RoomConnection &link, const TestRoomServer &server)
+{
+    link.reset(endpoint(server));
+    link.connectToServer();
+    return QTest::qWaitFor([&link] { return link.state() == State::Connected; }, 2000);
+}
+
+// A server that takes the connection and then never speaks, not even to answer a heartbeat.
+struct SilentRoom
+{
+    SilentRoom() { server.setAnswersHeartbeats(false); }
+    bool open() { return server.listen() && openLink(link, server); }
+
+    TestRoomServer server;
+    RoomConnection link { quickTiming(), nullptr };
+    QSignalSpy dropped { &link, &RoomConnection::dropped };
+};
+
 QList<State> states(const QSignalSpy &spy)
 {
     QList<State> list;
@@ -73,18 +93,11 @@ private Q_SLOTS:
     void aSilentLinkIsDetected()
     {
         // The server takes the connection and never sends anything: a half-open link as the client sees it.
-        TestRoomServer server;
-        server.setAnswersHeartbeats(false);
-        QVERIFY(server.listen());
-        RoomConnection link(quickTiming(), nullptr);
-        QSignalSpy connected(&link, &RoomConnection::connected);
-        QSignalSpy dropped(&link, &RoomConnection::dropped);
-        QSignalSpy logs(&link, &RoomConnection::logMessage);
-        link.reset(endpoint(server));
-        link.connectToServer();
-        QVERIFY(connected.wait(2000));
+        SilentRoom room;
+        QSignalSpy logs(&room.link, &RoomConnection::logMessage);
+        QVERIFY(room.open());
         // Five periods of 100 ms, then the grace for the close.
-        QVERIFY(dropped.wait(3000));
+        QVERIFY(room.dropped.wait(3000));
         bool logged = false;
         for (const QList<QVariant> &arguments : logs)
             logged = logged || arguments.first().toString().startsWith(QStringLiteral("心跳超时"));
@@ -93,23 +106,16 @@ private Q_SLOTS:
 
     void messagesKeepTheLinkAlive()
     {
-        TestRoomServer server;
-        server.setAnswersHeartbeats(false);
-        QVERIFY(server.listen());
-        RoomConnection link(quickTiming(), nullptr);
-        QSignalSpy connected(&link, &RoomConnection::connected);
-        QSignalSpy dropped(&link, &RoomConnection::dropped);
-        link.reset(endpoint(server));
-        link.connectToServer();
-        QVERIFY(connected.wait(2000));
+        SilentRoom room;
+        QVERIFY(room.open());
         for (int i = 0; i < 12; ++i) {
             QTest::qWait(100);
-            server.send({ { QStringLiteral("type"), QStringLiteral("heartbeat_ack") } });
+            room.server.send({ { QStringLiteral("type"), QStringLiteral("heartbeat_ack") } });
         }
-        QCOMPARE(dropped.count(), 0);
-        QCOMPARE(link.state(), State::Connected);
+        QCOMPARE(room.dropped.count(), 0);
+        QCOMPARE(room.link.state(), State::Connected);
         // Heartbeats went out meanwhile.
-        QVERIFY(server.received().size() >= 5);
+        QVERIFY(room.server.received().size() >= 5);
     }
 
     void retriesBackOffUntilTheyAreUsedUp()
@@ -156,6 +162,67 @@ private Q_SLOTS:
         QCOMPARE(link.state(), State::Connected);
         QVERIFY(!states(stateChanges).contains(State::Reconnecting));
         QCOMPARE(server.memberCount(), 1);
+    }
+
+    void aJoinUnderWayIsNotCutByTheOldRetry()
+    {
+        // The new room's host takes its time with the handshake, so the join is still under way when the retry of
+        // the earlier drop would be due.
+        QTcpServer slow;
+        QVERIFY(slow.listen(QHostAddress::LocalHost));
+        int attempts = 0;
+        connect(&slow, &QTcpServer::newConnection, this, [&] {
+            while (slow.hasPendingConnections()) {
+                slow.nextPendingConnection();
+                ++attempts;
+            }
+        });
+        RoomConnection link(quickTiming(), nullptr);
+        QSignalSpy dropped(&link, &RoomConnection::dropped);
+        QSignalSpy stateChanges(&link, &RoomConnection::stateChanged);
+        link.reset(closedEndpoint());
+        link.connectToServer();
+        QVERIFY(dropped.wait(2000));
+        stateChanges.clear();
+        link.reset(QUrl(QStringLiteral("ws://127.0.0.1:%1/ws").arg(slow.serverPort())));
+        link.connectToServer();
+        // Past the retry's 100 ms, short of the connect time-out.
+        QTest::qWait(300);
+        QCOMPARE(link.state(), State::Connecting);
+        QCOMPARE(states(stateChanges), QList<State> { State::Connecting });
+        QCOMPARE(attempts, 1);
+    }
+
+    void leavingDuringBackOffCancelsTheRetry()
+    {
+        RoomConnection link(quickTiming(), nullptr);
+        QSignalSpy dropped(&link, &RoomConnection::dropped);
+        QSignalSpy stateChanges(&link, &RoomConnection::stateChanged);
+        QSignalSpy failed(&link, &RoomConnection::connectFail);
+        link.reset(closedEndpoint());
+        link.connectToServer();
+        QVERIFY(dropped.wait(2000));
+        // A retry is due in 100 ms; the user leaves meanwhile.
+        link.leave();
+        stateChanges.clear();
+        QTest::qWait(600);
+        QVERIFY(!states(stateChanges).contains(State::Reconnecting));
+        QCOMPARE(link.state(), State::Disconnected);
+        QCOMPARE(failed.count(), 0);
+    }
+
+    void aCheckThatComesBeforeTheLimitWaitsForTheRest()
+    {
+        // The silence check was armed for a limit of five 100 ms periods; a longer heartbeat set after connecting
+        // makes that check come too early, as a coarse timer's may. The link must still be found silent later.
+        SilentRoom room;
+        QVERIFY(room.open());
+        QElapsedTimer clock;
+        clock.start();
+        room.link.setHeartbeatInterval(1);
+        QVERIFY(room.dropped.wait(9000));
+        // Not before the new limit of five seconds.
+        QVERIFY2(clock.elapsed() >= 4500, qPrintable(QString::number(clock.elapsed())));
     }
 
     void leavingStopsRetriesAndANewEndpointAllowsThemAgain()

@@ -1,6 +1,6 @@
 // The room client with real playback against a staged room server on loopback: the join sequence, how the room's
 // song information moves the player (paused rooms, re-sent information, seeks, late answers, broken audio), member
-// URLs, the add notice, and leaving.
+// URLs, the add notice, what the player remembers of the room's songs, and leaving.
 #include "../playback/playbacktesting.h"
 #include "../playback/testmusicservice.h"
 #include "testroomserver.h"
@@ -181,6 +181,46 @@ private Q_SLOTS:
         QVERIFY(m_manager->isPaused());
     }
 
+    // The heart and the history keep the room's songs too; neither they nor a lyric shift tell the room anything.
+    void songsHeardInTheRoomAreRememberedHereOnly()
+    {
+        QVERIFY(join());
+        QTRY_COMPARE(m_room->actions(), (QList<int> { 208, 212, 200 }));
+        // A quarter of the song left: it is heard by playing to its end.
+        m_room->send(message(RoomProtocol::CurrentSong, songInfo("a", m_service.streamUrl("a"), 0.75, 1)));
+        QTRY_COMPARE(m_manager->currentTitle(), QStringLiteral("房间歌曲a"));
+        QTRY_VERIFY(isPlaying(*m_manager));
+        QVERIFY(m_manager->toggleCurrentFavourite());
+        m_manager->shiftLyric(1);
+        QTest::qWait(300);
+        QCOMPARE(m_room->actions(), (QList<int> { 208, 212, 200 }));
+        QCOMPARE(m_manager->favourites()->hashes(), QStringList({ "a" }));
+        QCOMPARE(m_manager->lyricOffset(), 500);
+        QTRY_COMPARE_WITH_TIMEOUT(m_manager->history()->hashes(), QStringList({ "a" }), songMs);
+        QCOMPARE(m_manager->history()->list().first().title, QStringLiteral("房间歌曲a"));
+        QCOMPARE(m_manager->favourites()->list().first().album_name, QStringLiteral("专辑"));
+    }
+
+    void aRoomSongThatIsNoAudioIsNotSkippedLocally()
+    {
+        // The bytes arrive, but they are a web page: the player itself reports the error.
+        m_service.addStreamedSong(QStringLiteral("page"), QByteArray("<html><body>502 Bad Gateway</body></html>"));
+        QVERIFY(join());
+        QTRY_COMPARE(m_room->count(200), 1);
+        m_room->send({ { QStringLiteral("action"), RoomProtocol::SongList },
+            { QStringLiteral("playlist"),
+                QJsonArray { QJsonObject { { QStringLiteral("songhash"), QStringLiteral("page") } },
+                    QJsonObject { { QStringLiteral("songhash"), QStringLiteral("a") } } } } });
+        QTRY_COMPARE(m_manager->togetherplaylist().size(), 2);
+        m_room->send(message(RoomProtocol::CurrentSong, songInfo("page", m_service.streamUrl("page"), 0, 1)));
+        QTRY_VERIFY_WITH_TIMEOUT(m_room->count(200) == 2, 5000);
+        QTest::qWait(1500);
+        // Nothing of the room's next song plays here: this member waits for the room.
+        QCOMPARE(m_service.streamRequests("a"), 0);
+        QVERIFY(m_manager->isPaused());
+        QCOMPARE(m_manager->currentIndex(), 0);
+    }
+
     void urlsFromOtherMembersMustBeWebAddresses()
     {
         QVERIFY(join());
@@ -199,6 +239,19 @@ private Q_SLOTS:
         // The file URL is dropped; the song's URL comes from the music service instead.
         QTRY_COMPARE(playerOf(*m_manager)->source(), QUrl(m_service.streamUrl("a")));
         QCOMPARE(m_manager->union_cover(), QString());
+
+        QSignalSpy members(m_client.get(), &WebSocketClient::clientListUpdated);
+        m_room->send({ { QStringLiteral("action"), RoomProtocol::MemberList },
+            { QStringLiteral("client_list"),
+                QJsonArray { QJsonObject { { QStringLiteral("userId"), QStringLiteral("x") },
+                                 { QStringLiteral("avatar_url"), QStringLiteral("file:///etc/shadow") } },
+                    QJsonObject { { QStringLiteral("userId"), QStringLiteral("y") },
+                        { QStringLiteral("avatar_url"), QStringLiteral("https://a.example/y.png") } } } } });
+        QVERIFY(members.wait(2000));
+        const QJsonArray listed = members.first().first().toJsonObject().value(QStringLiteral("client_list")).toArray();
+        QCOMPARE(listed.at(0).toObject().value(QStringLiteral("avatar_url")).toString(), QString());
+        QCOMPARE(listed.at(1).toObject().value(QStringLiteral("avatar_url")).toString(),
+            QStringLiteral("https://a.example/y.png"));
     }
 
     void theAddNoticeEndsWithoutAnAnswer()

@@ -55,6 +55,8 @@ Item {
             onPlayNowTapped: actions.playNow(modelData)
             onAddToQueueTapped: actions.addToQueue(modelData)
             onAddToRoomTapped: actions.addToRoom(modelData)
+            loved: actions.lovedHashes.indexOf(modelData.songhash) >= 0
+            onLoveTapped: actions.toggleLove(modelData)
         }
     }
 

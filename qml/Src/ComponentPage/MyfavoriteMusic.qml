@@ -1,10 +1,11 @@
-// The favourites page: not made yet, and nothing opens it.
+// The favourites page "我喜欢": the songs the user loves, newest first.
 import QtQuick
-import "qrc:/Src/BasicConfig"
 
-CentredNotice {
+SongMemoryPage {
     objectName: "MyfavoriteMusic"
     anchors.fill: parent
-    color: AppTheme.bgContent
-    text: "我最喜欢的音乐（未完成)"
+    title: "我喜欢"
+    emptyText: "还没有喜欢的歌曲，点歌曲旁的心就会收藏在这里"
+    playAllToast: "正在播放我喜欢的歌曲"
+    list: favourites
 }

@@ -157,6 +157,8 @@ Item {
             onPlayNowTapped: actions.playNow(modelData)
             onPlayNextTapped: actions.playNext(modelData)
             onAddToRoomTapped: actions.addToRoom(modelData)
+            loved: actions.lovedHashes.indexOf(modelData.songhash) >= 0
+            onLoveTapped: actions.toggleLove(modelData)
         }
     }
 

@@ -1,10 +1,31 @@
-// The side bar entry "最近播放": not made yet.
+// The history page "最近播放": the songs heard lately, the last one first.
 import QtQuick
 import "qrc:/Src/BasicConfig"
 
-CentredNotice {
+SongMemoryPage {
+    id: page
+
     objectName: "RecentlyPlayed"
     anchors.fill: parent
-    color: AppTheme.bgContent
-    text: "最近播放（未完成)"
+    title: "最近播放"
+    emptyText: "还没有播放记录"
+    playAllToast: "正在播放最近播放的歌曲"
+    list: queue ? queue.history : null
+    offersPlayNext: true
+
+    AccentButton {
+        objectName: "clearButton"
+        anchors.verticalCenter: parent.verticalCenter
+        width: 70
+        height: 35
+        radius: height / 2
+        text: "清空"
+        font.pixelSize: 13
+        textColor: AppTheme.textPrimary
+        idleColor: AppTheme.transparentOf(AppTheme.bgNavHover)
+        hoverColor: AppTheme.bgNavHover
+        border.width: 1
+        border.color: AppTheme.borderDefault
+        onTapped: if (page.list) page.list.clear()
+    }
 }

@@ -12,9 +12,11 @@ Rectangle {
     required property real windowWidth
     required property bool togetherMode
     required property bool roomConnected
+    property bool loved: false
     readonly property bool hovered: pointer.hovered
 
     signal playNowTapped()
+    signal loveTapped()
     signal addToQueueTapped()
     signal addToRoomTapped()
 
@@ -126,8 +128,11 @@ Rectangle {
         }
         ActionButton {
             objectName: "favouriteButton"
-            glyph: "qrc:/image/addlove.png"
+            glyph: row.loved ? "qrc:/image/loved.png" : "qrc:/image/addlove.png"
             accentWhileHovered: true
+            // A red that stands out on the light theme's white as well as on the dark background.
+            glyphColor: row.loved ? AppTheme.textHotIndex : hovered ? AppTheme.accent : AppTheme.iconDefault
+            onTapped: row.loveTapped()
         }
     }
 

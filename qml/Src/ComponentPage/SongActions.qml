@@ -2,6 +2,7 @@
 // "duration"): play it, queue it, or in together mode hand it to the listen-together room. Pages hold one each.
 import QtQuick
 import "qrc:/Src/BasicConfig"
+import "SongMemory.js" as SongMemory
 
 QtObject {
     // The start-up publishes both; tests hand in their own. The room client may be missing altogether.
@@ -11,6 +12,14 @@ QtObject {
     readonly property bool roomConnected: room !== null && room.connected === true
     // Rows and cards compare their "songhash" with this to mark the playing song.
     readonly property string currentSonghash: queue ? queue.currentSonghash : ""
+    // Rows show a filled heart for these.
+    readonly property var favourites: queue && queue.favourites ? queue.favourites : null
+    readonly property var lovedHashes: favourites ? favourites.hashes : []
+
+    // The heart of a row: loves the song or stops loving it; also in together mode, where it stays on this player.
+    function toggleLove(song) {
+        return SongMemory.toggleLove(favourites, song)
+    }
 
     function playNow(song) {
         if (!queue)

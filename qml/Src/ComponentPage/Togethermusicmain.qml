@@ -4,6 +4,7 @@ import QtQuick.Controls
 import "qrc:/Src/BasicConfig"
 import "qrc:/Src/Bottompage"
 import "RoomLogic.js" as RoomLogic
+import "SongMemory.js" as SongMemory
 
 Item {
     id: page
@@ -606,6 +607,19 @@ Item {
                             spacing: 2
                             opacity: rowArea.containsMouse ? 1 : 0
                             Behavior on opacity { NumberAnimation { duration: 80 } }
+                            // The heart keeps the room's song on this player; the room hears nothing of it.
+                            RoomButton {
+                                readonly property var favourites: page.player ? page.player.favourites : null
+                                readonly property bool loved:
+                                    favourites ? SongMemory.isLoved(favourites.hashes, row.modelData.songhash) : false
+                                objectName: "roomFavouriteButton"
+                                width: 22
+                                height: 22
+                                glyphSize: 10
+                                glyph: loved ? "qrc:/image/loved.png" : "qrc:/image/addlove.png"
+                                glyphColor: loved ? AppTheme.textHotIndex : AppTheme.textSecondary
+                                onTapped: SongMemory.toggleLove(favourites, row.modelData)
+                            }
                             RoomButton {
                                 width: 22
                                 height: 22

@@ -11,12 +11,14 @@ Rectangle {
     required property int index
     required property string currentSonghash
     required property bool togetherMode
+    property bool loved: false
     readonly property bool hovered: pointer.hovered
     readonly property bool playing: modelData.songhash !== "" && modelData.songhash === currentSonghash
 
     signal playNowTapped()
     signal playNextTapped()
     signal addToRoomTapped()
+    signal loveTapped()
 
     objectName: "trackRow" + index
     height: 55
@@ -57,8 +59,8 @@ Rectangle {
         }
 
         Column {
-            // Leaves room for both action buttons inside the row.
-            width: row.width - 280
+            // Leaves room for the action buttons inside the row.
+            width: row.width - 312
             anchors.verticalCenter: parent.verticalCenter
             spacing: 2
 
@@ -113,6 +115,18 @@ Rectangle {
                 border.width: 1
                 border.color: AppTheme.textMuted
                 onTapped: row.playNextTapped()
+            }
+            CircleButton {
+                objectName: "favouriteButton"
+                width: 26
+                height: 26
+                anchors.verticalCenter: parent.verticalCenter
+                hoverColor: AppTheme.iconButtonHover
+                glyph: row.loved ? "qrc:/image/loved.png" : "qrc:/image/addlove.png"
+                glyphSize: 14
+                // A red that stands out on the light theme's white as well as on the dark background.
+                glyphColor: row.loved ? AppTheme.textHotIndex : hovered ? AppTheme.accent : AppTheme.iconDefault
+                onTapped: row.loveTapped()
             }
             AccentButton {
                 objectName: "addToRoomButton"

@@ -5,7 +5,7 @@ import "qrc:/Src/BasicConfig"
 Item {
     id: sidebar
 
-    // Index of the selected entry; -1 selects none. Index 2 belongs to no entry.
+    // Index of the selected entry; -1 selects none.
     property int currentIndex: 0
     // Text shown after "v" on the update button; empty without an updater.
     property string currentVersion: ""
@@ -19,6 +19,8 @@ Item {
           url: "qrc:/Src/ComponentPage/musictogether.qml" }
     ]
     readonly property var secondGroup: [
+        { index: 2, icon: "qrc:/image/loved.png", label: qsTr("我喜欢"),
+          url: "qrc:/Src/ComponentPage/MyfavoriteMusic.qml" },
         { index: 3, icon: "qrc:/image/shoucang.png", label: qsTr("我的歌单"),
           url: "qrc:/Src/ComponentPage/UserPlaylistPage.qml" },
         { index: 4, icon: "qrc:/image/liebiao.png", label: qsTr("播放列表"),

@@ -3,6 +3,7 @@ import QtQuick.Window
 import "../BasicConfig"
 import "../Bottompage"
 import "../Bottompage/PlayerLogic.js" as Logic
+import "../ComponentPage/SongMemory.js" as SongMemory
 
 // The full-window playing page: the current song over its own blurred cover, the spinning disc in the accent glow,
 // the synchronised lyric list and a transport bar of its own. It acts on the local player in every mode.
@@ -219,12 +220,18 @@ Item {
             spacing: 40
 
             CircleButton {
+                objectName: "heartButton"
+                readonly property bool loved: page.player && page.player.favourites
+                                              ? SongMemory.isLoved(page.player.favourites.hashes,
+                                                                   page.player.currentSonghash)
+                                              : false
                 width: 40
                 height: 40
                 hoverColor: "#30FFFFFF"
-                glyph: "qrc:/image/shoucang.png"
+                glyph: loved ? "qrc:/image/loved.png" : "qrc:/image/shoucang.png"
                 glyphSize: 22
-                glyphColor: hovered ? "#FF6B6B" : "#FFFFFF"
+                glyphColor: hovered || loved ? "#FF6B6B" : "#FFFFFF"
+                onTapped: if (page.player) page.player.toggleCurrentFavourite()
             }
 
             CircleButton {
@@ -253,6 +260,15 @@ Item {
         charIndex: shown.lyricCharIndex
         charProgress: shown.lyricCharProgress
         accent: page.accent
+    }
+
+    LyricOffsetControls {
+        objectName: "lyricOffsetControls"
+        anchors.horizontalCenter: lyricList.horizontalCenter
+        anchors.top: lyricList.bottom
+        anchors.topMargin: 12
+        player: page.player
+        keysActive: page.hostWindow ? page.hostWindow.lyricsOpened === true : false
     }
 
     TransportBar {

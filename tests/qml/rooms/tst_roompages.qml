@@ -99,6 +99,60 @@ Item {
             tryCompare(room, "memberCount", 2, 5000)
         }
 
+        function test_theJoinControlsWaitWhileAJoinIsUnderWay() {
+            const other = roomName() + "-other"
+            otherJoins(other)
+            const page = shownPage()
+            tryVerify(() => {
+                websocket.fetchRoomList()
+                wait(200)
+                return websocket.roomList.some(r => r.room_id === other)
+            }, 8000)
+            let card = null
+            tryVerify(() => {
+                for (let i = 0; i < page.roomRepeater.count; ++i) {
+                    if (page.roomRepeater.itemAt(i).roomId === other)
+                        card = page.roomRepeater.itemAt(i)
+                }
+                return card !== null
+            })
+            page.roomField.text = roomName()
+            mouseClick(page.joinButton)
+            compare(websocket.connectionState, 1)
+            verify(!page.roomField.enabled)
+            // Neither a second click nor another room's card starts a second join.
+            mouseClick(page.joinButton)
+            mouseClick(textItem(card, "加入"))
+            compare(websocket.Roomid, roomName())
+            compare(page.roomField.text, roomName())
+            tryVerify(() => shownPage().objectName === "Togethermusicmain", 8000)
+            compare(websocket.Roomid, roomName())
+            verify(websocket.url.indexOf("roomid=" + roomName()) >= 0)
+        }
+
+        function test_theHeartOfARoomSongStaysHere() {
+            playlistmanager.favourites.clear()
+            otherJoins(roomName())
+            otherMember.addSongToTogether(demoSongs[0].title, demoSongs[0].hash, "", "", "", "")
+            joinByTyping(roomName())
+            const room = shownPage()
+            tryCompare(room.songList, "count", 1, 5000)
+            const row = room.songList.itemAtIndex(0)
+            const heart = findChild(row, "roomFavouriteButton")
+            compare(heart.glyph, "qrc:/image/addlove.png")
+            const before = websocket.messages.length
+            mouseMove(row, row.width / 2, row.height / 2)
+            mouseClick(heart)
+            compare(playlistmanager.favourites.hashes, [demoSongs[0].hash])
+            compare(playlistmanager.favourites.songs[0].title, demoSongs[0].title)
+            compare(heart.glyph, "qrc:/image/loved.png")
+            wait(300)
+            compare(websocket.messages.length, before, "the room hears nothing of the heart")
+            compare(room.songList.count, 1)
+            mouseClick(heart)
+            compare(playlistmanager.favourites.count, 0)
+        }
+
         function test_chatFromAnotherMemberIsPlainText() {
             otherJoins(roomName())
             joinByTyping(roomName())
@@ -108,6 +162,12 @@ Item {
             tryVerify(() => websocket.messages.some(m => m.type === "chat" && m.message === hostile), 5000)
             tryVerify(() => textItem(room.messageList.contentItem, hostile) !== undefined, 3000)
             compare(textItem(room.messageList.contentItem, hostile).textFormat, Text.PlainText)
+            // The sender's name and the room's activity lines come from members as well.
+            compare(textItem(room.messageList.contentItem, "friend-" + roomNumber).textFormat, Text.PlainText)
+            const activity = texts(room.messageList.contentItem, []).filter(t => t.text.indexOf("加入了房间") >= 0)
+            verify(activity.length > 0)
+            for (const line of activity)
+                compare(line.textFormat, Text.PlainText)
             // One's own message shows once, the echo replaced by the server's copy.
             room.chatField.text = "  大家好  "
             room.chatField.accepted()

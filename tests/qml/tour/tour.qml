@@ -129,6 +129,24 @@ QtObject {
         then(() => window.updateDialog.dismiss(), 500)
     }
 
+    function loveQueueSongs(positions) {
+        for (const position of positions) {
+            const song = playlistmanager.playlist[position]
+            if (song)
+                playlistmanager.favourites.toggle(song.title, song.songhash, song.singername, song.union_cover,
+                                                  song.album_name, song.duration)
+        }
+    }
+
+    // The favourites page and the history page in the theme shown; pictures numbered from `first`.
+    function memorySteps(theme, first) {
+        const name = (n, what) => String(first + n).padStart(2, "0") + "-" + what + "-" + theme
+        then(() => window.sidebar.select(2, "qrc:/Src/ComponentPage/MyfavoriteMusic.qml"), 1000)
+        then(() => shoot(name(0, "favourites")), 300)
+        then(() => window.sidebar.select(5, "qrc:/Src/ComponentPage/RecentlyPlayed.qml"), 1000)
+        then(() => shoot(name(1, "history")), 300)
+    }
+
     // The listen-together pages with a friend (a second room client): the join page, the room list with the friend's
     // room, and the room with both members, its songs and a chat. Runs after accountSteps, logged in.
     function roomSteps(theme, first) {
@@ -214,7 +232,9 @@ QtObject {
              600)
         then(() => shoot("05a-playing-page-volume-speed"), 300)
         then(() => { WindowCamera.find(window, "volumePopup").close(); audioControls.setRate(1.0) }, 300)
-        then(() => { window.lyricsOpened = false }, 800)
+        then(() => { window.lyricsOpened = false; loveQueueSongs([1, 4, 6]) }, 800)
+        memorySteps("dark", 80)
+        then(() => window.sidebar.select(4, "qrc:/Src/ComponentPage/LocalMusic.qml"), 800)
         then(() => BasicConfig.emitSongAdded("正在播放: " + playlistmanager.currentTitle), 350)
         then(() => shoot("06-song-toast"), 1500)
         then(() => window.noticeToast.showError("请输入房间号"), 500)
@@ -226,7 +246,9 @@ QtObject {
         then(() => window.sidebar.select(0, "qrc:/Src/ComponentPage/HomePage.qml"), 800)
         then(() => shoot("10-main-light"), 300)
         then(() => { window.lyricsOpened = true }, 2500)
+        then(() => WindowCamera.find(window, "lyricOffsetControls").shift(1), 300)
         then(() => shoot("11-playing-page-light"), 300)
+        then(() => playlistmanager.shiftLyric(-1), 100)
         then(() => { window.lyricsOpened = false }, 800)
         then(() => showDesktopLyricsOverMainWindow(), 1200)
         then(() => shootScreen("12-desktop-lyrics-horizontal"), 300)
@@ -242,6 +264,7 @@ QtObject {
         then(() => shootScreen("16-desktop-lyrics-vertical-locked"), 300)
         then(() => { desktopLyricsWindow.unlock(); desktopLyricsWindow.switchLayout() }, 300)
         then(() => { desktopLyricsWindow.visible = false }, 300)
+        memorySteps("light", 82)
         catalogueSteps(20, "light")
         then(() => { window.lyricsOpened = false; playlistmanager.playstop() }, 800)
         accountSteps("light", 40)

@@ -1,0 +1,41 @@
+// Keeps the cached song audio within the size the user allows: when a download completes, the songs played least
+// recently go first. A cached song's last play is its file's modification time: the time its download completed, and
+// then whenever the song has been heard (as for the play history), so it survives restarts without a file of its own.
+#pragma once
+
+#include <QDateTime>
+#include <QHash>
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+
+class AudioCacheLimit
+{
+public:
+    // The files the player is using now (the song playing); they are never removed.
+    using FilesInUse = std::function<QStringList()>;
+
+    static constexpr qint64 defaultLimitMB = 2048;
+
+    explicit AudioCacheLimit(FilesInUse filesInUse);
+
+    // KORVEL_CACHE_LIMIT_MB, else the setting "audioCacheLimitMB", else 2048; in bytes (1 MB = 1024 × 1024 bytes).
+    static qint64 limitBytes();
+
+    // The song of this audio cache file has been heard; a file still being downloaded gets the time once it is
+    // complete.
+    void markPlayed(const QString &audioPath);
+
+    // A download has put its complete file in place: removes least recently played cached songs until the total is
+    // within the limit; an empty path (nothing written) changes nothing. Returns the names removed.
+    QStringList downloadCompleted(const QString &audioPath);
+
+private:
+    QDateTime nextMark();
+    bool setPlayedTime(const QString &audioPath, const QDateTime &time) const;
+
+    FilesInUse m_filesInUse;
+    QHash<QString, QDateTime> m_pendingMarks;
+    QDateTime m_lastMark;
+};
