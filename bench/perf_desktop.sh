@@ -2,16 +2,19 @@
 # Desktop figures of the player, measured the way other players were measured here: under Xvfb with a PulseAudio
 # null sink and the bundled demo service; a fresh HOME per run, copied from one made by a first, untimed launch.
 # Per run: start to the first mapped main window, memory 10 s after start, CPU while idle (paused, home page shown)
-# from 10 s to 30 s, CPU over 30 s while a song plays with the main window, then over 30 s with the playing page open
-# and the memory with the page open and after closing it. Each playing window lies inside one song (the demo songs
-# last 40-55 s): it starts 2 s after playback does, and the song is sought back to its start before the page opens.
+# from 10 s to 30 s, CPU over 30 s while a song plays with the main window, then over 30 s with the playing page
+# open, and the memory just before the page opens, with it open and after closing it. Each playing window lies inside
+# one song (the demo songs last 40-55 s): it starts 2 s after playback does, and the song is sought back to its start
+# before the page opens.
 # All of it with the default Qt Quick backend (OpenGL, Mesa's software rasteriser under Xvfb) and with
 # QT_QUICK_BACKEND=software; each figure is the median of the runs (3 unless RUNS says otherwise). Then one more run
 # per backend counts the frames rendered in 10 s idle, playing and with the playing page, and one more searches (a
 # stand-in in front of the demo service answers with 200 songs) and scrolls the results with the mouse wheel for 5 s:
 # the render loop's time per frame and the CPU per frame.
 #   bench/perf_desktop.sh [BUILD_DIR]        (default: build/)
-# Needs Xvfb, xdotool, pactl, python3. The X display is a free one (PERF_DISPLAY names one instead).
+# As on a desktop, the player has a session bus and a runtime directory of its own (so another player running on this
+# machine is not taken for a second start).
+# Needs Xvfb, xdotool, pactl, python3, dbus-daemon. The X display is a free one (PERF_DISPLAY names one instead).
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=$(cd "${1:-$root/build}" && pwd)
@@ -19,7 +22,7 @@ runs=${RUNS:-3}
 title=RADIVEZI
 player_bin=$build/KorvelMusic
 service_bin=$build/demo/korvel-demo-service
-for tool in Xvfb xdotool pactl python3; do
+for tool in Xvfb xdotool pactl python3 dbus-daemon; do
     command -v "$tool" >/dev/null || { echo "needs $tool" >&2; exit 2; }
 done
 [[ -x $player_bin && -x $service_bin ]] || { echo "build the player and the demo service in $build first" >&2; exit 2; }
@@ -52,6 +55,12 @@ else
 fi
 source <("$root/scripts/pulse-null.sh" start)
 pulse_dir=$KORVEL_PULSE_DIR
+mkdir -m 700 "$work/runtime"
+export XDG_RUNTIME_DIR=$work/runtime
+dbus-daemon --session --fork --print-address=3 --print-pid=4 3>"$work/bus" 4>"$work/bus.pid"
+pids+=("$(cat "$work/bus.pid")")
+DBUS_SESSION_BUS_ADDRESS=$(cat "$work/bus")
+export DBUS_SESSION_BUS_ADDRESS
 
 port=$(python3 -c 'import socket; s = socket.socket(); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1])')
 "$service_bin" --host 127.0.0.1 --port "$port" >"$work/service.log" 2>&1 &
@@ -210,27 +219,30 @@ open_page_at_song_start() {
     sleep 2
 }
 
+# The page slides down, is unloaded and a few seconds later what it left is handed back.
 close_page() {
     click "$window" "$collapse_x" "$collapse_y"
-    sleep 3
+    sleep 6
 }
 
-# One run; prints "start_s rss_mb hwm_mb threads idle% playing% page% page_rss_mb closed_rss_mb".
+# One run; prints "start_s rss_mb hwm_mb threads idle% playing% page% playing_rss_mb page_rss_mb closed_rss_mb".
 measure_run() {
-    local status idle playing page page_rss closed_rss
+    local status idle playing page playing_rss page_rss closed_rss
     launch "$1"
     sleep_until "$t0" 10
-    status=$(awk '/^VmRSS|^VmHWM/ { printf "%.0f ", $2 / 1024 } /^Threads/ { printf "%s", $2 }' "/proc/$pid/status")
+    status=$(awk '/^VmRSS/ { rss = $2 } /^VmHWM/ { hwm = $2 } /^Threads/ { threads = $2 }
+                  END { printf "%.0f %.0f %s", rss / 1024, hwm / 1024, threads }' "/proc/$pid/status")
     idle=$(cpu_over "$pid" 20)
     play_first_song
     playing=$(cpu_over "$pid" 30)
+    playing_rss=$(rss_mb "$pid")
     open_page_at_song_start
     page=$(cpu_over "$pid" 30)
     page_rss=$(rss_mb "$pid")
     close_page
     closed_rss=$(rss_mb "$pid")
     finish "$1"
-    echo "$start $status $idle $playing $page $page_rss $closed_rss"
+    echo "$start $status $idle $playing $page $playing_rss $page_rss $closed_rss"
 }
 
 # Frames the window renders in 10 s; the scene graph logs a line for each.
@@ -314,7 +326,7 @@ for mode in "${modes[@]}"; do
 done
 unset QT_QUICK_BACKEND
 
-columns=("start s" "RSS MB" "HWM MB" threads "idle %" "playing %" "page %" "page RSS" "closed RSS")
+columns=("start s" "RSS MB" "HWM MB" threads "idle %" "playing %" "page %" "play RSS" "page RSS" "closed RSS")
 printf '%-26s' "backend (median of $runs)"; printf ' %10s' "${columns[@]}"; echo
 for mode in "${modes[@]}"; do
     printf '%-26s' "$(label_of "$mode")"

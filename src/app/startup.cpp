@@ -73,6 +73,8 @@ void publish(QQmlContext *context, const LogicObjects &objects)
     context->setContextProperty(QStringLiteral("userManager"), objects.userManager.get());
     context->setContextProperty(QStringLiteral("audioControls"), objects.audioControls.get());
     context->setContextProperty(QStringLiteral("songSaver"), objects.songSaver.get());
+    // Made after the main window, so that the main window shows first; until then there is none.
+    context->setContextProperty(QStringLiteral("desktopLyricsWindow"), static_cast<QObject *>(nullptr));
     // The documents put the service base URL in front of the paths they request themselves (hot search, suggestions).
     context->setContextProperty(QStringLiteral("serviceBaseUrl"), ServiceEndpoints::serviceBaseUrl());
 }
@@ -125,6 +127,19 @@ void publishOnDesktop(NowPlayingMediaController &nowPlaying, TrayHandler &tray, 
     nowPlaying.publish(QDBusConnection::sessionBus());
 }
 
+// Reaching the session bus can take half a second (without one, libdbus first tries to launch one): the main window
+// is shown and drawn before it.
+void publishOnDesktopOnceDrawn(
+    QQuickWindow *mainWindow, NowPlayingMediaController &nowPlaying, TrayHandler &tray, QQmlApplicationEngine &engine)
+{
+    const auto publishNow = [&nowPlaying, &tray, &engine] { publishOnDesktop(nowPlaying, tray, engine); };
+    if (mainWindow)
+        QObject::connect(mainWindow, &QQuickWindow::frameSwapped, &tray, publishNow,
+            static_cast<Qt::ConnectionType>(Qt::QueuedConnection | Qt::SingleShotConnection));
+    else
+        publishNow();
+}
+
 } // namespace
 
 int runKorvelMusic(int argc, char *argv[], const QUrl &mainDocument)
@@ -165,15 +180,14 @@ int runKorvelMusic(int argc, char *argv[], const QUrl &mainDocument)
         Qt::QueuedConnection);
     publish(engine.rootContext(), objects);
 
+    engine.load(mainDocument);
+    QQuickWindow *mainWindow = mainWindowOf(engine);
     // Destroyed before its component and the engine that made it.
     QQmlComponent desktopLyricsComponent(&engine);
     const std::unique_ptr<QObject> desktopLyricsWindow(createDesktopLyricsWindow(engine, desktopLyricsComponent));
-
-    engine.load(mainDocument);
-    QQuickWindow *mainWindow = mainWindowOf(engine);
     guard.listen(mainWindow);
     TrayHandler tray(mainWindow, &app, trayIcon());
-    publishOnDesktop(*objects.nowPlaying, tray, engine);
+    publishOnDesktopOnceDrawn(mainWindow, *objects.nowPlaying, tray, engine);
 
     QObject::connect(
         &app, &QCoreApplication::aboutToQuit, objects.playlistManager.get(), &PlaylistManager::savePlaylistToCache);
