@@ -7,9 +7,10 @@ import QtQuick
 QtObject {
     id: clock
 
-    // Eight a second turn the bar's small disc by 5.6° (2.5 px at its rim), move the progress by a pixel or two, the
-    // lyric sweep by part of a word and the playing marker by one of its pictures (drawn 120 ms apart).
-    readonly property int interval: 125
+    // Five a second turn the bar's small disc by 9° (4 px at its rim), move the progress by a pixel or two, the lyric
+    // sweep by part of a word and the playing marker by one of its pictures. Every tick is a frame of the whole window
+    // where OpenGL runs on the processor, so the clock ticks no faster than these need.
+    readonly property int interval: 200
     property int users: 0
 
     signal ticked()
