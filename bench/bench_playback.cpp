@@ -248,14 +248,27 @@ void benchmarkDownloadCpu(TestHttpServer &server, const TestEnvironment &environ
             QStringLiteral("{\"url\":[\"%1\"]}").arg(server.url(QStringLiteral("/audio/cpu"))).toUtf8()));
     PlaylistManager manager;
     manager.addSong(QStringLiteral("cpu"), QStringLiteral("cpu"), QStringLiteral("singer"), {}, {}, {});
+    // The download outruns the song, so every pause for buffering is one the listener should not have heard.
+    int pauses = 0;
+    QElapsedTimer pausedFor;
+    qint64 pausedMs = 0;
+    QObject::connect(playerOf(manager), &PlaybackEngine::bufferingChanged, &manager, [&](bool buffering) {
+        if (buffering) {
+            ++pauses;
+            pausedFor.start();
+        } else {
+            pausedMs += pausedFor.elapsed();
+        }
+    });
     const double before = processCpuSeconds();
     manager.playSongbyindex(manager.playlistcount() - 1);
     QEventLoop loop;
     QTimer::singleShot(seconds * 1000, &loop, &QEventLoop::quit);
     loop.exec();
     const double used = processCpuSeconds() - before;
-    std::printf("CPU over %d s of a 256 kB/s download while it plays: %.2f s (%.1f %% of one core), at %lld ms\n",
-        seconds, used, used * 100 / seconds, qlonglong(playerOf(manager)->position()));
+    std::printf("CPU over %d s of a 256 kB/s download while it plays: %.2f s (%.1f %% of one core), at %lld ms; "
+                "%d pauses for buffering, %lld ms in all\n",
+        seconds, used, used * 100 / seconds, qlonglong(playerOf(manager)->position()), pauses, qlonglong(pausedMs));
 }
 
 } // namespace

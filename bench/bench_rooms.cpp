@@ -2,6 +2,8 @@
 // connects the members, runs for a while and prints throughput, chat broadcast latency, the server's peak memory and
 // whether every chat message reached every member of its room. Then 5 members join that ping and never read what
 // they are sent: prints the server's memory with them and how many of them it dropped.
+#include "benchservice.h"
+
 #include <QCommandLineParser>
 #include <QCoreApplication>
 #include <QDir>
@@ -13,9 +15,7 @@
 #include <QJsonObject>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
-#include <QProcess>
 #include <QRandomGenerator>
-#include <QRegularExpression>
 #include <QTcpSocket>
 #include <QTimer>
 #include <QUrlQuery>
@@ -80,8 +80,6 @@ public:
         report(elapsedSeconds, framesAtStop);
         measureMembersThatNeverRead();
         m_members.clear();
-        m_service.terminate();
-        m_service.waitForFinished(5000);
         return 0;
     }
 
@@ -93,38 +91,15 @@ private:
         loop.exec();
     }
 
-    bool startService()
-    {
-        m_service.setProcessChannelMode(QProcess::MergedChannels);
-        m_service.start(m_servicePath,
-            { QStringLiteral("--port"), QStringLiteral("0"), QStringLiteral("--state-dir"), stateDirectory() });
-        static const QRegularExpression announced(
-            QStringLiteral("KORVEL_SERVICE_URL=(\\S+) KORVEL_ROOM_SERVER=(\\S+)"));
-        QString output;
-        QElapsedTimer waited;
-        waited.start();
-        while (waited.elapsed() < 10000) {
-            m_service.waitForReadyRead(200);
-            output += QString::fromUtf8(m_service.readAll());
-            const QRegularExpressionMatch match = announced.match(output);
-            if (match.hasMatch()) {
-                m_apiBase = match.captured(1);
-                m_roomServer = match.captured(2);
-                // Keep draining the service's log so that it never blocks on a full pipe.
-                connect(&m_service, &QProcess::readyRead, this, [this]() { m_service.readAll(); });
-                return true;
-            }
-        }
-        std::fprintf(stderr, "the demo service did not start: %s\n", qPrintable(output));
-        return false;
-    }
+    bool startService() { return m_service.start(m_servicePath, { QStringLiteral("--state-dir"), stateDirectory() }); }
 
     QString stateDirectory() const { return QDir::tempPath() + QStringLiteral("/korvel-bench-rooms"); }
 
     bool fetchSongs()
     {
         QNetworkAccessManager manager;
-        QNetworkReply *reply = manager.get(QNetworkRequest(QUrl(m_apiBase + QStringLiteral("/top/song?pagesize=100"))));
+        QNetworkReply *reply
+            = manager.get(QNetworkRequest(QUrl(m_service.apiBase + QStringLiteral("/top/song?pagesize=100"))));
         QEventLoop loop;
         connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
         loop.exec();
@@ -147,7 +122,7 @@ private:
             connect(member.socket.get(), &QWebSocket::connected, this, [&connected]() { ++connected; });
             connect(member.socket.get(), &QWebSocket::textMessageReceived, this,
                 [this, &member](const QString &text) { receive(member, text); });
-            QUrl url(m_roomServer + QStringLiteral("/ws"));
+            QUrl url(m_service.roomServer + QStringLiteral("/ws"));
             QUrlQuery query;
             query.addQueryItem(QStringLiteral("userid"), QStringLiteral("bench-%1").arg(i));
             query.addQueryItem(QStringLiteral("roomid"), QStringLiteral("load-%1").arg(member.room));
@@ -252,8 +227,8 @@ private:
         std::printf("chat broadcast latency:  median %.2f ms, 99th percentile %.2f ms (%zu deliveries)\n",
             percentile(0.5), percentile(0.99), m_latenciesUs.size());
         std::printf("service peak memory:     %s (resident now %s)\n",
-            qPrintable(statusValue(m_service.processId(), "VmHWM:")),
-            qPrintable(statusValue(m_service.processId(), "VmRSS:")));
+            qPrintable(statusValue(m_service.process.processId(), "VmHWM:")),
+            qPrintable(statusValue(m_service.process.processId(), "VmRSS:")));
         std::printf("every chat message reached every member of its room: %s (%lld of %lld deliveries%s)\n",
             expected == delivered && membersMissingSome == 0 ? "yes" : "NO", static_cast<long long>(delivered),
             static_cast<long long>(expected),
@@ -265,8 +240,8 @@ private:
     {
         constexpr int members = 5;
         constexpr int seconds = 10;
-        const QString before = statusValue(m_service.processId(), "VmRSS:");
-        const QUrl server(m_roomServer);
+        const QString before = statusValue(m_service.process.processId(), "VmRSS:");
+        const QUrl server(m_service.roomServer);
         std::vector<std::unique_ptr<QTcpSocket>> sockets;
         for (int i = 0; i < members; ++i) {
             auto socket = std::make_unique<QTcpSocket>();
@@ -302,15 +277,13 @@ private:
         std::printf("5 members that ping and never read, %d s (%llu pings sent): service memory %s before, %s after, "
                     "peak %s; %d of %d dropped by the server\n",
             seconds, static_cast<unsigned long long>(pings), qPrintable(before),
-            qPrintable(statusValue(m_service.processId(), "VmRSS:")),
-            qPrintable(statusValue(m_service.processId(), "VmHWM:")), dropped, members);
+            qPrintable(statusValue(m_service.process.processId(), "VmRSS:")),
+            qPrintable(statusValue(m_service.process.processId(), "VmHWM:")), dropped, members);
     }
 
     Settings m_settings;
     QString m_servicePath;
-    QProcess m_service;
-    QString m_apiBase;
-    QString m_roomServer;
+    BenchService::Service m_service;
     QList<QJsonObject> m_songs;
     std::vector<Member> m_members;
     QElapsedTimer m_clock;

@@ -6,6 +6,7 @@
 #include "playback/playlistmanager.h"
 #include "testenvironment.h"
 #include "together/websocketclient.h"
+#include "togetherbench.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
@@ -27,104 +28,13 @@
 #include <memory>
 #include <vector>
 
+using namespace TogetherBench;
+
 namespace {
-
-void wait(int ms)
-{
-    QEventLoop loop;
-    QTimer::singleShot(ms, &loop, &QEventLoop::quit);
-    loop.exec();
-}
-
-template <typename Condition> bool waitFor(Condition condition, int timeoutMs)
-{
-    QElapsedTimer clock;
-    clock.start();
-    while (!condition()) {
-        if (clock.elapsed() > timeoutMs)
-            return false;
-        wait(10);
-    }
-    return true;
-}
-
-struct Member
-{
-    PlaylistManager manager;
-    WebSocketClient client { &manager, nullptr };
-    QMediaPlayer *player() { return manager.findChild<QMediaPlayer *>(); }
-    bool playing() { return player()->playbackState() == QMediaPlayer::PlayingState; }
-};
-
-// Ends with the benchmark, whichever way it returns.
-struct Service
-{
-    ~Service()
-    {
-        process.terminate();
-        process.waitForFinished(5000);
-    }
-
-    QProcess process;
-    QString apiBase;
-    QString roomServer;
-
-    bool start(const QString &program)
-    {
-        process.setProcessChannelMode(QProcess::MergedChannels);
-        process.start(program, { QStringLiteral("--port"), QStringLiteral("0") });
-        static const QRegularExpression announced(
-            QStringLiteral("KORVEL_SERVICE_URL=(\\S+) KORVEL_ROOM_SERVER=(\\S+)"));
-        QString output;
-        QElapsedTimer waited;
-        waited.start();
-        while (waited.elapsed() < 10000) {
-            process.waitForReadyRead(200);
-            output += QString::fromUtf8(process.readAll());
-            const QRegularExpressionMatch match = announced.match(output);
-            if (match.hasMatch()) {
-                apiBase = match.captured(1);
-                roomServer = match.captured(2);
-                QObject::connect(&process, &QProcess::readyRead, &process, [this] { process.readAll(); });
-                return true;
-            }
-        }
-        std::fprintf(stderr, "the demo service did not start: %s\n", qPrintable(output));
-        return false;
-    }
-};
-
-// The catalogue's songs, longest first: the room plays them one after another through the run.
-QList<QJsonObject> songsLongestFirst(const QString &apiBase)
-{
-    QNetworkAccessManager manager;
-    QNetworkReply *reply = manager.get(QNetworkRequest(QUrl(apiBase + QStringLiteral("/top/song?pagesize=100"))));
-    QEventLoop loop;
-    QObject::connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
-    loop.exec();
-    QList<QJsonObject> songs;
-    for (const QJsonValue &song :
-        QJsonDocument::fromJson(reply->readAll()).object().value(QStringLiteral("data")).toArray())
-        songs.append(song.toObject());
-    reply->deleteLater();
-    std::sort(songs.begin(), songs.end(), [](const QJsonObject &a, const QJsonObject &b) {
-        return a.value(QStringLiteral("timelength_128")).toDouble()
-            > b.value(QStringLiteral("timelength_128")).toDouble();
-    });
-    return songs;
-}
 
 QString moment(qint64 ms)
 {
     return ms < 0 ? QStringLiteral("- (never in 20 s)") : QStringLiteral("%1 ms").arg(ms);
-}
-
-double percentile(std::vector<qint64> values, double p)
-{
-    if (values.empty())
-        return 0;
-    std::sort(values.begin(), values.end());
-    return double(values[size_t(p * double(values.size() - 1))]);
 }
 
 } // namespace
@@ -147,7 +57,8 @@ int main(int argc, char *argv[])
     QLoggingCategory::setFilterRules(QStringLiteral("korvel.*.debug=false\nkorvel.*.info=false\nqt.multimedia*=false"));
 
     Service demo;
-    if (!demo.start(parser.value(service)))
+    // The baseline: rooms as older servers keep them, without the play clock.
+    if (!demo.start(parser.value(service), { QStringLiteral("--rooms-without-clock") }))
         return 1;
     TestEnvironment environment(demo.apiBase);
     qputenv("KORVEL_ROOM_SERVER", demo.roomServer.toUtf8());

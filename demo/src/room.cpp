@@ -182,11 +182,23 @@ qint64 Room::positionMs() const
     return std::clamp<qint64>(position, 0, m_songs[m_current].lengthMs);
 }
 
-double Room::playedFraction() const
+double Room::fractionOf(const RoomSong &song, qint64 positionMs)
 {
-    if (m_current < 0 || m_songs[m_current].lengthMs <= 0)
+    if (song.lengthMs <= 0)
         return 0.0;
-    return std::round(10000.0 * double(positionMs()) / double(m_songs[m_current].lengthMs)) / 10000.0;
+    return std::round(10000.0 * double(positionMs) / double(song.lengthMs)) / 10000.0;
+}
+
+// The room's clock in milliseconds beside the coarse fraction, for players that keep in step more closely. The
+// sequence number lets a player drop a state that was overtaken on its way.
+void Room::addTiming(QJsonObject &state, const RoomSong &song, qint64 positionMs) const
+{
+    if (!m_settings.sendsClock)
+        return;
+    state.insert(QStringLiteral("position_ms"), positionMs);
+    state.insert(QStringLiteral("server_time_ms"), QDateTime::currentMSecsSinceEpoch());
+    state.insert(QStringLiteral("duration_ms"), song.lengthMs);
+    state.insert(QStringLiteral("seq"), ++m_seq);
 }
 
 void Room::setClock(qint64 position, bool playing)
@@ -318,7 +330,7 @@ void Room::removeSong(const RoomMember &by, const QJsonObject &params)
     if (index == m_current) {
         if (m_songs.isEmpty()) {
             // Nothing left to play: the members pause the song that was removed.
-            changed = songInfo(removed, playedFraction(), false);
+            changed = songInfo(removed, positionMs(), false);
             stopSongs();
         } else {
             startSong(index % int(m_songs.size()));
@@ -384,9 +396,9 @@ int Room::indexOf(const QString &hash) const
     return -1;
 }
 
-QJsonObject Room::songInfo(const RoomSong &song, double fraction, bool playing) const
+QJsonObject Room::songInfo(const RoomSong &song, qint64 positionMs, bool playing) const
 {
-    return {
+    QJsonObject info {
         { QStringLiteral("songhash"), song.hash },
         { QStringLiteral("song_url"), song.url },
         { QStringLiteral("songname"), song.title },
@@ -394,16 +406,18 @@ QJsonObject Room::songInfo(const RoomSong &song, double fraction, bool playing) 
         { QStringLiteral("cover_url"), song.cover },
         { QStringLiteral("album_name"), song.album },
         { QStringLiteral("duration"), song.duration },
-        { QStringLiteral("played_percent"), fraction },
+        { QStringLiteral("played_percent"), fractionOf(song, positionMs) },
         { QStringLiteral("is_playing"), playing ? 1 : 0 },
         { QStringLiteral("added_by_nickname"), song.addedByNickname },
         { QStringLiteral("added_by_avatar"), song.addedByAvatar },
     };
+    addTiming(info, song, positionMs);
+    return info;
 }
 
 QJsonObject Room::currentSongInfo() const
 {
-    return songInfo(m_songs[m_current], playedFraction(), m_playing);
+    return songInfo(m_songs[m_current], positionMs(), m_playing);
 }
 
 QJsonArray Room::playlist() const
@@ -493,11 +507,13 @@ void Room::broadcastProgress()
 {
     if (m_current < 0)
         return;
-    broadcast(QJsonObject { { QStringLiteral("action"), RoomAction::progress },
-        { QStringLiteral("data"),
-            QJsonObject {
-                { QStringLiteral("songhash"), m_songs[m_current].hash },
-                { QStringLiteral("played_percent"), playedFraction() },
-                { QStringLiteral("is_playing"), m_playing ? 1 : 0 },
-            } } });
+    const RoomSong &song = m_songs[m_current];
+    const qint64 position = positionMs();
+    QJsonObject progress {
+        { QStringLiteral("songhash"), song.hash },
+        { QStringLiteral("played_percent"), fractionOf(song, position) },
+        { QStringLiteral("is_playing"), m_playing ? 1 : 0 },
+    };
+    addTiming(progress, song, position);
+    broadcast(QJsonObject { { QStringLiteral("action"), RoomAction::progress }, { QStringLiteral("data"), progress } });
 }

@@ -76,6 +76,8 @@ public:
         int maxChatLength = 500;
         int activityKept = 100;
         int activitySent = 20;
+        // false: no play clock in milliseconds, as older room servers.
+        bool sendsClock = true;
     };
 
     Room(const QString &id, Sender sender, SongResolver resolver, Settings settings, QObject *parent = nullptr);
@@ -98,7 +100,8 @@ public:
 private:
     const RoomMember *member(int memberId) const;
     qint64 positionMs() const;
-    double playedFraction() const;
+    static double fractionOf(const RoomSong &song, qint64 positionMs);
+    void addTiming(QJsonObject &state, const RoomSong &song, qint64 positionMs) const;
     void setClock(qint64 positionMs, bool playing);
     void startSong(int index);
     void stopSongs();
@@ -116,7 +119,7 @@ private:
     // The position of the song a request names; refuses the request (and gives -1) when there is no such song.
     int requestedSong(const RoomMember &by, int action, const QJsonObject &params) const;
     int indexOf(const QString &hash) const;
-    QJsonObject songInfo(const RoomSong &song, double fraction, bool playing) const;
+    QJsonObject songInfo(const RoomSong &song, qint64 positionMs, bool playing) const;
     QJsonObject currentSongInfo() const;
     QJsonArray playlist() const;
     QJsonObject memberList(int action) const;
@@ -141,6 +144,7 @@ private:
     qint64 m_positionAtMark = 0;
     qint64 m_markMs = 0;
     QElapsedTimer m_clock;
+    mutable qint64 m_seq = 0; // counts the play states sent
     QTimer m_progressTimer;
     QTimer m_endTimer;
     QList<QJsonObject> m_activity; // newest first

@@ -166,13 +166,17 @@ void RoomServer::receive(int memberId, const QString &text)
     if (!document.isObject())
         return room->refuse(memberId, RoomAction::malformed, QStringLiteral("消息格式错误"));
     if (message.value(QStringLiteral("type")).toString() == QLatin1String("heartbeat")) {
-        // Any text counts as a sign of life for the player, so an answered heartbeat keeps a quiet room open.
-        return sendTo(memberId,
-            QString::fromUtf8(QJsonDocument(QJsonObject {
-                                                { QStringLiteral("type"), QStringLiteral("heartbeat_ack") },
-                                                { QStringLiteral("timestamp"), QDateTime::currentMSecsSinceEpoch() },
-                                            })
-                                  .toJson(QJsonDocument::Compact)));
+        // Any text counts as a sign of life for the player, so an answered heartbeat keeps a quiet room open. The
+        // player's own send time comes back beside the server's clock, so it can tell the offset of the two clocks.
+        const qint64 now = QDateTime::currentMSecsSinceEpoch();
+        QJsonObject ack { { QStringLiteral("type"), QStringLiteral("heartbeat_ack") },
+            { QStringLiteral("timestamp"), now } };
+        if (m_settings.room.sendsClock) {
+            ack.insert(QStringLiteral("server_time_ms"), now);
+            if (message.value(QStringLiteral("timestamp")).isDouble())
+                ack.insert(QStringLiteral("client_time_ms"), message.value(QStringLiteral("timestamp")));
+        }
+        return sendTo(memberId, QString::fromUtf8(QJsonDocument(ack).toJson(QJsonDocument::Compact)));
     }
     const QJsonValue action = message.value(QStringLiteral("action"));
     if (!action.isDouble() || action.toDouble() != double(action.toInt()))

@@ -32,6 +32,8 @@ struct Options
     QCommandLineOption publicUrl { QStringLiteral("public-url"),
         QStringLiteral("Origin written into media URLs (default http://HOST:PORT)."), QStringLiteral("URL") };
     QCommandLineOption verbose { QStringLiteral("verbose"), QStringLiteral("Log every request.") };
+    QCommandLineOption roomsWithoutClock { QStringLiteral("rooms-without-clock"),
+        QStringLiteral("Rooms send no play clock in milliseconds, as older room servers.") };
 };
 
 bool readNumber(const QString &text, qint64 min, qint64 max, qint64 &value)
@@ -98,6 +100,7 @@ QString readOptions(const QCommandLineParser &parser, const Options &o, ParsedOp
             return QStringLiteral("--public-url needs an http:// or https:// origin");
     }
     parsed.verbose = parser.isSet(o.verbose);
+    service.rooms.room.sendsClock = !parser.isSet(o.roomsWithoutClock);
     return QString();
 }
 
@@ -115,7 +118,8 @@ ParsedOptions parseServiceOptions(const QStringList &arguments)
     const QCommandLineOption help = parser.addHelpOption();
     const Options options;
     parser.addOptions({ options.host, options.port, options.smsCode, options.throttle, options.announceUpdate,
-        options.delay, options.fail, options.tokenLifetime, options.stateDir, options.publicUrl, options.verbose });
+        options.delay, options.fail, options.tokenLifetime, options.stateDir, options.publicUrl, options.verbose,
+        options.roomsWithoutClock });
     ParsedOptions parsed;
     parsed.helpText = parser.helpText();
     if (!parser.parse(arguments)) {

@@ -131,6 +131,10 @@ public:
     void playTogetherSongFromServer(const QString &url, const QString &title, const QString &songhash,
         const QString &singername, const QString &union_cover, const QString &album_name, const QString &duration);
     qint64 playerDuration() const;
+    // The local player in milliseconds, for a room that keeps its members in step that closely.
+    qint64 playerPosition() const;
+    bool isPlayerPlaying() const;
+    void seekPlayerTo(qint64 positionMs);
 
     // The audio cache file of a song: one file directly inside the cache directory.
     static QString audioCachePath(const SongInfo &song);

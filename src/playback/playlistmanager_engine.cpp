@@ -72,6 +72,22 @@ qint64 PlaylistManager::playerDuration() const
     return m_engine->duration();
 }
 
+qint64 PlaylistManager::playerPosition() const
+{
+    return m_engine->position();
+}
+
+bool PlaylistManager::isPlayerPlaying() const
+{
+    return m_engine->isPlaying() && !m_engine->isBuffering();
+}
+
+void PlaylistManager::seekPlayerTo(qint64 positionMs)
+{
+    if (m_engine->duration() > 0)
+        m_engine->seek(positionMs);
+}
+
 void PlaylistManager::setPausedState(bool paused)
 {
     m_isPaused = paused;

@@ -49,6 +49,8 @@ public:
     void leave();
     // Sends one text frame while connected; dropped otherwise.
     bool send(const QString &text);
+    // {"type": "heartbeat", "timestamp": the local clock}; a newer server answers with its own clock as well.
+    void sendHeartbeat();
 
     void setAutoReconnect(bool enable) { m_autoReconnect = enable; }
     void setHeartbeatInterval(int seconds);
@@ -72,7 +74,6 @@ private:
     void onConnected();
     void onDisconnected();
     void onText(const QString &text);
-    void sendHeartbeat();
     void checkHeartbeatTimeout();
     void armSilenceCheck(qint64 remainingMs);
     void giveUpConnecting();

@@ -33,13 +33,28 @@ SongInfo readSongInfo(const QJsonObject &data)
     song.duration = text(data, "duration");
     song.playedPercent = data.value(QLatin1String("played_percent")).toDouble();
     song.isPlaying = readFlag(data.value(QLatin1String("is_playing")));
+    song.timing = readTiming(data);
     return song;
 }
 
 PlayProgress readProgress(const QJsonObject &data)
 {
     return { text(data, "songhash"), data.value(QLatin1String("played_percent")).toDouble(),
-        readFlag(data.value(QLatin1String("is_playing"))) };
+        readFlag(data.value(QLatin1String("is_playing"))), readTiming(data) };
+}
+
+RoomTiming readTiming(const QJsonObject &data)
+{
+    const QJsonValue position = data.value(QLatin1String("position_ms"));
+    const QJsonValue serverTime = data.value(QLatin1String("server_time_ms"));
+    const QJsonValue seq = data.value(QLatin1String("seq"));
+    RoomTiming timing;
+    timing.present = position.isDouble() && serverTime.isDouble();
+    timing.positionMs = qMax<qint64>(0, qint64(position.toDouble()));
+    timing.serverTimeMs = qint64(serverTime.toDouble());
+    timing.durationMs = qMax<qint64>(0, qint64(data.value(QLatin1String("duration_ms")).toDouble()));
+    timing.seq = seq.isDouble() ? qint64(seq.toDouble()) : -1;
+    return timing;
 }
 
 QJsonObject request(const QString &userid, int action, const QJsonObject &params)

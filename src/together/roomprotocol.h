@@ -28,6 +28,16 @@ enum Action : int {
     Activity = 302,
 };
 
+// The room's play clock in milliseconds, sent by newer room servers beside the fraction; absent from older ones.
+struct RoomTiming
+{
+    bool present = false; // position_ms and server_time_ms both arrived
+    qint64 positionMs = 0;
+    qint64 serverTimeMs = 0;
+    qint64 durationMs = 0;
+    qint64 seq = -1; // -1: not sent
+};
+
 // A song as the room describes it. URLs that are not http or https come from other members and are dropped.
 struct SongInfo
 {
@@ -40,6 +50,7 @@ struct SongInfo
     QString duration;
     double playedPercent = 0;
     bool isPlaying = false;
+    RoomTiming timing;
 };
 
 struct PlayProgress
@@ -47,7 +58,10 @@ struct PlayProgress
     QString songhash;
     double playedPercent = 0;
     bool isPlaying = false;
+    RoomTiming timing;
 };
+
+RoomTiming readTiming(const QJsonObject &data);
 
 SongInfo readSongInfo(const QJsonObject &data);
 PlayProgress readProgress(const QJsonObject &data);

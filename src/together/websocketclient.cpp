@@ -3,6 +3,7 @@
 #include "account/usermanager.h"
 #include "net/serviceendpoints.h"
 #include "net/serviceurl.h"
+#include "playback/playbackengine.h"
 #include "playback/playlistmanager.h"
 #include "roomprotocol.h"
 
@@ -11,6 +12,7 @@
 #include <QLoggingCategory>
 
 #include <cmath>
+#include <utility>
 
 namespace {
 
@@ -65,6 +67,15 @@ WebSocketClient::WebSocketClient(
     if (m_playlistManager)
         connect(
             m_playlistManager, &PlaylistManager::togetherSongFailed, this, &WebSocketClient::retryCurrentSongFromRoom);
+    m_monotonic.start();
+    if (m_playlistManager)
+        connect(m_playlistManager->engine(), &PlaybackEngine::positionChanged, this, [this](qint64 position) {
+            if (playerSettled())
+                m_playerClock.sample(position, m_monotonic.elapsed());
+        });
+    m_syncCheck.setInterval(syncCheckMs);
+    connect(&m_syncCheck, &QTimer::timeout, this, &WebSocketClient::checkDrift);
+    connect(&m_clockProbe, &QTimer::timeout, this, &WebSocketClient::sendClockProbe);
 }
 
 QUrl WebSocketClient::endpointFor(const QString &roomid, const QString &userid) const
@@ -108,6 +119,10 @@ void WebSocketClient::onStateChanged(RoomConnection::State state)
 void WebSocketClient::onConnected()
 {
     m_currentSongHash.clear();
+    m_clockOffset.reset();
+    m_arrivalOffsetMs.reset();
+    m_sync.reset();
+    m_syncCheck.start();
     Q_EMIT connectionStatusChanged(true);
     if (m_playlistManager)
         m_playlistManager->changeplaylisttype(PlaylistManager::TOGETHER);
@@ -140,6 +155,8 @@ void WebSocketClient::leaveTogetherMode()
 {
     m_joinStep.stop();
     m_songRetry.stop();
+    m_syncCheck.stop();
+    m_clockProbe.stop();
     endPendingAdd(QStringLiteral("连接已断开，歌曲未能添加"));
     clearMessages();
     if (m_playlistManager) {
@@ -267,6 +284,8 @@ void WebSocketClient::handleServerMessage(const QJsonObject &message)
     // A handler below may leave the room; what the message still carries is then for nobody.
     if (!isConnected())
         return;
+    if (message.value(QLatin1String("type")).toString() == QLatin1String("heartbeat_ack"))
+        return handleHeartbeatAck(message);
     const int action = message.value(QLatin1String("action")).toInt(-1);
     const QJsonValue data = message.value(QLatin1String("data"));
     switch (action) {
@@ -306,6 +325,8 @@ void WebSocketClient::handleServerMessage(const QJsonObject &message)
 void WebSocketClient::handleSongInfo(const QJsonObject &data)
 {
     const RoomProtocol::SongInfo song = RoomProtocol::readSongInfo(data);
+    if (song.timing.present && !takeTiming(song.songhash, song.timing, song.isPlaying))
+        return;
     Q_EMIT songInfoUpdated(data);
     if (!m_playlistManager)
         return;
@@ -318,7 +339,9 @@ void WebSocketClient::handleSongInfo(const QJsonObject &data)
 void WebSocketClient::startNewSong(const RoomProtocol::SongInfo &song)
 {
     m_currentSongHash = song.songhash;
-    if (song.playedPercent > 0)
+    if (song.timing.present)
+        startFromRoomClock(song.timing, song.duration);
+    else if (song.playedPercent > 0)
         m_playlistManager->setTogetherSeekPercent(song.playedPercent);
     m_playlistManager->playTogetherSongFromServer(
         song.songUrl, song.songname, song.songhash, song.singername, song.coverUrl, song.albumName, song.duration);
@@ -331,6 +354,8 @@ void WebSocketClient::followSameSong(const RoomProtocol::SongInfo &song)
 {
     if (!song.isPlaying) {
         m_playlistManager->setPaused(true);
+        if (song.timing.present)
+            holdAt(song.timing.positionMs);
         return;
     }
     qint64 lengthMs = RoomProtocol::songLengthMs(song.duration);
@@ -339,10 +364,14 @@ void WebSocketClient::followSameSong(const RoomProtocol::SongInfo &song)
     // Early in a song the room re-sends its information often (a join, an add); only a room that is well behind
     // the local player has started the song over.
     if (song.playedPercent < startOverFraction && (local - song.playedPercent) * lengthForRestart > restartBehindMs) {
+        if (song.timing.present)
+            startFromRoomClock(song.timing, song.duration);
         m_playlistManager->playTogetherSongFromServer(
             song.songUrl, song.songname, song.songhash, song.singername, song.coverUrl, song.albumName, song.duration);
         return;
     }
+    if (song.timing.present)
+        return playOnWithRoomClock();
     m_playlistManager->setPaused(false);
     correctDrift(song.playedPercent, lengthMs);
 }
@@ -359,14 +388,20 @@ void WebSocketClient::handleProgress(const QJsonObject &data)
     const RoomProtocol::PlayProgress progress = RoomProtocol::readProgress(data);
     if (progress.songhash.isEmpty() || !m_playlistManager)
         return;
+    if (progress.timing.present && !takeTiming(progress.songhash, progress.timing, progress.isPlaying))
+        return;
     if (progress.songhash != m_currentSongHash) {
         requestCurrentSong();
         return;
     }
     if (!progress.isPlaying) {
         m_playlistManager->setPaused(true);
+        if (progress.timing.present)
+            holdAt(progress.timing.positionMs);
         return;
     }
+    if (progress.timing.present)
+        return playOnWithRoomClock();
     m_playlistManager->setPaused(false);
     if (m_playlistManager->getpercent() > 0)
         correctDrift(progress.playedPercent, m_playlistManager->playerDuration());
@@ -441,4 +476,128 @@ void WebSocketClient::retryCurrentSongFromRoom()
     }
     m_currentSongHash.clear();
     m_songRetry.start();
+}
+
+bool WebSocketClient::takeTiming(const QString &songhash, const RoomProtocol::RoomTiming &timing, bool playing)
+{
+    if (!m_sync.take(songhash, timing, playing))
+        return false;
+    // The state cannot have arrived before the server sent it: the offset is at least this.
+    const qint64 arrival = timing.serverTimeMs - QDateTime::currentMSecsSinceEpoch();
+    m_arrivalOffsetMs = m_arrivalOffsetMs ? qMax(*m_arrivalOffsetMs, arrival) : arrival;
+    // This server tells its clock: measure the offset, quickly at first.
+    if (!m_clockProbe.isActive()) {
+        m_probesLeft = clockProbesAtStart;
+        m_clockProbe.start(clockProbeMs);
+        sendClockProbe();
+    }
+    return true;
+}
+
+qint64 WebSocketClient::serverNow() const
+{
+    const qint64 local = QDateTime::currentMSecsSinceEpoch();
+    if (m_clockOffset.hasEstimate())
+        return m_clockOffset.serverNow(local);
+    return local + m_arrivalOffsetMs.value_or(0);
+}
+
+qint64 WebSocketClient::playerOffsetMs() const
+{
+    if (!m_sync.hasState(m_currentSongHash) || !m_playerClock.isRunning())
+        return 0;
+    return m_playerClock.positionAt(m_monotonic.elapsed()) - m_sync.expectedMs(serverNow());
+}
+
+qint64 WebSocketClient::expectedRoomPositionMs() const
+{
+    return m_sync.hasState(m_currentSongHash) ? m_sync.expectedMs(serverNow()) : -1;
+}
+
+// A song started from the room's clock begins where the room will be once the player has loaded it.
+void WebSocketClient::startFromRoomClock(const RoomProtocol::RoomTiming &timing, const QString &duration)
+{
+    const qint64 lengthMs = timing.durationMs > 0 ? timing.durationMs : RoomProtocol::songLengthMs(duration);
+    const qint64 start = m_sync.songStartMs(serverNow());
+    // Only a song that is to play at once tells how long loading takes.
+    m_songRequestedMs = m_sync.roomPlaying() ? std::optional<qint64>(m_monotonic.elapsed()) : std::nullopt;
+    if (lengthMs > 0 && start > 0)
+        m_playlistManager->setTogetherSeekPercent(double(start) / double(lengthMs));
+    m_sync.allowCorrection();
+}
+
+// A paused room waits at one position, so that the resume starts everybody together. Nobody hears a paused player
+// move, so it is put at the very position.
+void WebSocketClient::holdAt(qint64 positionMs)
+{
+    moveWhilePaused(positionMs);
+}
+
+// A member that was paused plays on from where the room is by now: the resume spent a while on its way, and the
+// player a while starting.
+void WebSocketClient::playOnWithRoomClock()
+{
+    if (m_playlistManager->isPaused()) {
+        moveWhilePaused(m_sync.startMs(serverNow()));
+        m_sync.allowCorrection();
+    }
+    m_playlistManager->setPaused(false);
+    checkDrift();
+}
+
+void WebSocketClient::moveWhilePaused(qint64 positionMs)
+{
+    if (std::llabs(m_playlistManager->playerPosition() - positionMs) > holdToleranceMs)
+        m_playlistManager->seekPlayerTo(positionMs);
+}
+
+void WebSocketClient::checkDrift()
+{
+    if (!m_playlistManager)
+        return;
+    // Reports from before a pause or a stall say nothing of where the player is after it.
+    if (!m_sync.hasState(m_currentSongHash) || !m_sync.roomPlaying() || !playerSettled()) {
+        m_playerClock.restart();
+        return;
+    }
+    const qint64 now = m_monotonic.elapsed();
+    m_playerClock.sample(m_playlistManager->playerPosition(), now);
+    const std::optional<qint64> target = m_sync.correction(m_playerClock.positionAt(now), serverNow(), now);
+    if (!target)
+        return;
+    m_playerClock.restart();
+    m_playlistManager->seekPlayerTo(*target);
+}
+
+// Just after the backend starts playing (a new song, a resume) its position reports run ahead by about half a
+// second and then stand still until they are right again: the player is judged only once they are.
+bool WebSocketClient::playerSettled()
+{
+    if (!m_playlistManager->isPlayerPlaying()) {
+        m_playingSinceMs.reset();
+        return false;
+    }
+    const qint64 now = m_monotonic.elapsed();
+    if (!m_playingSinceMs) {
+        m_playingSinceMs = now;
+        if (m_songRequestedMs)
+            m_sync.learnLoadTime(now - *std::exchange(m_songRequestedMs, std::nullopt));
+    }
+    return now - *m_playingSinceMs >= startSettleMs;
+}
+
+void WebSocketClient::sendClockProbe()
+{
+    if (m_probesLeft > 0 && --m_probesLeft == 0)
+        m_clockProbe.setInterval(clockRefreshMs);
+    m_link.sendHeartbeat();
+}
+
+void WebSocketClient::handleHeartbeatAck(const QJsonObject &message)
+{
+    const QJsonValue server = message.value(QLatin1String("server_time_ms"));
+    const QJsonValue sent = message.value(QLatin1String("client_time_ms"));
+    if (server.isDouble() && sent.isDouble())
+        m_clockOffset.addSample(
+            qint64(sent.toDouble()), qint64(server.toDouble()), QDateTime::currentMSecsSinceEpoch());
 }

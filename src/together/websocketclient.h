@@ -3,10 +3,14 @@
 // PlaylistManager's together mode, which this client drives from the server's broadcasts.
 #pragma once
 
+#include "clockoffset.h"
 #include "roomconnection.h"
 #include "roomfeed.h"
 #include "roomlistrequest.h"
+#include "playerclock.h"
+#include "roomsync.h"
 
+#include <QElapsedTimer>
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QObject>
@@ -44,6 +48,16 @@ public:
     // A room song the local player cannot play is asked for again after this pause, a few times at most.
     static constexpr int songRetryDelayMs = 1000;
     static constexpr int maxSongRetries = 3;
+    // With a room that sends its play clock: how often the player is compared with the room, and the heartbeats
+    // that measure the clock offset, quickly after the first timed state and then now and then.
+    static constexpr int syncCheckMs = 250;
+    static constexpr int clockProbeMs = 250;
+    static constexpr int clockProbesAtStart = 8;
+    static constexpr int clockRefreshMs = 10000;
+    // A paused member further than this from the room's position is moved there.
+    static constexpr qint64 holdToleranceMs = 10;
+    // How long after it starts playing the backend's position is not to be trusted.
+    static constexpr qint64 startSettleMs = 700;
 
     WebSocketClient(PlaylistManager *playlistManager, UserManager *userManager, QObject *parent = nullptr);
     WebSocketClient(
@@ -56,6 +70,13 @@ public:
     QVariantList roomList() const { return m_roomList; }
     QVariantList messages() const { return m_feed.entries(); }
     QString currentSongHash() const { return m_currentSongHash; }
+    bool hasClockEstimate() const { return m_clockOffset.hasEstimate(); }
+    qint64 clockOffsetMs() const { return m_clockOffset.offsetMs(); }
+    // The room's position now, when the room sends its play clock; -1 otherwise.
+    qint64 expectedRoomPositionMs() const;
+    // The player ahead of the room (negative: behind) while it follows the room's clock; 0 otherwise.
+    qint64 playerOffsetMs() const;
+    int driftCorrections() const { return m_sync.corrections(); }
 
     Q_INVOKABLE void setUrl(const QString &roomid, const QString &userid);
     Q_INVOKABLE void connectToServer();
@@ -118,6 +139,16 @@ private:
     void startNewSong(const RoomProtocol::SongInfo &song);
     void followSameSong(const RoomProtocol::SongInfo &song);
     void correctDrift(double roomFraction, qint64 lengthMs);
+    bool takeTiming(const QString &songhash, const RoomProtocol::RoomTiming &timing, bool playing);
+    void startFromRoomClock(const RoomProtocol::RoomTiming &timing, const QString &duration);
+    void holdAt(qint64 positionMs);
+    void playOnWithRoomClock();
+    void moveWhilePaused(qint64 positionMs);
+    void checkDrift();
+    bool playerSettled();
+    qint64 serverNow() const;
+    void handleHeartbeatAck(const QJsonObject &message);
+    void sendClockProbe();
     void handleProgress(const QJsonObject &data);
     void handleSongList(const QJsonObject &message);
     void handleMemberList(QJsonObject message);
@@ -141,4 +172,16 @@ private:
     QTimer m_songRetry;
     QString m_failedSongHash;
     int m_songFailures = 0;
+    ClockOffset m_clockOffset;
+    // Until a heartbeat has come back: the least delay the timed states themselves allow.
+    std::optional<qint64> m_arrivalOffsetMs;
+    RoomSync m_sync;
+    PlayerClock m_playerClock;
+    QTimer m_syncCheck;
+    QTimer m_clockProbe;
+    int m_probesLeft = 0;
+    QElapsedTimer m_monotonic;
+    std::optional<qint64> m_playingSinceMs;
+    // When the song now loading was asked for from the room's clock.
+    std::optional<qint64> m_songRequestedMs;
 };

@@ -2,6 +2,7 @@
 
 #include <QDateTime>
 #include <QJsonDocument>
+#include <QTimer>
 
 TestRoomServer::TestRoomServer(QObject *parent)
     : QObject(parent)
@@ -47,13 +48,36 @@ void TestRoomServer::accept()
             const QJsonObject message = QJsonDocument::fromJson(text.toUtf8()).object();
             m_received.append({ elapsedMs(), message });
             if (message.value(QStringLiteral("type")) == QStringLiteral("heartbeat") && m_answersHeartbeats)
-                socket->sendTextMessage(QStringLiteral("{\"type\":\"heartbeat_ack\"}"));
+                answerHeartbeat(socket, message);
             if (message.contains(QStringLiteral("action")) && m_responder)
                 m_responder(message);
         });
         connect(socket, &QWebSocket::disconnected, socket, &QObject::deleteLater);
         Q_EMIT memberJoined();
     }
+}
+
+void TestRoomServer::setTimedHeartbeats(qint64 aheadMs, const QList<int> &delaysMs)
+{
+    m_timedHeartbeats = true;
+    m_clockAheadMs = aheadMs;
+    m_heartbeatDelaysMs = delaysMs;
+}
+
+void TestRoomServer::answerHeartbeat(QWebSocket *socket, const QJsonObject &heartbeat)
+{
+    if (!m_timedHeartbeats) {
+        socket->sendTextMessage(QStringLiteral("{\"type\":\"heartbeat_ack\"}"));
+        return;
+    }
+    const QJsonObject ack { { QStringLiteral("type"), QStringLiteral("heartbeat_ack") },
+        { QStringLiteral("server_time_ms"), QDateTime::currentMSecsSinceEpoch() + m_clockAheadMs },
+        { QStringLiteral("client_time_ms"), heartbeat.value(QStringLiteral("timestamp")) } };
+    const int delay = m_heartbeatDelaysMs.isEmpty()
+        ? 0
+        : m_heartbeatDelaysMs.at(m_heartbeatsAnswered++ % m_heartbeatDelaysMs.size());
+    const QString text = QString::fromUtf8(QJsonDocument(ack).toJson(QJsonDocument::Compact));
+    QTimer::singleShot(delay, socket, [socket, text] { socket->sendTextMessage(text); });
 }
 
 void TestRoomServer::send(const QJsonObject &message)

@@ -42,6 +42,9 @@ public:
 
     // Like the demo room server, answers every heartbeat unless told to stay silent.
     void setAnswersHeartbeats(bool answer) { m_answersHeartbeats = answer; }
+    // Answers heartbeats as a newer room server does, with its own clock, set aheadMs ahead of this machine's, and
+    // the member's send time; each answer is held back by the next of delaysMs in turn, as on a slow downlink.
+    void setTimedHeartbeats(qint64 aheadMs, const QList<int> &delaysMs);
     void setResponder(Responder responder) { m_responder = std::move(responder); }
     // Actions of the requests received so far, in order; heartbeats have none and are not listed.
     QList<int> actions() const;
@@ -55,6 +58,7 @@ Q_SIGNALS:
 
 private:
     void accept();
+    void answerHeartbeat(QWebSocket *socket, const QJsonObject &heartbeat);
 
     QWebSocketServer m_server;
     QList<QPointer<QWebSocket>> m_members;
@@ -63,4 +67,8 @@ private:
     QUrl m_lastRequestUrl;
     qint64 m_startMs = 0;
     bool m_answersHeartbeats = true;
+    bool m_timedHeartbeats = false;
+    qint64 m_clockAheadMs = 0;
+    QList<int> m_heartbeatDelaysMs;
+    int m_heartbeatsAnswered = 0;
 };

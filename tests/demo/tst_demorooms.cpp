@@ -3,6 +3,8 @@
 #include "demotestsupport.h"
 #include "room.h"
 
+#include <QDateTime>
+#include <QJsonDocument>
 #include <QTcpSocket>
 
 namespace {
@@ -58,6 +60,24 @@ QString newestActivity(const QJsonObject &message)
 QJsonArray roomList(const DemoService &service)
 {
     return QJsonDocument::fromJson(httpCall("GET", QUrl(service.origin() + QStringLiteral("/rooms"))).body).array();
+}
+
+// Sends a heartbeat with the timestamp 1 and gives the server's answer; empty when none came.
+QJsonObject heartbeatAnswer(RoomMemberClient &member)
+{
+    QSignalSpy texts(&member.socket(), &QWebSocket::textMessageReceived);
+    member.sendText(QStringLiteral("{\"type\":\"heartbeat\",\"timestamp\":1}"));
+    QJsonObject ack;
+    const bool answered = QTest::qWaitFor(
+        [&]() {
+            for (const QList<QVariant> &arguments : texts) {
+                if (arguments.first().toString().contains(QStringLiteral("heartbeat_ack")))
+                    ack = QJsonDocument::fromJson(arguments.first().toString().toUtf8()).object();
+            }
+            return !ack.isEmpty();
+        },
+        5000);
+    return answered ? ack : QJsonObject();
 }
 
 } // namespace
@@ -226,6 +246,37 @@ private Q_SLOTS:
             song.hash);
     }
 
+    // Beside the fraction: the position in milliseconds at a server time, the length, and a rising sequence.
+    void theRoomSendsItsClockInMilliseconds()
+    {
+        const DemoSong &song = m_service->catalogue().songs().at(6);
+        RoomMemberClient alice;
+        QVERIFY(alice.join(*m_service, QStringLiteral("ms"), QStringLiteral("3101"), QStringLiteral("Alice")));
+        alice.send(RoomAction::addSong, songParams(song, m_service->catalogue()));
+        qint64 seq = -1;
+        qint64 startedAt = 0;
+        for (int i = 0; i < 3; ++i) {
+            const QJsonObject progress = data(alice.take(RoomAction::progress));
+            const qint64 position = qint64(progress.value(QStringLiteral("position_ms")).toDouble());
+            const qint64 serverTime = qint64(progress.value(QStringLiteral("server_time_ms")).toDouble());
+            QVERIFY(std::abs(serverTime - QDateTime::currentMSecsSinceEpoch()) < 1000);
+            QCOMPARE(qint64(progress.value(QStringLiteral("duration_ms")).toDouble()), song.lengthMs());
+            QVERIFY(progress.value(QStringLiteral("seq")).toDouble() > seq);
+            seq = qint64(progress.value(QStringLiteral("seq")).toDouble());
+            // Playing, position and server time move together: the song started at one server time.
+            if (i == 0)
+                startedAt = serverTime - position;
+            QVERIFY2(std::abs(serverTime - position - startedAt) <= 20, qPrintable(QString::number(position)));
+        }
+        alice.send(RoomAction::pause);
+        const QJsonObject paused = data(alice.takeUntil(RoomAction::songChanged,
+            [](const QJsonObject &m) { return data(m).value(QStringLiteral("is_playing")).toInt() == 0; }));
+        QVERIFY(paused.value(QStringLiteral("seq")).toDouble() > seq);
+        const QJsonObject still = data(alice.takeUntil(RoomAction::progress,
+            [](const QJsonObject &m) { return data(m).value(QStringLiteral("is_playing")).toInt() == 0; }));
+        QCOMPARE(still.value(QStringLiteral("position_ms")), paused.value(QStringLiteral("position_ms")));
+    }
+
     void theRoomMovesOnAtTheEndOfASong()
     {
         RoomMemberClient alice;
@@ -351,18 +402,40 @@ private Q_SLOTS:
     {
         RoomMemberClient member;
         QVERIFY(member.join(*m_service, QStringLiteral("quiet"), QStringLiteral("8001"), QStringLiteral("M")));
-        QSignalSpy texts(&member.socket(), &QWebSocket::textMessageReceived);
-        texts.clear();
-        member.sendText(QStringLiteral("{\"type\":\"heartbeat\",\"timestamp\":1}"));
-        QVERIFY(QTest::qWaitFor(
-            [&]() {
-                for (const QList<QVariant> &arguments : texts) {
-                    if (arguments.first().toString().contains(QStringLiteral("heartbeat_ack")))
-                        return true;
-                }
-                return false;
-            },
-            5000));
+        const QJsonObject ack = heartbeatAnswer(member);
+        QVERIFY(!ack.isEmpty());
+        // The server's clock beside the member's own send time, for the member to tell the two clocks apart.
+        QCOMPARE(ack.value(QStringLiteral("client_time_ms")).toDouble(), 1.0);
+        QVERIFY(std::abs(ack.value(QStringLiteral("server_time_ms")).toDouble()
+                    - double(QDateTime::currentMSecsSinceEpoch()))
+            < 1000);
+    }
+
+    // As an older room server: song information, progress and heartbeat answers carry none of the clock's fields.
+    void roomsWithoutTheClockSendWhatOlderServersSent()
+    {
+        DemoServiceOptions options;
+        options.rooms.room.progressIntervalMs = 100;
+        options.rooms.room.sendsClock = false;
+        const std::unique_ptr<DemoService> older = startDemoService(options);
+        const DemoSong &song = older->catalogue().songs().at(6);
+        RoomMemberClient alice;
+        QVERIFY(alice.join(*older, QStringLiteral("old"), QStringLiteral("3201"), QStringLiteral("Alice")));
+        alice.send(RoomAction::addSong, songParams(song, older->catalogue()));
+        const QJsonObject progress = data(alice.take(RoomAction::progress));
+        alice.send(RoomAction::pause);
+        const QJsonObject paused = data(alice.takeUntil(RoomAction::songChanged,
+            [](const QJsonObject &m) { return data(m).value(QStringLiteral("is_playing")).toInt() == 0; }));
+        const QJsonObject ack = heartbeatAnswer(alice);
+        QCOMPARE(progress.value(QStringLiteral("songhash")).toString(), song.hash);
+        QVERIFY(progress.contains(QStringLiteral("played_percent")));
+        QCOMPARE(paused.value(QStringLiteral("songhash")).toString(), song.hash);
+        QVERIFY(paused.value(QStringLiteral("played_percent")).toDouble() > 0);
+        QVERIFY(!ack.isEmpty());
+        for (const char *key : { "position_ms", "server_time_ms", "duration_ms", "seq", "client_time_ms" }) {
+            const QString name = QString::fromLatin1(key);
+            QVERIFY2(!progress.contains(name) && !paused.contains(name) && !ack.contains(name), key);
+        }
     }
 
     void heartbeatFloodsAreRateLimited()

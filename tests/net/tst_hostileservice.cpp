@@ -21,6 +21,7 @@
 #include <QTest>
 #include <QTimer>
 
+#include <algorithm>
 #include <memory>
 
 Q_DECLARE_METATYPE(TestHttpResponse)
@@ -136,6 +137,32 @@ struct Failures
     QSignalSpy check;
 };
 
+// Every answer the objects report to an honest round answered "{}": one for each object that reports one, and two
+// for the songs (a lyric search that finds no lyric ends without an answer).
+struct Reports
+{
+    explicit Reports(Subsystems &subsystems)
+        : subsystems(subsystems)
+    {
+        count(&subsystems.suggestions, &HttpGetRequester::dataReceived);
+        count(&subsystems.suggestions, &HttpGetRequester::requestFailed);
+        count(&subsystems.search, &SearchComplex::loadFinished);
+        count(subsystems.userManager.get(), &UserManager::loginSuccess);
+        count(subsystems.userManager.get(), &UserManager::loginFailed);
+        count(subsystems.userManager.get(), &UserManager::captchaSent);
+        count(&subsystems.updater, &AppUpdater::checkFinished);
+        count(&subsystems.updater, &AppUpdater::checkFailed);
+    }
+    template <typename Object, typename Signal> void count(Object *object, Signal signal)
+    {
+        QObject::connect(object, signal, &context, [this] { ++reported; });
+    }
+    bool allHonestAnswersIn() const { return reported == 5 && subsystems.songAnswers == 2; }
+    const Subsystems &subsystems;
+    QObject context;
+    int reported = 0;
+};
+
 TestHttpResponse endless()
 {
     TestHttpResponse response;
@@ -228,7 +255,8 @@ private Q_SLOTS:
         // More of the user's pages than Qt has connections to the service.
         for (int page = 2; page <= 6; ++page)
             subsystems.userManager->fetchUserPlaylist(page);
-        QTest::qWait(500); // every hostile request under way
+        // Every hostile request under way, the user's further pages waiting behind them.
+        QTRY_VERIFY2(everyRouteAsked(), qPrintable(connectionReport()));
 
         QSignalSpy refreshed(subsystems.userManager.get(), &UserManager::tokenRefreshResult);
         QElapsedTimer clock;
@@ -241,13 +269,15 @@ private Q_SLOTS:
     }
 
 private:
-    // One honest round first, so that the network threads and plugins count in the starting figure.
+    // One honest round first, so that the network threads and plugins count in the starting figure. Its answers are
+    // all reported before the round under test begins, so that none of them reaches that round's spies.
     void warmUp(Subsystems &subsystems)
     {
         answerEverythingWith(TestHttpResponse::json("{}"));
+        const Reports reports(subsystems);
         subsystems.askForEverything();
         QTRY_VERIFY2_WITH_TIMEOUT(everyRequestEnded(), qPrintable(connectionReport()), 10000);
-        QTest::qWait(100);
+        QTRY_VERIFY_WITH_TIMEOUT(reports.allHonestAnswersIn(), 10000);
         m_server.withServer([](TestHttpServer &server) {
             server.clearRequests();
             server.clearClosedConnections();
@@ -274,6 +304,17 @@ private:
         QList<TestHttpClosedConnection> closed;
         m_server.withServer([&closed](TestHttpServer &server) { closed = server.closedConnections(); });
         return closed;
+    }
+
+    bool everyRouteAsked()
+    {
+        QList<TestHttpRequest> requests;
+        m_server.withServer([&requests](TestHttpServer &server) { requests = server.requests(); });
+        return std::all_of(routes.cbegin(), routes.cend(), [&requests](const Route &route) {
+            return std::any_of(requests.cbegin(), requests.cend(), [&route](const TestHttpRequest &request) {
+                return request.path == route.path && request.method == route.method;
+            });
+        });
     }
 
     bool everyRequestEnded() { return closedConnections().size() >= routes.size() && openConnections() == 0; }

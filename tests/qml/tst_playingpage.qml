@@ -227,6 +227,45 @@ Item {
             compare(part(page, "pageSinger").text, ".....");
         }
 
+        // A short name is centred over the disc; a long one stays on one line within the disc column, cut with an
+        // ellipsis, instead of running off the page on the left and under the lyrics on the right.
+        function test_songTextsStayInTheDiscColumn() {
+            const player = createPlayer({ currentTitle: "晴天", currentsingername: "周杰伦" });
+            const page = createPage(player);
+            const title = part(page, "pageTitle");
+            verify(!title.truncated);
+            // Its white letters are as far from either end of the column. The grab is of the whole window: an item's
+            // own grab is taken at its place within its parent.
+            const picture = grabImage(root);
+            const area = title.mapToItem(root, 0, 0, title.width, title.height);
+            const inked = [];
+            for (let x = Math.ceil(area.x); x < area.x + area.width; ++x) {
+                for (let y = Math.ceil(area.y); y < area.y + area.height; ++y) {
+                    const pixel = picture.pixel(x, y);
+                    if (pixel.r > 0.9 && pixel.g > 0.9 && pixel.b > 0.9) {
+                        inked.push(x);
+                        break;
+                    }
+                }
+            }
+            verify(inked.length > 10, "the name is drawn");
+            const margins = [inked[0] - area.x, area.x + area.width - 1 - inked[inked.length - 1]];
+            verify(Math.abs(margins[0] - margins[1]) <= 3, "margins " + margins);
+
+            const longName = "Letters to June (Live at the Royal Albert Hall, Remastered Anniversary Edition) 第二版";
+            player.currentTitle = longName;
+            player.currentsingername = longName + " & Echo Lane";
+            const column = part(page, "disc").parent.parent;
+            for (const name of ["pageTitle", "pageSinger"]) {
+                const text = part(page, name);
+                verify(text.truncated, name + " is cut");
+                compare(text.lineCount, 1);
+                const left = text.mapToItem(page, 0, 0).x;
+                verify(left >= column.x - 0.5, name + " starts at " + left + ", the column at " + column.x);
+                verify(left + text.width <= column.x + column.width + 0.5, name + " ends past the column");
+            }
+        }
+
         function test_transportFollowsTheMode_data() {
             return [
                 { tag: "normal", type: 0, playerCalls: ["playPrevious", "playstop", "playNext", "setposistion 1"],

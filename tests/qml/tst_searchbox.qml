@@ -110,9 +110,12 @@ TestCase {
     function test_typingSendsOneDebouncedRequest() {
         const before = testServer.requestCount(suggestPath)
         type("abc")
+        const typedAt = Date.now()
         compare(box.dropDown.opened, true, "a press in the field opens the drop-down")
         wait(150)
-        compare(testServer.requestCount(suggestPath), before, "nothing before 300 ms have passed")
+        // A loaded machine can stretch the wait past the debounce time: only a shorter one says the request waits.
+        if (Date.now() - typedAt < 280)
+            compare(testServer.requestCount(suggestPath), before, "nothing before 300 ms have passed")
         tryVerify(() => testServer.requestCount(suggestPath) === before + 1)
         compare(testServer.lastQueryValue(suggestPath, "keywords"), "abc")
         tryCompare(box.dropDown.suggestionRows, "count", 2)

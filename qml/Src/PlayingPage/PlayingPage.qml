@@ -168,7 +168,10 @@ Item {
 
         Text {
             objectName: "pageTitle"
-            anchors.horizontalCenter: parent.horizontalCenter
+            width: parent.width
+            horizontalAlignment: Text.AlignHCenter
+            elide: Text.ElideRight
+            maximumLineCount: 1
             text: Logic.shownText(page.player, page.player ? page.player.currentTitle : "", "默认歌曲", "........")
             font.family: "黑体"
             font.pixelSize: 20
@@ -178,7 +181,10 @@ Item {
 
         Text {
             objectName: "pageSinger"
-            anchors.horizontalCenter: parent.horizontalCenter
+            width: parent.width
+            horizontalAlignment: Text.AlignHCenter
+            elide: Text.ElideRight
+            maximumLineCount: 1
             text: Logic.shownText(page.player, page.player ? page.player.currentsingername : "", "默认歌手", ".....")
             font.family: "黑体"
             font.pixelSize: 16

@@ -178,7 +178,7 @@ QtObject {
     function catalogueSteps(first, theme) {
         const search = () => WindowCamera.find(window.contentArea, "searchBox")
         const name = (n, what) => String(first + n).padStart(2, "0") + "-" + what + "-" + theme
-        then(() => { window.lyricsOpened = false; BasicConfig.pushPage("qrc:/Src/ComponentPage/HomePage.qml") }, 1200)
+        then(() => { window.lyricsOpened = false; window.sidebar.select(0, "qrc:/Src/ComponentPage/HomePage.qml") }, 1200)
         then(() => shoot(name(0, "home")), 300)
         then(() => {
             const playlist = recommendation.topPlaylistsQml[0]

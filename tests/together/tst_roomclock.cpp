@@ -1,0 +1,200 @@
+// The room client following a room that sends its play clock, with real playback against a staged room server on
+// loopback: the clock offset over a lopsided link, drift corrected and small offsets left alone, a paused room held
+// at its position, overtaken states dropped; and a room server without the clock, whose 3 s rule stays as it was.
+#include "../playback/playbacktesting.h"
+#include "../playback/testmusicservice.h"
+#include "testroomserver.h"
+#include "together/roomprotocol.h"
+#include "together/websocketclient.h"
+
+#include <QDateTime>
+#include <QElapsedTimer>
+#include <QTest>
+
+using namespace PlaybackTesting;
+
+namespace {
+
+constexpr int songMs = 40000;
+
+QJsonObject songInfo(const QString &url, double fraction, int playing)
+{
+    return {
+        { QStringLiteral("songhash"), QStringLiteral("a") },
+        { QStringLiteral("song_url"), url },
+        { QStringLiteral("songname"), QStringLiteral("房间歌曲") },
+        { QStringLiteral("singername"), QStringLiteral("歌手") },
+        { QStringLiteral("cover_url"), QString() },
+        { QStringLiteral("album_name"), QStringLiteral("专辑") },
+        { QStringLiteral("duration"), QStringLiteral("0:40") },
+        { QStringLiteral("played_percent"), fraction },
+        { QStringLiteral("is_playing"), playing },
+    };
+}
+
+// The same with the room's clock, as a newer server sends it; the server's clock is aheadMs ahead of ours (behind:
+// as if the message had spent that long on its way).
+QJsonObject timedSongInfo(const QString &url, qint64 positionMs, int playing, qint64 seq, qint64 aheadMs = 0)
+{
+    QJsonObject info = songInfo(url, double(positionMs) / songMs, playing);
+    info.insert(QStringLiteral("position_ms"), positionMs);
+    info.insert(QStringLiteral("server_time_ms"), QDateTime::currentMSecsSinceEpoch() + aheadMs);
+    info.insert(QStringLiteral("duration_ms"), songMs);
+    info.insert(QStringLiteral("seq"), seq);
+    return info;
+}
+
+QJsonObject message(int action, const QJsonObject &data)
+{
+    return { { QStringLiteral("action"), action }, { QStringLiteral("data"), data } };
+}
+
+int heartbeats(const TestRoomServer &room)
+{
+    int count = 0;
+    for (const TestRoomServer::Received &received : room.received())
+        count += received.message.value(QStringLiteral("type")) == QStringLiteral("heartbeat");
+    return count;
+}
+
+} // namespace
+
+class TestRoomClock : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void init()
+    {
+        m_room = std::make_unique<TestRoomServer>();
+        QVERIFY(m_room->listen());
+        qputenv("KORVEL_ROOM_SERVER", m_room->host().toUtf8());
+        m_manager = std::make_unique<PlaylistManager>();
+        m_client = std::make_unique<WebSocketClient>(m_manager.get(), nullptr);
+        m_service.addStreamedSong(QStringLiteral("a"), TestAudio::melodyWav(songMs));
+    }
+
+    void cleanup()
+    {
+        m_client.reset();
+        m_manager.reset();
+        m_room.reset();
+    }
+
+    // Answers come back late by varying amounts, as over a busy downlink; the way out is quick.
+    void clockOffsetOfAServerAheadOverALopsidedLink()
+    {
+        m_room->setTimedHeartbeats(5000, { 180, 120, 150, 4, 90, 200, 60, 140 });
+        QVERIFY(join());
+        QElapsedTimer sinceStart;
+        sinceStart.start();
+        m_room->send(message(RoomProtocol::CurrentSong, timedSongInfo(m_service.streamUrl("a"), 0, 1, 1, 5000)));
+        QTRY_VERIFY_WITH_TIMEOUT(heartbeats(*m_room) >= WebSocketClient::clockProbesAtStart, 5000);
+        QTest::qWait(400);
+        QVERIFY(m_client->hasClockEstimate());
+        QVERIFY2(
+            std::abs(m_client->clockOffsetMs() - 5000) <= 20, qPrintable(QString::number(m_client->clockOffsetMs())));
+        // The room position follows the server's clock, not ours: the song has played since it was sent.
+        QVERIFY2(std::abs(m_client->expectedRoomPositionMs() - sinceStart.elapsed()) <= 50,
+            qPrintable(QString::number(m_client->expectedRoomPositionMs() - sinceStart.elapsed())));
+    }
+
+    void aMemberBehindIsBroughtBackAndASmallOffsetIsLeftAlone()
+    {
+        QVERIFY(join());
+        m_room->send(message(RoomProtocol::CurrentSong, timedSongInfo(m_service.streamUrl("a"), 2000, 1, 1)));
+        QTRY_VERIFY_WITH_TIMEOUT(isPlaying(*m_manager) && m_client->playerOffsetMs() != 0, 4000);
+        QVERIFY2(settle(), qPrintable(QString::number(m_client->playerOffsetMs())));
+
+        // The room's own clock moves so that the player is 50 ms behind it: nothing to correct.
+        const int before = m_client->driftCorrections();
+        const qint64 shift = m_client->playerOffsetMs() + 50;
+        m_room->send(message(
+            RoomProtocol::Progress, timedSongInfo(QString(), m_client->expectedRoomPositionMs() + shift, 1, 2)));
+        QTRY_VERIFY(std::abs(m_client->playerOffsetMs() + 50) <= 25);
+        QTest::qWait(2500);
+        QCOMPARE(m_client->driftCorrections(), before);
+
+        playerOf(*m_manager)->seek(playerOf(*m_manager)->position() - 400);
+        QTRY_VERIFY_WITH_TIMEOUT(offsetFromRoom() > 300, 1000);
+        QTRY_VERIFY_WITH_TIMEOUT(offsetFromRoom() <= 100, 3000);
+        // Settled: it stays there without further seeks.
+        const int settled = m_client->driftCorrections();
+        QTest::qWait(2500);
+        QVERIFY2(m_client->driftCorrections() <= settled + 1, "the player is moved again and again");
+        QVERIFY(offsetFromRoom() <= 100);
+    }
+
+    void aPausedRoomHoldsItsPositionAndOvertakenStatesAreDropped()
+    {
+        QVERIFY(join());
+        m_room->send(message(RoomProtocol::CurrentSong, timedSongInfo(m_service.streamUrl("a"), 3000, 1, 5)));
+        QTRY_VERIFY_WITH_TIMEOUT(isPlaying(*m_manager), 4000);
+        m_room->send(message(RoomProtocol::SongChanged, timedSongInfo(m_service.streamUrl("a"), 6000, 0, 6)));
+        QTRY_VERIFY(!isPlaying(*m_manager));
+        QTRY_VERIFY(std::abs(playerOf(*m_manager)->position() - 6000) <= 50);
+        // A state sent before the pause arrives late: still paused, still there.
+        m_room->send(message(RoomProtocol::Progress, timedSongInfo(QString(), 5000, 1, 5)));
+        QTest::qWait(500);
+        QVERIFY(!isPlaying(*m_manager));
+        QVERIFY(std::abs(playerOf(*m_manager)->position() - 6000) <= 50);
+        // The resume spent 80 ms on its way, less than a playing member is corrected for.
+        m_room->send(message(RoomProtocol::SongChanged, timedSongInfo(m_service.streamUrl("a"), 6000, 1, 7, -80)));
+        QTRY_VERIFY(isPlaying(*m_manager));
+        QTRY_VERIFY_WITH_TIMEOUT(offsetFromRoom() <= 100, 1500);
+    }
+
+    // A room server that sends no clock: only more than 3 s moves the player, and no extra heartbeats go out.
+    void withoutTheClockOnlyThreeSecondsMoveThePlayer()
+    {
+        QVERIFY(join());
+        m_room->send(message(RoomProtocol::CurrentSong, songInfo(m_service.streamUrl("a"), 0.25, 1)));
+        QTRY_VERIFY_WITH_TIMEOUT(isPlaying(*m_manager) && playerOf(*m_manager)->position() >= 10000, 5000);
+        QTest::qWait(300);
+        // The room at 25 %, 10 s; the player 2 s ahead of it: left alone.
+        const qint64 room = songMs / 4;
+        playerOf(*m_manager)->seek(room + 2000);
+        QTRY_VERIFY(playerOf(*m_manager)->position() >= room + 2000);
+        m_room->send(message(RoomProtocol::Progress, songInfo(QString(), 0.25, 1)));
+        QTest::qWait(1000);
+        QVERIFY2(playerOf(*m_manager)->position() >= room + 2500, "moved for less than 3 s");
+        // 4 s ahead: moved back to the room.
+        playerOf(*m_manager)->seek(room + 4000);
+        QTRY_VERIFY(playerOf(*m_manager)->position() >= room + 4000);
+        m_room->send(message(RoomProtocol::Progress, songInfo(QString(), 0.25, 1)));
+        QTRY_VERIFY_WITH_TIMEOUT(playerOf(*m_manager)->position() < room + 1000, 2000);
+        QCOMPARE(m_client->driftCorrections(), 0);
+        QCOMPARE(heartbeats(*m_room), 0);
+        QCOMPARE(m_client->expectedRoomPositionMs(), qint64(-1));
+    }
+
+private:
+    bool join()
+    {
+        m_client->setUrl(QStringLiteral("r1"), QStringLiteral("u1"));
+        return QTest::qWaitFor([this] { return m_client->isConnected(); }, 5000);
+    }
+
+    // No correction for a while: within the tolerance of the room.
+    bool settle()
+    {
+        return QTest::qWaitFor(
+            [this] {
+                const int corrections = m_client->driftCorrections();
+                QTest::qWait(RoomSync::correctionPauseMs);
+                return m_client->driftCorrections() == corrections && offsetFromRoom() <= RoomSync::toleranceMs;
+            },
+            15000);
+    }
+
+    // As the client sees it, from the player's recent position reports.
+    qint64 offsetFromRoom() const { return std::abs(m_client->playerOffsetMs()); }
+
+    TestMusicService m_service;
+    std::unique_ptr<TestRoomServer> m_room;
+    std::unique_ptr<PlaylistManager> m_manager;
+    std::unique_ptr<WebSocketClient> m_client;
+};
+
+QTEST_MAIN(TestRoomClock)
+#include "tst_roomclock.moc"

@@ -1,0 +1,135 @@
+// The clock offset from heartbeat round trips, and the room position and corrections the player follows, on their
+// own with made-up clocks.
+#include "together/clockoffset.h"
+#include "together/roomsync.h"
+
+#include <QTest>
+
+namespace {
+
+RoomProtocol::RoomTiming timing(qint64 positionMs, qint64 serverTimeMs, qint64 seq = -1)
+{
+    RoomProtocol::RoomTiming t;
+    t.present = true;
+    t.positionMs = positionMs;
+    t.serverTimeMs = serverTimeMs;
+    t.durationMs = 200000;
+    t.seq = seq;
+    return t;
+}
+
+} // namespace
+
+class TestRoomSync : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    // A server 5 s ahead; each answer spends `down` ms on the way back and 2 ms on the way out.
+    void offsetComesFromTheQuickestRoundTrip()
+    {
+        ClockOffset clock;
+        qint64 local = 1000000;
+        for (const qint64 down : { 180, 120, 4, 150, 90, 200 }) {
+            clock.addSample(local, local + 2 + 5000, local + 2 + down);
+            local += 250;
+        }
+        QCOMPARE(clock.roundTripMs(), qint64(6));
+        QVERIFY2(std::abs(clock.offsetMs() - 5000) <= 2, qPrintable(QString::number(clock.offsetMs())));
+        // The quick sample ages out after keptSamples others.
+        for (int i = 0; i < ClockOffset::keptSamples; ++i) {
+            clock.addSample(local, local + 60 + 5000, local + 120);
+            local += 250;
+        }
+        QCOMPARE(clock.roundTripMs(), qint64(120));
+        QCOMPARE(clock.offsetMs(), qint64(5000));
+        // An answer that arrived before it was asked for is not a sample.
+        clock.addSample(local, local, local - 10);
+        QCOMPARE(clock.roundTripMs(), qint64(120));
+    }
+
+    void expectedPositionRunsOnlyWhilePlaying()
+    {
+        RoomSync sync;
+        QVERIFY(sync.take(QStringLiteral("a"), timing(10000, 50000), true));
+        QVERIFY(sync.hasState(QStringLiteral("a")));
+        QVERIFY(!sync.hasState(QStringLiteral("b")));
+        QCOMPARE(sync.expectedMs(50000), qint64(10000));
+        QCOMPARE(sync.expectedMs(52500), qint64(12500));
+        // Never past the end of the song.
+        QCOMPARE(sync.expectedMs(50000 + 900000), qint64(200000));
+        QVERIFY(sync.take(QStringLiteral("a"), timing(12000, 52000), false));
+        QCOMPARE(sync.expectedMs(60000), qint64(12000));
+    }
+
+    void olderStatesAreDropped_data()
+    {
+        QTest::addColumn<qint64>("firstSeq");
+        QTest::addColumn<qint64>("secondSeq");
+        QTest::addColumn<bool>("taken");
+        QTest::newRow("newer") << qint64(5) << qint64(6) << true;
+        QTest::newRow("same state again") << qint64(5) << qint64(5) << true;
+        QTest::newRow("older") << qint64(5) << qint64(4) << false;
+        QTest::newRow("no sequence sent") << qint64(5) << qint64(-1) << true;
+    }
+
+    void olderStatesAreDropped()
+    {
+        QFETCH(qint64, firstSeq);
+        QFETCH(qint64, secondSeq);
+        QFETCH(bool, taken);
+        RoomSync sync;
+        QVERIFY(sync.take(QStringLiteral("a"), timing(1000, 10000, firstSeq), true));
+        QCOMPARE(sync.take(QStringLiteral("a"), timing(500, 9000, secondSeq), true), taken);
+        QCOMPARE(sync.expectedMs(10000), taken ? qint64(1500) : qint64(1000));
+        sync.reset();
+        QVERIFY(sync.take(QStringLiteral("a"), timing(0, 0, 1), true));
+    }
+
+    void correctsBeyondToleranceAtMostOncePerPause()
+    {
+        RoomSync sync;
+        sync.take(QStringLiteral("a"), timing(10000, 0), true);
+        // 50 ms off: left alone, however often it is checked.
+        for (qint64 now = 0; now < 5000; now += 250)
+            QVERIFY(!sync.correction(10000 + now - 50, now, now));
+        QCOMPARE(sync.corrections(), 0);
+        // 400 ms behind: moved at once to the room's position, then not again within the pause.
+        const std::optional<qint64> target = sync.correction(15000 - 400, 5000, 5000);
+        QVERIFY(target);
+        QCOMPARE(*target, qint64(15000));
+        QVERIFY(!sync.correction(15250 - 400, 5250, 5250));
+        QVERIFY(sync.correction(17000 - 400, 7000, 7000));
+        QCOMPARE(sync.corrections(), 2);
+    }
+
+    void seeksAimAheadByWhatTheyLoseAndStartsToo()
+    {
+        RoomSync sync;
+        sync.take(QStringLiteral("a"), timing(10000, 0), true);
+        // Every seek lands 120 ms behind the room: later seeks aim further ahead, up to a bound.
+        qint64 lead = 0;
+        for (qint64 now = 0; now < 30000; now += RoomSync::correctionPauseMs) {
+            QVERIFY(sync.correction(10000 + now - 500, now, now));
+            const qint64 settled = now + RoomSync::settleMs;
+            sync.correction(10000 + settled - 120 + sync.seekLeadMs(), settled, settled);
+            QVERIFY(sync.seekLeadMs() >= lead);
+            lead = sync.seekLeadMs();
+        }
+        QVERIFY2(std::abs(lead - 120) <= 10, qPrintable(QString::number(lead)));
+        QCOMPARE(sync.startMs(0), 10000 + lead);
+        // A new song starts as much further on as the last one took to load, within a bound.
+        QCOMPARE(sync.songStartMs(0), 10000 + lead);
+        sync.learnLoadTime(600);
+        QCOMPARE(sync.songStartMs(0), 10000 + lead + 600);
+        sync.learnLoadTime(60000);
+        QCOMPARE(sync.songStartMs(0), 10000 + lead + RoomSync::maxLoadLeadMs);
+        // A paused room is joined at its very position.
+        sync.take(QStringLiteral("a"), timing(12000, 0), false);
+        QCOMPARE(sync.startMs(5000), qint64(12000));
+        QCOMPARE(sync.songStartMs(5000), qint64(12000));
+    }
+};
+
+QTEST_GUILESS_MAIN(TestRoomSync)
+#include "tst_roomsync.moc"
