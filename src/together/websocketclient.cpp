@@ -122,6 +122,7 @@ void WebSocketClient::onConnected()
     m_clockOffset.reset();
     m_arrivalOffsetMs.reset();
     m_sync.reset();
+    m_resuming = false;
     m_syncCheck.start();
     Q_EMIT connectionStatusChanged(true);
     if (m_playlistManager)
@@ -521,6 +522,7 @@ void WebSocketClient::startFromRoomClock(const RoomProtocol::RoomTiming &timing,
     const qint64 start = m_sync.songStartMs(serverNow());
     // Only a song that is to play at once tells how long loading takes.
     m_songRequestedMs = m_sync.roomPlaying() ? std::optional<qint64>(m_monotonic.elapsed()) : std::nullopt;
+    m_playingSinceMs.reset();
     if (lengthMs > 0 && start > 0)
         m_playlistManager->setTogetherSeekPercent(double(start) / double(lengthMs));
     m_sync.allowCorrection();
@@ -540,6 +542,8 @@ void WebSocketClient::playOnWithRoomClock()
     if (m_playlistManager->isPaused()) {
         moveWhilePaused(m_sync.startMs(serverNow()));
         m_sync.allowCorrection();
+        m_resuming = true;
+        m_playingSinceMs.reset();
     }
     m_playlistManager->setPaused(false);
     checkDrift();
@@ -569,8 +573,9 @@ void WebSocketClient::checkDrift()
     m_playlistManager->seekPlayerTo(*target);
 }
 
-// Just after the backend starts playing (a new song, a resume) its position reports run ahead by about half a
-// second and then stand still until they are right again: the player is judged only once they are.
+// Just after the backend plays on from a pause its position reports run ahead by about half a second and then stand
+// still until they are right again: the player is judged only once they are. A new song reports rightly from the
+// start, and is judged at once.
 bool WebSocketClient::playerSettled()
 {
     if (!m_playlistManager->isPlayerPlaying()) {
@@ -583,7 +588,10 @@ bool WebSocketClient::playerSettled()
         if (m_songRequestedMs)
             m_sync.learnLoadTime(now - *std::exchange(m_songRequestedMs, std::nullopt));
     }
-    return now - *m_playingSinceMs >= startSettleMs;
+    if (m_resuming && now - *m_playingSinceMs < resumeSettleMs)
+        return false;
+    m_resuming = false;
+    return true;
 }
 
 void WebSocketClient::sendClockProbe()

@@ -56,8 +56,8 @@ public:
     static constexpr int clockRefreshMs = 10000;
     // A paused member further than this from the room's position is moved there.
     static constexpr qint64 holdToleranceMs = 10;
-    // How long after it starts playing the backend's position is not to be trusted.
-    static constexpr qint64 startSettleMs = 700;
+    // How long after it plays on from a pause the backend's position is not to be trusted.
+    static constexpr qint64 resumeSettleMs = 700;
 
     WebSocketClient(PlaylistManager *playlistManager, UserManager *userManager, QObject *parent = nullptr);
     WebSocketClient(
@@ -182,6 +182,7 @@ private:
     int m_probesLeft = 0;
     QElapsedTimer m_monotonic;
     std::optional<qint64> m_playingSinceMs;
+    bool m_resuming = false; // until the player has settled after a resume
     // When the song now loading was asked for from the room's clock.
     std::optional<qint64> m_songRequestedMs;
 };
