@@ -174,32 +174,6 @@ ApplicationWindow {
         }
     }
 
-    // A panel whose rounding shows only on the window's outer corners: squares of its own colour cover the others.
-    component Panel: Rectangle {
-        id: panel
-
-        property bool squareTopLeft: false
-        property bool squareTopRight: false
-        property bool squareBottomLeft: false
-        property bool squareBottomRight: false
-
-        radius: mainWindow.panelRadius
-        clip: true
-        Behavior on color { ColorAnimation { duration: AppTheme.animThemeTransition } }
-
-        CornerSquare { visible: panel.squareTopLeft; anchors.top: parent.top; anchors.left: parent.left }
-        CornerSquare { visible: panel.squareTopRight; anchors.top: parent.top; anchors.right: parent.right }
-        CornerSquare { visible: panel.squareBottomLeft; anchors.bottom: parent.bottom; anchors.left: parent.left }
-        CornerSquare { visible: panel.squareBottomRight; anchors.bottom: parent.bottom; anchors.right: parent.right }
-    }
-
-    // Takes the colour of the panel it sits in.
-    component CornerSquare: Rectangle {
-        width: 20
-        height: 20
-        color: parent.color
-    }
-
     WindowDragArea {
         id: windowDragArea
         objectName: "windowDragArea"

@@ -38,17 +38,6 @@ Item {
     onProvidedUrlChanged: takeTurn()
     Component.onCompleted: takeTurn()
 
-    component Turn: Image {
-        anchors.fill: parent
-        sourceSize: picture.sourceSize
-        asynchronous: true
-        cache: false
-        smooth: picture.smooth
-        mipmap: picture.mipmap
-        visible: this === picture.shown
-        onStatusChanged: picture.showWhenReady(this)
-    }
-
     Turn {
         id: first
     }

@@ -230,13 +230,6 @@ Window {
         border.width: 1
     }
 
-    // Inline components do not see this document's ids: what they need comes in through their properties.
-    component Glyph: Text {
-        font.family: "黑体"
-        font.bold: true
-        style: Text.Outline
-    }
-
     Item {
         id: lyricArea
         objectName: "lyricArea"
@@ -321,34 +314,6 @@ Window {
             visible: opacity > 0
             Behavior on opacity { NumberAnimation { duration: 200; easing.type: Easing.OutCubic } }
 
-            component VerticalColumn: Column {
-                id: column
-                required property var characters
-                required property real pixelSize
-                required property color textColour
-                required property color outlineColour
-                spacing: 2
-
-                Repeater {
-                    model: column.characters
-
-                    Item {
-                        required property string modelData
-                        width: column.pixelSize + 10
-                        height: column.pixelSize
-
-                        Glyph {
-                            anchors.centerIn: parent
-                            text: parent.modelData
-                            rotation: Logic.isPunctuation(parent.modelData) ? 90 : 0
-                            font.pixelSize: column.pixelSize
-                            color: column.textColour
-                            styleColor: column.outlineColour
-                        }
-                    }
-                }
-            }
-
             VerticalColumn {
                 id: verticalColumn
                 objectName: "verticalColumn"
@@ -372,52 +337,6 @@ Window {
                     outlineColour: AppTheme.accentGlow
                 }
             }
-        }
-    }
-
-    component ControlButton: Rectangle {
-        id: button
-
-        required property var host
-        property alias glyph: icon.source
-        property alias label: labelText.text
-        property real labelSize: 16 * host.scale
-        property color idleColor: host.btnBgNormal
-        property color hoverColor: host.btnBgHover
-        property bool animated: false
-        readonly property alias hovered: pointer.containsMouse
-        signal tapped()
-
-        width: 28 * host.scale
-        height: 28 * host.scale
-        radius: 14 * host.scale
-        color: hovered ? hoverColor : idleColor
-        Behavior on color { enabled: button.animated; ColorAnimation { duration: 150 } }
-
-        TintedIcon {
-            id: icon
-            anchors.centerIn: parent
-            width: 12 * button.host.scale
-            height: 12 * button.host.scale
-            visible: source.toString() !== ""
-            color: "white"
-        }
-
-        Text {
-            id: labelText
-            anchors.centerIn: parent
-            visible: text !== ""
-            color: "white"
-            font.family: "黑体"
-            font.pixelSize: button.labelSize
-        }
-
-        MouseArea {
-            id: pointer
-            anchors.fill: parent
-            hoverEnabled: true
-            cursorShape: Qt.PointingHandCursor
-            onClicked: button.tapped()
         }
     }
 

@@ -48,15 +48,6 @@ Row {
         }
     }
 
-    component TopBarButton: CircleButton {
-        width: 28
-        height: 28
-        anchors.verticalCenter: parent.verticalCenter
-        glyphSize: 14
-        glyphColor: AppTheme.iconDefault
-        hoverColor: AppTheme.iconButtonHover
-    }
-
     TopBarButton {
         id: avatarButton
         objectName: "avatarButton"

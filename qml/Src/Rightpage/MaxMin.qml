@@ -15,37 +15,6 @@ Row {
 
     spacing: 8
 
-    component WindowButton: Rectangle {
-        id: button
-
-        property alias glyph: buttonIcon.source
-        property color hoverColor: AppTheme.iconButtonHover
-
-        signal clicked()
-
-        width: 28
-        height: 28
-        radius: 14
-        color: buttonMouse.containsMouse ? hoverColor : AppTheme.transparentOf(hoverColor)
-        Behavior on color { ColorAnimation { duration: AppTheme.animFast } }
-
-        TintedIcon {
-            id: buttonIcon
-            anchors.centerIn: parent
-            width: 14
-            height: 14
-            color: AppTheme.iconDefault
-        }
-
-        MouseArea {
-            id: buttonMouse
-            anchors.fill: parent
-            hoverEnabled: true
-            cursorShape: Qt.PointingHandCursor
-            onClicked: button.clicked()
-        }
-    }
-
     WindowButton {
         objectName: "minimiseButton"
         glyph: "qrc:/image/minus_line.png"

@@ -34,22 +34,6 @@ Popup {
         radius: 10
     }
 
-    component HoverRow: Rectangle {
-        id: hoverRow
-        readonly property alias hovered: rowPointer.containsMouse
-        property bool wasHovered: false
-        signal tapped()
-
-        MouseArea {
-            id: rowPointer
-            anchors.fill: parent
-            hoverEnabled: true
-            cursorShape: Qt.PointingHandCursor
-            onExited: hoverRow.wasHovered = true
-            onClicked: hoverRow.tapped()
-        }
-    }
-
     contentItem: Flickable {
         clip: true
         contentWidth: width

@@ -43,57 +43,6 @@ Popup {
         }
     }
 
-    component Divider: Rectangle {
-        width: parent.width
-        height: 1
-        color: AppTheme.borderSubtle
-    }
-
-    component CountCell: Column {
-        property alias value: valueText.text
-        property alias label: labelText.text
-
-        height: 36
-        Text {
-            id: valueText
-            anchors.horizontalCenter: parent.horizontalCenter
-            font.family: "黑体"
-            font.pixelSize: 14
-            font.bold: true
-            color: AppTheme.textPrimary
-        }
-        Text {
-            id: labelText
-            anchors.horizontalCenter: parent.horizontalCenter
-            font.family: "黑体"
-            font.pixelSize: 11
-            color: AppTheme.textMuted
-        }
-    }
-
-    component DetailRow: Row {
-        property alias glyph: detailIcon.source
-        property alias text: detailText.text
-        readonly property bool hasText: detailText.text !== ""
-
-        spacing: 6
-        visible: hasText
-        TintedIcon {
-            id: detailIcon
-            anchors.verticalCenter: parent.verticalCenter
-            width: 12
-            height: 12
-            color: AppTheme.textMuted
-        }
-        Text {
-            id: detailText
-            anchors.verticalCenter: parent.verticalCenter
-            font.family: "黑体"
-            font.pixelSize: 11
-            color: AppTheme.textMuted
-        }
-    }
-
     contentItem: Column {
         spacing: 12
 
