@@ -1,7 +1,6 @@
 // The user menu of the account area: the profile of the logged-in user and the logout entry.
 import QtQuick
 import QtQuick.Controls
-import Qt5Compat.GraphicalEffects
 import "qrc:/Src/BasicConfig"
 import "qrc:/Src/Bottompage"
 import "AccountLogic.js" as AccountLogic
@@ -30,16 +29,13 @@ Popup {
             border.width: 1
             border.color: AppTheme.dialogBorder
         }
-        DropShadow {
+        // Made while the menu shows: the effects module it needs then stays out of the start.
+        Loader {
             anchors.fill: card
-            source: card
-            horizontalOffset: 0
-            verticalOffset: 4
-            radius: 12
-            samples: 16
-            color: "#40000000"
             z: -1
-            visible: GraphicsInfo.api !== GraphicsInfo.Software
+            active: menu.visible && GraphicsInfo.api !== GraphicsInfo.Software
+            source: "MenuShadow.qml"
+            onLoaded: item.source = card
         }
     }
 
