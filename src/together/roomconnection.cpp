@@ -25,7 +25,6 @@ RoomConnection::RoomConnection(Timing timing, QObject *parent)
     connect(&m_silenceCheck, &QTimer::timeout, this, &RoomConnection::checkHeartbeatTimeout);
     connect(&m_connectTimeout, &QTimer::timeout, this, &RoomConnection::giveUpConnecting);
     connect(&m_retry, &QTimer::timeout, this, &RoomConnection::tryReconnect);
-    createSocket();
 }
 
 RoomConnection::~RoomConnection()
@@ -69,7 +68,9 @@ void RoomConnection::reset(const QUrl &url)
     m_autoReconnect = true;
     m_reconnectAttempts = 0;
     m_url = url;
-    createSocket();
+    // The next connection makes a socket of its own: making one loads the TLS backend and the system's certificates,
+    // which a start that joins no room should not wait for.
+    releaseSocket();
 }
 
 void RoomConnection::connectToServer()
