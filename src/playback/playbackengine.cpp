@@ -4,6 +4,10 @@
 #include <QAudioDevice>
 #include <QDateTime>
 
+#include <cstdio>
+#include <cstdlib>
+#include <unistd.h>
+
 namespace {
 
 // Qt 6.4's backend crashes when a new source tears down an audio sink while PulseAudio still reports on it from its
@@ -33,12 +37,30 @@ void chooseMediaBackend()
         qputenv("QT_MEDIA_BACKEND", "ffmpeg");
 }
 
+// Qt 6.4 closes its PulseAudio connection in a library destructor after main returns, without the lock of the
+// PulseAudio thread. When the server reports something at that moment (another program's stream or volume on the same
+// sink), the process aborts in libpulse or hangs for good in pa_threaded_mainloop_stop. By then every object of ours
+// is gone and the output is flushed here, so a process that has had a player ends without that teardown; the server
+// drops the connection itself. Exit handlers run before library destructors, so this one comes first.
+void endBeforeAudioTeardown(int status, void *)
+{
+    std::fflush(nullptr);
+    _exit(status);
+}
+
+void skipAudioTeardownAtExit()
+{
+    static const bool registered = on_exit(endBeforeAudioTeardown, nullptr) == 0;
+    Q_UNUSED(registered);
+}
+
 } // namespace
 
 PlaybackEngine::PlaybackEngine(QObject *parent)
     : QObject(parent)
 {
     chooseMediaBackend();
+    skipAudioTeardownAtExit();
     m_player = new QMediaPlayer(this);
     m_audioOutput = new QAudioOutput(this);
     m_audioOutput->setVolume(1.0f);
