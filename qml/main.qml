@@ -93,10 +93,17 @@ ApplicationWindow {
             noticeToast.showSuccess(message, 1500)
     }
 
+    // The desktop lyrics keep off the player bar while the window shows.
+    readonly property rect playerBarOnDesktop: visible && visibility !== Window.Minimized
+                                               ? Qt.rect(x, y + height - bottomPanel.height, width, bottomPanel.height)
+                                               : Qt.rect(0, 0, 0, 0)
+
     Component.onCompleted: {
         x = (Screen.width - width) / 2
         y = (Screen.height - height) / 2
         fetchStartupData()
+        if (typeof desktopLyricsWindow !== "undefined" && desktopLyricsWindow)
+            desktopLyricsWindow.keepClearOf = Qt.binding(() => mainWindow.playerBarOnDesktop)
     }
 
     // The tray keeps the program running: the window never accepts its own close request.
