@@ -14,7 +14,7 @@ packages=(
     pulseaudio pulseaudio-utils dbus-daemon
 )
 if [[ "${1:-}" == "--headless" ]]; then
-    packages+=(xvfb xauth imagemagick xdotool x11-utils xcompmgr)
+    packages+=(xvfb xauth imagemagick xdotool x11-utils xcompmgr openbox)
 fi
 
 missing=()

@@ -312,6 +312,18 @@ Item {
             compare(data.vertical ? window.settings.verticalY : window.settings.horizontalY, window.y)
         }
 
+        function test_firstPlaceMovesClearWhenThePlayerBarIsKnownLate() {
+            const window = createLyrics({}, { placementStored: false })
+            verify(Logic.overlaps(rectangleOf(window), centredPlayerBar), "the desktop's default lies over the bar")
+            window.keepClearOf = centredPlayerBar
+            verify(!Logic.overlaps(rectangleOf(window), centredPlayerBar))
+            compare(window.settings.horizontalY, window.y)
+            // Only the first place moves: once the bar is known, the main window moving does not push the lyrics.
+            const y = window.y
+            window.keepClearOf = Qt.rect(431, y, 1057, 100)
+            compare(window.y, y)
+        }
+
         function test_layoutSwitchTakesSizeAndPlaceAtOnce() {
             const window = createLyrics({}, { horizontalX: 800, horizontalY: 500, verticalX: 1500, verticalY: 200 })
             const horizontalHeight = window.height

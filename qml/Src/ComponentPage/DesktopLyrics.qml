@@ -64,6 +64,16 @@ Window {
     // The main window's player bar in desktop coordinates (set by the main window; empty without one): the lyrics
     // never open over it, and a layout switch never moves them onto it.
     property rect keepClearOf: Qt.rect(0, 0, 0, 0)
+    // A first place taken before the main window said where its player bar is: it moves clear once it knows.
+    property bool awaitingPlayerBar: false
+    onKeepClearOfChanged: {
+        if (!awaitingPlayerBar || keepClearOf.width <= 0)
+            return
+        awaitingPlayerBar = false
+        moveTo(Logic.clearOf({ x: placedX, y: placedY }, { width: wantedWidth, height: wantedHeight }, keepClearOf,
+                             desktopArea(Logic.screenRectangles(Qt.application.screens))))
+        saveCurrentPlacement()
+    }
 
     readonly property alias lockNotice: lockNotice
     readonly property alias hideTimer: hideTimer
@@ -129,14 +139,11 @@ Window {
     function saveCurrentConfig() {
         if (!settings)
             return
+        saveCurrentPlacement()
         if (isVertical) {
-            settings.verticalX = placedX
-            settings.verticalY = placedY
             settings.verticalWidth = wantedWidth
             settings.verticalHeight = wantedHeight
         } else {
-            settings.horizontalX = placedX
-            settings.horizontalY = placedY
             settings.horizontalWidth = wantedWidth
             settings.horizontalHeight = wantedHeight
         }
@@ -175,22 +182,30 @@ Window {
         if (!stored) {
             // A first start: clear of the main window's player bar, and kept as this layout's place.
             position = Logic.clearOf(position, { width: wantedWidth, height: wantedHeight }, keepClearOf, area)
-            if (settings) {
-                if (isVertical) {
-                    settings.verticalX = position.x
-                    settings.verticalY = position.y
-                } else {
-                    settings.horizontalX = position.x
-                    settings.horizontalY = position.y
-                }
-            }
+            awaitingPlayerBar = keepClearOf.width <= 0
         }
         console.log("[DesktopLyrics] stored position", stored ? stored.x + "," + stored.y : "none",
                     "- placed at", position.x + "," + position.y, isVertical ? "(vertical)" : "(horizontal)")
         moveTo(position)
+        if (!stored)
+            saveCurrentPlacement()
+    }
+
+    // Kept as the layout's place without writing the file, so that the next start opens there again.
+    function saveCurrentPlacement() {
+        if (!settings)
+            return
+        if (isVertical) {
+            settings.verticalX = placedX
+            settings.verticalY = placedY
+        } else {
+            settings.horizontalX = placedX
+            settings.horizontalY = placedY
+        }
     }
 
     function dragBy(dx, dy) {
+        awaitingPlayerBar = false
         moveTo(Logic.clampToScreen({ x: placedX + dx, y: placedY + dy }, { width: wantedWidth, height: wantedHeight },
                                    { x: Screen.virtualX, y: Screen.virtualY, width: Screen.width,
                                      height: Screen.height }))
@@ -213,6 +228,7 @@ Window {
     // The new layout takes its size and its place in one step, so that it is never drawn at the old place in the new
     // size. A window that was clear of the player bar stays clear of it.
     function switchLayout() {
+        awaitingPlayerBar = false
         saveCurrentConfig()
         const wasClear = !Logic.overlaps(currentRectangle(), keepClearOf)
         switchingLayout = true
