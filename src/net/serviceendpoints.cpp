@@ -1,5 +1,6 @@
 #include "serviceendpoints.h"
 
+#include <QRegularExpression>
 #include <QSettings>
 
 namespace ServiceEndpoints {
@@ -64,12 +65,16 @@ bool isServiceBaseUrl(const QString &text)
 
 bool isRoomServerHost(const QString &text)
 {
+    // A host name, an IPv4 address or a bracketed IPv6 address, and an optional port: nothing else may follow.
+    static const QRegularExpression hostAndPort(
+        QStringLiteral("^(\\[[0-9A-Fa-f:.]+\\]|[A-Za-z0-9](?:[A-Za-z0-9.-]*[A-Za-z0-9])?)(?::([0-9]{1,5}))?$"));
     const RoomServer server = roomServer(text.trimmed());
-    if (server.host.isEmpty() || server.host.contains(QLatin1Char('/')))
+    const QRegularExpressionMatch match = hostAndPort.match(server.host);
+    if (!match.hasMatch())
         return false;
+    const QString port = match.captured(2);
     const QUrl url(QStringLiteral("ws://") + server.host, QUrl::StrictMode);
-    return url.isValid() && !url.host().isEmpty() && url.userInfo().isEmpty() && url.path().isEmpty()
-        && !url.hasQuery() && !url.hasFragment();
+    return url.isValid() && !url.host().isEmpty() && (port.isEmpty() || port.toInt() <= 65535);
 }
 
 QString plainHttpServiceBaseUrl()
