@@ -21,6 +21,8 @@ class LyricsConfigManager : public QObject
     Q_PROPERTY(double scale READ scale WRITE setScale NOTIFY configChanged)
     Q_PROPERTY(int fontSize READ fontSize WRITE setFontSize NOTIFY configChanged)
     Q_PROPERTY(bool isDark READ isDark WRITE setIsDark NOTIFY configChanged)
+    // Whether the placements come from the window (a file it saved), not from the defaults of a first start.
+    Q_PROPERTY(bool placementStored READ placementStored NOTIFY configChanged)
 
 public:
     // The limits a stored value must keep to be used: what the window's own controls can reach, with room to spare.
@@ -46,6 +48,7 @@ public:
     double scale() const { return m_scale; }
     int fontSize() const { return m_fontSize; }
     bool isDark() const { return m_isDark; }
+    bool placementStored() const { return m_placementStored; }
 
     void setHorizontalX(int value) { assign(m_horizontal.x, value); }
     void setHorizontalY(int value) { assign(m_horizontal.y, value); }
@@ -99,4 +102,5 @@ private:
     double m_scale = 1.0;
     int m_fontSize = 22;
     bool m_isDark = false;
+    bool m_placementStored = false;
 };
