@@ -34,6 +34,8 @@ public:
     void setContext(QQmlContext *context) { m_context = context; }
 
     Q_INVOKABLE int requestCount(const QString &path) const { return m_server.requestCount(path); }
+    // Answers to the path that have left the server whole: a late answer counted here has reached the client.
+    Q_INVOKABLE int answersSent(const QString &path) const { return m_server.answersSent(path); }
     // Answers requests to `path` with this JSON text and HTTP status after `delayMs`; with `matching` ("id=a&page=2"),
     // only those whose query holds every one of these values, so that requests to one path can be answered
     // differently. The latest rule that matches answers; a rule for the same path and query replaces an earlier one;
