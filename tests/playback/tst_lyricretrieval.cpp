@@ -1,5 +1,6 @@
 // Song URL and lyric retrieval against a loopback music service: the lookup order with what is and is not asked,
 // answers that are wrong or hostile, the lyric cache files, and the lyric values that follow the position.
+#include "arrival.h"
 #include "logcapture.h"
 #include "playbacktesting.h"
 #include "testmusicservice.h"
@@ -107,8 +108,12 @@ private Q_SLOTS:
         manager.playSongbyindex(1);
         QTRY_COMPARE(m_service.lyricSearchRequests(), 2);
         QTRY_COMPARE(m_service.lyricContentRequests(), emptyLyric ? 2 : 1);
-        QTest::qWait(100);
         // With no candidate the lookup ends silently; an empty lyric counts as none found.
+        const QString lastPath = emptyLyric ? QStringLiteral("/api/lyric") : QStringLiteral("/api/search/lyric");
+        QTRY_COMPARE(m_service.server().answersSent(lastPath), 2);
+        if (emptyLyric)
+            QTRY_VERIFY(log.contains(QStringLiteral("获取lyric失败")));
+        Arrival::takeIn();
         QCOMPARE(log.contains(QStringLiteral("获取lyric失败")), emptyLyric);
         QCOMPARE(manager.playlist().at(1).lyric, QString());
         QCOMPARE(manager.LyricLine_get().size(), 0);
