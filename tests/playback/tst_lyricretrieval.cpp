@@ -267,12 +267,15 @@ private Q_SLOTS:
         hostile.trickleIntervalMs = trickle ? 2000 : 0;
         m_service.server().setResponse(route, hostile);
         PlaylistManager manager;
+        // The trickle ends at the deadline, a shorter one here than the 15 s that tst_hostileservice checks.
+        if (trickle)
+            manager.songFetcher().setDeadline(2 * hostile.trickleIntervalMs + 500);
         queueSong(manager, QStringLiteral("hostile"));
         if (route != QLatin1String("/api/song/url"))
             QVERIFY(writeCachedSong(manager, 0, 3000));
         LogCapture log;
         manager.playSongbyindex(0);
-        QTRY_VERIFY_WITH_TIMEOUT(log.contains(warning), 25000);
+        QTRY_VERIFY_WITH_TIMEOUT(log.contains(warning), 15000);
         QCOMPARE(manager.playlist().at(0).lyric, QString());
     }
 

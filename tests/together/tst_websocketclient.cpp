@@ -270,12 +270,14 @@ private Q_SLOTS:
     void theAddNoticeEndsWithoutAnAnswer()
     {
         QVERIFY(join());
+        // Shorter than the real ten seconds: the room never answers either way.
+        m_client->setAddNoticeTimeout(500);
         QSignalSpy notices(m_client.get(), &WebSocketClient::serverNotice);
         m_client->addSongToTogether(QStringLiteral("歌"), QStringLiteral("a"), QStringLiteral("手"),
             QStringLiteral("专辑"), QStringLiteral("0:12"), QString());
         QCOMPARE(notices.count(), 1);
         QCOMPARE(notices.first().at(1).toString(), QStringLiteral("loading"));
-        QVERIFY(notices.wait(WebSocketClient::addNoticeTimeoutMs + 2000));
+        QVERIFY(notices.wait(5000));
         QCOMPARE(notices.last().at(1).toString(), QStringLiteral("error"));
 
         // A link that drops while an add waits ends it at once.
