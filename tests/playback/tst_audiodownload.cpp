@@ -20,12 +20,6 @@ QStringList filesIn(const QString &directory)
     return QDir(directory).entryList(QDir::Files);
 }
 
-QByteArray fileContent(const QString &path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
 } // namespace
 
 class TestAudioDownload : public QObject

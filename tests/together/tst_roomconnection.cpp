@@ -251,6 +251,37 @@ private Q_SLOTS:
         QVERIFY(QTest::qWaitFor([&] { return link.state() == State::Connected; }, 3000));
     }
 
+    void anInvalidRoomAddressIsRefusedAtOnce_data()
+    {
+        QTest::addColumn<QUrl>("url");
+        QTest::newRow("none") << QUrl();
+        QTest::newRow("unclosed IPv6 host") << QUrl(QStringLiteral("ws://[::1/ws"));
+        QTest::newRow("bad port") << QUrl(QStringLiteral("ws://127.0.0.1:99999/ws"));
+    }
+
+    // Nothing is tried and nothing retried; the error names the address so that the user can mend the setting.
+    void anInvalidRoomAddressIsRefusedAtOnce()
+    {
+        QFETCH(QUrl, url);
+        RoomConnection link(quickTiming(), nullptr);
+        QSignalSpy errors(&link, &RoomConnection::errorOccurred);
+        QSignalSpy stateChanges(&link, &RoomConnection::stateChanged);
+        QSignalSpy dropped(&link, &RoomConnection::dropped);
+        QSignalSpy failed(&link, &RoomConnection::connectFail);
+        link.reset(url);
+        link.connectToServer();
+        QCOMPARE(errors.count(), 1);
+        QVERIFY2(errors.at(0).at(0).toString().startsWith(QStringLiteral("无效的服务器URL: ")),
+            qPrintable(errors.at(0).at(0).toString()));
+        QCOMPARE(link.state(), State::Disconnected);
+        // Past any retry the back-off could have set up.
+        QTest::qWait(2 * quickTiming().maxReconnectDelayMs);
+        QCOMPARE(states(stateChanges), QList<State>());
+        QCOMPARE(dropped.count(), 0);
+        QCOMPARE(failed.count(), 0);
+        QCOMPARE(errors.count(), 1);
+    }
+
     void heartbeatIntervalHasAFloor()
     {
         RoomConnection link;
