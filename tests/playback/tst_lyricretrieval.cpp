@@ -162,28 +162,45 @@ private Q_SLOTS:
         QCOMPARE(m_service.lyricSearchRequests(), 1);
     }
 
+    // A bad answer to the lyric search or to the lyric content request: the lookup fails, says why, keeps nothing.
     void badLyricAnswers_data()
     {
-        QTest::addColumn<TestHttpResponse>("searchAnswer");
+        QTest::addColumn<QString>("route");
+        QTest::addColumn<TestHttpResponse>("answer");
         QTest::addColumn<QStringList>("warnings");
-        QTest::newRow("numeric id") << TestHttpResponse::json("{\"candidates\":[{\"id\":42,\"accesskey\":\"key\"}]}")
-                                    << QStringList { QStringLiteral("未找到有效的id或accesskey"),
-                                           QStringLiteral("解析歌词信息失败") };
-        QTest::newRow("not json") << TestHttpResponse::json("<html>busy</html>")
-                                  << QStringList { QStringLiteral("返回数据不是JSON对象") };
-        QTest::newRow("empty") << TestHttpResponse::json("") << QStringList { QStringLiteral("返回数据不是JSON对象") };
+        const QString search = QStringLiteral("/api/search/lyric");
+        const QString content = QStringLiteral("/api/lyric");
+        QTest::newRow("search: numeric id")
+            << search << TestHttpResponse::json("{\"candidates\":[{\"id\":42,\"accesskey\":\"key\"}]}")
+            << QStringList { QStringLiteral("未找到有效的id或accesskey"), QStringLiteral("解析歌词信息失败") };
+        QTest::newRow("search: not json") << search << TestHttpResponse::json("<html>busy</html>")
+                                          << QStringList { QStringLiteral("返回数据不是JSON对象") };
+        QTest::newRow("search: empty") << search << TestHttpResponse::json("")
+                                       << QStringList { QStringLiteral("返回数据不是JSON对象") };
         // Past the size cap the request fails as it arrives, before anything is parsed.
-        QTest::newRow("huge garbage") << TestHttpResponse::json(garbage(10 * 1024 * 1024))
-                                      << QStringList { QStringLiteral("歌词信息请求失败:") };
-        QTest::newRow("server error") << TestHttpResponse::json("{}", 500)
-                                      << QStringList { QStringLiteral("歌词信息请求失败:") };
+        QTest::newRow("search: huge garbage") << search << TestHttpResponse::json(garbage(10 * 1024 * 1024))
+                                              << QStringList { QStringLiteral("歌词信息请求失败:") };
+        QTest::newRow("search: server error")
+            << search << TestHttpResponse::json("{}", 500) << QStringList { QStringLiteral("歌词信息请求失败:") };
+        QTest::newRow("content: not json") << content << TestHttpResponse::json("[1,2")
+                                           << QStringList { QStringLiteral("歌词内容返回数据不是JSON对象") };
+        QTest::newRow("content: missing")
+            << content << TestHttpResponse::json("{}", 404) << QStringList { QStringLiteral("歌词内容请求失败:") };
+        QTest::newRow("content: no text")
+            << content << TestHttpResponse::json("{\"decodeContent\":7}") << QStringList();
     }
 
     void badLyricAnswers()
     {
-        QFETCH(TestHttpResponse, searchAnswer);
+        QFETCH(QString, route);
+        QFETCH(TestHttpResponse, answer);
         QFETCH(QStringList, warnings);
-        m_service.setLyricSearchAnswer(QStringLiteral("bad"), searchAnswer);
+        if (route == QLatin1String("/api/lyric")) {
+            m_service.addLyric(QStringLiteral("bad"), krcLyric);
+            m_service.server().setResponse(route, answer);
+        } else {
+            m_service.setLyricSearchAnswer(QStringLiteral("bad"), answer);
+        }
         PlaylistManager manager;
         queuePlayableSong(manager, QStringLiteral("bad"));
         LogCapture log;
@@ -193,31 +210,6 @@ private Q_SLOTS:
             QVERIFY2(log.contains(warning), qPrintable(warning));
         QCOMPARE(manager.playlist().at(0).lyric, QString());
         QVERIFY(lyricFiles(m_service.environment()).isEmpty());
-    }
-
-    void badLyricContent_data()
-    {
-        QTest::addColumn<TestHttpResponse>("contentAnswer");
-        QTest::addColumn<QString>("warning");
-        QTest::newRow("not json") << TestHttpResponse::json("[1,2") << QStringLiteral("歌词内容返回数据不是JSON对象");
-        QTest::newRow("missing") << TestHttpResponse::json("{}", 404) << QStringLiteral("歌词内容请求失败:");
-        QTest::newRow("no text") << TestHttpResponse::json("{\"decodeContent\":7}") << QString();
-    }
-
-    void badLyricContent()
-    {
-        QFETCH(TestHttpResponse, contentAnswer);
-        QFETCH(QString, warning);
-        m_service.addLyric(QStringLiteral("bad"), krcLyric);
-        m_service.server().setResponse(QStringLiteral("/api/lyric"), contentAnswer);
-        PlaylistManager manager;
-        queuePlayableSong(manager, QStringLiteral("bad"));
-        LogCapture log;
-        manager.playSongbyindex(0);
-        QTRY_VERIFY(log.contains(QStringLiteral("获取lyric失败")));
-        if (!warning.isEmpty())
-            QVERIFY(log.contains(warning));
-        QCOMPARE(manager.playlist().at(0).lyric, QString());
     }
 
     void badSongUrlAnswers_data()

@@ -2,7 +2,7 @@
 // song information moves the player (paused rooms, re-sent information, seeks, late answers, broken audio), member
 // URLs, the add notice, what the player remembers of the room's songs, and leaving.
 #include "../playback/playbacktesting.h"
-#include "../playback/testmusicservice.h"
+#include "testmusicservice.h"
 #include "logcapture.h"
 #include "testroomserver.h"
 #include "together/roomprotocol.h"
