@@ -42,6 +42,7 @@ for mode in software opengl; do
     grep -E '^(Rss|Pss|Shared_Clean|Private_Clean|Private_Dirty|Anonymous|Swap):' "/proc/$pid/smaps_rollup" |
         awk '{ printf "%s %.1f MB  ", $1, $2 / 1024 } END { print "" }'
     grep -E '^(VmHWM|Threads):' "/proc/$pid/status" | tr -s ' \t' ' ' | tr '\n' ' '; echo
+    echo "  by kind, MB: $(paste -d= <(tr ' ' '\n' <<<"$memory_kind_names") <(memory_kinds "$pid" | tr ' ' '\n') | tr '\n' ' ')"
     by_mapping "$pid"
     finish "$mode"
 done
