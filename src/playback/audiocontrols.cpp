@@ -5,7 +5,7 @@
 #include "playbackrates.h"
 #include "playlistmanager.h"
 
-#include <QAudio>
+#include <cmath>
 
 namespace {
 
@@ -99,8 +99,10 @@ void AudioControls::setRate(double rate)
 
 float AudioControls::outputLevel(int volume)
 {
-    return float(QAudio::convertVolume(
-        qBound(0, volume, 100) / 100.0, QAudio::LogarithmicVolumeScale, QAudio::LinearVolumeScale));
+    // An even step of the slider is an even step of loudness: the inverse of 1 - e^(-x ln 100), as Qt's audio
+    // classes convert a logarithmic volume.
+    const double position = qBound(0, volume, 100) / 100.0;
+    return position >= 1.0 ? 1.0f : float(-std::log(1.0 - position) / std::log(100.0));
 }
 
 void AudioControls::applyVolume()
