@@ -11,6 +11,7 @@ namespace {
 
 const QString volumeKey = QStringLiteral("volume");
 const QString mutedKey = QStringLiteral("muted");
+const QString outputKey = QStringLiteral("audioOutput");
 
 } // namespace
 
@@ -25,6 +26,9 @@ AudioControls::AudioControls(PlaylistManager *playlist, QObject *parent)
     m_muted = m_settings.value(mutedKey, false).toBool();
     m_rates = PlaybackRates::offered([this](double rate) { return m_engine->acceptsPlaybackRate(rate); });
     applyVolume();
+    m_output = m_settings.value(outputKey).toString();
+    m_engine->setOutput(m_output);
+    connect(m_engine, &PlaybackEngine::outputsChanged, this, &AudioControls::outputsChanged);
     connect(m_playlist, &PlaylistManager::playlist_typeChanged, this, [this] {
         applyRate();
         Q_EMIT rateChanged();
@@ -80,6 +84,28 @@ QVariantList AudioControls::rateList() const
     for (const double rate : m_rates)
         list << rate;
     return list;
+}
+
+QVariantList AudioControls::outputList() const
+{
+    QVariantList list;
+    for (const PlaybackEngine::Output &output : m_engine->outputs())
+        list << QVariantMap { { QStringLiteral("name"), output.name }, { QStringLiteral("description"), output.description } };
+    return list;
+}
+
+// Kept even while the output is away (a headset unplugged): the player follows the system until it is back.
+void AudioControls::setOutput(const QString &name)
+{
+    if (name == m_output)
+        return;
+    m_output = name;
+    if (name.isEmpty())
+        m_settings.remove(outputKey);
+    else
+        m_settings.setValue(outputKey, name);
+    m_engine->setOutput(name);
+    Q_EMIT outputChanged();
 }
 
 void AudioControls::cycleRate()

@@ -275,6 +275,7 @@ bool PlaybackEngine::setSource(const QUrl &name, const QString &path, std::share
     m_ended = false;
     m_seeking = false;
     m_seekBuffering = false;
+    m_heldPosition = false;
     m_pendingSeek = -1;
     m_pendingFraction = -1;
     m_position = 0;
@@ -487,6 +488,7 @@ void PlaybackEngine::startSeek(qint64 positionMs)
         return;
     }
     m_seeking = true;
+    m_heldPosition = !m_wantsToPlay;
     m_position = positionMs;
     m_positionAge.restart();
     // Not what was playing before the seek: the bar waits until the target can play.
@@ -597,6 +599,11 @@ void PlaybackEngine::setPositionFromMpv(double seconds)
 {
     if (!m_fileLoaded || m_seeking || m_pendingSeek >= 0 || m_playingEntry != m_current.entryId)
         return;
+    // Paused after a seek, mpv counts the sound it holds ready against the position, which then reads up to a
+    // tenth of a second early; the seek's target is where the sound starts.
+    if (m_heldPosition && !m_wantsToPlay)
+        return;
+    m_heldPosition = false;
     m_position = qMax<qint64>(0, qint64(std::llround(seconds * 1000.0)));
     m_positionAge.restart();
     Q_EMIT positionChanged(m_position);
@@ -706,6 +713,7 @@ void PlaybackEngine::handleStartFile(qint64 entryId)
     m_ended = false;
     m_seeking = false;
     m_seekBuffering = false;
+    m_heldPosition = false;
     m_pendingSeek = -1;
     m_pendingFraction = -1;
     m_position = 0;

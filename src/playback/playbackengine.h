@@ -166,6 +166,7 @@ private:
     bool m_wantsToPlay = false;
     bool m_buffering = false;
     bool m_seekBuffering = false;
+    bool m_heldPosition = false; // a seek while paused: its target stands until the sound plays
     qint64 m_pendingSeek = -1;
     double m_pendingFraction = -1;
     qint64 m_duration = 0;
