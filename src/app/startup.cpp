@@ -2,6 +2,7 @@
 
 #include "account/usermanager.h"
 #include "app/applog.h"
+#include "app/interfacelanguage.h"
 #include "app/nowplayingmediacontroller.h"
 #include "app/singleapplication.h"
 #include "app/trayhandler.h"
@@ -103,9 +104,16 @@ QQuickWindow *mainWindowOf(const QQmlApplicationEngine &engine)
     return roots.isEmpty() ? nullptr : qobject_cast<QQuickWindow *>(roots.first());
 }
 
+// The icon the installed desktop entry names, from the icon theme, so that the window, the tray and the menu show the
+// same picture at the sizes the desktop asks for; the compiled-in one when the player is not installed.
+QIcon applicationIcon()
+{
+    return QIcon::fromTheme(QStringLiteral("korvelmusic"), QIcon(QStringLiteral(":/image/radivezi.ico")));
+}
+
 QIcon trayIcon()
 {
-    const QIcon icon(QStringLiteral(":/image/radivezi.ico"));
+    const QIcon icon = applicationIcon();
     return icon.isNull() ? QIcon::fromTheme(QStringLiteral("application-exit")) : icon;
 }
 
@@ -139,6 +147,11 @@ int runKorvelMusic(int argc, char *argv[], const QUrl &mainDocument)
     QLoggingCategory::setFilterRules(QStringLiteral("qt.png.warning=false"));
 
     QApplication app(argc, argv);
+    // The window's class on X11 and its app id on Wayland name the desktop entry, so that the desktop shows the window
+    // under the entry's name and icon; before any window exists.
+    QCoreApplication::setApplicationName(QStringLiteral("korvelmusic"));
+    QCoreApplication::setApplicationVersion(QStringLiteral(KORVEL_VERSION));
+    QGuiApplication::setDesktopFileName(QStringLiteral("korvelmusic"));
     // The program ends through the tray's quit (or the main window's close without a tray), never because the
     // desktop lyrics window was the last one closed.
     QApplication::setQuitOnLastWindowClosed(false);
@@ -150,8 +163,9 @@ int runKorvelMusic(int argc, char *argv[], const QUrl &mainDocument)
     }
 
     Platform::installFontSubstitutes();
+    App::installInterfaceLanguage(app);
     QQuickStyle::setStyle(QStringLiteral("Fusion"));
-    QApplication::setWindowIcon(QIcon(QStringLiteral(":/image/radivezi.ico")));
+    QApplication::setWindowIcon(applicationIcon());
 
     // Created before the engine so that they are destroyed after it: no document outlives an object it binds to.
     LogicObjects objects;
