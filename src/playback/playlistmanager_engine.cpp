@@ -368,7 +368,9 @@ bool PlaylistManager::endedBecauseTheDownloadFailed()
 // hand, so that its sound follows without a gap.
 void PlaylistManager::prepareNextSong()
 {
-    if (m_type != NORMAL || !m_engine->hasSource() || m_activePlaylist->isEmpty() || m_currentIndex < 0) {
+    // A song whose download broke off ends as a failure, not into the next song.
+    if (m_type != NORMAL || !m_engine->hasSource() || m_activePlaylist->isEmpty() || m_currentIndex < 0
+        || !m_playerDownloadFailure.isEmpty()) {
         m_engine->clearNext();
         m_preparedIndex = -1;
         return;
