@@ -29,7 +29,7 @@ public:
     QString union_cover;       // http(s) URL, "qrc:/" resource or local path
     QString album_name;
     QString duration;          // display text, as the caller gave it
-    QString lyric;             // decoded KRC text once known
+    QString lyric;             // decoded KRC text once known; kept for the run: at most one lyric per queue entry
     QString added_by_nickname; // together queue only
     QString added_by_avatar;   // together queue only
 };
