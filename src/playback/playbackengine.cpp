@@ -190,14 +190,6 @@ PlaybackEngine::PlaybackEngine(QObject *parent)
         { "demuxer-max-back-bytes", "8MiB" },
         { "load-unsafe-playlists", "no" },
         { "volume-max", "100" },
-        // None of mpv's own scripts: each runs a Lua interpreter on a thread of its own from the start, and their
-        // tables grew with every song loaded.
-        { "load-scripts", "no" },
-        { "osc", "no" },
-        { "ytdl", "no" },
-        { "load-stats-overlay", "no" },
-        { "load-osd-console", "no" },
-        { "load-auto-profiles", "no" },
     };
     for (const auto &[name, value] : options) {
         if (mpv_set_option_string(m_mpv, name, value) < 0)
