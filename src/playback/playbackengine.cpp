@@ -174,6 +174,14 @@ PlaybackEngine::PlaybackEngine(QObject *parent)
         { "terminal", "no" },
         { "input-default-bindings", "no" },
         { "input-vo-keyboard", "no" },
+        // None of mpv's own scripts (on-screen controller, console, stats, youtube-dl hook): each is a thread with
+        // a Lua interpreter of its own, and none is any use without a video window.
+        { "load-scripts", "no" },
+        { "osc", "no" },
+        { "ytdl", "no" },
+        { "load-stats-overlay", "no" },
+        { "load-osd-console", "no" },
+        { "load-auto-profiles", "no" },
         { "idle", "yes" },
         { "pause", "yes" },
         { "audio-client-name", "KorvelMusic" },
@@ -273,6 +281,7 @@ bool PlaybackEngine::setSource(const QUrl &name, const QString &path, std::share
     clearNext();
     m_current = Source { ++m_nextId, name, path, std::move(stream), -1 };
     m_advancePending = false;
+    m_endedIntoNext = false;
     m_fileLoaded = false;
     m_ended = false;
     m_seeking = false;
@@ -376,6 +385,18 @@ void PlaybackEngine::clearNext()
 {
     if (m_next.name.isEmpty())
         return;
+    // The current song has already played into the next one: without it, the current one has ended.
+    if (std::exchange(m_endedIntoNext, false) || std::exchange(m_advancePending, false)) {
+        m_ended = true;
+        const quint64 id = m_current.id;
+        QMetaObject::invokeMethod(
+            this,
+            [this, id] {
+                if (id == m_current.id && m_ended)
+                    Q_EMIT ended();
+            },
+            Qt::QueuedConnection);
+    }
     dropNextEntry();
     // The stream is the download's, which may still become the current source: it is let go of, not dropped.
     {
@@ -516,6 +537,7 @@ bool PlaybackEngine::bytesArrivedFor(qint64 positionMs) const
     if (stream->runFrom(from) >= needed)
         return true;
     stream->want(from);
+    stream->interruptWaitingRead();
     return false;
 }
 
@@ -733,6 +755,7 @@ void PlaybackEngine::handleStartFile(qint64 entryId)
 {
     m_playingEntry = entryId;
     m_advancePending = entryId > 0 && entryId == m_next.entryId;
+    m_endedIntoNext = false;
     m_nextLoaded = false;
     m_nextDuration = 0;
 }
@@ -769,19 +792,16 @@ void PlaybackEngine::handleEndFile(qint64 entryId, int reason, int error)
 {
     if (entryId == m_next.entryId && entryId > 0 && reason == MPV_END_FILE_REASON_ERROR) {
         // The next song cannot be opened ahead: it starts as any song does after the end.
-        const bool wasFollowing = std::exchange(m_advancePending, false);
         clearNext();
-        if (wasFollowing) {
-            m_ended = true;
-            Q_EMIT ended();
-        }
         return;
     }
     if (entryId != m_current.entryId || entryId < 0)
         return;
     // The next song follows without a gap: this one ends when that one's sound starts.
-    if (reason == MPV_END_FILE_REASON_EOF && m_next.entryId > 0)
+    if (reason == MPV_END_FILE_REASON_EOF && m_next.entryId > 0) {
+        m_endedIntoNext = true;
         return;
+    }
     if (reason == MPV_END_FILE_REASON_EOF) {
         m_ended = true;
         updateBuffering();

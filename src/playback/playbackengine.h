@@ -160,6 +160,7 @@ private:
     bool m_fileLoaded = false;
     // mpv has gone on to the next entry, whose sound is still behind the end of the current one in the output.
     bool m_advancePending = false;
+    bool m_endedIntoNext = false; // the current entry reached its end, and mpv goes on to the next
     bool m_nextLoaded = false;
     qint64 m_nextDuration = 0;
     bool m_ended = false;
