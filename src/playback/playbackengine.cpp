@@ -194,8 +194,9 @@ PlaybackEngine::PlaybackEngine(QObject *parent)
         { "cache", "yes" },
         { "cache-pause", "yes" },
         { "cache-pause-wait", "1" },
-        { "demuxer-max-bytes", "32MiB" },
-        { "demuxer-max-back-bytes", "8MiB" },
+        // A song's bytes are at hand on disk or in the download's store: mpv need not keep much of them itself.
+        { "demuxer-max-bytes", "4MiB" },
+        { "demuxer-max-back-bytes", "1MiB" },
         { "load-unsafe-playlists", "no" },
         { "volume-max", "100" },
     };
