@@ -25,6 +25,14 @@ bool isControl(QChar c)
     return c.category() == QChar::Other_Control;
 }
 
+// The embeddings, overrides and isolates that make a name read in another order than it is stored ("gnp.exe"
+// shown for "exe.png").
+bool reordersText(QChar c)
+{
+    const char16_t u = c.unicode();
+    return (u >= 0x202A && u <= 0x202E) || (u >= 0x2066 && u <= 0x2069);
+}
+
 bool isSeparator(QChar c)
 {
     return c == QLatin1Char('/') || c == QLatin1Char('\\');
@@ -102,6 +110,7 @@ QString savedSongName(const QString &singername, const QString &title, const QSt
 {
     static const QString refused = QStringLiteral(":*?\"<>|");
     QString stem = singername.isEmpty() ? title : singername + QStringLiteral(" - ") + title;
+    stem.removeIf(reordersText);
     std::replace_if(
         stem.begin(), stem.end(), [](QChar c) { return isSeparator(c) || isControl(c) || refused.contains(c); },
         QLatin1Char('_'));

@@ -31,7 +31,8 @@ QString audioName(const QString &title, const QString &singername);
 
 // "<singer> - <title><extension>" ("<title><extension>" without a singer) for a song saved into the music folder: one
 // name inside that folder whatever the texts hold. Path separators, control characters and the characters Windows
-// refuses become '_'; dots and spaces at either end go, so that no name is hidden, "." or "..".
+// refuses become '_'; characters that reorder text go, and so do dots and spaces at either end, so that no name is
+// hidden, "." or "..", or reads as another.
 QString savedSongName(const QString &singername, const QString &title, const QString &extension);
 
 // "lyrics_<hash>.json"; empty (the song has no lyric cache file) for a hash with a path separator or a control
