@@ -3,6 +3,7 @@
 #include "platformlog.h"
 
 #include <QCryptographicHash>
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QRegularExpression>
@@ -160,6 +161,28 @@ int removeLeftoverDownloads()
     }
     if (removed > 0)
         qCDebug(lcPlatform) << "已清理未完成的下载:" << removed;
+    return removed;
+}
+
+int removeAbandonedWrites(const QString &directory, const QStringList &namePatterns)
+{
+    constexpr qint64 untouchedSeconds = 60;
+    static const QRegularExpression temporarySuffix(QStringLiteral("\\.[A-Za-z0-9]{6}$"));
+    QStringList filters;
+    for (const QString &pattern : namePatterns)
+        filters << pattern + QStringLiteral(".??????");
+    QDir folder(directory);
+    const QDateTime before = QDateTime::currentDateTime().addSecs(-untouchedSeconds);
+    int removed = 0;
+    const QFileInfoList candidates = folder.entryInfoList(filters, QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot);
+    for (const QFileInfo &file : candidates) {
+        if (file.isSymLink() || !temporarySuffix.match(file.fileName()).hasMatch() || file.lastModified() > before)
+            continue;
+        if (folder.remove(file.fileName()))
+            ++removed;
+    }
+    if (removed > 0)
+        qCDebug(lcPlatform) << "已清理中断的保存:" << directory << removed;
     return removed;
 }
 

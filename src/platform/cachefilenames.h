@@ -4,6 +4,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 
 namespace CacheFiles {
 
@@ -52,5 +53,11 @@ QString partialDownloadPath(const QString &cachePath);
 // manager in a test or a tool) must not take away the files that this run's downloads are writing. Returns how many
 // went.
 int removeLeftoverDownloads();
+
+// Removes what whole-file writes cut off by a killed run left beside their files: "<name>.XXXXXX" (six letters or
+// digits, the temporary name of an atomic save) directly in the directory, where <name> matches one of the wildcard
+// patterns, and only when it has not changed for a minute, so that a save under way is left alone. Returns how many
+// went.
+int removeAbandonedWrites(const QString &directory, const QStringList &namePatterns);
 
 } // namespace CacheFiles

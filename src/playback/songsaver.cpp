@@ -72,6 +72,12 @@ QString SongSaver::musicDirectory()
     return QStandardPaths::writableLocation(QStandardPaths::MusicLocation) + QStringLiteral("/Korvel音乐");
 }
 
+QStringList SongSaver::savedNamePatterns()
+{
+    return { QStringLiteral("*.mp3"), QStringLiteral("*.flac"), QStringLiteral("*.ogg"), QStringLiteral("*.m4a"),
+        QStringLiteral("*.wav") };
+}
+
 void SongSaver::saveCurrentSong()
 {
     if (m_playlist->currentIndex() < 0 || m_playlist->currentSongHash().isEmpty()) {

@@ -9,6 +9,7 @@
 #include <QList>
 #include <QObject>
 #include <QString>
+#include <QStringList>
 
 class PlaylistManager;
 
@@ -21,6 +22,8 @@ public:
 
     // The music location + "/Korvel音乐".
     static QString musicDirectory();
+    // The names the saver gives files in that folder, as wildcard patterns.
+    static QStringList savedNamePatterns();
 
     Q_INVOKABLE void saveCurrentSong();
 
