@@ -117,9 +117,7 @@ private Q_SLOTS:
         QFETCH(int, count);
         QFETCH(QByteArray, bytes);
         PlayerProcess first(QStringLiteral(KORVEL_STARTUP_PROBE));
-        first.setEnvironmentValue(QStringLiteral("KORVEL_PROBE_MAIN_WINDOW"), QStringLiteral("hide"));
-        QVERIFY(first.start());
-        QVERIFY2(first.waitForOutput("probe: main window Hidden", 20000), first.output().constData());
+        QVERIFY2(startHiddenInTheTray(first), first.output().constData());
 
         const Connections connections = connectMany(count, bytes);
         QTRY_VERIFY2_WITH_TIMEOUT(stillOpen(connections) == 0,
@@ -133,9 +131,7 @@ private Q_SLOTS:
     void aSecondStartGetsThroughAFlood()
     {
         PlayerProcess first(QStringLiteral(KORVEL_STARTUP_PROBE));
-        first.setEnvironmentValue(QStringLiteral("KORVEL_PROBE_MAIN_WINDOW"), QStringLiteral("hide"));
-        QVERIFY(first.start());
-        QVERIFY2(first.waitForOutput("probe: main window Hidden", 20000), first.output().constData());
+        QVERIFY2(startHiddenInTheTray(first), first.output().constData());
 
         const Connections flood = connectMany(1000, QByteArray());
         PlayerProcess second(QStringLiteral(KORVEL_PLAYER_BINARY));
@@ -262,6 +258,12 @@ private Q_SLOTS:
     }
 
 private:
+    static bool startHiddenInTheTray(PlayerProcess &first)
+    {
+        first.setEnvironmentValue(QStringLiteral("KORVEL_PROBE_MAIN_WINDOW"), QStringLiteral("hide"));
+        return first.start() && first.waitForOutput("probe: main window Hidden", 20000);
+    }
+
     QString lockPath() const { return m_environment->runtimeDir() + QStringLiteral("/KorvelMusic.lock"); }
 
     std::unique_ptr<TestEnvironment> m_environment;
