@@ -12,9 +12,10 @@ packages=(
     qml6-module-qt5compat-graphicaleffects qml6-module-qttest qml6-module-qtmultimedia
     libsodium-dev libxcb1-dev fonts-noto-cjk fontconfig libgl1-mesa-dri
     pulseaudio pulseaudio-utils dbus-daemon
+    qt6-l10n-tools dpkg-dev
 )
 if [[ "${1:-}" == "--headless" ]]; then
-    packages+=(xvfb xauth imagemagick xdotool x11-utils xcompmgr)
+    packages+=(xvfb xauth imagemagick xdotool x11-utils xcompmgr openbox lintian desktop-file-utils appstream)
 fi
 
 missing=()

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Renders the SVG sources in images/src into the image files that images/ compiles in. Run it after changing a source
 # and commit its output; the output is the same on every run. Needs qt6-svg-dev (a small renderer is built on the fly)
-# and ImageMagick (for the multi-size icon and the animated marker).
+# and ImageMagick (for the multi-size icon and the animated marker). Also writes the installed application icons
+# into images/icons/.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 src=$root/images/src
@@ -31,6 +32,13 @@ for size in "${icon_sizes[@]}"; do
     render "$src/zavodid.svg" "$work/icon-$size.png" "$size"
 done
 convert $(printf "$work/icon-%s.png " "${icon_sizes[@]}") "$out/radivezi.ico"
+
+# The installed application icon, one file per size of the desktop's icon theme (the SVG source itself is installed
+# as the scalable one).
+mkdir -p "$out/icons"
+for size in 16 22 24 32 48 64 128 256 512; do
+    render "$src/zavodid.svg" "$out/icons/korvelmusic-$size.png" "$size"
+done
 
 # The playing marker: four equaliser bars (bottom at 56, heights per frame below) looping at about 8 frames a second.
 frames=("16 36 24 44" "24 44 16 32" "36 28 24 20" "44 20 36 28" "32 16 44 40" "24 28 32 44" "16 40 20 32" "28 44 28 20")

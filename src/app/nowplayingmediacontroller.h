@@ -88,6 +88,8 @@ private:
     void doStop();
     void doSeek(qint64 offsetUs);
     void doSetPosition(const QString &trackId, qint64 positionUs);
+    // The bus's own error, or this text when the bus gave none.
+    QString unavailableReason(const QString &fallback) const;
     bool inTogetherMode() const;
     void callRoom(const char *method);
     void seekTo(qint64 positionMs);

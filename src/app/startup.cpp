@@ -2,6 +2,8 @@
 
 #include "account/usermanager.h"
 #include "app/applog.h"
+#include "app/interfacelanguage.h"
+#include "app/logfile.h"
 #include "app/nowplayingmediacontroller.h"
 #include "app/singleapplication.h"
 #include "app/trayhandler.h"
@@ -19,6 +21,9 @@
 #include "platform/fonts.h"
 #include "platform/windowstyle.h"
 #include "playback/playlistmanager.h"
+#include "settings/aboutinfo.h"
+#include "settings/cachesettings.h"
+#include "settings/servicesettings.h"
 #include "together/websocketclient.h"
 #include "ui/uihelpers.h"
 #include "update/appupdater.h"
@@ -76,6 +81,11 @@ struct LogicObjects
         = std::make_unique<WebSocketClient>(playlistManager.get(), userManager.get());
     std::unique_ptr<LyricsConfigManager> lyricsConfig = std::make_unique<LyricsConfigManager>();
     std::unique_ptr<AppUpdater> appUpdater = std::make_unique<AppUpdater>();
+    // The settings page's objects.
+    std::unique_ptr<CacheSettings> cacheSettings
+        = std::make_unique<CacheSettings>(playlistManager->audioCacheLimit());
+    std::unique_ptr<ServiceSettings> serviceSettings = std::make_unique<ServiceSettings>();
+    std::unique_ptr<AboutInfo> aboutInfo = std::make_unique<AboutInfo>(appUpdater->currentVersion());
 };
 
 void publish(QQmlContext *context, const LogicObjects &objects)
@@ -92,8 +102,15 @@ void publish(QQmlContext *context, const LogicObjects &objects)
     context->setContextProperty(QStringLiteral("songSaver"), objects.songSaver.get());
     // Made after the main window, so that the main window shows first; until then there is none.
     context->setContextProperty(QStringLiteral("desktopLyricsWindow"), static_cast<QObject *>(nullptr));
-    // The documents put the service base URL in front of the paths they request themselves (hot search, suggestions).
+    context->setContextProperty(QStringLiteral("cacheSettings"), objects.cacheSettings.get());
+    context->setContextProperty(QStringLiteral("serviceSettings"), objects.serviceSettings.get());
+    context->setContextProperty(QStringLiteral("aboutInfo"), objects.aboutInfo.get());
+    // The documents put the service base URL in front of the paths they request themselves (hot search, suggestions);
+    // a new one from the settings page reaches them at once.
     context->setContextProperty(QStringLiteral("serviceBaseUrl"), ServiceEndpoints::serviceBaseUrl());
+    QObject::connect(objects.serviceSettings.get(), &ServiceSettings::changed, context, [context] {
+        context->setContextProperty(QStringLiteral("serviceBaseUrl"), ServiceEndpoints::serviceBaseUrl());
+    });
 }
 
 void styleDesktopLyricsWindow(QWindow *window)
@@ -128,9 +145,16 @@ QQuickWindow *mainWindowOf(const QQmlApplicationEngine &engine)
     return roots.isEmpty() ? nullptr : qobject_cast<QQuickWindow *>(roots.first());
 }
 
+// The icon the installed desktop entry names, from the icon theme, so that the window, the tray and the menu show the
+// same picture at the sizes the desktop asks for; the compiled-in one when the player is not installed.
+QIcon applicationIcon()
+{
+    return QIcon::fromTheme(QStringLiteral("korvelmusic"), QIcon(QStringLiteral(":/image/radivezi.ico")));
+}
+
 QIcon trayIcon()
 {
-    const QIcon icon(QStringLiteral(":/image/radivezi.ico"));
+    const QIcon icon = applicationIcon();
     return icon.isNull() ? QIcon::fromTheme(QStringLiteral("application-exit")) : icon;
 }
 
@@ -165,6 +189,11 @@ int runKorvelMusic(int argc, char *argv[], const QUrl &mainDocument)
     prepareMediaBackend();
 
     QApplication app(argc, argv);
+    // The window's class on X11 and its app id on Wayland name the desktop entry, so that the desktop shows the window
+    // under the entry's name and icon; before any window exists.
+    QCoreApplication::setApplicationName(QStringLiteral("korvelmusic"));
+    QCoreApplication::setApplicationVersion(QStringLiteral(KORVEL_VERSION));
+    QGuiApplication::setDesktopFileName(QStringLiteral("korvelmusic"));
     // The program ends through the tray's quit (or the main window's close without a tray), never because the
     // desktop lyrics window was the last one closed.
     QApplication::setQuitOnLastWindowClosed(false);
@@ -176,9 +205,12 @@ int runKorvelMusic(int argc, char *argv[], const QUrl &mainDocument)
     }
     removeAbandonedWrites();
 
+    // From here on the run's messages are kept in the log folder too.
+    const LogFile logFile;
     Platform::installFontSubstitutes();
+    App::installInterfaceLanguage(app);
     QQuickStyle::setStyle(QStringLiteral("Fusion"));
-    QApplication::setWindowIcon(QIcon(QStringLiteral(":/image/radivezi.ico")));
+    QApplication::setWindowIcon(applicationIcon());
 
     // Created before the engine so that they are destroyed after it: no document outlives an object it binds to.
     LogicObjects objects;

@@ -84,10 +84,10 @@ TestHttpResponse TestHttpResponse::forRange(const QByteArray &rangeHeader) const
 {
     TestHttpResponse part = *this;
     part.headers.append(qMakePair(QByteArray("Accept-Ranges"), QByteArray("bytes")));
-    const QByteArray spec = rangeHeader.trimmed();
-    if (!spec.startsWith("bytes=") || status != 200)
+    const QByteArray range = rangeHeader.trimmed();
+    if (!range.startsWith("bytes=") || status != 200)
         return part;
-    const QList<QByteArray> bounds = spec.mid(6).split('-');
+    const QList<QByteArray> bounds = range.mid(6).split('-');
     const qint64 size = body.size();
     const qint64 first = bounds.value(0).toLongLong();
     const qint64 last = bounds.value(1).isEmpty() ? size - 1 : qMin(bounds.value(1).toLongLong(), size - 1);

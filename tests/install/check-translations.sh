@@ -1,0 +1,33 @@
+#!/usr/bin/env bash
+# check-translations.sh SOURCE_DIR: every text of the documents and the program has its translation in each
+# i18n/*.ts, and the .ts files hold no text the sources no longer use (scripts/update-translations.sh would change
+# nothing). Exits 77 (skipped) without lupdate.
+set -euo pipefail
+root=$1
+lupdate=$(command -v lupdate || echo /usr/lib/qt6/bin/lupdate)
+if [[ ! -x "$lupdate" ]]; then
+    echo "SKIP: needs Qt's lupdate (qt6-l10n-tools; scripts/deps.sh installs it)"
+    exit 77
+fi
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+failures=0
+cd "$root"
+for ts in i18n/korvelmusic_*.ts; do
+    cp "$ts" "$work/current.ts"
+    language=$(basename "$ts" .ts)
+    language=${language#korvelmusic_}
+    "$lupdate" -silent -no-obsolete -locations none -extensions qml,js,cpp,h \
+        -source-language zh_CN -target-language "$language" qml src -ts "$work/current.ts"
+    if ! diff -u "$ts" "$work/current.ts"; then
+        echo "FAIL: $ts is not up to date with the sources (run scripts/update-translations.sh)"
+        failures=$((failures + 1))
+    fi
+    unfinished=$(grep -c 'type="unfinished"' "$work/current.ts" || true)
+    if [[ $unfinished -gt 0 ]]; then
+        echo "FAIL: $ts has $unfinished text(s) without a translation"
+        failures=$((failures + 1))
+    fi
+    echo "$ts: $(grep -c '<message>' "$work/current.ts" || true) texts"
+done
+[[ $failures -eq 0 ]]
