@@ -44,14 +44,6 @@
 
 namespace {
 
-void prepareMediaBackend()
-{
-    qputenv("QT_MEDIA_BACKEND", "ffmpeg");
-    qputenv("QT_FFMPEG_RTSP_TRANSPORT", "tcp");
-    qputenv("QT_FFMPEG_RTSP_REORDER_QUEUE_SIZE", "20");
-    qputenv("QT_FFMPEG_PLAYER_BUFFER", "15000");
-}
-
 // A save cut off by a killed run leaves its temporary file beside the file it was to replace: the cache files, the
 // songs saved into the music folder and the settings store each write that way. The first instance clears them away
 // before anything of its own writes there.
@@ -186,7 +178,6 @@ void publishOnDesktopOnceDrawn(
 int runKorvelMusic(int argc, char *argv[], const QUrl &mainDocument)
 {
     QLoggingCategory::setFilterRules(QStringLiteral("qt.png.warning=false"));
-    prepareMediaBackend();
 
     QApplication app(argc, argv);
     // The window's class on X11 and its app id on Wayland name the desktop entry, so that the desktop shows the window
