@@ -35,7 +35,7 @@ public:
         double burstMessages = 30;
         // A member that sends more frames than this within one second (text, binary, pings and pongs alike) floods,
         // and is closed.
-        int floodFramesPerSecond = 100;
+        int floodFramesPerSecond = 1000;
         // A member that does not read what it is sent is dropped once this much waits for it: its pongs and the
         // room's broadcasts would otherwise pile up in memory without end.
         qint64 maxUnsentBytes = 1024 * 1024;

@@ -475,14 +475,14 @@ private Q_SLOTS:
     }
 
     // A member's frames of every kind count towards one limit (docs/room-protocol-timing.md): one that sends more
-    // than a hundred in a second is closed, is not answered meanwhile, and the room goes on for the others.
+    // than a thousand in a second is closed, is not answered meanwhile, and the room goes on for the others.
     void floodingMembersAreClosed_data()
     {
         QTest::addColumn<QString>("kind");
         QTest::addColumn<int>("count");
         QTest::newRow("pings") << QStringLiteral("ping") << 100000;
-        QTest::newRow("heartbeats") << QStringLiteral("heartbeat") << 1000;
-        QTest::newRow("binary messages") << QStringLiteral("binary") << 1000;
+        QTest::newRow("heartbeats") << QStringLiteral("heartbeat") << 3000;
+        QTest::newRow("binary messages") << QStringLiteral("binary") << 3000;
     }
 
     void floodingMembersAreClosed()
