@@ -18,6 +18,10 @@ Rectangle {
 
     signal tapped()
 
+    Accessible.role: Accessible.Button
+    Accessible.name: text
+    Accessible.onPressAction: if (active) button.tapped()
+
     radius: AppTheme.radiusMedium
     color: !active ? inactiveColor : hovered ? hoverColor : idleColor
     Behavior on color { ColorAnimation { duration: button.colorDuration } }

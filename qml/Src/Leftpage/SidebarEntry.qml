@@ -13,6 +13,10 @@ Rectangle {
     signal clicked()
 
     objectName: "sidebarEntry" + entryIndex
+    Accessible.role: Accessible.PageTab
+    Accessible.name: label
+    Accessible.selected: selected
+    Accessible.onPressAction: entry.clicked()
     width: sidebar.width - 24
     height: 44
     anchors.horizontalCenter: parent ? parent.horizontalCenter : undefined
