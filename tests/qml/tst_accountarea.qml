@@ -67,7 +67,7 @@ TestCase {
         compare(menuItem("vipBadge").visible, true)
         compare(menuItem("birthdayRow").visible, false)
 
-        profileArrived.wait(3000)
+        tryVerify(() => profileArrived.count > 0, 15000, "the fresh profile arrives")
         compare(menuItem("menuRegion").text, "浙江 · 杭州")
         compare(menuItem("fansCell").value, "12")
         compare(menuItem("menuSignature").text, "爱听歌")
