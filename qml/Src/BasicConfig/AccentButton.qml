@@ -36,7 +36,7 @@ Rectangle {
             width: 16
             height: 16
             visible: source.toString() !== ""
-            color: "#FFFFFF"
+            color: AppTheme.textOnAccent
         }
 
         Text {
@@ -44,7 +44,7 @@ Rectangle {
             anchors.verticalCenter: parent.verticalCenter
             font.family: "黑体"
             font.pixelSize: 14
-            color: "white"
+            color: AppTheme.textOnAccent
         }
     }
 

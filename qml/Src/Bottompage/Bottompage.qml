@@ -307,7 +307,7 @@ Item {
                         height: 48
                         glyph: bar.player && !bar.player.isPaused ? "qrc:/image/paused.png" : "qrc:/image/play.png"
                         glyphSize: 22
-                        glyphColor: AppTheme.iconDefault
+                        glyphColor: AppTheme.textOnAccent
                         idleColor: AppTheme.accent
                         hoverColor: AppTheme.accentHover
                         scale: hovered ? 1.05 : 1.0

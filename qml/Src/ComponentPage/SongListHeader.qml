@@ -84,14 +84,14 @@ Item {
                     width: 16
                     height: 16
                     source: "qrc:/image/play.png"
-                    color: "#FFFFFF"
+                    color: AppTheme.textOnAccent
                 }
                 Text {
                     anchors.verticalCenter: parent.verticalCenter
                     text: "播放全部"
                     font.family: "黑体"
                     font.pixelSize: 14
-                    color: AppTheme.textPrimary
+                    color: AppTheme.textOnAccent
                 }
             }
 

@@ -317,7 +317,7 @@ Popup {
                     text: dialog.primaryText
                     font.pixelSize: 13
                     font.weight: Font.Medium
-                    textColor: dialog.hasUpdate ? "white" : AppTheme.textSecondary
+                    textColor: dialog.hasUpdate ? AppTheme.textOnAccent : AppTheme.textSecondary
                     onTapped: dialog.primaryAction()
                 }
             }

@@ -43,7 +43,7 @@ Rectangle {
         anchors.verticalCenter: parent.verticalCenter
         font.family: "黑体"
         font.pixelSize: 14
-        color: entry.selected ? AppTheme.textPrimary : AppTheme.textSecondary
+        color: entry.selected ? AppTheme.textOnAccent : AppTheme.textSecondary
         Behavior on color { ColorAnimation { duration: AppTheme.animFast } }
     }
 
