@@ -1,7 +1,7 @@
 import QtQuick
 import QtTest
 import "qrc:/Src/BasicConfig"
-import "contrast.js" as Contrast
+import "qrc:/Src/BasicConfig/Contrast.js" as Contrast
 
 // The favourites page "本地收藏" and the history page "最近播放" over the real play queue: their rows, actions and
 // filter, newest first, play-all and clearing. The history is filled by really playing two short songs to their end.
