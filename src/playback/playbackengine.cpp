@@ -707,7 +707,11 @@ void PlaybackEngine::handleEvent(const mpv_event &event)
         break;
     }
     case MPV_EVENT_GET_PROPERTY_REPLY:
-        if (event.error >= 0 && event.reply_userdata == replyData(m_current.id, ReplyPosition)) {
+        if (event.error >= 0 && event.reply_userdata % replyKinds == ReplyDuration) {
+            const auto *property = static_cast<const mpv_event_property *>(event.data);
+            if (property->format == MPV_FORMAT_DOUBLE)
+                takeDuration(event.reply_userdata / replyKinds, *static_cast<const double *>(property->data));
+        } else if (event.error >= 0 && event.reply_userdata == replyData(m_current.id, ReplyPosition)) {
             const auto *property = static_cast<const mpv_event_property *>(event.data);
             if (property->format == MPV_FORMAT_DOUBLE)
                 setPositionFromMpv(*static_cast<const double *>(property->data));
@@ -722,6 +726,11 @@ void PlaybackEngine::handleEvent(const mpv_event &event)
         break;
     }
     case MPV_EVENT_FILE_LOADED:
+        // mpv tells of a length only when it differs from the one before: asked, it answers for this file.
+        if (m_advancePending || (m_playingEntry >= 0 && m_playingEntry == m_current.entryId)) {
+            const quint64 id = m_advancePending ? m_next.id : m_current.id;
+            mpv_get_property_async(m_mpv, replyData(id, ReplyDuration), "duration", MPV_FORMAT_DOUBLE);
+        }
         if (m_advancePending)
             m_nextLoaded = true;
         else if (m_playingEntry >= 0 && m_playingEntry == m_current.entryId) {
@@ -749,6 +758,20 @@ void PlaybackEngine::handleEvent(const mpv_event &event)
     }
     default:
         break;
+    }
+}
+
+void PlaybackEngine::takeDuration(quint64 sourceId, double seconds)
+{
+    const qint64 duration = qint64(std::llround(seconds * 1000.0));
+    if (duration <= 0)
+        return;
+    if (m_advancePending && sourceId == m_next.id) {
+        m_nextDuration = duration;
+    } else if (!m_advancePending && sourceId == m_current.id && duration != m_duration) {
+        m_duration = duration;
+        Q_EMIT durationChanged(duration);
+        applyPendingSeek();
     }
 }
 
@@ -782,7 +805,8 @@ void PlaybackEngine::completeAdvance()
     m_position = 0;
     m_positionAge.restart();
     m_fileLoaded = m_nextLoaded;
-    m_duration = m_nextDuration;
+    // mpv reports a length only when it differs from the one before: no report, the same length.
+    m_duration = m_nextDuration > 0 ? m_nextDuration : m_observedDuration;
     Q_EMIT advanced();
     Q_EMIT durationChanged(m_duration);
     if (m_fileLoaded)
@@ -841,6 +865,7 @@ void PlaybackEngine::handleProperty(quint64 userdata, const void *data, int form
     case ObservedDuration: {
         const qint64 duration
             = format == MPV_FORMAT_DOUBLE ? qint64(std::llround(*static_cast<const double *>(data) * 1000.0)) : 0;
+        m_observedDuration = duration;
         if (m_advancePending) {
             m_nextDuration = qMax(m_nextDuration, duration);
             break;
