@@ -19,6 +19,7 @@
 #include "platform/cachedirectory.h"
 #include "platform/cachefilenames.h"
 #include "platform/fonts.h"
+#include "platform/freedmemory.h"
 #include "platform/windowstyle.h"
 #include "playback/playlistmanager.h"
 #include "settings/aboutinfo.h"
@@ -43,14 +44,6 @@
 #include <memory>
 
 namespace {
-
-void prepareMediaBackend()
-{
-    qputenv("QT_MEDIA_BACKEND", "ffmpeg");
-    qputenv("QT_FFMPEG_RTSP_TRANSPORT", "tcp");
-    qputenv("QT_FFMPEG_RTSP_REORDER_QUEUE_SIZE", "20");
-    qputenv("QT_FFMPEG_PLAYER_BUFFER", "15000");
-}
 
 // A save cut off by a killed run leaves its temporary file beside the file it was to replace: the cache files, the
 // songs saved into the music folder and the settings store each write that way. The first instance clears them away
@@ -181,12 +174,24 @@ void publishOnDesktopOnceDrawn(
         publishNow();
 }
 
+// What a song change leaves behind (the previous song's pictures, download and decoder) is gone a few seconds later;
+// the heaps' freed pages then go back to the system rather than adding up over hours of listening.
+void returnFreedMemoryAfterSongChanges(PlaylistManager *playlistManager)
+{
+    constexpr int leftoversGoneMs = 8000;
+    auto *timer = new QTimer(playlistManager);
+    timer->setSingleShot(true);
+    timer->setInterval(leftoversGoneMs);
+    QObject::connect(playlistManager, &PlaylistManager::currentSongChanged, timer, qOverload<>(&QTimer::start));
+    QObject::connect(timer, &QTimer::timeout, timer, &Platform::returnFreedMemory);
+}
+
 } // namespace
 
 int runKorvelMusic(int argc, char *argv[], const QUrl &mainDocument)
 {
+    Platform::limitHeapGrowth();
     QLoggingCategory::setFilterRules(QStringLiteral("qt.png.warning=false"));
-    prepareMediaBackend();
 
     QApplication app(argc, argv);
     // The window's class on X11 and its app id on Wayland name the desktop entry, so that the desktop shows the window
@@ -242,6 +247,7 @@ int runKorvelMusic(int argc, char *argv[], const QUrl &mainDocument)
     QObject::connect(
         &app, &QCoreApplication::aboutToQuit, objects.playlistManager.get(), &PlaylistManager::savePlaylistToCache);
     QTimer::singleShot(500, objects.playlistManager.get(), &PlaylistManager::restoreLastPlayback);
+    returnFreedMemoryAfterSongChanges(objects.playlistManager.get());
 
     return app.exec();
 }

@@ -320,10 +320,20 @@ private Q_SLOTS:
             suggestions.fetchData(ServiceEndpoints::serviceBaseUrl() + QStringLiteral("/search/suggest?keywords=a"));
 
         QTRY_VERIFY_WITH_TIMEOUT(login.count() + captcha.count() + suggestion.count() == 1, 10000);
-        QTRY_VERIFY2_WITH_TIMEOUT(!closedConnections().isEmpty(),
+        // An earlier case's request may close meanwhile: only this path's connection counts.
+        TestHttpClosedConnection closed;
+        const auto closedFor = [&] {
+            for (const TestHttpClosedConnection &connection : closedConnections()) {
+                if (connection.path == path) {
+                    closed = connection;
+                    return true;
+                }
+            }
+            return false;
+        };
+        QTRY_VERIFY2_WITH_TIMEOUT(closedFor(),
             qPrintable(QStringLiteral("still open after the failure: ") + connectionReport()), 2000);
         holdBack.stop();
-        const TestHttpClosedConnection closed = closedConnections().constFirst();
         QCOMPARE(closed.method, method);
         // What the socket buffers on both sides hold besides the cap.
         constexpr qint64 slack = 16 * 1024 * 1024;
