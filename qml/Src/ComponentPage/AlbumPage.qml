@@ -2,6 +2,6 @@
 import QtQuick
 
 CentredNotice {
-    text: "专辑页（未完成制作)"
+    text: qsTr("专辑页（未完成制作)")
     textColor: "white"
 }

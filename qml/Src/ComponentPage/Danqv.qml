@@ -2,6 +2,6 @@
 import QtQuick
 
 CentredNotice {
-    text: "单曲页（未完成制作)"
+    text: qsTr("单曲页（未完成制作)")
     textColor: "white"
 }

@@ -2,6 +2,6 @@
 import QtQuick
 
 CentredNotice {
-    text: "歌词页（未完成制作)"
+    text: qsTr("歌词页（未完成制作)")
     textColor: "white"
 }

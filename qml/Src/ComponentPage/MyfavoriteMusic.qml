@@ -4,8 +4,8 @@ import QtQuick
 SongMemoryPage {
     objectName: "MyfavoriteMusic"
     anchors.fill: parent
-    title: "我喜欢"
-    emptyText: "还没有喜欢的歌曲，点歌曲旁的心就会收藏在这里"
-    playAllToast: "正在播放我喜欢的歌曲"
+    title: qsTr("我喜欢")
+    emptyText: qsTr("还没有喜欢的歌曲，点歌曲旁的心就会收藏在这里")
+    playAllToast: qsTr("正在播放我喜欢的歌曲")
     list: favourites
 }

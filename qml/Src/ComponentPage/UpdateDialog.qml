@@ -13,16 +13,16 @@ Popup {
     property string errorMsg: ""
     readonly property bool downloading: state_ === "downloading"
     readonly property real progress: updater ? updater.downloadProgress : 0
-    readonly property string primaryText: !hasUpdate ? "知道了"
-                                        : state_ === "downloading" ? "下载中..."
-                                        : state_ === "downloaded" ? "立即安装"
-                                        : state_ === "error" ? "重试下载"
-                                        : "立即更新"
+    readonly property string primaryText: !hasUpdate ? qsTr("知道了")
+                                        : state_ === "downloading" ? qsTr("下载中...")
+                                        : state_ === "downloaded" ? qsTr("立即安装")
+                                        : state_ === "error" ? qsTr("重试下载")
+                                        : qsTr("立即更新")
     readonly property alias primaryButton: primaryButton
     readonly property alias secondaryButton: secondaryButton
 
     // Shown when the updater neither started a download nor said why.
-    readonly property string notStartedText: "下载未能开始"
+    readonly property string notStartedText: qsTr("下载未能开始")
 
     // A download left running when the dialog was closed with Escape still shows as one.
     function present(newVersionFound) {
@@ -109,7 +109,7 @@ Popup {
                 objectName: "updateTitle"
                 width: parent.width
                 horizontalAlignment: Text.AlignHCenter
-                text: dialog.hasUpdate ? "发现新版本" : "已是最新版本"
+                text: dialog.hasUpdate ? qsTr("发现新版本") : qsTr("已是最新版本")
                 font.family: "黑体"
                 font.pixelSize: 18
                 font.bold: true
@@ -161,7 +161,7 @@ Popup {
                 }
                 Text {
                     anchors.horizontalCenter: parent.horizontalCenter
-                    text: "当前版本更新内容"
+                    text: qsTr("当前版本更新内容")
                     font.family: "黑体"
                     font.pixelSize: 12
                     color: AppTheme.textMuted
@@ -253,7 +253,7 @@ Popup {
                     radius: AppTheme.radiusSmall
                     idleColor: AppTheme.iconButtonHover
                     hoverColor: AppTheme.iconButtonHover
-                    text: dialog.downloading ? "取消" : "稍后再说"
+                    text: dialog.downloading ? qsTr("取消") : qsTr("稍后再说")
                     font.pixelSize: 13
                     textColor: AppTheme.textSecondary
                     onTapped: dialog.dismiss()
