@@ -2,6 +2,33 @@
 <!DOCTYPE TS>
 <TS version="2.1" language="en" sourcelanguage="zh_CN">
 <context>
+    <name>AboutSection</name>
+    <message>
+        <source>关于</source>
+        <translation>About</translation>
+    </message>
+    <message>
+        <source>Korvel音乐</source>
+        <translation>Korvel Music</translation>
+    </message>
+    <message>
+        <source>未使用</source>
+        <translation>Not used</translation>
+    </message>
+    <message>
+        <source>登录凭据保护</source>
+        <translation>Login credential protection</translation>
+    </message>
+    <message>
+        <source>日志文件夹</source>
+        <translation>Log folder</translation>
+    </message>
+    <message>
+        <source>打开</source>
+        <translation>Open</translation>
+    </message>
+</context>
+<context>
     <name>AccountLogic</name>
     <message>
         <source>加载中...</source>
@@ -125,6 +152,57 @@
     </message>
 </context>
 <context>
+    <name>CacheSection</name>
+    <message>
+        <source>缓存</source>
+        <translation>Cache</translation>
+    </message>
+    <message>
+        <source>无法使用这个上限</source>
+        <translation>This limit cannot be used</translation>
+    </message>
+    <message>
+        <source>已删除 %1 首歌曲，释放 %2</source>
+        <translation>Deleted %1 songs, freed %2</translation>
+    </message>
+    <message>
+        <source>缓存位置</source>
+        <translation>Cache location</translation>
+    </message>
+    <message>
+        <source>已用空间</source>
+        <translation>Space used</translation>
+    </message>
+    <message>
+        <source>清除缓存</source>
+        <translation>Clear cache</translation>
+    </message>
+    <message>
+        <source>缓存上限</source>
+        <translation>Cache limit</translation>
+    </message>
+    <message>
+        <source>由环境变量 KORVEL_CACHE_LIMIT_MB 指定</source>
+        <translation>Set by the environment variable KORVEL_CACHE_LIMIT_MB</translation>
+    </message>
+    <message>
+        <source>超出时先删除最久没听的歌曲；0 表示只保留正在播放的歌曲</source>
+        <translation>Beyond it the songs heard longest ago go first; 0 keeps only the song playing</translation>
+    </message>
+    <message>
+        <source>清除缓存？</source>
+        <translation>Clear the cache?</translation>
+    </message>
+    <message>
+        <source>将删除缓存的歌曲（现占 %1）。正在播放和正在下载的歌曲会保留，其他文件不受影响。</source>
+        <translation>This deletes the cached songs (now %1). The songs playing and downloading stay, other files are not touched.</translation>
+    </message>
+    <message>
+        <source>清除</source>
+        <translation>Clear</translation>
+    </message>
+</context>
+<context>
     <name>CatalogueText</name>
     <message>
         <source>10000</source>
@@ -141,6 +219,17 @@
     <message>
         <source>没有找到相关单曲</source>
         <translation>No songs found</translation>
+    </message>
+</context>
+<context>
+    <name>ConfirmPopup</name>
+    <message>
+        <source>确定</source>
+        <translation>OK</translation>
+    </message>
+    <message>
+        <source>取消</source>
+        <translation>Cancel</translation>
     </message>
 </context>
 <context>
@@ -339,6 +428,41 @@
     </message>
 </context>
 <context>
+    <name>LyricsSection</name>
+    <message>
+        <source>桌面歌词</source>
+        <translation>Desktop lyrics</translation>
+    </message>
+    <message>
+        <source>Korvel音乐 · 桌面歌词</source>
+        <translation>Korvel Music · desktop lyrics</translation>
+    </message>
+    <message>
+        <source>已唱颜色</source>
+        <translation>Sung colour</translation>
+    </message>
+    <message>
+        <source>未唱颜色</source>
+        <translation>Unsung colour</translation>
+    </message>
+    <message>
+        <source>字体</source>
+        <translation>Font</translation>
+    </message>
+    <message>
+        <source>字号</source>
+        <translation>Font size</translation>
+    </message>
+    <message>
+        <source>描边</source>
+        <translation>Outline</translation>
+    </message>
+    <message>
+        <source>深色描边让歌词在浅色背景上也看得清</source>
+        <translation>A dark outline keeps the lyrics readable over light backgrounds</translation>
+    </message>
+</context>
+<context>
     <name>MyfavoriteMusic</name>
     <message>
         <source>我喜欢</source>
@@ -498,6 +622,63 @@
     <message>
         <source>的相关搜索如下，找到%1首单曲</source>
         <translation>: %1 songs found</translation>
+    </message>
+</context>
+<context>
+    <name>ServiceSection</name>
+    <message>
+        <source>服务</source>
+        <translation>Service</translation>
+    </message>
+    <message>
+        <source>音乐服务</source>
+        <translation>Music service</translation>
+    </message>
+    <message>
+        <source>由环境变量 KORVEL_SERVICE_URL 指定</source>
+        <translation>Set by the environment variable KORVEL_SERVICE_URL</translation>
+    </message>
+    <message>
+        <source>一起听服务器</source>
+        <translation>Room server</translation>
+    </message>
+    <message>
+        <source>由环境变量 KORVEL_ROOM_SERVER 指定</source>
+        <translation>Set by the environment variable KORVEL_ROOM_SERVER</translation>
+    </message>
+    <message>
+        <source>保存后立即生效，下一个请求就会发往新地址</source>
+        <translation>Takes effect on saving: the next request goes to the new address</translation>
+    </message>
+    <message>
+        <source>恢复默认</source>
+        <translation>Restore defaults</translation>
+    </message>
+    <message>
+        <source>检测连接</source>
+        <translation>Test connection</translation>
+    </message>
+    <message>
+        <source>保存</source>
+        <translation>Save</translation>
+    </message>
+</context>
+<context>
+    <name>SettingsLogic</name>
+    <message>
+        <source>请输入 0 到 %1 之间的整数</source>
+        <translation>Enter a whole number from 0 to %1</translation>
+    </message>
+    <message>
+        <source>不能超过 %1 MB（磁盘可用空间）</source>
+        <translation>At most %1 MB (the free disk space)</translation>
+    </message>
+</context>
+<context>
+    <name>SettingsPage</name>
+    <message>
+        <source>设置</source>
+        <translation>Settings</translation>
     </message>
 </context>
 <context>

@@ -13,7 +13,6 @@ Q_LOGGING_CATEGORY(lcAccount, "korvel.account")
 
 UserManager::UserManager(QObject *parent)
     : QObject(parent)
-    , API_BASE(ServiceEndpoints::serviceBaseUrl())
     , m_settings(QString::fromLatin1(ServiceEndpoints::settingsOrganisation),
           QString::fromLatin1(ServiceEndpoints::settingsApplication))
     // Of the six connections Qt opens to the service, the user's data takes three at most: one is left for each
@@ -40,7 +39,9 @@ void UserManager::setIsLoading(bool loading)
 // account requests carry the password, the SMS code and the token in it.
 void UserManager::sendPostRequest(const QString &path, const QueryItems &params, ReplyHandler callback, Lane lane)
 {
-    QNetworkRequest request(Net::withQuery(QUrl(API_BASE + path, QUrl::TolerantMode), params));
+    // The base URL as configured now: a change on the settings page reaches the next request.
+    QNetworkRequest request(
+        Net::withQuery(QUrl(ServiceEndpoints::serviceBaseUrl() + path, QUrl::TolerantMode), params));
     request.setHeader(QNetworkRequest::UserAgentHeader, QString::fromLatin1(ServiceEndpoints::userAgent));
     request.setHeader(QNetworkRequest::ContentTypeHeader, QStringLiteral("application/x-www-form-urlencoded"));
     if (lane == Lane::Session)

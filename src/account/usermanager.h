@@ -117,7 +117,6 @@ private:
     void forgetCachesOfEndedSession();
     std::optional<QVariantMap> takeAndCache(Net::BoundedReply *reply, const QString &cacheName);
 
-    const QString API_BASE;
     QNetworkAccessManager m_networkManager;
     QSettings m_settings;
     Net::RequestQueue *m_userDataRequests;

@@ -3,6 +3,7 @@
 #include "account/usermanager.h"
 #include "app/applog.h"
 #include "app/interfacelanguage.h"
+#include "app/logfile.h"
 #include "app/nowplayingmediacontroller.h"
 #include "app/singleapplication.h"
 #include "app/trayhandler.h"
@@ -18,6 +19,9 @@
 #include "platform/fonts.h"
 #include "platform/windowstyle.h"
 #include "playback/playlistmanager.h"
+#include "settings/aboutinfo.h"
+#include "settings/cachesettings.h"
+#include "settings/servicesettings.h"
 #include "together/websocketclient.h"
 #include "ui/uihelpers.h"
 #include "update/appupdater.h"
@@ -60,6 +64,11 @@ struct LogicObjects
         = std::make_unique<WebSocketClient>(playlistManager.get(), userManager.get());
     std::unique_ptr<LyricsConfigManager> lyricsConfig = std::make_unique<LyricsConfigManager>();
     std::unique_ptr<AppUpdater> appUpdater = std::make_unique<AppUpdater>();
+    // The settings page's objects.
+    std::unique_ptr<CacheSettings> cacheSettings
+        = std::make_unique<CacheSettings>(playlistManager->audioCacheLimit());
+    std::unique_ptr<ServiceSettings> serviceSettings = std::make_unique<ServiceSettings>();
+    std::unique_ptr<AboutInfo> aboutInfo = std::make_unique<AboutInfo>(appUpdater->currentVersion());
 };
 
 void publish(QQmlContext *context, const LogicObjects &objects)
@@ -76,8 +85,15 @@ void publish(QQmlContext *context, const LogicObjects &objects)
     context->setContextProperty(QStringLiteral("songSaver"), objects.songSaver.get());
     // Made after the main window, so that the main window shows first; until then there is none.
     context->setContextProperty(QStringLiteral("desktopLyricsWindow"), static_cast<QObject *>(nullptr));
-    // The documents put the service base URL in front of the paths they request themselves (hot search, suggestions).
+    context->setContextProperty(QStringLiteral("cacheSettings"), objects.cacheSettings.get());
+    context->setContextProperty(QStringLiteral("serviceSettings"), objects.serviceSettings.get());
+    context->setContextProperty(QStringLiteral("aboutInfo"), objects.aboutInfo.get());
+    // The documents put the service base URL in front of the paths they request themselves (hot search, suggestions);
+    // a new one from the settings page reaches them at once.
     context->setContextProperty(QStringLiteral("serviceBaseUrl"), ServiceEndpoints::serviceBaseUrl());
+    QObject::connect(objects.serviceSettings.get(), &ServiceSettings::changed, context, [context] {
+        context->setContextProperty(QStringLiteral("serviceBaseUrl"), ServiceEndpoints::serviceBaseUrl());
+    });
 }
 
 void styleDesktopLyricsWindow(QWindow *window)
@@ -171,6 +187,8 @@ int runKorvelMusic(int argc, char *argv[], const QUrl &mainDocument)
         return 0;
     }
 
+    // From here on the run's messages are kept in the log folder too.
+    const LogFile logFile;
     Platform::installFontSubstitutes();
     App::installInterfaceLanguage(app);
     QQuickStyle::setStyle(QStringLiteral("Fusion"));

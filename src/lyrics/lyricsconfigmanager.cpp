@@ -3,6 +3,7 @@
 #include "platform/cachedirectory.h"
 #include "playback/wholefilewrite.h"
 
+#include <QColor>
 #include <QFile>
 #include <QGuiApplication>
 #include <QJsonDocument>
@@ -47,6 +48,20 @@ bool withinExtent(int extent)
     return extent > 0 && extent <= LyricsConfigManager::maximumWindowExtent;
 }
 
+// "#RRGGBB" in upper case, or nothing for a text that names no colour.
+std::optional<QString> colourName(const QString &text)
+{
+    const QColor colour = QColor::fromString(text.trimmed());
+    if (!colour.isValid())
+        return std::nullopt;
+    return colour.name(QColor::HexRgb).toUpper();
+}
+
+bool usableFamily(const QString &family)
+{
+    return !family.trimmed().isEmpty() && family.size() <= LyricsConfigManager::maximumFontFamilyLength;
+}
+
 QJsonObject placementJson(int x, int y, int width, int height)
 {
     return QJsonObject { { QStringLiteral("x"), x }, { QStringLiteral("y"), y }, { QStringLiteral("width"), width },
@@ -81,6 +96,29 @@ void LyricsConfigManager::setScale(double value)
     Q_EMIT configChanged();
 }
 
+void LyricsConfigManager::setSungColor(const QString &value)
+{
+    // Empty: back to the theme's accent.
+    if (value.trimmed().isEmpty()) {
+        assign(m_sungColor, QString());
+        return;
+    }
+    if (const auto name = colourName(value))
+        assign(m_sungColor, *name);
+}
+
+void LyricsConfigManager::setUnsungColor(const QString &value)
+{
+    if (const auto name = colourName(value))
+        assign(m_unsungColor, *name);
+}
+
+void LyricsConfigManager::setFontFamily(const QString &value)
+{
+    if (usableFamily(value))
+        assign(m_fontFamily, value.trimmed());
+}
+
 LyricsConfigManager::Placement LyricsConfigManager::defaultHorizontal() const
 {
     return { (m_availableSize.width() - 600) / 2, m_availableSize.height() - 200, 600, 150 };
@@ -99,6 +137,10 @@ void LyricsConfigManager::applyDefaults()
     m_isVertical = false;
     m_scale = defaultScale;
     m_fontSize = defaultFontSize;
+    m_sungColor.clear();
+    m_unsungColor = QString::fromUtf8(defaultUnsungColor);
+    m_fontFamily = QString::fromUtf8(defaultFontFamily);
+    m_outline = true;
 }
 
 void LyricsConfigManager::resetToDefaults()
@@ -118,7 +160,9 @@ void LyricsConfigManager::saveConfig()
         { QStringLiteral("vertical"), placementJson(m_vertical.x, m_vertical.y, m_vertical.width, m_vertical.height) },
         { QStringLiteral("locked"), m_locked }, { QStringLiteral("isVertical"), m_isVertical },
         { QStringLiteral("scale"), m_scale }, { QStringLiteral("fontSize"), m_fontSize },
-        { QStringLiteral("isDark"), m_isDark } };
+        { QStringLiteral("isDark"), m_isDark }, { QStringLiteral("sungColor"), m_sungColor },
+        { QStringLiteral("unsungColor"), m_unsungColor }, { QStringLiteral("fontFamily"), m_fontFamily },
+        { QStringLiteral("outline"), m_outline } };
     // Written beside the old file and renamed over it: a crash or a full disk keeps the previous settings whole.
     if (Playback::writeWholeFile(path, QJsonDocument(root).toJson(QJsonDocument::Indented))
         != Playback::WholeFileWrite::Written) {
@@ -178,6 +222,21 @@ void LyricsConfigManager::loadConfig()
     }
     if (const auto fontSize = integerMember(root, QStringLiteral("fontSize")))
         m_fontSize = *fontSize >= minimumFontSize && *fontSize <= maximumFontSize ? *fontSize : defaultFontSize;
+
+    // The lyric's look came later: a file without these members keeps the defaults; a damaged member falls back to
+    // its default.
+    if (root.contains(QStringLiteral("sungColor"))) {
+        const QString stored = root.value(QStringLiteral("sungColor")).toString();
+        m_sungColor = stored.isEmpty() ? QString() : colourName(stored).value_or(QString());
+    }
+    if (root.contains(QStringLiteral("unsungColor")))
+        m_unsungColor = colourName(root.value(QStringLiteral("unsungColor")).toString())
+                            .value_or(QString::fromUtf8(defaultUnsungColor));
+    if (root.contains(QStringLiteral("fontFamily"))) {
+        const QString stored = root.value(QStringLiteral("fontFamily")).toString();
+        m_fontFamily = usableFamily(stored) ? stored.trimmed() : QString::fromUtf8(defaultFontFamily);
+    }
+    m_outline = root.value(QStringLiteral("outline")).toBool(m_outline);
 
     qCDebug(lcLyrics) << "歌词配置已加载:" << path;
     Q_EMIT configChanged();

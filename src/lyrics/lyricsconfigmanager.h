@@ -23,6 +23,12 @@ class LyricsConfigManager : public QObject
     Q_PROPERTY(bool isDark READ isDark WRITE setIsDark NOTIFY configChanged)
     // Whether the placements come from the window (a file it saved), not from the defaults of a first start.
     Q_PROPERTY(bool placementStored READ placementStored NOTIFY configChanged)
+    // The look of the lyric: "#RRGGBB" colours (an empty sung colour follows the theme's accent), the font family
+    // and whether the text has an outline.
+    Q_PROPERTY(QString sungColor READ sungColor WRITE setSungColor NOTIFY configChanged)
+    Q_PROPERTY(QString unsungColor READ unsungColor WRITE setUnsungColor NOTIFY configChanged)
+    Q_PROPERTY(QString fontFamily READ fontFamily WRITE setFontFamily NOTIFY configChanged)
+    Q_PROPERTY(bool outline READ outline WRITE setOutline NOTIFY configChanged)
 
 public:
     // The limits a stored value must keep to be used: what the window's own controls can reach, with room to spare.
@@ -31,6 +37,9 @@ public:
     static constexpr int minimumFontSize = 8;
     static constexpr int maximumFontSize = 96;
     static constexpr int maximumWindowExtent = 10000;
+    static constexpr int maximumFontFamilyLength = 100;
+    static constexpr char defaultUnsungColor[] = "#FFFFFF";
+    static constexpr char defaultFontFamily[] = "黑体";
 
     explicit LyricsConfigManager(QObject *parent = nullptr);
     ~LyricsConfigManager() override;
@@ -49,6 +58,10 @@ public:
     int fontSize() const { return m_fontSize; }
     bool isDark() const { return m_isDark; }
     bool placementStored() const { return m_placementStored; }
+    QString sungColor() const { return m_sungColor; }
+    QString unsungColor() const { return m_unsungColor; }
+    QString fontFamily() const { return m_fontFamily; }
+    bool outline() const { return m_outline; }
 
     void setHorizontalX(int value) { assign(m_horizontal.x, value); }
     void setHorizontalY(int value) { assign(m_horizontal.y, value); }
@@ -63,6 +76,11 @@ public:
     void setScale(double value);
     void setFontSize(int value) { assign(m_fontSize, value); }
     void setIsDark(bool value) { assign(m_isDark, value); }
+    // A text that is not a colour (or, for the family, empty or too long) changes nothing.
+    void setSungColor(const QString &value);
+    void setUnsungColor(const QString &value);
+    void setFontFamily(const QString &value);
+    void setOutline(bool value) { assign(m_outline, value); }
 
     Q_INVOKABLE void saveConfig();
     Q_INVOKABLE void loadConfig();
@@ -103,4 +121,8 @@ private:
     int m_fontSize = 22;
     bool m_isDark = false;
     bool m_placementStored = false;
+    QString m_sungColor;
+    QString m_unsungColor = QString::fromUtf8(defaultUnsungColor);
+    QString m_fontFamily = QString::fromUtf8(defaultFontFamily);
+    bool m_outline = true;
 };

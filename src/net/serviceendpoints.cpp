@@ -1,19 +1,23 @@
 #include "serviceendpoints.h"
 
+#include <QRegularExpression>
 #include <QSettings>
 
 namespace ServiceEndpoints {
 
 namespace {
 
-QString configured(const char *environmentVariable, const QString &settingKey, const QString &fallback)
+// The environment's value as given; the stored one only when it passes the check, so that a damaged settings file
+// cannot point every request somewhere unusable.
+QString configured(const char *environmentVariable, const QString &settingKey, const QString &fallback,
+    bool (*acceptable)(const QString &))
 {
     const QString fromEnvironment = qEnvironmentVariable(environmentVariable).trimmed();
     if (!fromEnvironment.isEmpty())
         return fromEnvironment;
     const QSettings settings(QString::fromLatin1(settingsOrganisation), QString::fromLatin1(settingsApplication));
     const QString fromSettings = settings.value(settingKey).toString().trimmed();
-    return fromSettings.isEmpty() ? fallback : fromSettings;
+    return acceptable(fromSettings) ? fromSettings : fallback;
 }
 
 QString withoutTrailingSlashes(QString text)
@@ -29,9 +33,9 @@ struct RoomServer
     QString host;
 };
 
-RoomServer roomServer()
+RoomServer roomServer(const QString &configured)
 {
-    QString host = withoutTrailingSlashes(roomServerHost());
+    QString host = withoutTrailingSlashes(configured);
     RoomServer server;
     if (host.startsWith(QLatin1String("ws://"))) {
         server.secure = false;
@@ -47,8 +51,30 @@ RoomServer roomServer()
 
 QString serviceBaseUrl()
 {
-    return withoutTrailingSlashes(
-        configured("KORVEL_SERVICE_URL", QStringLiteral("serviceBaseUrl"), QString::fromLatin1(defaultServiceBaseUrl)));
+    return withoutTrailingSlashes(configured("KORVEL_SERVICE_URL", QStringLiteral("serviceBaseUrl"),
+        QString::fromLatin1(defaultServiceBaseUrl), &isServiceBaseUrl));
+}
+
+bool isServiceBaseUrl(const QString &text)
+{
+    const QUrl url(text.trimmed(), QUrl::StrictMode);
+    const QString scheme = url.scheme();
+    return url.isValid() && !url.host().isEmpty() && !url.hasQuery() && !url.hasFragment() && url.userInfo().isEmpty()
+        && (scheme == QLatin1String("http") || scheme == QLatin1String("https"));
+}
+
+bool isRoomServerHost(const QString &text)
+{
+    // A host name, an IPv4 address or a bracketed IPv6 address, and an optional port: nothing else may follow.
+    static const QRegularExpression hostAndPort(
+        QStringLiteral("^(\\[[0-9A-Fa-f:.]+\\]|[A-Za-z0-9](?:[A-Za-z0-9.-]*[A-Za-z0-9])?)(?::([0-9]{1,5}))?$"));
+    const RoomServer server = roomServer(text.trimmed());
+    const QRegularExpressionMatch match = hostAndPort.match(server.host);
+    if (!match.hasMatch())
+        return false;
+    const QString port = match.captured(2);
+    const QUrl url(QStringLiteral("ws://") + server.host, QUrl::StrictMode);
+    return url.isValid() && !url.host().isEmpty() && (port.isEmpty() || port.toInt() <= 65535);
 }
 
 QString plainHttpServiceBaseUrl()
@@ -66,19 +92,24 @@ QUrl serviceUrl(const QString &pathAndQuery)
 
 QString roomServerHost()
 {
-    return configured(
-        "KORVEL_ROOM_SERVER", QStringLiteral("roomServerHost"), QString::fromLatin1(defaultRoomServerHost));
+    return configured("KORVEL_ROOM_SERVER", QStringLiteral("roomServerHost"),
+        QString::fromLatin1(defaultRoomServerHost), &isRoomServerHost);
 }
 
 QString roomWebSocketUrl()
 {
-    const RoomServer server = roomServer();
+    const RoomServer server = roomServer(roomServerHost());
     return (server.secure ? QStringLiteral("wss://") : QStringLiteral("ws://")) + server.host + QStringLiteral("/ws");
 }
 
 QString roomListUrl()
 {
-    const RoomServer server = roomServer();
+    return roomListUrlFor(roomServerHost());
+}
+
+QString roomListUrlFor(const QString &roomServerHost)
+{
+    const RoomServer server = roomServer(roomServerHost.trimmed());
     return (server.secure ? QStringLiteral("https://") : QStringLiteral("http://")) + server.host
         + QStringLiteral("/rooms");
 }

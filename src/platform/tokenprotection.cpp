@@ -42,6 +42,11 @@ std::optional<QString> unprotectSecret(const QString &stored)
     return QString::fromUtf8(*plain);
 }
 
+QString secretProtectionLibrary()
+{
+    return TokenProtectionBackend::libraryVersion();
+}
+
 QString secretKeyFilePath()
 {
     return QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation)

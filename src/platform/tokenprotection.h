@@ -19,6 +19,9 @@ bool isProtectedSecret(const QString &stored);
 // back as it is; protected text that does not open for this user (another key, altered, cut short) gives no value.
 std::optional<QString> unprotectSecret(const QString &stored);
 
+// The library that protects them, with its version.
+QString secretProtectionLibrary();
+
 // Outside Windows: the file with the user's random key, readable only by its owner, created on first use.
 QString secretKeyFilePath();
 

@@ -96,4 +96,9 @@ std::optional<QByteArray> open(const QByteArray &sealed)
     return plain;
 }
 
+QString libraryVersion()
+{
+    return QStringLiteral("libsodium ") + QString::fromLatin1(sodium_version_string());
+}
+
 } // namespace Platform::TokenProtectionBackend

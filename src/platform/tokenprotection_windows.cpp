@@ -52,4 +52,9 @@ std::optional<QByteArray> open(const QByteArray &sealed)
     return takeBlob(output);
 }
 
+QString libraryVersion()
+{
+    return QStringLiteral("Windows DPAPI");
+}
+
 } // namespace Platform::TokenProtectionBackend

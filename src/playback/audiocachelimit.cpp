@@ -15,14 +15,26 @@
 
 namespace {
 
-constexpr qint64 bytesPerMB = 1024 * 1024;
+constexpr char limitKey[] = "audioCacheLimitMB";
 
-// A limit as text: a whole number of MB, 0 or more; anything else is no limit given.
+// A limit as text: a whole number of MB, 0 up to the largest; anything else is no limit given.
 qint64 parsedLimitMB(const QString &text)
 {
     bool ok = false;
     const qint64 value = text.trimmed().toLongLong(&ok);
-    return ok && value >= 0 ? value : -1;
+    return ok && value >= 0 && value <= AudioCacheLimit::maximumLimitMB ? value : -1;
+}
+
+QSettings userSettings()
+{
+    return QSettings(QString::fromLatin1(ServiceEndpoints::settingsOrganisation),
+        QString::fromLatin1(ServiceEndpoints::settingsApplication));
+}
+
+QFileInfoList cachedSongFiles(const QDir &directory)
+{
+    return directory.entryInfoList(
+        { QStringLiteral("*.mp3") }, QDir::Files | QDir::NoSymLinks | QDir::CaseSensitive);
 }
 
 QString normalised(const QString &path)
@@ -57,13 +69,33 @@ AudioCacheLimit::AudioCacheLimit(FilesInUse filesInUse)
 
 qint64 AudioCacheLimit::limitBytes()
 {
-    qint64 mb = parsedLimitMB(qEnvironmentVariable("KORVEL_CACHE_LIMIT_MB"));
-    if (mb < 0) {
-        const QSettings settings(QString::fromLatin1(ServiceEndpoints::settingsOrganisation),
-            QString::fromLatin1(ServiceEndpoints::settingsApplication));
-        mb = parsedLimitMB(settings.value(QStringLiteral("audioCacheLimitMB")).toString());
-    }
-    return (mb < 0 ? defaultLimitMB : mb) * bytesPerMB;
+    const qint64 mb = parsedLimitMB(qEnvironmentVariable("KORVEL_CACHE_LIMIT_MB"));
+    return (mb < 0 ? storedLimitMB() : mb) * bytesPerMB;
+}
+
+qint64 AudioCacheLimit::storedLimitMB()
+{
+    const qint64 mb = parsedLimitMB(userSettings().value(QLatin1String(limitKey)).toString());
+    return mb < 0 ? defaultLimitMB : mb;
+}
+
+void AudioCacheLimit::storeLimitMB(qint64 megabytes)
+{
+    userSettings().setValue(QLatin1String(limitKey), megabytes);
+}
+
+bool AudioCacheLimit::limitFromEnvironment()
+{
+    return parsedLimitMB(qEnvironmentVariable("KORVEL_CACHE_LIMIT_MB")) >= 0;
+}
+
+qint64 AudioCacheLimit::cachedBytes()
+{
+    qint64 total = 0;
+    const QFileInfoList cached = cachedSongFiles(QDir(Platform::cacheDirectory()));
+    for (const QFileInfo &file : cached)
+        total += file.size();
+    return total;
 }
 
 // Strictly increasing, so that two songs started within one clock tick still keep their order.
@@ -99,14 +131,26 @@ QStringList AudioCacheLimit::downloadCompleted(const QString &audioPath)
         setPlayedTime(audioPath, pending.value());
         m_pendingMarks.erase(pending);
     }
+    return enforce();
+}
 
+QStringList AudioCacheLimit::enforce()
+{
+    return trimTo(limitBytes());
+}
+
+QStringList AudioCacheLimit::clear()
+{
+    return trimTo(0);
+}
+
+QStringList AudioCacheLimit::trimTo(qint64 limit)
+{
     QDir directory(Platform::cacheDirectory());
-    QFileInfoList cached
-        = directory.entryInfoList({ QStringLiteral("*.mp3") }, QDir::Files | QDir::NoSymLinks | QDir::CaseSensitive);
+    QFileInfoList cached = cachedSongFiles(directory);
     qint64 total = 0;
     for (const QFileInfo &file : std::as_const(cached))
         total += file.size();
-    const qint64 limit = limitBytes();
     if (total <= limit)
         return {};
 

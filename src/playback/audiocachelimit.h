@@ -20,8 +20,19 @@ public:
 
     explicit AudioCacheLimit(FilesInUse filesInUse);
 
+    // The largest limit a stored setting may name (1 TiB); a larger one is damaged and reads as the default.
+    static constexpr qint64 maximumLimitMB = 1024 * 1024;
+    static constexpr qint64 bytesPerMB = 1024 * 1024;
+
     // KORVEL_CACHE_LIMIT_MB, else the setting "audioCacheLimitMB", else 2048; in bytes (1 MB = 1024 × 1024 bytes).
     static qint64 limitBytes();
+    // The setting alone, in MB: 2048 when it is missing or out of range.
+    static qint64 storedLimitMB();
+    static void storeLimitMB(qint64 megabytes);
+    // Whether KORVEL_CACHE_LIMIT_MB overrides the setting.
+    static bool limitFromEnvironment();
+    // The cached songs' bytes now.
+    static qint64 cachedBytes();
 
     // The song of this audio cache file has been heard; a file still being downloaded gets the time once it is
     // complete.
@@ -31,7 +42,13 @@ public:
     // within the limit; an empty path (nothing written) changes nothing. Returns the names removed.
     QStringList downloadCompleted(const QString &audioPath);
 
+    // Removes least recently played cached songs until the total is within the limit (after the limit changed).
+    QStringList enforce();
+    // Removes every cached song the limit's rule may remove: all but the song playing and songs downloading.
+    QStringList clear();
+
 private:
+    QStringList trimTo(qint64 limit);
     QDateTime nextMark();
     bool setPlayedTime(const QString &audioPath, const QDateTime &time) const;
 

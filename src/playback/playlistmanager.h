@@ -94,6 +94,8 @@ public:
     int lyricCharCountget() const { return m_lyricTracker.charCount(); }
     Favourites *favourites() { return &m_favourites; }
     PlayHistory *history() { return &m_history; }
+    // The rule that keeps the cached audio within its limit; it knows which files the player is using.
+    AudioCacheLimit &audioCacheLimit() { return m_audioCacheLimit; }
     int lyricOffset() const { return int(m_lyricTracker.offset()); }
     bool isBuffering() const;
 
@@ -142,6 +144,7 @@ public:
 
     // The player of the run, for the objects that follow or test what it plays.
     PlaybackEngine *engine() const { return m_engine; }
+    SongFetcher &songFetcher() { return m_fetcher; }
 
     using Completion = SongFetcher::Completion;
     void fetchSongUrl(const QString &songhash, Completion completion) { m_fetcher.fetchSongUrl(songhash, completion); }

@@ -201,7 +201,16 @@ bool PlaylistManager::streamSong(const SongInfo &song, StreamStart start)
     auto *download = new AudioCacheDownload(cachePath, QUrl(song.url), this);
     if (!download->start()) {
         delete download;
-        return false;
+        if (cachePath.isEmpty())
+            return false;
+        // The cache directory cannot take the file (it cannot be made, or the disk refuses it): the song still
+        // plays, held in memory only, as a room's songs are.
+        qCWarning(lcPlayback) << "无法缓存歌曲，只在内存中播放:" << song.title;
+        download = new AudioCacheDownload(QString(), QUrl(song.url), this);
+        if (!download->start()) {
+            delete download;
+            return false;
+        }
     }
     m_playerDownload = download;
     connect(download, &AudioCacheDownload::progressed, this, [this, download, song, start] {

@@ -18,7 +18,8 @@ QVariantMap state(const LyricsConfigManager &config)
 {
     QVariantMap values;
     for (const char *name : { "horizontalX", "horizontalY", "horizontalWidth", "horizontalHeight", "verticalX",
-             "verticalY", "verticalWidth", "verticalHeight", "locked", "isVertical", "scale", "fontSize", "isDark" })
+             "verticalY", "verticalWidth", "verticalHeight", "locked", "isVertical", "scale", "fontSize", "isDark",
+             "sungColor", "unsungColor", "fontFamily", "outline" })
         values.insert(QString::fromLatin1(name), config.property(name));
     return values;
 }
@@ -31,7 +32,9 @@ QVariantMap defaults()
         { QStringLiteral("verticalX"), 1720 }, { QStringLiteral("verticalY"), 370 },
         { QStringLiteral("verticalWidth"), 180 }, { QStringLiteral("verticalHeight"), 300 },
         { QStringLiteral("locked"), false }, { QStringLiteral("isVertical"), false }, { QStringLiteral("scale"), 1.0 },
-        { QStringLiteral("fontSize"), 22 }, { QStringLiteral("isDark"), false } };
+        { QStringLiteral("fontSize"), 22 }, { QStringLiteral("isDark"), false }, { QStringLiteral("sungColor"), "" },
+        { QStringLiteral("unsungColor"), "#FFFFFF" }, { QStringLiteral("fontFamily"), QStringLiteral("黑体") },
+        { QStringLiteral("outline"), true } };
 }
 
 QVariantMap defaultsWith(const QVariantMap &changes)
@@ -117,7 +120,9 @@ private Q_SLOTS:
                    { QStringLiteral("verticalWidth"), 90 }, { QStringLiteral("verticalHeight"), 400 },
                    { QStringLiteral("locked"), true }, { QStringLiteral("isVertical"), true },
                    { QStringLiteral("scale"), 1.2 }, { QStringLiteral("fontSize"), 28 },
-                   { QStringLiteral("isDark"), true } };
+                   { QStringLiteral("isDark"), true }, { QStringLiteral("sungColor"), "" },
+                   { QStringLiteral("unsungColor"), "#FFFFFF" }, { QStringLiteral("fontFamily"), QStringLiteral("黑体") },
+                   { QStringLiteral("outline"), true } };
         // Damaged values that would give a window too small to see or find fall back to their defaults.
         QTest::newRow("scale 0") << QByteArray(R"({"scale": 0, "isDark": true})")
                                  << defaultsWith({ { QStringLiteral("isDark"), true } });
@@ -128,6 +133,17 @@ private Q_SLOTS:
         QTest::newRow("sizes of 0 and below")
             << QByteArray(R"({"horizontal": {"x": 3, "width": 0, "height": -150}, "vertical": {"width": 99999}})")
             << defaultsWith({ { QStringLiteral("horizontalX"), 3 } });
+        // The lyric's look; a member that names no colour or font falls back to its default.
+        QTest::newRow("the lyric's look")
+            << QByteArray("{\"sungColor\": \"#4fc3f7\", \"unsungColor\": \"gold\", \"fontFamily\": \" Serif \", \"outline\": false}")
+            << defaultsWith({ { QStringLiteral("sungColor"), "#4FC3F7" }, { QStringLiteral("unsungColor"), "#FFD700" },
+                   { QStringLiteral("fontFamily"), "Serif" }, { QStringLiteral("outline"), false } });
+        QTest::newRow("a damaged look")
+            << QByteArray("{\"sungColor\": \"#12\", \"unsungColor\": 7, \"fontFamily\": \"   \", \"outline\": \"no\"}")
+            << defaults();
+        QTest::newRow("a font family too long to be one")
+            << QJsonDocument(QJsonObject { { QStringLiteral("fontFamily"), QString(200, QLatin1Char('x')) } }).toJson()
+            << defaults();
         // The ends the zoom buttons reach in double arithmetic are kept.
         QTest::newRow("smallest zoom") << QByteArray(R"({"scale": 0.5000000000000001})")
                                        << defaultsWith({ { QStringLiteral("scale"), 0.5000000000000001 } });
@@ -175,6 +191,34 @@ private Q_SLOTS:
         config.setVerticalY(-5);
         QCOMPARE(changed.count(), 2);
         QVERIFY(!QFile::exists(LyricsConfigManager::configFilePath()));
+    }
+
+    void lookSettersTakeOnlyColoursAndFonts()
+    {
+        LyricsConfigManager config;
+        QSignalSpy changed(&config, &LyricsConfigManager::configChanged);
+        config.setSungColor(QStringLiteral("not a colour"));
+        config.setUnsungColor(QString());
+        config.setFontFamily(QStringLiteral("  "));
+        QCOMPARE(changed.count(), 0);
+        QCOMPARE(state(config), defaults());
+        config.setSungColor(QStringLiteral("#ff0000"));
+        QCOMPARE(config.sungColor(), QStringLiteral("#FF0000"));
+        config.setSungColor(QStringLiteral("#FF0000"));
+        QCOMPARE(changed.count(), 1);
+        config.setSungColor(QString());
+        QCOMPARE(config.sungColor(), QString());
+
+        config.setUnsungColor(QStringLiteral("#00ff00"));
+        config.setFontFamily(QStringLiteral("Serif"));
+        config.setOutline(false);
+        config.saveConfig();
+        LyricsConfigManager next;
+        QCOMPARE(state(next),
+            defaultsWith({ { QStringLiteral("unsungColor"), "#00FF00" }, { QStringLiteral("fontFamily"), "Serif" },
+                { QStringLiteral("outline"), false } }));
+        next.resetToDefaults();
+        QCOMPARE(state(next), defaults());
     }
 
     void resetKeepsTheTheme()

@@ -39,6 +39,11 @@ private Q_SLOTS:
                                         << ""
                                         << "https://music.example/api"
                                         << "http://music.example/api";
+        // A damaged settings file must not point every request somewhere unusable.
+        for (const char *damaged : { "not a url", "ftp://music.example/api", "file:///etc/passwd",
+                 "https:///api", "http://music.example/api?x=1", "http://user:secret@music.example/api" })
+            QTest::newRow(damaged) << "" << damaged << "http://127.0.0.1:3950/api"
+                                   << "http://127.0.0.1:3950/api";
     }
 
     void baseUrl()
@@ -74,6 +79,13 @@ private Q_SLOTS:
         QTest::newRow("explicit ws") << "ws://127.0.0.1:5000"
                                      << "ws://127.0.0.1:5000/ws"
                                      << "http://127.0.0.1:5000/rooms";
+        QTest::newRow("IPv6 loopback") << "ws://[::1]:5000"
+                                       << "ws://[::1]:5000/ws"
+                                       << "http://[::1]:5000/rooms";
+        for (const char *damaged : { "ws://rooms.example/ws", "http://rooms.example", "ws://", "rooms example",
+                 "ws://rooms.example:99999", "ws://user@rooms.example" })
+            QTest::newRow(damaged) << damaged << "ws://127.0.0.1:3950/ws"
+                                   << "http://127.0.0.1:3950/rooms";
     }
 
     void roomServer()

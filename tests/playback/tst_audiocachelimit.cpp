@@ -94,6 +94,8 @@ private Q_SLOTS:
         QTest::newRow("environment wins") << QStringLiteral("3") << QStringLiteral("512") << qint64(3);
         QTest::newRow("environment not a number") << QStringLiteral("lots") << QStringLiteral("100") << qint64(100);
         QTest::newRow("negative setting") << QString() << QStringLiteral("-5") << qint64(2048);
+        QTest::newRow("setting past a terabyte") << QString() << QStringLiteral("1048577") << qint64(2048);
+        QTest::newRow("setting with a fraction") << QString() << QStringLiteral("12.5") << qint64(2048);
         QTest::newRow("zero keeps only what is in use") << QStringLiteral("0") << QString() << qint64(0);
     }
 
@@ -135,6 +137,31 @@ private Q_SLOTS:
         for (const QString &name : others + QStringList { "downloading.mp3.4.part", "sub/inner.mp3" })
             QVERIFY2(QFile::exists(cachePath(name)), qPrintable(name));
         QVERIFY(QFile::exists(elsewhere.filePath("outside.mp3")));
+    }
+
+    // Clearing the cache follows the same rule with nothing allowed: only the song playing, songs downloading and
+    // what is not a cached song stay; a lowered limit applies without waiting for the next download.
+    void clearAndLoweredLimitKeepWhatTheRuleKeeps()
+    {
+        const QDateTime now = QDateTime::currentDateTimeUtc();
+        writeFile(cachePath("playing.mp3"), megabyte, now.addDays(-9));
+        writeFile(cachePath("downloading.mp3"), megabyte, now.addDays(-8));
+        writeFile(cachePath("downloading.mp3.2.part"), 1000, now);
+        writeFile(cachePath("a.mp3"), megabyte, now.addDays(-3));
+        writeFile(cachePath("b.mp3"), megabyte, now.addDays(-2));
+        writeFile(cachePath("c.mp3"), megabyte, now.addDays(-1));
+        writeFile(cachePath("Loud.MP3"), megabyte, now.addDays(-30));
+        writeFile(cachePath("lyrics_a.json"), 100, now.addDays(-30));
+        AudioCacheLimit limit([] { return QStringList { cachePath("playing.mp3") }; });
+        QCOMPARE(AudioCacheLimit::cachedBytes(), 5 * megabyte);
+
+        qputenv("KORVEL_CACHE_LIMIT_MB", "4");
+        QCOMPARE(limit.enforce(), QStringList({ "a.mp3" }));
+        QCOMPARE(limit.clear(), QStringList({ "b.mp3", "c.mp3" }));
+        QCOMPARE(cachedSongs(), QStringList({ "downloading.mp3", "playing.mp3" }));
+        for (const char *name : { "downloading.mp3.2.part", "Loud.MP3", "lyrics_a.json" })
+            QVERIFY2(QFile::exists(cachePath(name)), name);
+        QCOMPARE(limit.clear(), QStringList());
     }
 
     void withinTheLimitNothingGoes()

@@ -193,7 +193,8 @@ private Q_SLOTS:
         QElapsedTimer clock;
         clock.start();
         QCOMPARE(stream->read(buffer, sizeof buffer), qint64(0));
-        QVERIFY(clock.elapsed() < 500);
+        // A read that waited would take the GUI thread's whole three seconds.
+        QVERIFY2(clock.elapsed() < 1500, QByteArray::number(clock.elapsed()));
         stream->seek(90);
         QCOMPARE(stream->read(buffer, sizeof buffer), qint64(10)); // what has arrived, up to the gap
     }

@@ -9,10 +9,14 @@
 #include "catalogue/searchcomplex.h"
 #include "lyrics/lyricsconfigmanager.h"
 #include "net/httpgetrequester.h"
+#include "net/serviceendpoints.h"
 #include "playback/audiocontrols.h"
 #include "platform/fonts.h"
 #include "playback/playlistmanager.h"
 #include "playback/songsaver.h"
+#include "settings/aboutinfo.h"
+#include "settings/cachesettings.h"
+#include "settings/servicesettings.h"
 #include "testenvironment.h"
 #include "together/websocketclient.h"
 #include "ui/uihelpers.h"
@@ -46,9 +50,18 @@ struct PlayerObjects
     WebSocketClient websocket { &playlistManager, &userManager };
     LyricsConfigManager lyricsConfig;
     AppUpdater appUpdater;
+    CacheSettings cacheSettings { playlistManager.audioCacheLimit() };
+    ServiceSettings serviceSettings;
+    AboutInfo aboutInfo { appUpdater.currentVersion() };
 
     void publish(QQmlContext *context, const QString &serviceBaseUrl)
     {
+        context->setContextProperty(QStringLiteral("cacheSettings"), &cacheSettings);
+        context->setContextProperty(QStringLiteral("serviceSettings"), &serviceSettings);
+        context->setContextProperty(QStringLiteral("aboutInfo"), &aboutInfo);
+        QObject::connect(&serviceSettings, &ServiceSettings::changed, context, [context] {
+            context->setContextProperty(QStringLiteral("serviceBaseUrl"), ServiceEndpoints::serviceBaseUrl());
+        });
         context->setContextProperty(QStringLiteral("hostSearch"), &hostSearch);
         context->setContextProperty(QStringLiteral("complexsearch"), &complexSearch);
         context->setContextProperty(QStringLiteral("playlistmanager"), &playlistManager);
@@ -89,6 +102,14 @@ public:
 
     // For a runner whose own objects have to go before the logic objects.
     void releaseObjects() { m_objects.reset(); }
+
+    // After releaseObjects, the next start in the same engine: new logic objects read what the old ones kept and
+    // take their places. The documents that used the old ones must be gone.
+    void startObjects(QQmlEngine &engine)
+    {
+        m_objects = std::make_unique<PlayerObjects>();
+        m_objects->publish(engine.rootContext(), m_serviceBaseUrl);
+    }
 
 private:
     QString m_serviceBaseUrl;

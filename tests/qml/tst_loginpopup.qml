@@ -99,10 +99,12 @@ TestCase {
         compare(popup.sendButton.active, false)
         compare(popup.sendButton.text, "获取验证码")
         tryCompare(popup, "cooldown", 60, 3000)
-        mouseClick(popup.sendButton)
-        wait(300)
         compare(testServer.requestCount(captchaPath), before + 1)
+        mouseClick(popup.sendButton)
         compare(popup.sendButton.text, "60s")
+        // A second of the cooldown later, a code request of that press would long have reached the server.
+        tryCompare(popup.sendButton, "text", "59s", 3000)
+        compare(testServer.requestCount(captchaPath), before + 1)
         compare(popup.sendButton.color, AppTheme.textMuted)
         compare(errorText(), "")
     }

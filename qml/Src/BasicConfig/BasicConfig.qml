@@ -14,6 +14,7 @@ QtObject {
 
     readonly property string playlistDetailPageUrl: "qrc:/Src/ComponentPage/PlaylistDetailPage.qml"
     readonly property string playQueuePageUrl: "qrc:/Src/ComponentPage/LocalMusic.qml"
+    readonly property string settingsPageUrl: "qrc:/Src/ComponentPage/SettingsPage.qml"
     readonly property string defaultSongAddedText: qsTr("已添加至播放列表")
 
     signal bkanAreaClicked()
@@ -41,6 +42,12 @@ QtObject {
         pushPage(playQueuePageUrl)
         indexchange(4)
         playQueueRequested()
+    }
+
+    // The top bar's settings button: the settings page, with no side bar entry selected.
+    function openSettings() {
+        pushPage(settingsPageUrl)
+        indexchange(-1)
     }
 
     function goBack() {

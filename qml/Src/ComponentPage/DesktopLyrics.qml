@@ -27,7 +27,14 @@ Window {
     property bool locked: settings ? settings.locked : false
     property real scale: settings ? settings.scale : 1.0
     property int fontSize: settings ? settings.fontSize : 22
-    property color textColor: "white"
+    property color textColor: settings && settings.unsungColor ? settings.unsungColor : "white"
+    // The sung part: the chosen colour, or the theme's accent; its glow is the same colour, faint.
+    readonly property color sungColor: settings && settings.sungColor ? settings.sungColor : AppTheme.accent
+    readonly property color sungGlow: settings && settings.sungColor ? Qt.rgba(sungColor.r, sungColor.g, sungColor.b,
+                                                                                0.25)
+                                                                      : AppTheme.accentGlow
+    readonly property string lyricFont: settings && settings.fontFamily ? settings.fontFamily : "黑体"
+    readonly property int lyricStyle: !settings || settings.outline ? Text.Outline : Text.Normal
     property bool showControls: false
     property color btnBgNormal: "#CC333333"
     property color btnBgHover: "#EE555555"
@@ -367,6 +374,8 @@ Window {
                 elide: Text.ElideRight
                 color: desktopLyrics.textColor
                 styleColor: desktopLyrics.textOutline
+                font.family: desktopLyrics.lyricFont
+                style: desktopLyrics.lyricStyle
             }
 
             Item {
@@ -381,8 +390,10 @@ Window {
                     font.pixelSize: desktopLyrics.lyricPixelSize
                     text: desktopLyrics.lyricText
                     elide: Text.ElideRight
-                    color: AppTheme.accent
-                    styleColor: AppTheme.accentGlow
+                    color: desktopLyrics.sungColor
+                    styleColor: desktopLyrics.sungGlow
+                    font.family: desktopLyrics.lyricFont
+                    style: desktopLyrics.lyricStyle
                 }
             }
         }
@@ -404,6 +415,8 @@ Window {
                 pixelSize: desktopLyrics.lyricPixelSize
                 textColour: desktopLyrics.textColor
                 outlineColour: desktopLyrics.textOutline
+                fontFamily: desktopLyrics.lyricFont
+                textStyle: desktopLyrics.lyricStyle
             }
 
             Item {
@@ -416,8 +429,10 @@ Window {
                 VerticalColumn {
                     characters: desktopLyrics.verticalCharacters
                     pixelSize: desktopLyrics.lyricPixelSize
-                    textColour: AppTheme.accent
-                    outlineColour: AppTheme.accentGlow
+                    textColour: desktopLyrics.sungColor
+                    outlineColour: desktopLyrics.sungGlow
+                    fontFamily: desktopLyrics.lyricFont
+                    textStyle: desktopLyrics.lyricStyle
                 }
             }
         }

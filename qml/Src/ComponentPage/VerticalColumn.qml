@@ -9,6 +9,8 @@ Column {
     required property real pixelSize
     required property color textColour
     required property color outlineColour
+    property string fontFamily: "黑体"
+    property int textStyle: Text.Outline
     spacing: 2
 
     Repeater {
@@ -26,6 +28,8 @@ Column {
                 font.pixelSize: column.pixelSize
                 color: column.textColour
                 styleColor: column.outlineColour
+                font.family: column.fontFamily
+                style: column.textStyle
             }
         }
     }

@@ -104,6 +104,7 @@ Row {
     TopBarButton {
         objectName: "settingsButton"
         glyph: "qrc:/image/setting_line.png"
+        onTapped: BasicConfig.openSettings()
     }
 
     TopBarButton {

@@ -1,0 +1,46 @@
+// The player's version, the libraries it runs on and where its log goes.
+import QtQuick
+import "qrc:/Src/BasicConfig"
+
+SettingsSection {
+    id: section
+
+    required property var about
+
+    title: qsTr("关于")
+
+    SettingRow {
+        label: qsTr("Korvel音乐")
+        InfoText { objectName: "versionText"; text: section.about ? "v" + section.about.version : "" }
+    }
+
+    SettingRow {
+        label: "Qt"
+        InfoText { objectName: "qtVersionText"; text: section.about ? section.about.qtVersion : "" }
+    }
+
+    SettingRow {
+        label: "libmpv"
+        InfoText {
+            objectName: "mpvVersionText"
+            text: section.about && section.about.mpvVersion !== "" ? section.about.mpvVersion : qsTr("未使用")
+        }
+    }
+
+    SettingRow {
+        label: qsTr("登录凭据保护")
+        InfoText { objectName: "protectionText"; text: section.about ? section.about.protectionLibrary : "" }
+    }
+
+    SettingRow {
+        label: qsTr("日志文件夹")
+        note: section.about ? section.about.logFolder : ""
+        divided: false
+
+        SettingsButton {
+            objectName: "openLogFolder"
+            text: qsTr("打开")
+            onTapped: section.about.openLogFolder()
+        }
+    }
+}
