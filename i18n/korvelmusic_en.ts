@@ -648,7 +648,7 @@
     </message>
     <message>
         <source>保存后立即生效，下一个请求就会发往新地址</source>
-        <translation>Takes effect on saving: the next request goes to the new address</translation>
+        <translation>Applies at once on saving</translation>
     </message>
     <message>
         <source>恢复默认</source>
