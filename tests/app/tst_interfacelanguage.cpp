@@ -1,12 +1,15 @@
 // Which language the interface speaks: the "language" setting decides when it names one the player has, otherwise
 // the system's preferred languages in order; and the compiled-in English translation turns the side bar English.
 #include "app/interfacelanguage.h"
+#include "testenvironment.h"
 
 #include <QCoreApplication>
 #include <QQmlComponent>
 #include <QQmlEngine>
 #include <QQuickItem>
 #include <QRegularExpression>
+#include <QSettings>
+#include <QSignalSpy>
 #include <QTest>
 #include <QTranslator>
 
@@ -60,6 +63,31 @@ private Q_SLOTS:
         QFETCH(QStringList, system);
         QFETCH(QString, expected);
         QCOMPARE(App::chooseInterfaceLanguage(setting, system), expected);
+    }
+
+    // The settings page's choice is kept for the next start; this run keeps its language.
+    void settingKeepsTheChoiceForTheNextStart()
+    {
+        TestEnvironment environment;
+        App::InterfaceLanguageSetting setting(QStringLiteral("zh"));
+        QSignalSpy changed(&setting, &App::InterfaceLanguageSetting::storedChanged);
+        QCOMPARE(setting.stored(), QString());
+
+        setting.store(QStringLiteral("en"));
+        QCOMPARE(changed.count(), 1);
+        QCOMPARE(setting.stored(), QStringLiteral("en"));
+        QCOMPARE(setting.next(), QStringLiteral("en"));
+        QCOMPARE(setting.current(), QStringLiteral("zh"));
+        QCOMPARE(QSettings(QStringLiteral("KorvelMusic"), QStringLiteral("UserConfig")).value(QStringLiteral("language")),
+            QVariant(QStringLiteral("en")));
+
+        setting.store(QStringLiteral("fr"));
+        QCOMPARE(setting.stored(), QStringLiteral("en"));
+        QCOMPARE(changed.count(), 1);
+
+        setting.store(QString());
+        QCOMPARE(changed.count(), 2);
+        QVERIFY(!QSettings(QStringLiteral("KorvelMusic"), QStringLiteral("UserConfig")).contains(QStringLiteral("language")));
     }
 
     // The side bar as the English interface shows it: every label in English, no Chinese left.

@@ -33,6 +33,23 @@ SettingsSection {
     }
 
     SettingRow {
+        id: languageRow
+        objectName: "languageRow"
+        readonly property var language: typeof interfaceLanguage !== "undefined" ? interfaceLanguage : null
+        label: qsTr("界面语言")
+        note: language && language.next !== language.current ? qsTr("重新启动后生效") : ""
+        visible: language !== null
+
+        ChoiceRow {
+            objectName: "languageChoice"
+            labels: [qsTr("跟随系统"), qsTr("中文"), "English"]
+            values: ["", "zh", "en"]
+            current: languageRow.language ? languageRow.language.stored : ""
+            onChosen: (value) => languageRow.language.store(value)
+        }
+    }
+
+    SettingRow {
         label: qsTr("日志文件夹")
         note: section.about ? section.about.logFolder : ""
         divided: false
