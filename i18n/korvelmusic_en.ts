@@ -1010,5 +1010,9 @@
         <source>下载完成后保存</source>
         <translation>Saved once the download completes</translation>
     </message>
+    <message>
+        <source>本地音乐中已有这首歌</source>
+        <translation>This song is already in your music folder</translation>
+    </message>
 </context>
 </TS>
