@@ -279,6 +279,145 @@
     </message>
 </context>
 <context>
+    <name>GlyphNames</name>
+    <message>
+        <source>上一首</source>
+        <translation>Previous</translation>
+    </message>
+    <message>
+        <source>下一首</source>
+        <translation>Next</translation>
+    </message>
+    <message>
+        <source>播放</source>
+        <translation>Play</translation>
+    </message>
+    <message>
+        <source>暂停</source>
+        <translation>Pause</translation>
+    </message>
+    <message>
+        <source>播放列表</source>
+        <translation>Play Queue</translation>
+    </message>
+    <message>
+        <source>桌面歌词</source>
+        <translation>Desktop lyrics</translation>
+    </message>
+    <message>
+        <source>最小化</source>
+        <translation>Minimise</translation>
+    </message>
+    <message>
+        <source>最大化</source>
+        <translation>Maximise</translation>
+    </message>
+    <message>
+        <source>还原</source>
+        <translation>Restore</translation>
+    </message>
+    <message>
+        <source>关闭</source>
+        <translation>Close</translation>
+    </message>
+    <message>
+        <source>取消收藏</source>
+        <translation>Remove from favourites</translation>
+    </message>
+    <message>
+        <source>收藏</source>
+        <translation>Add to favourites</translation>
+    </message>
+    <message>
+        <source>立即播放</source>
+        <translation>Play Now</translation>
+    </message>
+    <message>
+        <source>添加到播放列表</source>
+        <translation>Add to the play queue</translation>
+    </message>
+    <message>
+        <source>添加到一起听</source>
+        <translation>Add to the room</translation>
+    </message>
+    <message>
+        <source>下载</source>
+        <translation>Download</translation>
+    </message>
+    <message>
+        <source>音量</source>
+        <translation>Volume</translation>
+    </message>
+    <message>
+        <source>搜索</source>
+        <translation>Search</translation>
+    </message>
+    <message>
+        <source>清空</source>
+        <translation>Clear</translation>
+    </message>
+    <message>
+        <source>账号</source>
+        <translation>Account</translation>
+    </message>
+    <message>
+        <source>消息</source>
+        <translation>Messages</translation>
+    </message>
+    <message>
+        <source>设置</source>
+        <translation>Settings</translation>
+    </message>
+    <message>
+        <source>切换到浅色主题</source>
+        <translation>Switch to the light theme</translation>
+    </message>
+    <message>
+        <source>切换到深色主题</source>
+        <translation>Switch to the dark theme</translation>
+    </message>
+    <message>
+        <source>锁定</source>
+        <translation>Lock</translation>
+    </message>
+    <message>
+        <source>解锁</source>
+        <translation>Unlock</translation>
+    </message>
+    <message>
+        <source>收起</source>
+        <translation>Collapse</translation>
+    </message>
+    <message>
+        <source>换一批</source>
+        <translation>Show others</translation>
+    </message>
+    <message>
+        <source>缩小</source>
+        <translation>Smaller</translation>
+    </message>
+    <message>
+        <source>放大</source>
+        <translation>Larger</translation>
+    </message>
+    <message>
+        <source>竖</source>
+        <translation>↕</translation>
+    </message>
+    <message>
+        <source>竖排</source>
+        <translation>Vertical layout</translation>
+    </message>
+    <message>
+        <source>横</source>
+        <translation>↔</translation>
+    </message>
+    <message>
+        <source>横排</source>
+        <translation>Horizontal layout</translation>
+    </message>
+</context>
+<context>
     <name>HomePage</name>
     <message>
         <source>正在播放热门推荐</source>
@@ -320,10 +459,6 @@
         <translation>Listen Together</translation>
     </message>
     <message>
-        <source>我喜欢</source>
-        <translation>Favourites</translation>
-    </message>
-    <message>
         <source>我的歌单</source>
         <translation>My Playlists</translation>
     </message>
@@ -342,6 +477,10 @@
     <message>
         <source>检查更新</source>
         <translation>Check for updates</translation>
+    </message>
+    <message>
+        <source>本地收藏</source>
+        <translation>Local Favourites</translation>
     </message>
 </context>
 <context>
@@ -481,16 +620,20 @@
 <context>
     <name>MyfavoriteMusic</name>
     <message>
-        <source>我喜欢</source>
-        <translation>Favourites</translation>
+        <source>本地收藏</source>
+        <translation>Local Favourites</translation>
     </message>
     <message>
-        <source>还没有喜欢的歌曲，点歌曲旁的心就会收藏在这里</source>
-        <translation>No favourites yet: the heart beside a song keeps it here</translation>
+        <source>保存在这台电脑上，不会同步到账号的「我喜欢」歌单</source>
+        <translation>Kept on this computer, not synced to your account&apos;s 我喜欢 playlist</translation>
     </message>
     <message>
-        <source>正在播放我喜欢的歌曲</source>
-        <translation>Playing your favourites</translation>
+        <source>还没有收藏的歌曲，点歌曲旁的心就会收藏在这台电脑上</source>
+        <translation>No favourites yet: the heart beside a song keeps it on this computer</translation>
+    </message>
+    <message>
+        <source>正在播放本地收藏的歌曲</source>
+        <translation>Playing your local favourites</translation>
     </message>
 </context>
 <context>
@@ -878,6 +1021,18 @@
     <message>
         <source>稍后再说</source>
         <translation>Later</translation>
+    </message>
+    <message>
+        <source>安装中...</source>
+        <translation>Installing...</translation>
+    </message>
+    <message>
+        <source>重新安装</source>
+        <translation>Install again</translation>
+    </message>
+    <message>
+        <source>打开所在文件夹</source>
+        <translation>Open the folder</translation>
     </message>
 </context>
 <context>
