@@ -105,7 +105,7 @@ private Q_SLOTS:
         QStringList shown;
         collectTexts(qobject_cast<QQuickItem *>(sideBar.get()), shown);
         for (const QString &label : { QStringLiteral("Korvel Music"), QStringLiteral("Vela Picks"),
-                 QStringLiteral("Listen Together"), QStringLiteral("Favourites"), QStringLiteral("My Playlists"),
+                 QStringLiteral("Listen Together"), QStringLiteral("Local Favourites"), QStringLiteral("My Playlists"),
                  QStringLiteral("Play Queue"), QStringLiteral("Recently Played"), QStringLiteral("Check for updates") })
             QVERIFY2(shown.contains(label), qPrintable(label + QStringLiteral(" in ") + shown.join(u'|')));
         const QRegularExpression chinese(QStringLiteral("[\\x{4e00}-\\x{9fff}]"));
