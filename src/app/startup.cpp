@@ -16,6 +16,8 @@
 #include "net/serviceendpoints.h"
 #include "playback/audiocontrols.h"
 #include "playback/songsaver.h"
+#include "platform/cachedirectory.h"
+#include "platform/cachefilenames.h"
 #include "platform/fonts.h"
 #include "platform/windowstyle.h"
 #include "playback/playlistmanager.h"
@@ -28,24 +30,31 @@
 
 #include <QApplication>
 #include <QDBusConnection>
+#include <QFileInfo>
 #include <QIcon>
 #include <QQmlApplicationEngine>
 #include <QQmlComponent>
 #include <QQmlContext>
 #include <QQuickStyle>
 #include <QQuickWindow>
+#include <QSettings>
 #include <QTimer>
 
 #include <memory>
 
 namespace {
 
-void prepareMediaBackend()
+// A save cut off by a killed run leaves its temporary file beside the file it was to replace: the cache files, the
+// songs saved into the music folder and the settings store each write that way. The first instance clears them away
+// before anything of its own writes there.
+void removeAbandonedWrites()
 {
-    qputenv("QT_MEDIA_BACKEND", "ffmpeg");
-    qputenv("QT_FFMPEG_RTSP_TRANSPORT", "tcp");
-    qputenv("QT_FFMPEG_RTSP_REORDER_QUEUE_SIZE", "20");
-    qputenv("QT_FFMPEG_PLAYER_BUFFER", "15000");
+    CacheFiles::removeAbandonedWrites(Platform::cacheDirectory(), { QStringLiteral("*.json") });
+    CacheFiles::removeAbandonedWrites(SongSaver::musicDirectory(), SongSaver::savedNamePatterns());
+    const QFileInfo settingsFile(QSettings(QString::fromLatin1(ServiceEndpoints::settingsOrganisation),
+        QString::fromLatin1(ServiceEndpoints::settingsApplication))
+                                     .fileName());
+    CacheFiles::removeAbandonedWrites(settingsFile.absolutePath(), { settingsFile.fileName() });
 }
 
 // The logic objects, created in this order and destroyed in reverse.
@@ -169,7 +178,6 @@ void publishOnDesktopOnceDrawn(
 int runKorvelMusic(int argc, char *argv[], const QUrl &mainDocument)
 {
     QLoggingCategory::setFilterRules(QStringLiteral("qt.png.warning=false"));
-    prepareMediaBackend();
 
     QApplication app(argc, argv);
     // The window's class on X11 and its app id on Wayland name the desktop entry, so that the desktop shows the window
@@ -186,6 +194,7 @@ int runKorvelMusic(int argc, char *argv[], const QUrl &mainDocument)
         guard.activateRunningInstance();
         return 0;
     }
+    removeAbandonedWrites();
 
     // From here on the run's messages are kept in the log folder too.
     const LogFile logFile;
