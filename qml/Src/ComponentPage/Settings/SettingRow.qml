@@ -18,7 +18,7 @@ Item {
         id: labels
         anchors.left: parent.left
         anchors.verticalCenter: parent.verticalCenter
-        width: Math.min(implicitWidth, row.width - controlRow.width - AppTheme.spacingLarge)
+        width: Math.max(0, row.width - controlRow.width - AppTheme.spacingLarge)
         spacing: 4
 
         Text {
@@ -32,7 +32,7 @@ Item {
 
         Text {
             objectName: "rowNote"
-            width: Math.max(0, row.width - controlRow.width - AppTheme.spacingLarge)
+            width: parent.width
             visible: text !== ""
             text: row.note
             wrapMode: Text.Wrap
