@@ -22,6 +22,7 @@
 #include "settings/aboutinfo.h"
 #include "settings/cachesettings.h"
 #include "settings/servicesettings.h"
+#include "settings/soundsettings.h"
 #include "together/websocketclient.h"
 #include "ui/uihelpers.h"
 #include "update/appupdater.h"
@@ -68,6 +69,7 @@ struct LogicObjects
     std::unique_ptr<CacheSettings> cacheSettings
         = std::make_unique<CacheSettings>(playlistManager->audioCacheLimit());
     std::unique_ptr<ServiceSettings> serviceSettings = std::make_unique<ServiceSettings>();
+    std::unique_ptr<SoundSettings> soundSettings = std::make_unique<SoundSettings>();
     std::unique_ptr<AboutInfo> aboutInfo = std::make_unique<AboutInfo>(appUpdater->currentVersion());
 };
 
@@ -87,6 +89,7 @@ void publish(QQmlContext *context, const LogicObjects &objects)
     context->setContextProperty(QStringLiteral("desktopLyricsWindow"), static_cast<QObject *>(nullptr));
     context->setContextProperty(QStringLiteral("cacheSettings"), objects.cacheSettings.get());
     context->setContextProperty(QStringLiteral("serviceSettings"), objects.serviceSettings.get());
+    context->setContextProperty(QStringLiteral("soundSettings"), objects.soundSettings.get());
     context->setContextProperty(QStringLiteral("aboutInfo"), objects.aboutInfo.get());
     // The documents put the service base URL in front of the paths they request themselves (hot search, suggestions);
     // a new one from the settings page reaches them at once.

@@ -17,6 +17,7 @@
 #include "settings/aboutinfo.h"
 #include "settings/cachesettings.h"
 #include "settings/servicesettings.h"
+#include "settings/soundsettings.h"
 #include "testenvironment.h"
 #include "together/websocketclient.h"
 #include "ui/uihelpers.h"
@@ -52,12 +53,14 @@ struct PlayerObjects
     AppUpdater appUpdater;
     CacheSettings cacheSettings { playlistManager.audioCacheLimit() };
     ServiceSettings serviceSettings;
+    SoundSettings soundSettings;
     AboutInfo aboutInfo { appUpdater.currentVersion() };
 
     void publish(QQmlContext *context, const QString &serviceBaseUrl)
     {
         context->setContextProperty(QStringLiteral("cacheSettings"), &cacheSettings);
         context->setContextProperty(QStringLiteral("serviceSettings"), &serviceSettings);
+        context->setContextProperty(QStringLiteral("soundSettings"), &soundSettings);
         context->setContextProperty(QStringLiteral("aboutInfo"), &aboutInfo);
         QObject::connect(&serviceSettings, &ServiceSettings::changed, context, [context] {
             context->setContextProperty(QStringLiteral("serviceBaseUrl"), ServiceEndpoints::serviceBaseUrl());
