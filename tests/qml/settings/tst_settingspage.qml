@@ -92,7 +92,7 @@ TestCase {
     function test_settingsButtonOpensThePageInBothThemes() {
         compare(page.objectName, "SettingsPage")
         const titles = page.sections.map(section => section.title)
-        compare(titles, ["缓存", "服务", "桌面歌词", "关于"])
+        compare(titles, ["播放", "均衡器", "缓存", "服务", "桌面歌词", "关于"])
         for (const dark of [true, false]) {
             if (AppTheme.isDark !== dark)
                 AppTheme.toggleTheme()
@@ -285,6 +285,50 @@ TestCase {
         // Back to the theme.
         showAndClick(child(page.lyricsSection, "sungColours"), "swatch_theme")
         compare(sung.color, AppTheme.accent)
+    }
+
+    function test_soundIsShapedOnThePageAndSurvivesARestart() {
+        showAndClick(child(page.playbackSection, "loudnessChoice"), "choice_按单曲")
+        compare(soundSettings.loudnessMode, "track")
+        const preamp = page.playbackSection.preampSlider
+        page.showItem(preamp)
+        waitForRendering(page)
+        mouseClick(preamp, preamp.width - 1, preamp.height / 2)
+        compare(soundSettings.preampDb, 12)
+        showAndClick(page.playbackSection, "gaplessSwitch")
+        compare(soundSettings.gapless, false)
+        showAndClick(child(page.equaliserSection, "presetChoice"), "choice_摇滚")
+        compare(soundSettings.equaliserOn, true)
+        compare(soundSettings.preset, "rock")
+        compare(child(page.equaliserSection, "equaliserSwitch").checked, true)
+        // The 31 Hz band dragged to the bottom: the gains become the user's own.
+        const slider = child(page.equaliserSection, "bandSlider0")
+        page.showItem(slider)
+        waitForRendering(page)
+        mouseDrag(slider, slider.width / 2, slider.height / 2, 0, slider.height)
+        compare(soundSettings.preset, "user")
+        compare(soundSettings.gains[0], -12)
+        compare(soundSettings.gains[9], 5, "the other bands keep the preset's gains")
+
+        restartPlayer()
+        compare(soundSettings.loudnessMode, "track")
+        compare(soundSettings.preampDb, 12)
+        compare(soundSettings.gapless, false)
+        compare(soundSettings.preset, "user")
+        compare(soundSettings.gains[0], -12)
+        compare(child(child(page.equaliserSection, "presetChoice"), "choice_自定义").selected, true)
+        compare(child(page.equaliserSection, "bandSlider0").value, -12)
+        soundSettings.choosePreset("flat")
+        soundSettings.equaliserOn = false
+        soundSettings.gapless = true
+        soundSettings.loudnessMode = "off"
+    }
+
+    function test_outputDeviceListStartsWithTheSystemDefault() {
+        const box = page.playbackSection.outputBox
+        compare(box.textAt(0), "系统默认")
+        compare(box.currentIndex, 0)
+        compare(page.playbackSection.outputChoices[0].name, "")
     }
 
     function test_everySettingSurvivesARestart() {
