@@ -2,13 +2,11 @@
 #pragma once
 
 #include "playback/playbackengine.h"
-#include "playback/playbackengine.h"
 #include "playback/playlistmanager.h"
 #include "testaudio.h"
 
 #include <QByteArray>
 #include <QFile>
-#include <QMediaPlayer>
 #include <QStringList>
 
 namespace PlaybackTesting {
@@ -29,7 +27,7 @@ inline bool isLoadedAndPaused(PlaybackEngine *engine)
 }
 
 // An error the backend reports about what it plays now.
-inline void raiseError(PlaybackEngine *engine, QMediaPlayer::Error error, const QString &text)
+inline void raiseError(PlaybackEngine *engine, PlaybackEngine::Error error, const QString &text)
 {
     engine->handlePlayerError(engine->sourceId(), error, text);
 }

@@ -6,7 +6,6 @@
 
 #include <QDir>
 #include <QFile>
-#include <QMediaPlayer>
 #include <QSignalSpy>
 #include <QTest>
 

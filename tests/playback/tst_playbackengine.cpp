@@ -6,7 +6,6 @@
 
 #include <QDir>
 #include <QFile>
-#include <QMediaPlayer>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -220,8 +219,8 @@ private Q_SLOTS:
         const qint64 position = player->position();
         // Two reports of the same broken source: the second finds that source replaced and changes nothing.
         const quint64 brokenSource = player->sourceId();
-        player->handlePlayerError(brokenSource, QMediaPlayer::ResourceError, errorText);
-        player->handlePlayerError(brokenSource, QMediaPlayer::ResourceError, errorText);
+        player->handlePlayerError(brokenSource, PlaybackEngine::ResourceError, errorText);
+        player->handlePlayerError(brokenSource, PlaybackEngine::ResourceError, errorText);
         QVERIFY(player->source().isEmpty());
         QVERIFY(manager.isPaused());
 
@@ -235,12 +234,12 @@ private Q_SLOTS:
 
         // Four more retries are allowed in this run; the sixth error of the kind skips the song.
         for (int retry = 2; retry <= 5; ++retry) {
-            raiseError(player, QMediaPlayer::ResourceError, errorText);
+            raiseError(player, PlaybackEngine::ResourceError, errorText);
             QTRY_COMPARE(log.count(QStringLiteral("尝试第")), retry);
             QTRY_VERIFY(isPlaying(manager));
             QCOMPARE(player->source(), songUrl);
         }
-        raiseError(player, QMediaPlayer::ResourceError, errorText);
+        raiseError(player, PlaybackEngine::ResourceError, errorText);
         QTRY_VERIFY(log.contains(QStringLiteral("修复失败，跳过当前歌曲")));
         QTRY_COMPARE(m_service.server().requestCount(QStringLiteral("/api/song/url")), 2);
     }
@@ -254,7 +253,7 @@ private Q_SLOTS:
         QTRY_VERIFY(isPlaying(manager));
         QVERIFY(manager.playlist().at(0).url.isEmpty());
         LogCapture log;
-        raiseError(playerOf(manager), QMediaPlayer::ResourceError, QStringLiteral("Demuxing failed"));
+        raiseError(playerOf(manager), PlaybackEngine::ResourceError, QStringLiteral("Demuxing failed"));
         QTRY_VERIFY(log.contains(QStringLiteral("尝试第")));
         QTRY_COMPARE(playerOf(manager)->source(), QUrl::fromLocalFile(cachePathAt(manager, 0)));
         QTRY_VERIFY(isPlaying(manager));
@@ -270,7 +269,7 @@ private Q_SLOTS:
         manager.playSongbyindex(0);
         QTRY_VERIFY(manager.getpercent() > 0);
         LogCapture log;
-        raiseError(playerOf(manager), QMediaPlayer::FormatError, QStringLiteral("Unsupported format"));
+        raiseError(playerOf(manager), PlaybackEngine::FormatError, QStringLiteral("Unsupported format"));
         QTRY_VERIFY(log.contains(QStringLiteral("修复失败，跳过当前歌曲")));
         QCOMPARE(manager.currentIndex(), 1);
         QCOMPARE(log.count(QStringLiteral("尝试第")), 0);

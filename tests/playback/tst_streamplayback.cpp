@@ -239,7 +239,7 @@ private Q_SLOTS:
         const quint64 leftSource = playerOf(manager)->sourceId();
         manager.playSongbyindex(1);
         LogCapture log;
-        playerOf(manager)->handlePlayerError(leftSource, QMediaPlayer::FormatError, QStringLiteral("Invalid data"));
+        playerOf(manager)->handlePlayerError(leftSource, PlaybackEngine::FormatError, QStringLiteral("Invalid data"));
         QTRY_VERIFY(isPlaying(manager));
         QTest::qWait(300);
         QCOMPARE(manager.currentIndex(), 1);
