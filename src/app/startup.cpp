@@ -23,6 +23,7 @@
 #include "settings/cachesettings.h"
 #include "settings/servicesettings.h"
 #include "settings/soundsettings.h"
+#include "settings/soundshaper.h"
 #include "together/websocketclient.h"
 #include "ui/uihelpers.h"
 #include "update/appupdater.h"
@@ -62,6 +63,8 @@ struct LogicObjects
         = std::make_unique<CacheSettings>(playlistManager->audioCacheLimit());
     std::unique_ptr<ServiceSettings> serviceSettings = std::make_unique<ServiceSettings>();
     std::unique_ptr<SoundSettings> soundSettings = std::make_unique<SoundSettings>();
+    std::unique_ptr<SoundShaper> soundShaper = std::make_unique<SoundShaper>(*soundSettings,
+        *playlistManager->engine(), [manager = playlistManager.get()] { return manager->currentAudioCacheFile(); });
     std::unique_ptr<AboutInfo> aboutInfo = std::make_unique<AboutInfo>(appUpdater->currentVersion());
 };
 

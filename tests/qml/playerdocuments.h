@@ -18,6 +18,7 @@
 #include "settings/cachesettings.h"
 #include "settings/servicesettings.h"
 #include "settings/soundsettings.h"
+#include "settings/soundshaper.h"
 #include "testenvironment.h"
 #include "together/websocketclient.h"
 #include "ui/uihelpers.h"
@@ -54,6 +55,8 @@ struct PlayerObjects
     CacheSettings cacheSettings { playlistManager.audioCacheLimit() };
     ServiceSettings serviceSettings;
     SoundSettings soundSettings;
+    SoundShaper soundShaper { soundSettings, *playlistManager.engine(),
+        [this] { return playlistManager.currentAudioCacheFile(); } };
     AboutInfo aboutInfo { appUpdater.currentVersion() };
 
     void publish(QQmlContext *context, const QString &serviceBaseUrl)
