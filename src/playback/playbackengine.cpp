@@ -189,6 +189,11 @@ PlaybackEngine::PlaybackEngine(QObject *parent)
         { "demuxer-max-back-bytes", "8MiB" },
         { "load-unsafe-playlists", "no" },
         { "volume-max", "100" },
+        // What is decoded and filtered ahead of the sound card (mpv's default is 0.2 s and the sound server's about
+        // as much): an equaliser change is heard about 0.14 s after it is made instead of 0.37 s, and the buffer
+        // still rides out a busy moment (bench_sound).
+        { "audio-buffer", "0.05" },
+        { "pulse-buffer", "50" },
     };
     for (const auto &[name, value] : options) {
         if (mpv_set_option_string(m_mpv, name, value) < 0)
