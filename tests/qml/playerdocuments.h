@@ -104,6 +104,8 @@ public:
         return engine.rootContext();
     }
 
+    PlayerObjects *objects() const { return m_objects.get(); }
+
     // For a runner whose own objects have to go before the logic objects.
     void releaseObjects() { m_objects.reset(); }
 

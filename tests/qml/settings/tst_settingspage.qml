@@ -297,9 +297,13 @@ TestCase {
         compare(soundSettings.preampDb, 12)
         showAndClick(page.playbackSection, "gaplessSwitch")
         compare(soundSettings.gapless, false)
+        compare(settingsTest.engineGapless(), false)
+        compare(settingsTest.engineFilters(), "")
         showAndClick(child(page.equaliserSection, "presetChoice"), "choice_摇滚")
         compare(soundSettings.equaliserOn, true)
         compare(soundSettings.preset, "rock")
+        verify(settingsTest.engineFilters().indexOf("@eq0:lavfi-equalizer=f=31:t=o:w=1:g=5.0") > 0,
+               settingsTest.engineFilters())
         compare(child(page.equaliserSection, "equaliserSwitch").checked, true)
         // The 31 Hz band dragged to the bottom: the gains become the user's own.
         const slider = child(page.equaliserSection, "bandSlider0")
@@ -318,6 +322,9 @@ TestCase {
         compare(soundSettings.gains[0], -12)
         compare(child(child(page.equaliserSection, "presetChoice"), "choice_自定义").selected, true)
         compare(child(page.equaliserSection, "bandSlider0").value, -12)
+        verify(settingsTest.engineFilters().indexOf("@eq0:lavfi-equalizer=f=31:t=o:w=1:g=-12.0") > 0,
+               "the next start builds the chain from the kept gains")
+        compare(settingsTest.engineGapless(), false)
         soundSettings.choosePreset("flat")
         soundSettings.equaliserOn = false
         soundSettings.gapless = true
@@ -327,8 +334,17 @@ TestCase {
     function test_outputDeviceListStartsWithTheSystemDefault() {
         const box = page.playbackSection.outputBox
         compare(box.textAt(0), "系统默认")
-        compare(box.currentIndex, 0)
         compare(page.playbackSection.outputChoices[0].name, "")
+        // The null sink of the test run is one of the system's outputs.
+        tryVerify(() => box.count > 1, 5000, "the system's outputs are listed")
+        box.activated(1)
+        const chosen = page.playbackSection.outputChoices[1].name
+        compare(audioControls.output, chosen)
+        compare(settingsTest.engineOutput(), chosen)
+        compare(box.currentIndex, 1)
+        box.activated(0)
+        compare(audioControls.output, "")
+        compare(settingsTest.engineOutput(), "")
     }
 
     function test_everySettingSurvivesARestart() {
