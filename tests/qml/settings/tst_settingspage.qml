@@ -110,7 +110,8 @@ TestCase {
         compare(aboutInfo.version, appUpdater.currentVersion)
         verify(/^6\.\d+\.\d+/.test(child(page.aboutSection, "qtVersionText").text))
         verify(child(page.aboutSection, "protectionText").text.indexOf("libsodium 1.") === 0)
-        verify(child(page.aboutSection, "protectionText").text !== "")
+        verify(/^mpv 0\.\d+.*client API 2\.\d+/.test(child(page.aboutSection, "mpvVersionText").text),
+               child(page.aboutSection, "mpvVersionText").text)
         compare(noteOf(page.aboutSection, "openLogFolder"), cacheSettings.directory + "/logs")
     }
 

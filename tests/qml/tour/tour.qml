@@ -186,7 +186,12 @@ QtObject {
         then(() => shoot(name(2, "settings-lyrics")), 300)
         then(() => page().showSection(page().aboutSection), 600)
         then(() => shoot(name(3, "settings-about")), 300)
-        then(() => { page().flick.contentY = 0 }, 300)
+        then(() => { soundSettings.choosePreset("rock"); soundSettings.setBand(2, -4.5)
+                     page().showSection(page().equaliserSection) }, 600)
+        then(() => shoot(name(4, "settings-equaliser")), 300)
+        then(() => { page().showSection(page().cacheSection) }, 600)
+        then(() => shoot(name(5, "settings-cache-service")), 300)
+        then(() => { soundSettings.equaliserOn = false; page().flick.contentY = 0 }, 300)
     }
 
     // Home, a playlist, the search drop-down (suggestions, then history and hot list) and the results, in the theme
@@ -290,7 +295,7 @@ QtObject {
         catalogueSteps(30, "dark")
         accountSteps("dark", 50)
         roomSteps("dark", 70)
-        settingsSteps("dark", 94)
+        settingsSteps("dark", 96)
         runNextStep()
     }
 }
