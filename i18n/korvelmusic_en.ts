@@ -37,6 +37,21 @@
     </message>
 </context>
 <context>
+    <name>TrayHandler</name>
+    <message>
+        <source>显示主界面</source>
+        <translation>Show Korvel Music</translation>
+    </message>
+    <message>
+        <source>退出Korvel音乐</source>
+        <translation>Quit Korvel Music</translation>
+    </message>
+    <message>
+        <source>Korvel音乐</source>
+        <translation>Korvel Music</translation>
+    </message>
+</context>
+<context>
     <name>main</name>
     <message>
         <source>RADIVEZI</source>

@@ -15,12 +15,11 @@ ApplicationWindow {
     id: mainWindow
 
     objectName: "mainWindow"
-    width: 1057
-    height: 752
+    // The smallest size the layouts are made for; the window grows from there and maximises to the screen.
+    width: minimumWidth
+    height: minimumHeight
     minimumWidth: 1057
     minimumHeight: 752
-    maximumWidth: 1057
-    maximumHeight: 752
     title: qsTr("RADIVEZI")
     color: "transparent"
     flags: Qt.FramelessWindowHint | Qt.Window
@@ -93,10 +92,51 @@ ApplicationWindow {
             noticeToast.showSuccess(message, 1500)
     }
 
+    // The desktop lyrics keep off the player bar while the window shows.
+    readonly property rect playerBarOnDesktop: visible && visibility !== Window.Minimized
+                                               ? Qt.rect(x, y + height - bottomPanel.height, width, bottomPanel.height)
+                                               : Qt.rect(0, 0, 0, 0)
+
+    readonly property bool maximised: visibility === Window.Maximized || visibility === Window.FullScreen
+
+    // The window system may maximise and restore the window itself (a desktop's keyboard shortcut): the corners follow.
+    onVisibilityChanged: followVisibility()
+
+    function followVisibility() {
+        // Read here rather than from `maximised`, whose binding may not have followed yet.
+        const filling = visibility === Window.Maximized || visibility === Window.FullScreen
+        if (filling)
+            panelRadius = 0
+        else if (visibility === Window.Windowed)
+            panelRadius = 20
+        if (filling || visibility === Window.Windowed)
+            WindowMemory.rememberMaximised(filling)
+    }
+
+    // The last normal size is what the next start opens with, and what restoring a maximised window comes back to.
+    onWidthChanged: normalSizeKeeper.restart()
+    onHeightChanged: normalSizeKeeper.restart()
+
+    Timer {
+        id: normalSizeKeeper
+        interval: 500
+        onTriggered: {
+            if (mainWindow.visibility === Window.Windowed)
+                WindowMemory.rememberNormalSize(Qt.size(mainWindow.width, mainWindow.height))
+        }
+    }
+
     Component.onCompleted: {
+        const size = WindowMemory.normalSize(Qt.size(minimumWidth, minimumHeight))
+        width = Math.min(size.width, Math.max(minimumWidth, Screen.desktopAvailableWidth))
+        height = Math.min(size.height, Math.max(minimumHeight, Screen.desktopAvailableHeight))
         x = (Screen.width - width) / 2
         y = (Screen.height - height) / 2
+        if (WindowMemory.maximised())
+            Qt.callLater(maximise)
         fetchStartupData()
+        if (typeof desktopLyricsWindow !== "undefined" && desktopLyricsWindow)
+            desktopLyricsWindow.keepClearOf = Qt.binding(() => mainWindow.playerBarOnDesktop)
     }
 
     // The tray keeps the program running: the window never accepts its own close request.
@@ -223,7 +263,7 @@ ApplicationWindow {
         Rightpage {
             id: contentArea
             anchors.fill: parent
-            maximised: mainWindow.visibility === Window.Maximized
+            maximised: mainWindow.maximised
             onMinimiseRequested: mainWindow.showMinimized()
             onMaximiseToggled: mainWindow.visibility === Window.Maximized ? mainWindow.restore() : mainWindow.maximise()
             onCloseRequested: mainWindow.close()
@@ -266,6 +306,12 @@ ApplicationWindow {
             if (!active)
                 Qt.callLater(mainWindow.releasePageLeftovers)
         }
+    }
+
+    // Above the panels and the playing page, below the popups.
+    ResizeGrips {
+        z: 20
+        targetWindow: mainWindow
     }
 
     NoteWindow {

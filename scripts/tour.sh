@@ -5,8 +5,9 @@
 # playing page with a song playing, the toasts, the desktop lyrics window over the main window in both layouts,
 # unlocked and locked, and in both themes the home page, a playlist, the search drop-down, the search results, the
 # login popup, the user menu, the user's playlists, the update dialog, and the listen-together join page, room list
-# and a room with two members, songs and chat. A picture of the whole X screen is added at the end. Under Xvfb a
-# compositing manager (xcompmgr) runs as on a usual desktop, so the desktop lyrics window shows transparent;
+# and a room with two members, songs and chat; the main window at 1440 × 900, maximised on the 1920 × 1080 screen and
+# back at 1057 × 752 in both themes. A picture of the whole X screen is added at the end. Under Xvfb a window manager
+# (openbox) and a compositing manager (xcompmgr) run as on a usual desktop, so the desktop lyrics window shows transparent;
 # KORVEL_TOUR_COMPOSITOR=off leaves it out to show the window's look without one.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
@@ -52,6 +53,12 @@ if command -v Xvfb >/dev/null; then
     pids+=($!)
     read -r -t 10 display_number <"$work/display"
     export DISPLAY=:$display_number QT_QPA_PLATFORM=xcb
+    # A window manager, as on a desktop: it is what maximises and restores the window.
+    if command -v openbox >/dev/null; then
+        openbox >"$work/openbox.log" 2>&1 &
+        pids+=($!)
+        sleep 1
+    fi
     if [[ "${KORVEL_TOUR_COMPOSITOR:-on}" != off ]] && command -v xcompmgr >/dev/null; then
         xcompmgr >"$work/xcompmgr.log" 2>&1 &
         pids+=($!)

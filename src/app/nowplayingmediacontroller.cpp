@@ -102,6 +102,12 @@ void NowPlayingMediaController::setWindowActions(std::function<void()> raise, st
     m_quit = std::move(quit);
 }
 
+QString NowPlayingMediaController::unavailableReason(const QString &fallback) const
+{
+    const QString message = m_bus.lastError().message();
+    return message.isEmpty() ? fallback : message;
+}
+
 bool NowPlayingMediaController::publish(const QDBusConnection &bus)
 {
     m_bus = bus;
@@ -109,9 +115,13 @@ bool NowPlayingMediaController::publish(const QDBusConnection &bus)
         qCInfo(lcMpris) << "MPRIS unavailable: no session bus" << m_bus.lastError().message();
         return false;
     }
-    if (!m_bus.registerObject(QString::fromLatin1(objectPath), this, QDBusConnection::ExportAdaptors)
-        || !m_bus.registerService(QString::fromLatin1(serviceName))) {
-        qCInfo(lcMpris) << "MPRIS unavailable:" << m_bus.lastError().message();
+    if (!m_bus.registerObject(QString::fromLatin1(objectPath), this, QDBusConnection::ExportAdaptors)) {
+        qCInfo(lcMpris).noquote() << "MPRIS unavailable:" << unavailableReason(QStringLiteral("the object path is in use"));
+        return false;
+    }
+    if (!m_bus.registerService(QString::fromLatin1(serviceName))) {
+        // The bus refuses a name another process owns without giving an error: say what happened.
+        qCInfo(lcMpris).noquote() << "MPRIS unavailable: the name" << serviceName << "is taken by another process";
         m_bus.unregisterObject(QString::fromLatin1(objectPath));
         return false;
     }

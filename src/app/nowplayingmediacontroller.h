@@ -70,6 +70,8 @@ Q_SIGNALS:
     void seeked(qint64 positionUs);
 
 private:
+    // The bus's own error, or this text when the bus gave none.
+    QString unavailableReason(const QString &fallback) const;
     bool inTogetherMode() const;
     void callRoom(const char *method);
     void seekTo(qint64 positionMs);

@@ -13,13 +13,13 @@ TrayHandler::TrayHandler(QQuickWindow *mainWindow, QApplication *application, co
     , m_trayIcon(new QSystemTrayIcon(icon, this))
     , m_menu(std::make_unique<QMenu>())
 {
-    QAction *show = m_menu->addAction(QStringLiteral("显示主界面"));
+    QAction *show = m_menu->addAction(tr("显示主界面"));
     m_menu->addSeparator();
-    QAction *quit = m_menu->addAction(QStringLiteral("退出Korvel音乐"));
+    QAction *quit = m_menu->addAction(tr("退出Korvel音乐"));
     connect(show, &QAction::triggered, this, &TrayHandler::onShowRequested);
     connect(quit, &QAction::triggered, this, &TrayHandler::onQuitRequested);
     m_trayIcon->setContextMenu(m_menu.get());
-    m_trayIcon->setToolTip(QStringLiteral("Korvel音乐"));
+    m_trayIcon->setToolTip(tr("Korvel音乐"));
     connect(m_trayIcon, &QSystemTrayIcon::activated, this, &TrayHandler::onActivated);
 
     if (m_mainWindow)

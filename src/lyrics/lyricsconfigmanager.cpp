@@ -146,6 +146,7 @@ void LyricsConfigManager::applyDefaults()
 void LyricsConfigManager::resetToDefaults()
 {
     applyDefaults(); // the theme is not part of the window's look and stays as the user chose it
+    m_placementStored = false;
     Q_EMIT configChanged();
 }
 
@@ -169,6 +170,10 @@ void LyricsConfigManager::saveConfig()
         return;
     }
     qCDebug(lcLyrics) << "歌词配置已保存到:" << path;
+    if (!m_placementStored) {
+        m_placementStored = true;
+        Q_EMIT configChanged();
+    }
 }
 
 void LyricsConfigManager::loadConfig()
@@ -203,6 +208,7 @@ void LyricsConfigManager::loadConfig()
     };
     readPlacement(QStringLiteral("horizontal"), m_horizontal, defaultHorizontal());
     readPlacement(QStringLiteral("vertical"), m_vertical, defaultVertical());
+    m_placementStored = root.contains(QStringLiteral("horizontal")) || root.contains(QStringLiteral("vertical"));
 
     m_locked = root.value(QStringLiteral("locked")).toBool(m_locked);
     m_isVertical = root.value(QStringLiteral("isVertical")).toBool(m_isVertical);

@@ -21,6 +21,8 @@ class LyricsConfigManager : public QObject
     Q_PROPERTY(double scale READ scale WRITE setScale NOTIFY configChanged)
     Q_PROPERTY(int fontSize READ fontSize WRITE setFontSize NOTIFY configChanged)
     Q_PROPERTY(bool isDark READ isDark WRITE setIsDark NOTIFY configChanged)
+    // Whether the placements come from the window (a file it saved), not from the defaults of a first start.
+    Q_PROPERTY(bool placementStored READ placementStored NOTIFY configChanged)
     // The look of the lyric: "#RRGGBB" colours (an empty sung colour follows the theme's accent), the font family
     // and whether the text has an outline.
     Q_PROPERTY(QString sungColor READ sungColor WRITE setSungColor NOTIFY configChanged)
@@ -55,6 +57,7 @@ public:
     double scale() const { return m_scale; }
     int fontSize() const { return m_fontSize; }
     bool isDark() const { return m_isDark; }
+    bool placementStored() const { return m_placementStored; }
     QString sungColor() const { return m_sungColor; }
     QString unsungColor() const { return m_unsungColor; }
     QString fontFamily() const { return m_fontFamily; }
@@ -117,6 +120,7 @@ private:
     double m_scale = 1.0;
     int m_fontSize = 22;
     bool m_isDark = false;
+    bool m_placementStored = false;
     QString m_sungColor;
     QString m_unsungColor = QString::fromUtf8(defaultUnsungColor);
     QString m_fontFamily = QString::fromUtf8(defaultFontFamily);

@@ -16,7 +16,7 @@ struct RequestLimits
 // The service's JSON answers are a few hundred kilobytes; anything past this is not a real answer.
 inline constexpr qint64 maxServiceAnswerBytes = 4 * 1024 * 1024;
 
-// Service answers that no Part bounds: lists of songs or playlists, lyrics.
+// The larger service answers: lists of songs or playlists, lyrics.
 inline constexpr RequestLimits serviceAnswerLimits { maxServiceAnswerBytes, 15000, 10000 };
 
 // Answers of a few fields (a login, a play URL, the update check, the hot keywords) are a few kilobytes at most.

@@ -90,7 +90,8 @@ QVariantList AudioControls::outputList() const
 {
     QVariantList list;
     for (const PlaybackEngine::Output &output : m_engine->outputs())
-        list << QVariantMap { { QStringLiteral("name"), output.name }, { QStringLiteral("description"), output.description } };
+        list << QVariantMap { { QStringLiteral("name"), output.name },
+            { QStringLiteral("description"), output.description } };
     return list;
 }
 

@@ -129,8 +129,12 @@ qint64 AudioStream::readAt(qint64 offset, char *data, qint64 maxSize, const std:
         if (m_ranges.contains(offset) || pastTheEnd || m_ended || maxSize <= 0) {
             if (waited)
                 m_waitingAt = -1;
-            if (!m_ranges.contains(offset) || maxSize <= 0)
+            if (maxSize <= 0 || pastTheEnd)
                 return 0;
+            // A hole in a song of declared length that nothing will fill any more (the download failed) is an
+            // error: taken for the end, the decoder would run on to the end of the song over it.
+            if (!m_ranges.contains(offset))
+                return m_totalSize >= 0 ? -1 : 0;
             const qint64 length = qMin(maxSize, m_ranges.endOfRunFrom(offset) - offset);
             if (!m_store->seek(offset))
                 return -1;

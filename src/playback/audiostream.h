@@ -30,8 +30,9 @@ public:
     void drop(); // the player is done with the stream: every waiting read returns at once, and later ones fail
 
     // Reader side, on any thread. Reads up to maxSize bytes at offset: what has arrived there, waiting for it when
-    // nothing has yet. Returns 0 at the end of the song (or of what a finished download brought), -1 once the stream
-    // has been dropped or `cancelled` is set. A reader that sets `cancelled` from elsewhere calls wakeReaders().
+    // nothing has yet. Returns 0 at the end of the song (or, of unknown length, of what the download brought), -1
+    // at a hole the ended download left in a song of declared length, and once the stream has been dropped or
+    // `cancelled` is set. A reader that sets `cancelled` from elsewhere calls wakeReaders().
     qint64 readAt(qint64 offset, char *data, qint64 maxSize, const std::atomic<bool> *cancelled = nullptr);
     void wakeReaders();
 

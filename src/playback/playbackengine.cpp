@@ -14,6 +14,7 @@
 #include <atomic>
 #include <clocale>
 #include <cmath>
+#include <limits>
 #include <utility>
 
 namespace {
@@ -276,6 +277,7 @@ bool PlaybackEngine::setSource(const QUrl &name, const QString &path, std::share
     leaveSource(m_current);
     clearNext();
     m_current = Source { ++m_nextId, name, path, std::move(stream), -1 };
+    m_advancePending = false;
     m_fileLoaded = false;
     m_ended = false;
     m_seeking = false;
@@ -431,8 +433,9 @@ void PlaybackEngine::applyPause()
 
 bool PlaybackEngine::isPlaying() const
 {
-    return hasSource() && m_fileLoaded && m_wantsToPlay && !m_waitsForOutput && !m_ended && !m_coreIdle
-        && !m_mpvPaused;
+    // Set to play with nothing holding it: a seek or the start of the sound does not count as a pause.
+    return hasSource() && m_fileLoaded && m_wantsToPlay && !m_waitsForOutput && !m_ended && !m_mpvPaused
+        && !m_pausedForCache;
 }
 
 qint64 PlaybackEngine::position() const
@@ -442,7 +445,7 @@ qint64 PlaybackEngine::position() const
     if (!m_fileLoaded)
         return m_position;
     qint64 position = m_position;
-    if (isPlaying() && !m_seeking && !m_buffering)
+    if (isPlaying() && !m_seeking && !m_buffering && !m_coreIdle)
         position += qMin(positionCarryMs, qint64(double(m_positionAge.elapsed()) * m_rate));
     return m_duration > 0 ? qMin(position, m_duration) : position;
 }
@@ -633,8 +636,32 @@ void PlaybackEngine::updateBuffering()
     setBuffering(hasSource() && !m_ended && (m_seekBuffering || (m_pausedForCache && m_wantsToPlay)));
 }
 
+// Where a broken download left a hole, the decoder stamps the last broken packet with a time far beyond it: no
+// position past the hole is real.
+qint64 PlaybackEngine::playableUpTo() const
+{
+    const std::shared_ptr<AudioStream> &stream = m_current.stream;
+    if (!stream || m_duration <= 0 || !stream->hasEnded() || stream->totalSize() <= 0 || stream->isWhole())
+        return std::numeric_limits<qint64>::max();
+    return qint64(double(stream->firstGap()) / double(stream->totalSize()) * double(m_duration));
+}
+
 void PlaybackEngine::setPositionFromMpv(double seconds)
 {
+    // While the next song waits behind the end of this one in the output, mpv counts its position below zero (and
+    // reads zero before it has any sound of it).
+    if (m_advancePending && seconds <= 0) {
+        if (seconds < 0 && m_duration > 0)
+            m_position = qMin(qMax(m_position, m_duration + qint64(std::llround(seconds * 1000.0))), playableUpTo());
+        m_positionAge.restart();
+        Q_EMIT positionChanged(m_position);
+        return;
+    }
+    if (m_advancePending) {
+        completeAdvance();
+        if (m_playingEntry != m_current.entryId)
+            return;
+    }
     if (!m_fileLoaded || m_seeking || m_pendingSeek >= 0 || m_playingEntry != m_current.entryId)
         return;
     // Paused after a seek, mpv counts the sound it holds ready against the position, which then reads up to a
@@ -642,7 +669,7 @@ void PlaybackEngine::setPositionFromMpv(double seconds)
     if (m_heldPosition && !m_wantsToPlay)
         return;
     m_heldPosition = false;
-    m_position = qMax<qint64>(0, qint64(std::llround(seconds * 1000.0)));
+    m_position = qMin(qMax<qint64>(0, qint64(std::llround(seconds * 1000.0))), playableUpTo());
     m_positionAge.restart();
     Q_EMIT positionChanged(m_position);
 }
@@ -710,7 +737,9 @@ void PlaybackEngine::handleEvent(const mpv_event &event)
         break;
     }
     case MPV_EVENT_FILE_LOADED:
-        if (m_playingEntry >= 0 && m_playingEntry == m_current.entryId) {
+        if (m_advancePending)
+            m_nextLoaded = true;
+        else if (m_playingEntry >= 0 && m_playingEntry == m_current.entryId) {
             m_fileLoaded = true;
             Q_EMIT loaded();
             applyPendingSeek();
@@ -741,13 +770,23 @@ void PlaybackEngine::handleEvent(const mpv_event &event)
 void PlaybackEngine::handleStartFile(qint64 entryId)
 {
     m_playingEntry = entryId;
-    if (entryId <= 0 || entryId != m_next.entryId)
-        return;
-    // The next song's sound follows on: it is the current source from here on, and the one before it is let go of.
+    m_advancePending = entryId > 0 && entryId == m_next.entryId;
+    m_nextLoaded = false;
+    m_nextDuration = 0;
+}
+
+// The next song's sound has begun (the one before it played out of the output's buffer until now): it is the current
+// source from here on, and the one before it is let go of.
+void PlaybackEngine::completeAdvance()
+{
+    m_advancePending = false;
+    const quint64 nextId = m_next.id;
+    Q_EMIT ended();
+    if (m_next.id != nextId || m_next.entryId <= 0)
+        return; // whoever heard of the end chose another source meanwhile
     leaveSource(m_current);
     m_current = std::exchange(m_next, Source());
     command({ "playlist-remove", QByteArray::number(0) }); // the finished song, before the current one
-    m_fileLoaded = false;
     m_ended = false;
     m_seeking = false;
     m_seekBuffering = false;
@@ -756,18 +795,30 @@ void PlaybackEngine::handleStartFile(qint64 entryId)
     m_pendingFraction = -1;
     m_position = 0;
     m_positionAge.restart();
-    m_duration = 0;
-    Q_EMIT durationChanged(0);
+    m_fileLoaded = m_nextLoaded;
+    m_duration = m_nextDuration;
     Q_EMIT advanced();
+    Q_EMIT durationChanged(m_duration);
+    if (m_fileLoaded)
+        Q_EMIT loaded();
 }
 
 void PlaybackEngine::handleEndFile(qint64 entryId, int reason, int error)
 {
     if (entryId == m_next.entryId && entryId > 0 && reason == MPV_END_FILE_REASON_ERROR) {
-        clearNext(); // the next song cannot be opened ahead: it starts as any song does after the end
+        // The next song cannot be opened ahead: it starts as any song does after the end.
+        const bool wasFollowing = std::exchange(m_advancePending, false);
+        clearNext();
+        if (wasFollowing) {
+            m_ended = true;
+            Q_EMIT ended();
+        }
         return;
     }
     if (entryId != m_current.entryId || entryId < 0)
+        return;
+    // The next song follows without a gap: this one ends when that one's sound starts.
+    if (reason == MPV_END_FILE_REASON_EOF && m_next.entryId > 0)
         return;
     if (reason == MPV_END_FILE_REASON_EOF) {
         m_ended = true;
@@ -805,10 +856,14 @@ void PlaybackEngine::handleProperty(quint64 userdata, const void *data, int form
             setPositionFromMpv(*static_cast<const double *>(data));
         break;
     case ObservedDuration: {
-        if (m_playingEntry != m_current.entryId || m_current.entryId < 0)
-            break;
         const qint64 duration
             = format == MPV_FORMAT_DOUBLE ? qint64(std::llround(*static_cast<const double *>(data) * 1000.0)) : 0;
+        if (m_advancePending) {
+            m_nextDuration = qMax(m_nextDuration, duration);
+            break;
+        }
+        if (m_playingEntry != m_current.entryId || m_current.entryId < 0)
+            break;
         if (duration > 0 && duration != m_duration) {
             m_duration = duration;
             Q_EMIT durationChanged(duration);

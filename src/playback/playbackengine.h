@@ -144,6 +144,7 @@ private:
     void setBuffering(bool buffering);
     void updateBuffering();
     void setPositionFromMpv(double seconds);
+    qint64 playableUpTo() const;
     void applyPause();
     void followOutputs(const QList<Output> &outputs);
     void retryOutput();
@@ -151,6 +152,7 @@ private:
     void drainEvents();
     void handleEvent(const mpv_event &event);
     void handleStartFile(qint64 entryId);
+    void completeAdvance();
     void handleEndFile(qint64 entryId, int reason, int error);
     void handleProperty(quint64 userdata, const void *data, int format);
 
@@ -166,6 +168,10 @@ private:
     qint64 m_playingEntry = -1; // the entry mpv plays (or opens) now
     qint64 m_pendingLoadFor = 0; // source id of a loadfile whose answer has not come
     bool m_fileLoaded = false;
+    // mpv has gone on to the next entry, whose sound is still behind the end of the current one in the output.
+    bool m_advancePending = false;
+    bool m_nextLoaded = false;
+    qint64 m_nextDuration = 0;
     bool m_ended = false;
     bool m_seeking = false;
     bool m_coreIdle = true;

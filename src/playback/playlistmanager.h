@@ -146,6 +146,7 @@ public:
 
     // The player of the run, for the objects that follow or test what it plays.
     PlaybackEngine *engine() const { return m_engine; }
+    SongFetcher &songFetcher() { return m_fetcher; }
 
     using Completion = SongFetcher::Completion;
     void fetchSongUrl(const QString &songhash, Completion completion) { m_fetcher.fetchSongUrl(songhash, completion); }

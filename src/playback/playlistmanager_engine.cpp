@@ -206,7 +206,16 @@ bool PlaylistManager::streamSong(const SongInfo &song, StreamStart start)
     auto *download = new AudioCacheDownload(cachePath, QUrl(song.url), this);
     if (!download->start()) {
         delete download;
-        return false;
+        if (cachePath.isEmpty())
+            return false;
+        // The cache directory cannot take the file (it cannot be made, or the disk refuses it): the song still
+        // plays, held in memory only, as a room's songs are.
+        qCWarning(lcPlayback) << "无法缓存歌曲，只在内存中播放:" << song.title;
+        download = new AudioCacheDownload(QString(), QUrl(song.url), this);
+        if (!download->start()) {
+            delete download;
+            return false;
+        }
     }
     m_playerDownload = download;
     connect(download, &AudioCacheDownload::progressed, this, [this, download, song, start] {
@@ -368,7 +377,9 @@ bool PlaylistManager::endedBecauseTheDownloadFailed()
 // hand, so that its sound follows without a gap.
 void PlaylistManager::prepareNextSong()
 {
-    if (m_type != NORMAL || !m_engine->hasSource() || m_activePlaylist->isEmpty() || m_currentIndex < 0) {
+    // A song whose download broke off ends as a failure, not into the next song.
+    if (m_type != NORMAL || !m_engine->hasSource() || m_activePlaylist->isEmpty() || m_currentIndex < 0
+        || !m_playerDownloadFailure.isEmpty()) {
         m_engine->clearNext();
         m_preparedIndex = -1;
         return;

@@ -12,9 +12,9 @@ SongInfo PlaylistManager::makeSong(const QString &title, const QString &songhash
 
 void PlaylistManager::logActiveQueue() const
 {
-    qCDebug(lcPlayback) << "当前歌曲列表:";
+    qCDebug(lcPlaybackQueue) << "当前歌曲列表:";
     for (int i = 0; i < m_activePlaylist->size(); ++i)
-        qCDebug(lcPlayback) << i + 1 << m_activePlaylist->at(i).title;
+        qCDebug(lcPlaybackQueue) << i + 1 << m_activePlaylist->at(i).title;
 }
 
 void PlaylistManager::addSong(const QString &title, const QString &songhash, const QString &singername,

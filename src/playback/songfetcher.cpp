@@ -34,7 +34,10 @@ void SongFetcher::requestJsonObject(const QUrl &url, const Net::RequestLimits &l
     const char *notObjectWarning, const Completion &completion, const std::function<void(const QJsonObject &)> &use)
 {
     // An answer too large, too slow or endless fails like a broken connection.
-    Net::BoundedReply *reply = Net::get(m_network, QNetworkRequest(url), limits, this);
+    Net::RequestLimits bounds = limits;
+    if (m_deadlineMs > 0)
+        bounds.deadlineMs = m_deadlineMs;
+    Net::BoundedReply *reply = Net::get(m_network, QNetworkRequest(url), bounds, this);
     connect(reply, &Net::BoundedReply::finished, this, [reply, transportWarning, notObjectWarning, completion, use] {
         reply->deleteLater();
         if (!reply->succeeded()) {

@@ -42,6 +42,9 @@ public:
 
     // Another song is given to the player: from now on the answers for songs asked for before are late.
     Ticket beginSong() { return ++m_ticket; }
+
+    // Ends each request after this long in all instead of after its limits' deadline (0: the limits' own).
+    void setDeadline(int milliseconds) { m_deadlineMs = milliseconds; }
     bool isCurrent(Ticket ticket) const { return ticket == m_ticket; }
 
     // Asks for the play URL of the queue's song with that hash. Except for a restore, the URL is kept in the song's
@@ -70,4 +73,5 @@ private:
 
     QNetworkAccessManager m_network;
     Ticket m_ticket = 0;
+    int m_deadlineMs = 0;
 };

@@ -77,6 +77,8 @@ public:
     // The player ahead of the room (negative: behind) while it follows the room's clock; 0 otherwise.
     qint64 playerOffsetMs() const;
     int driftCorrections() const { return m_sync.corrections(); }
+    // How long the loading notice of an add waits for the room's answer (addNoticeTimeoutMs unless set).
+    void setAddNoticeTimeout(int milliseconds) { m_addNoticeTimeout.setInterval(milliseconds); }
 
     Q_INVOKABLE void setUrl(const QString &roomid, const QString &userid);
     Q_INVOKABLE void connectToServer();

@@ -2,6 +2,7 @@
 
 #include "pictureproviders.h"
 #include "platform/freedmemory.h"
+#include "windowmemory.h"
 
 #include <QQmlEngine>
 #include <QQuickWindow>
@@ -23,6 +24,8 @@ void installUiHelpers(QQmlEngine &engine)
     installPictureProviders(engine);
     qmlRegisterSingletonType<Housekeeping>(
         "KorvelUi", 1, 0, "Housekeeping", [](QQmlEngine *, QJSEngine *) { return new Housekeeping; });
+    qmlRegisterSingletonType<WindowMemory>(
+        "KorvelUi", 1, 0, "WindowMemory", [](QQmlEngine *, QJSEngine *) { return new WindowMemory; });
 }
 
 } // namespace Ui

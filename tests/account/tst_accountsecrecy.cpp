@@ -1,6 +1,7 @@
 // No password, SMS code, token or VIP token in the message log or in a signal text, whatever the service answers.
 #include "account/usermanager.h"
 #include "accountfixture.h"
+#include "arrival.h"
 
 #include <QLoggingCategory>
 #include <QSignalSpy>
@@ -76,9 +77,16 @@ private Q_SLOTS:
         QFETCH(int, status);
         UserManager manager;
         QVERIFY(logIn(manager, m_server, secretSession()));
-        for (const char *path : { "/api/login", "/api/login/cellphone", "/api/captcha/sent", "/api/login/token",
-                 "/api/user/detail", "/api/user/playlist", "/api/playlist/track/all" })
-            m_server.setResponse(QString::fromLatin1(path), TestHttpResponse::json("{}", status));
+        const QStringList paths { "/api/login", "/api/login/cellphone", "/api/captcha/sent", "/api/login/token",
+            "/api/user/detail", "/api/user/playlist", "/api/playlist/track/all" };
+        for (const QString &path : paths)
+            m_server.setResponse(path, TestHttpResponse::json("{}", status));
+        const auto answersSent = [&] {
+            int sent = 0;
+            for (const QString &path : paths)
+                sent += m_server.answersSent(path);
+            return sent;
+        };
         QSignalSpy failed(&manager, &UserManager::loginFailed);
         QSignalSpy captcha(&manager, &UserManager::captchaSent);
         QSignalSpy refreshed(&manager, &UserManager::tokenRefreshResult);
@@ -94,7 +102,9 @@ private Q_SLOTS:
         const bool allAnswered
             = QTest::qWaitFor([&] { return failed.count() == 2 && captcha.count() == 1 && refreshed.count() == 1; });
         QTRY_COMPARE(m_server.requests().size(), 8);
-        QTest::qWait(100); // the three silent fetch failures are handled by now
+        // Every failure has left the server; the three fetches that fail silently are handled once it arrived.
+        QTRY_COMPARE(answersSent(), 8);
+        Arrival::takeIn();
         qInstallMessageHandler(previous);
         QVERIFY(allAnswered);
 

@@ -1,4 +1,5 @@
 // The profile, playlists and playlist songs against a real service on 127.0.0.1, and their cache files.
+#include "arrival.h"
 #include "account/usermanager.h"
 #include "accountfixture.h"
 
@@ -361,8 +362,8 @@ private Q_SLOTS:
 
         kind.fetch(manager);
 
-        QTRY_COMPARE(m_server.requestCount(kind.route), 1);
-        QTest::qWait(300); // the unusable answer has been handled by now
+        QTRY_COMPARE(m_server.answersSent(kind.route), 1);
+        Arrival::takeIn();
         QCOMPARE(received.count(), 0);
         QCOMPARE(readFile(cacheFile), QByteArray(R"({"earlier":true})"));
     }

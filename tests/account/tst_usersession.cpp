@@ -1,4 +1,5 @@
 // Login, captcha, refresh and logout against a real service on 127.0.0.1, and the session in the settings store.
+#include "arrival.h"
 #include "account/usermanager.h"
 #include "accountfixture.h"
 #include "net/boundedreply.h"
@@ -607,7 +608,9 @@ private Q_SLOTS:
         manager->login(QStringLiteral("alice"), QStringLiteral("pw"));
         QTRY_COMPARE(m_server.requests().size(), 1);
         manager.reset();
-        QTest::qWait(300); // the late answer arrives with nobody left to take it
+        // The late answer is sent, or its connection dropped with the manager, with nobody left to take it.
+        QTRY_COMPARE(m_server.closedConnectionCount(QStringLiteral("/api/login")), 1);
+        Arrival::takeIn();
         QCOMPARE(storedSessionKeysPresent(), QStringList());
     }
 

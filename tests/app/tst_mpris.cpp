@@ -339,6 +339,19 @@ private Q_SLOTS:
         QCOMPARE(audio.volume(), 30);
     }
 
+    void nameTakenByAnotherPlayer()
+    {
+        // The player of this test case holds the name; a second one on its own connection is refused and says why.
+        LogCapture log;
+        PlaylistManager manager;
+        AudioControls audio(&manager);
+        NowPlayingMediaController second(&manager, &audio);
+        QVERIFY(!second.publish(m_bus.connect(QStringLiteral("second player"))));
+        QCOMPARE(log.count(QStringLiteral("MPRIS unavailable: the name org.mpris.MediaPlayer2.korvelmusic is taken")), 1);
+        // The first player is still the one the desktop reaches.
+        QCOMPARE(m_widget->property(rootInterface, QStringLiteral("Identity")).toString(), QStringLiteral("Korvel音乐"));
+    }
+
 private:
     void restoreQueue()
     {

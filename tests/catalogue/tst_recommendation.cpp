@@ -1,6 +1,7 @@
 // Recommendations against a real server on 127.0.0.1: the three list mappings, malformed answers, superseded
 // requests and the random playlist category.
 #include "catalogue/recommendation.h"
+#include "arrival.h"
 #include "jsonliteral.h"
 #include "servicefixture.h"
 
@@ -330,11 +331,14 @@ private Q_SLOTS:
         m_server.setHandler(topPlaylistsPath, answer);
         Recommendation recommendation;
         QSignalSpy changed(&recommendation, changeSignal.constData());
+        const int closedBefore = m_server.closedConnections().size();
         fetch(recommendation, firstMethod, firstArgument);
         QTRY_COMPARE(m_server.requests().size(), 1);
         fetch(recommendation, secondMethod, secondArgument);
         QVERIFY(changed.wait());
-        QTest::qWait(500);
+        // Both requests are done with on the server's side, the first one answered late or dropped by the client.
+        QTRY_COMPARE(m_server.closedConnections().size(), closedBefore + 2);
+        Arrival::takeIn();
         QCOMPARE(changed.count(), 1);
         const QVariantList list = recommendation.property(listProperty.constData()).toList();
         QCOMPARE(list.size(), 1);

@@ -3,6 +3,7 @@
 #include "catalogue/gethostsearch.h"
 #include "catalogue/searchcomplex.h"
 #include "net/requestlimits.h"
+#include "arrival.h"
 #include "jsonliteral.h"
 #include "servicefixture.h"
 
@@ -209,11 +210,14 @@ private Q_SLOTS:
         });
         SearchComplex search;
         SearchSpies spies(search);
+        const int closedBefore = m_server.closedConnectionCount(searchPath);
         search.fetchComplexData(QStringLiteral("older"));
         QTRY_COMPARE(m_server.requests().size(), 1);
         search.fetchComplexData(QStringLiteral("newer"));
         QVERIFY(spies.finished.wait());
-        QTest::qWait(500);
+        // Both requests are done with on the server's side, the older one answered late or dropped by the client.
+        QTRY_COMPARE(m_server.closedConnectionCount(searchPath), closedBefore + 2);
+        Arrival::takeIn();
         QCOMPARE(spies.finished.count(), 1);
         QCOMPARE(search.items().value(0).toMap().value(QStringLiteral("songname")).toString(), QStringLiteral("newer"));
     }

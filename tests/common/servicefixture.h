@@ -18,11 +18,12 @@ public:
         return true;
     }
 
-    // Between cases: no routes, no logged requests.
+    // Between cases: no routes, no logged requests, no closed connections or answers counted.
     void reset()
     {
         server.clearRoutes();
         server.clearRequests();
+        server.clearClosedConnections();
     }
 
     TestHttpServer server;

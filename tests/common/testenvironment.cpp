@@ -3,6 +3,12 @@
 #include <QDir>
 #include <QFile>
 
+QByteArray fileContent(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
 TestEnvironment::TestEnvironment(const QString &serviceUrl)
 {
     QDir().mkpath(cacheDir());

@@ -2,8 +2,12 @@
 // test's.
 #pragma once
 
+#include <QByteArray>
 #include <QString>
 #include <QTemporaryDir>
+
+// The whole file, or nothing when it cannot be read.
+QByteArray fileContent(const QString &path);
 
 class TestEnvironment
 {

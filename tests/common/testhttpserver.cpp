@@ -4,6 +4,7 @@
 #include <QTcpSocket>
 #include <QTimer>
 
+#include <algorithm>
 #include <memory>
 
 namespace {
@@ -84,10 +85,10 @@ TestHttpResponse TestHttpResponse::forRange(const QByteArray &rangeHeader) const
 {
     TestHttpResponse part = *this;
     part.headers.append(qMakePair(QByteArray("Accept-Ranges"), QByteArray("bytes")));
-    const QByteArray spec = rangeHeader.trimmed();
-    if (!spec.startsWith("bytes=") || status != 200)
+    const QByteArray range = rangeHeader.trimmed();
+    if (!range.startsWith("bytes=") || status != 200)
         return part;
-    const QList<QByteArray> bounds = spec.mid(6).split('-');
+    const QList<QByteArray> bounds = range.mid(6).split('-');
     const qint64 size = body.size();
     const qint64 first = bounds.value(0).toLongLong();
     const qint64 last = bounds.value(1).isEmpty() ? size - 1 : qMin(bounds.value(1).toLongLong(), size - 1);
@@ -149,6 +150,12 @@ int TestHttpServer::requestCount(const QString &path) const
     return count;
 }
 
+int TestHttpServer::closedConnectionCount(const QString &path) const
+{
+    return int(std::count_if(m_closed.cbegin(), m_closed.cend(),
+        [&path](const TestHttpClosedConnection &connection) { return connection.path == path; }));
+}
+
 void TestHttpServer::acceptConnections()
 {
     while (QTcpSocket *socket = m_server.nextPendingConnection()) {
@@ -160,6 +167,8 @@ void TestHttpServer::acceptConnections()
             // Only connections that carried a request count; an idle one the client opened says nothing.
             if (m_connections.contains(socket)) {
                 const Connection connection = m_connections.take(socket);
+                if (connection.answered)
+                    ++m_answersSent[connection.path];
                 m_closed.append({ connection.method, connection.path, connection.sinceRequest.elapsed(),
                     connection.bodyBytesSent });
             }
@@ -264,6 +273,15 @@ void TestHttpServer::sendResponse(QTcpSocket *socket, const TestHttpResponse &re
     }
     socket->write(body);
     countSent(socket, body.size());
+    finishAnswer(socket);
+}
+
+// The answer is complete on the server's side: the connection closes once the socket has written it out.
+void TestHttpServer::finishAnswer(QTcpSocket *socket)
+{
+    const auto connection = m_connections.find(socket);
+    if (connection != m_connections.end())
+        connection->answered = true;
     socket->disconnectFromHost();
 }
 
@@ -299,7 +317,7 @@ void TestHttpServer::sendTrickle(QTcpSocket *socket, QByteArray body, const Test
     connect(timer, &QTimer::timeout, socket, [this, socket, timer, remaining, endless] {
         if (remaining->isEmpty() && !endless) {
             timer->stop();
-            socket->disconnectFromHost();
+            finishAnswer(socket);
             return;
         }
         socket->write(remaining->isEmpty() ? QByteArray("x") : remaining->left(1));
@@ -315,12 +333,14 @@ void TestHttpServer::sendThrottled(QTcpSocket *socket, QByteArray body, const Te
     auto *timer = new QTimer(socket);
     timer->setInterval(throttleTickMs);
     auto remaining = std::make_shared<QByteArray>(std::move(body));
-    connect(timer, &QTimer::timeout, socket, [socket, timer, remaining, chunk] {
-        socket->write(remaining->left(chunk));
-        remaining->remove(0, qMin<qint64>(chunk, remaining->size()));
+    connect(timer, &QTimer::timeout, socket, [this, socket, timer, remaining, chunk] {
+        const QByteArray piece = remaining->left(chunk);
+        socket->write(piece);
+        countSent(socket, piece.size());
+        remaining->remove(0, piece.size());
         if (remaining->isEmpty()) {
             timer->stop();
-            socket->disconnectFromHost();
+            finishAnswer(socket);
         }
     });
     timer->start();

@@ -88,12 +88,21 @@ public:
     QList<TestHttpRequest> requests() const { return m_requests; }
     int requestCount(const QString &path) const;
     void clearRequests() { m_requests.clear(); }
+    // Answers to requests for this path that left the server whole (up to any cut) and whose connection the
+    // server has closed: once this counts an answer, the client has all of it that it will ever get.
+    int answersSent(const QString &path) const { return m_answersSent.value(path); }
 
     // Connections whose request has arrived and that neither side has closed yet; a client may also hold idle
     // connections that carry no request.
     int openConnections() const { return int(m_connections.size()); }
     QList<TestHttpClosedConnection> closedConnections() const { return m_closed; }
-    void clearClosedConnections() { m_closed.clear(); }
+    // Closed connections that carried a request for this path, answered or not: the server is done with them.
+    int closedConnectionCount(const QString &path) const;
+    void clearClosedConnections()
+    {
+        m_closed.clear();
+        m_answersSent.clear();
+    }
 
 Q_SIGNALS:
     void requestReceived(const TestHttpRequest &request);
@@ -107,6 +116,7 @@ private:
     void sendEndless(QTcpSocket *socket, const QByteArray &body);
     void sendTrickle(QTcpSocket *socket, QByteArray body, const TestHttpResponse &response);
     void countSent(QTcpSocket *socket, qint64 bytes);
+    void finishAnswer(QTcpSocket *socket);
 
     QTcpServer m_server;
     QHash<QString, Handler> m_routes;
@@ -118,7 +128,9 @@ private:
         QString path;
         QElapsedTimer sinceRequest;
         qint64 bodyBytesSent = 0;
+        bool answered = false;
     };
     QHash<QTcpSocket *, Connection> m_connections;
     QList<TestHttpClosedConnection> m_closed;
+    QHash<QString, int> m_answersSent;
 };

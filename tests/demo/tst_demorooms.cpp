@@ -1,9 +1,11 @@
 // The room server with real WebSocket members: joining, the member list, the song list and its requests, the room's
 // clock and progress broadcasts, chat, activity, leaving, the room list, and malformed input.
+#include "arrival.h"
 #include "demotestsupport.h"
 #include "room.h"
 
 #include <QDateTime>
+#include <QElapsedTimer>
 #include <QJsonDocument>
 #include <QTcpSocket>
 
@@ -444,15 +446,22 @@ private Q_SLOTS:
         QVERIFY(member.join(*m_service, QStringLiteral("hurried"), QStringLiteral("8101"), QStringLiteral("M")));
         QSignalSpy texts(&member.socket(), &QWebSocket::textMessageReceived);
         texts.clear();
+        QElapsedTimer sinceJoin;
+        sinceJoin.start();
+        const quint64 handledBefore = m_service->rooms().handledMessageCount();
         const int sent = 300;
         for (int i = 0; i < sent; ++i)
             member.sendText(QStringLiteral("{\"type\":\"heartbeat\",\"timestamp\":%1}").arg(i));
-        QTest::qWait(1000);
+        // Every heartbeat has been read and answered or refused; the answers are on their way.
+        QTRY_COMPARE(m_service->rooms().handledMessageCount(), handledBefore + sent);
+        Arrival::takeIn();
         int acks = 0;
         for (const QList<QVariant> &arguments : texts)
             acks += arguments.first().toString().contains(QStringLiteral("heartbeat_ack")) ? 1 : 0;
-        // A burst's worth, and what the rate refills meanwhile; not one answer per heartbeat.
-        QVERIFY2(acks > 0 && acks < sent / 4, qPrintable(QString::number(acks)));
+        // A burst's worth, and what the rate refilled since the join; not one answer per heartbeat.
+        const RoomServer::Settings limits;
+        const double refilled = double(sinceJoin.elapsed()) / 1000.0 * limits.messagesPerSecond;
+        QVERIFY2(acks > 0 && acks <= limits.burstMessages + refilled + 1, qPrintable(QString::number(acks)));
     }
 
     void oversizedFramesDropOnlyTheirSender()
@@ -554,6 +563,9 @@ private Q_SLOTS:
             QTest::qWait(5);
         }
         QVERIFY(QTest::qWaitFor([&] { return m_service->rooms().connectionCount() == before; }, 15000));
+        // The server has closed the connection, not merely forgotten it: reading on, the member comes to its end.
+        raw.setReadBufferSize(0);
+        QTRY_VERIFY_WITH_TIMEOUT((raw.readAll(), gone.count() == 1), 15000);
         bystander.send(RoomAction::chat, { { QStringLiteral("message"), QStringLiteral("still here") } });
         QCOMPARE(data(bystander.take(RoomAction::chatRelay)).value(QStringLiteral("message")).toString(),
             QStringLiteral("still here"));

@@ -91,8 +91,7 @@ private Q_SLOTS:
             QTRY_COMPARE_WITH_TIMEOUT(listener->manager.currentTitle(), song.title, 5000);
             QTRY_VERIFY_WITH_TIMEOUT(listener->playing(), 8000);
         }
-        QTest::qWait(500);
-        QCOMPARE(m_alice->noticeCount(QStringLiteral("success")), 1);
+        QTRY_COMPARE(m_alice->noticeCount(QStringLiteral("success")), 1);
         QCOMPARE(m_alice->noticeCount(QStringLiteral("loading")), 1);
         QCOMPARE(m_bob->notices.count(), 0);
     }
@@ -123,7 +122,8 @@ private Q_SLOTS:
         QCOMPARE(m_alice->chats().size(), 1);
         QVERIFY(m_alice->chats().first().value(QStringLiteral("_local")).toBool());
         QVERIFY(chatAtBob.wait(5000));
-        QTest::qWait(300);
+        // Alice's own line is replaced by the room's echo of it.
+        QTRY_VERIFY(!m_alice->chats().first().contains(QStringLiteral("_local")));
         for (Listener *listener : { m_alice.get(), m_bob.get() }) {
             QCOMPARE(listener->chats().size(), 1);
             QCOMPARE(listener->chats().first().value(QStringLiteral("message")).toString(), QStringLiteral("一起听吧"));
@@ -136,25 +136,18 @@ private Q_SLOTS:
         QVERIFY(join(*m_alice, QStringLiteral("alice")));
         QVERIFY(join(*m_bob, QStringLiteral("bob")));
         const quint16 port = m_service->port();
-        QElapsedTimer sinceDrop;
-        QList<qint64> retries;
+        int retries = 0;
         connect(&m_alice->client, &WebSocketClient::connectionStateChanged, this,
-            [&](WebSocketClient::ConnectionState state) {
-                if (state == WebSocketClient::Reconnecting)
-                    retries.append(sinceDrop.elapsed());
-            });
-        sinceDrop.start();
+            [&](WebSocketClient::ConnectionState state) { retries += state == WebSocketClient::Reconnecting ? 1 : 0; });
         m_service.reset();
         QTRY_VERIFY(!m_alice->client.isConnected() && !m_bob->client.isConnected());
         QCOMPARE(m_alice->manager.getplaylist_type(), PlaylistManager::NORMAL);
-        // Back between the second retry (6 s after the drop) and the third (14 s).
-        QTest::qWait(8000);
+        // Back after the first retry failed: a later one finds it. The back-off's timing is checked with injected
+        // delays in tst_roomconnection.
+        QTRY_VERIFY_WITH_TIMEOUT(retries >= 1, 10000);
         m_service = std::make_unique<BackgroundDemoService>(port);
-        QTRY_VERIFY_WITH_TIMEOUT(m_alice->client.isConnected() && m_bob->client.isConnected(), 12000);
-        QCOMPARE(retries.size(), 3);
-        const QList<qint64> expected { 2000, 6000, 14000 };
-        for (int i = 0; i < 3; ++i)
-            QVERIFY2(qAbs(retries[i] - expected[i]) < 800, qPrintable(QString::number(retries[i])));
+        QTRY_VERIFY_WITH_TIMEOUT(m_alice->client.isConnected() && m_bob->client.isConnected(), 20000);
+        QVERIFY(retries >= 2);
         QCOMPARE(m_bob->manager.getplaylist_type(), PlaylistManager::TOGETHER);
         // The new room plays for both.
         const DemoSong &song = m_service->songs().at(3);

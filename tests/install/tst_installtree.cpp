@@ -4,6 +4,7 @@
 // covers and finds its English translation.
 #include "playerprocess.h"
 #include "testenvironment.h"
+#include "update/appupdater.h"
 
 #include <QDir>
 #include <QDirIterator>
@@ -158,6 +159,8 @@ private Q_SLOTS:
         QCOMPARE(first.value(QStringLiteral("launchable")), QFileInfo(desktopEntryPath).fileName());
         QCOMPARE(first.value(QStringLiteral("icon")), QStringLiteral("korvelmusic"));
         QCOMPARE(newestRelease, QStringLiteral(KORVEL_VERSION));
+        // The package's version is the one the player reports to the update check.
+        QCOMPARE(AppUpdater().currentVersion(), QStringLiteral(KORVEL_VERSION));
         QVERIFY(first.contains(QStringLiteral("content_rating")));
         QVERIFY(first.value(QStringLiteral("image")).endsWith(QStringLiteral(".png")));
     }

@@ -68,6 +68,32 @@ private Q_SLOTS:
         QCOMPARE(state(config), defaults());
     }
 
+    void placementStoredOnlyOnceTheWindowSavedOne_data()
+    {
+        QTest::addColumn<QByteArray>("file");
+        QTest::addColumn<bool>("stored");
+        QTest::newRow("no file") << QByteArray() << false;
+        QTest::newRow("only a font size") << QByteArray(R"({"fontSize": 30})") << false;
+        QTest::newRow("a horizontal placement") << QByteArray(R"({"horizontal": {"x": 10, "y": 20}})") << true;
+        QTest::newRow("a vertical placement") << QByteArray(R"({"vertical": {"x": 10, "y": 20}})") << true;
+    }
+
+    void placementStoredOnlyOnceTheWindowSavedOne()
+    {
+        QFETCH(QByteArray, file);
+        QFETCH(bool, stored);
+        if (!file.isEmpty())
+            writeConfigFile(file);
+        LyricsConfigManager config;
+        QCOMPARE(config.placementStored(), stored);
+        QSignalSpy changed(&config, &LyricsConfigManager::configChanged);
+        config.saveConfig();
+        QVERIFY(config.placementStored());
+        QCOMPARE(changed.count(), stored ? 0 : 1);
+        config.resetToDefaults();
+        QVERIFY(!config.placementStored());
+    }
+
     void storedFileApplies_data()
     {
         QTest::addColumn<QByteArray>("file");

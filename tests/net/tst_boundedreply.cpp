@@ -99,20 +99,22 @@ private Q_SLOTS:
         TestHttpResponse declared = endless();
         declared.declaredLength = cap + 1;
         declared.trickleIntervalMs = 1000;
-        QTest::newRow("announces too much") << declared << Failure::TooLarge << qint64(1000);
+        QTest::newRow("announces too much") << declared << Failure::TooLarge << qint64(testLimits.deadlineMs / 2);
         QTest::newRow("one byte past the cap")
             << TestHttpResponse::json(patterned(cap + 1)) << Failure::TooLarge << qint64(3000);
         TestHttpResponse trickle = TestHttpResponse::json(patterned(100));
         trickle.trickleIntervalMs = 500; // never silent for the inactivity time-out, never done by the deadline
-        QTest::newRow("trickle") << trickle << Failure::TimedOut << qint64(testLimits.deadlineMs + 1000);
+        QTest::newRow("trickle") << trickle << Failure::TimedOut << qint64(testLimits.deadlineMs * 3 / 2);
         TestHttpResponse silent;
         silent.neverAnswer = true;
-        QTest::newRow("silent") << silent << Failure::TimedOut << qint64(testLimits.inactivityMs + 1000);
+        // Ended by the inactivity time-out: well before the deadline would have ended it.
+        const qint64 beforeTheDeadline = (testLimits.inactivityMs + testLimits.deadlineMs) / 2;
+        QTest::newRow("silent") << silent << Failure::TimedOut << beforeTheDeadline;
         TestHttpResponse late = TestHttpResponse::json("{}");
         late.delayMs = testLimits.inactivityMs + 1500;
-        QTest::newRow("answers after the inactivity time-out")
-            << late << Failure::TimedOut << qint64(testLimits.inactivityMs + 1000);
-        QTest::newRow("http error") << TestHttpResponse::json("{}", 500) << Failure::Network << qint64(1000);
+        QTest::newRow("answers after the inactivity time-out") << late << Failure::TimedOut << beforeTheDeadline;
+        QTest::newRow("http error") << TestHttpResponse::json("{}", 500) << Failure::Network
+                                    << qint64(testLimits.deadlineMs / 2);
     }
 
     void hostileAnswersEndAsFailures()
@@ -144,7 +146,7 @@ private Q_SLOTS:
         connect(reply.get(), &Net::BoundedReply::received, this, [&](const QByteArray &piece) {
             largestPiece = qMax<qint64>(largestPiece, piece.size());
             streamed += piece.size();
-            QThread::usleep(500); // a disk that takes its time
+            QThread::usleep(1000); // a disk that takes its time
         });
         const EventLoopWatch loop(10);
         QSignalSpy finished(reply.get(), &Net::BoundedReply::finished);
@@ -155,7 +157,8 @@ private Q_SLOTS:
         QVERIFY(streamed <= limits.maxBytes);
         QVERIFY(streamed > limits.maxBytes - 256 * 1024);
         QVERIFY(largestPiece <= 64 * 1024);
-        QVERIFY2(longestGap < 250, qPrintable(QString::number(longestGap)));
+        // Taken in one go, the thousand pieces would hold the loop for over a second.
+        QVERIFY2(longestGap < 500, qPrintable(QString::number(longestGap)));
     }
 
     void cancelEndsSilently()

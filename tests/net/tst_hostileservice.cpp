@@ -231,7 +231,7 @@ private Q_SLOTS:
         const QList<TestHttpClosedConnection> closed = closedConnections();
         for (const TestHttpClosedConnection &connection : closed) {
             const int deadline = deadlineOf(connection);
-            QVERIFY2(connection.openMs <= deadline + 1500,
+            QVERIFY2(connection.openMs <= deadline * 4 / 3,
                 qPrintable(QStringLiteral("%1 open for %2 ms").arg(connection.path).arg(connection.openMs)));
             if (endsAtTheDeadline)
                 QVERIFY2(connection.openMs >= deadline - 1500,
@@ -264,7 +264,9 @@ private Q_SLOTS:
         subsystems.userManager->refreshToken();
         QVERIFY(refreshed.wait(5000));
         QCOMPARE(refreshed.at(0).at(0).toBool(), true);
-        QVERIFY2(clock.elapsed() < 2000, qPrintable(QString::number(clock.elapsed())));
+        // Held up behind the hostile requests, it would wait for their deadline.
+        QVERIFY2(
+            clock.elapsed() < Net::serviceAnswerLimits.deadlineMs / 2, qPrintable(QString::number(clock.elapsed())));
         QCOMPARE(subsystems.userManager->token(), QStringLiteral("fresh"));
     }
 

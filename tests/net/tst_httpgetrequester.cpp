@@ -1,5 +1,6 @@
 // The GET requester against a real server on 127.0.0.1: one outcome per request, the watchdog, headers.
 #include "net/httpgetrequester.h"
+#include "arrival.h"
 #include "testhttpserver.h"
 
 #include <QSignalSpy>
@@ -79,9 +80,13 @@ private Q_SLOTS:
         HttpGetRequester requester;
         Outcomes outcomes(requester);
         requester.fetchData(m_server.url(QStringLiteral("/first")));
+        QTRY_COMPARE(m_server.requestCount(QStringLiteral("/first")), 1);
         requester.fetchData(m_server.url(QStringLiteral("/second")));
         QTRY_COMPARE(outcomes.total(), 1);
-        QTest::qWait(400); // long enough for a late first answer, which must stay unreported
+        // The server is done with the first request once its connection closed: answered late, or dropped by the
+        // client when the second one replaced it.
+        QTRY_COMPARE(m_server.closedConnectionCount(QStringLiteral("/first")), 1);
+        Arrival::takeIn();
         QCOMPARE(outcomes.total(), 1);
         QCOMPARE(outcomes.received.at(0).at(0).toByteArray(), QByteArray("second"));
     }

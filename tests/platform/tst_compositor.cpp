@@ -16,8 +16,13 @@ private Q_SLOTS:
                 QSKIP("needs Xvfb and xcompmgr (scripts/deps.sh --headless)");
         }
         // One X server of its own (xvfb-run -a picks a free display): the check before, while and after xcompmgr runs.
-        const QString script = QStringLiteral("probe=\"$1\"; \"$probe\"; xcompmgr & manager=$!; sleep 1; \"$probe\"; "
-                                              "kill $manager; wait $manager; sleep 0.5; \"$probe\"");
+        // The manager takes the screen, and the X server frees it after the manager ended, in their own time: the
+        // probe is asked again until it sees the change, for up to 20 s.
+        const QString script
+            = QStringLiteral("probe=\"$1\"; until_probe() { for i in $(seq 200); do answer=$(\"$probe\"); "
+                             "[ \"$answer\" = \"$1\" ] && break; sleep 0.1; done; echo \"$answer\"; }; "
+                             "\"$probe\"; xcompmgr & manager=$!; until_probe 'composited 1'; "
+                             "kill $manager; wait $manager; until_probe 'composited 0'");
         QProcess run;
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
         environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));

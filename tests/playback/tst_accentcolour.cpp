@@ -1,5 +1,6 @@
 // The accent colour from a cover: the colour rule, and covers from a resource, a local file and the network.
 #include "playback/playlistmanager.h"
+#include "arrival.h"
 #include "testenvironment.h"
 #include "testhttpserver.h"
 
@@ -16,6 +17,17 @@ QImage uniform(const QColor &colour, int width = 120, int height = 80)
 {
     QImage image(width, height, QImage::Format_RGB32);
     image.fill(colour);
+    return image;
+}
+
+// Two colours side by side, each filling half of the cover.
+QImage sideBySide(const QColor &left, const QColor &right)
+{
+    QImage image = uniform(right, 100, 100);
+    for (int y = 0; y < 100; ++y) {
+        for (int x = 0; x < 50; ++x)
+            image.setPixelColor(x, y, left);
+    }
     return image;
 }
 
@@ -54,6 +66,10 @@ private Q_SLOTS:
                 half.setPixelColor(x, y, QColor(200, 0, 0));
         }
         QTest::newRow("red over black") << half << QStringLiteral("#E60000");
+        // The average of both halves, (100, 0, 100), brightened by 30.
+        QTest::newRow("red beside blue") << sideBySide(QColor(200, 0, 0), QColor(0, 0, 200))
+                                         << QStringLiteral("#820082");
+        QTest::newRow("teal") << uniform(QColor(0, 100, 100)) << QStringLiteral("#008282");
     }
 
     void averageColour()
@@ -68,11 +84,10 @@ private Q_SLOTS:
     {
         PlaylistManager manager;
         QSignalSpy changed(&manager, &PlaylistManager::dominantColorChanged);
-        const QImage resource(QStringLiteral(":/image/touxi.jpg"));
-        QVERIFY(!resource.isNull());
+        // The default cover that ships with the player: a dusky violet.
         manager.extractDominantColor(QStringLiteral("qrc:/image/touxi.jpg"));
         QCOMPARE(changed.count(), 1);
-        QCOMPARE(manager.dominantColor(), PlaylistManager::getAverageColor(resource).name().toUpper());
+        QCOMPARE(manager.dominantColor(), QStringLiteral("#3F2955"));
 
         const QString path = m_environment.root() + QStringLiteral("/红.png");
         QVERIFY(uniform(QColor(200, 0, 0)).save(path));
@@ -109,10 +124,11 @@ private Q_SLOTS:
         m_server.setResponse(path, answer);
         PlaylistManager manager;
         QSignalSpy changed(&manager, &PlaylistManager::dominantColorChanged);
-        const int before = m_server.requestCount(path);
+        const int before = m_server.closedConnectionCount(path);
         manager.extractDominantColor(m_server.url(path));
-        QTRY_COMPARE(m_server.requestCount(path), before + 1);
-        QTest::qWait(300);
+        // All of the answer has reached the client, or the client has dropped it at the picture cap.
+        QTRY_COMPARE_WITH_TIMEOUT(m_server.closedConnectionCount(path), before + 1, 10000);
+        Arrival::takeIn();
         QCOMPARE(changed.count(), 0);
         QCOMPARE(manager.dominantColor(), QStringLiteral("#FF6B6B"));
     }
@@ -127,9 +143,12 @@ private Q_SLOTS:
         PlaylistManager manager;
         QSignalSpy changed(&manager, &PlaylistManager::dominantColorChanged);
         manager.extractDominantColor(m_server.url(QStringLiteral("/left.png")));
+        QTRY_COMPARE(m_server.requestCount(QStringLiteral("/left.png")), 1);
         manager.extractDominantColor(m_server.url(QStringLiteral("/current.png")));
         QTRY_COMPARE(changed.count(), 1);
-        QTest::qWait(800);
+        // The left song's cover has been sent, or its request dropped when the current song's replaced it.
+        QTRY_COMPARE(m_server.closedConnectionCount(QStringLiteral("/left.png")), 1);
+        Arrival::takeIn();
         QCOMPARE(changed.count(), 1);
         QCOMPARE(manager.dominantColor(), QStringLiteral("#E60000"));
     }

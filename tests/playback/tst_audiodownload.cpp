@@ -2,15 +2,14 @@
 // good answer may feed, the caps, the event loop while a fast answer arrives, ranges for reads far ahead, and
 // answers whose length nothing confirms.
 #include "backgroundhttpserver.h"
+#include "eventloopwatch.h"
 #include "playback/audiocachedownload.h"
 #include "testenvironment.h"
 
 #include <QDir>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QSignalSpy>
 #include <QTest>
-#include <QTimer>
 
 #include "playbacktesting.h"
 
@@ -19,12 +18,6 @@ namespace {
 QStringList filesIn(const QString &directory)
 {
     return QDir(directory).entryList(QDir::Files);
-}
-
-QByteArray fileContent(const QString &path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
 } // namespace
@@ -112,17 +105,12 @@ private Q_SLOTS:
         m_server.setResponse(QStringLiteral("/song"), large);
         AudioCacheDownload download(cachePath(), QUrl(m_server.url(QStringLiteral("/song"))));
         QSignalSpy finished(&download, &AudioCacheDownload::finished);
-        QElapsedTimer sinceTick;
-        qint64 longestGap = 0;
-        QTimer ticker;
-        ticker.setInterval(10);
-        connect(&ticker, &QTimer::timeout, this, [&] { longestGap = qMax(longestGap, sinceTick.restart()); });
+        const EventLoopWatch loop(10);
         QVERIFY(download.start());
-        sinceTick.start();
-        ticker.start();
         QTRY_COMPARE_WITH_TIMEOUT(finished.count(), 1, 30000);
         QCOMPARE(download.result(), AudioCacheDownload::Result::Complete);
-        QVERIFY2(longestGap < 250, QByteArray::number(longestGap));
+        // Written on this thread, the 48 MiB would hold the loop for the whole download.
+        QVERIFY2(loop.longestGapMs() < 1000, QByteArray::number(loop.longestGapMs()));
         QCOMPARE(QFileInfo(cachePath()).size(), qint64(large.body.size()));
     }
 
@@ -212,14 +200,14 @@ private Q_SLOTS:
         QTRY_VERIFY(stream->arrivedBytes() > 100000);
 
         const qint64 farAhead = 2800000;
-        QElapsedTimer clock;
-        clock.start();
         stream->want(farAhead);
-        QTRY_VERIFY_WITH_TIMEOUT(stream->runFrom(farAhead) > 0, 10000);
+        // How far the download from the start had come when the bytes far ahead arrived; the server sends it at
+        // 1 MB/s, so it needs about 2.7 s to get there itself.
+        qint64 fromTheStart = 0;
+        QTRY_VERIFY_WITH_TIMEOUT(stream->runFrom(farAhead) > 0 && (fromTheStart = stream->runFrom(0)) >= 0, 10000);
         const bool ranged = strategy == AudioCacheDownload::SeekStrategy::RangedRequest;
-        // The download itself would need about 2.7 s to get there.
         if (ranged)
-            QVERIFY2(clock.elapsed() < 1500, QByteArray::number(clock.elapsed()));
+            QVERIFY2(fromTheStart < farAhead, QByteArray::number(fromTheStart));
         QTRY_COMPARE_WITH_TIMEOUT(finished.count(), 1, 15000);
         QCOMPARE(download.result(), AudioCacheDownload::Result::Complete);
         QCOMPARE(fileContent(cachePath()), song.body);

@@ -150,7 +150,7 @@ private Q_SLOTS:
         QTest::addColumn<QString>("then");
         QTest::addColumn<qint64>("result");
         QTest::newRow("the bytes arrive") << QStringLiteral("arrive") << qint64(4);
-        QTest::newRow("the download ends") << QStringLiteral("end") << qint64(0);
+        QTest::newRow("the download ends short of them") << QStringLiteral("end") << qint64(-1);
         QTest::newRow("the player drops the stream") << QStringLiteral("drop") << qint64(-1);
     }
 

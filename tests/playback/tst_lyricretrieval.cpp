@@ -1,5 +1,6 @@
 // Song URL and lyric retrieval against a loopback music service: the lookup order with what is and is not asked,
 // answers that are wrong or hostile, the lyric cache files, and the lyric values that follow the position.
+#include "arrival.h"
 #include "logcapture.h"
 #include "playbacktesting.h"
 #include "testmusicservice.h"
@@ -106,8 +107,12 @@ private Q_SLOTS:
         manager.playSongbyindex(1);
         QTRY_COMPARE(m_service.lyricSearchRequests(), 2);
         QTRY_COMPARE(m_service.lyricContentRequests(), emptyLyric ? 2 : 1);
-        QTest::qWait(100);
         // With no candidate the lookup ends silently; an empty lyric counts as none found.
+        const QString lastPath = emptyLyric ? QStringLiteral("/api/lyric") : QStringLiteral("/api/search/lyric");
+        QTRY_COMPARE(m_service.server().answersSent(lastPath), 2);
+        if (emptyLyric)
+            QTRY_VERIFY(log.contains(QStringLiteral("获取lyric失败")));
+        Arrival::takeIn();
         QCOMPARE(log.contains(QStringLiteral("获取lyric失败")), emptyLyric);
         QCOMPARE(manager.playlist().at(1).lyric, QString());
         QCOMPARE(manager.LyricLine_get().size(), 0);
@@ -156,28 +161,45 @@ private Q_SLOTS:
         QCOMPARE(m_service.lyricSearchRequests(), 1);
     }
 
+    // A bad answer to the lyric search or to the lyric content request: the lookup fails, says why, keeps nothing.
     void badLyricAnswers_data()
     {
-        QTest::addColumn<TestHttpResponse>("searchAnswer");
+        QTest::addColumn<QString>("route");
+        QTest::addColumn<TestHttpResponse>("answer");
         QTest::addColumn<QStringList>("warnings");
-        QTest::newRow("numeric id") << TestHttpResponse::json("{\"candidates\":[{\"id\":42,\"accesskey\":\"key\"}]}")
-                                    << QStringList { QStringLiteral("未找到有效的id或accesskey"),
-                                           QStringLiteral("解析歌词信息失败") };
-        QTest::newRow("not json") << TestHttpResponse::json("<html>busy</html>")
-                                  << QStringList { QStringLiteral("返回数据不是JSON对象") };
-        QTest::newRow("empty") << TestHttpResponse::json("") << QStringList { QStringLiteral("返回数据不是JSON对象") };
+        const QString search = QStringLiteral("/api/search/lyric");
+        const QString content = QStringLiteral("/api/lyric");
+        QTest::newRow("search: numeric id")
+            << search << TestHttpResponse::json("{\"candidates\":[{\"id\":42,\"accesskey\":\"key\"}]}")
+            << QStringList { QStringLiteral("未找到有效的id或accesskey"), QStringLiteral("解析歌词信息失败") };
+        QTest::newRow("search: not json") << search << TestHttpResponse::json("<html>busy</html>")
+                                          << QStringList { QStringLiteral("返回数据不是JSON对象") };
+        QTest::newRow("search: empty") << search << TestHttpResponse::json("")
+                                       << QStringList { QStringLiteral("返回数据不是JSON对象") };
         // Past the size cap the request fails as it arrives, before anything is parsed.
-        QTest::newRow("huge garbage") << TestHttpResponse::json(garbage(10 * 1024 * 1024))
-                                      << QStringList { QStringLiteral("歌词信息请求失败:") };
-        QTest::newRow("server error") << TestHttpResponse::json("{}", 500)
-                                      << QStringList { QStringLiteral("歌词信息请求失败:") };
+        QTest::newRow("search: huge garbage") << search << TestHttpResponse::json(garbage(10 * 1024 * 1024))
+                                              << QStringList { QStringLiteral("歌词信息请求失败:") };
+        QTest::newRow("search: server error")
+            << search << TestHttpResponse::json("{}", 500) << QStringList { QStringLiteral("歌词信息请求失败:") };
+        QTest::newRow("content: not json") << content << TestHttpResponse::json("[1,2")
+                                           << QStringList { QStringLiteral("歌词内容返回数据不是JSON对象") };
+        QTest::newRow("content: missing")
+            << content << TestHttpResponse::json("{}", 404) << QStringList { QStringLiteral("歌词内容请求失败:") };
+        QTest::newRow("content: no text")
+            << content << TestHttpResponse::json("{\"decodeContent\":7}") << QStringList();
     }
 
     void badLyricAnswers()
     {
-        QFETCH(TestHttpResponse, searchAnswer);
+        QFETCH(QString, route);
+        QFETCH(TestHttpResponse, answer);
         QFETCH(QStringList, warnings);
-        m_service.setLyricSearchAnswer(QStringLiteral("bad"), searchAnswer);
+        if (route == QLatin1String("/api/lyric")) {
+            m_service.addLyric(QStringLiteral("bad"), krcLyric);
+            m_service.server().setResponse(route, answer);
+        } else {
+            m_service.setLyricSearchAnswer(QStringLiteral("bad"), answer);
+        }
         PlaylistManager manager;
         queuePlayableSong(manager, QStringLiteral("bad"));
         LogCapture log;
@@ -187,31 +209,6 @@ private Q_SLOTS:
             QVERIFY2(log.contains(warning), qPrintable(warning));
         QCOMPARE(manager.playlist().at(0).lyric, QString());
         QVERIFY(lyricFiles(m_service.environment()).isEmpty());
-    }
-
-    void badLyricContent_data()
-    {
-        QTest::addColumn<TestHttpResponse>("contentAnswer");
-        QTest::addColumn<QString>("warning");
-        QTest::newRow("not json") << TestHttpResponse::json("[1,2") << QStringLiteral("歌词内容返回数据不是JSON对象");
-        QTest::newRow("missing") << TestHttpResponse::json("{}", 404) << QStringLiteral("歌词内容请求失败:");
-        QTest::newRow("no text") << TestHttpResponse::json("{\"decodeContent\":7}") << QString();
-    }
-
-    void badLyricContent()
-    {
-        QFETCH(TestHttpResponse, contentAnswer);
-        QFETCH(QString, warning);
-        m_service.addLyric(QStringLiteral("bad"), krcLyric);
-        m_service.server().setResponse(QStringLiteral("/api/lyric"), contentAnswer);
-        PlaylistManager manager;
-        queuePlayableSong(manager, QStringLiteral("bad"));
-        LogCapture log;
-        manager.playSongbyindex(0);
-        QTRY_VERIFY(log.contains(QStringLiteral("获取lyric失败")));
-        if (!warning.isEmpty())
-            QVERIFY(log.contains(warning));
-        QCOMPARE(manager.playlist().at(0).lyric, QString());
     }
 
     void badSongUrlAnswers_data()
@@ -261,12 +258,15 @@ private Q_SLOTS:
         hostile.trickleIntervalMs = trickle ? 2000 : 0;
         m_service.server().setResponse(route, hostile);
         PlaylistManager manager;
+        // The trickle ends at the deadline, a shorter one here than the 15 s that tst_hostileservice checks.
+        if (trickle)
+            manager.songFetcher().setDeadline(2 * hostile.trickleIntervalMs + 500);
         queueSong(manager, QStringLiteral("hostile"));
         if (route != QLatin1String("/api/song/url"))
             QVERIFY(writeCachedSong(manager, 0, 3000));
         LogCapture log;
         manager.playSongbyindex(0);
-        QTRY_VERIFY_WITH_TIMEOUT(log.contains(warning), 25000);
+        QTRY_VERIFY_WITH_TIMEOUT(log.contains(warning), 15000);
         QCOMPARE(manager.playlist().at(0).lyric, QString());
     }
 

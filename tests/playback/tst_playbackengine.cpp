@@ -4,16 +4,24 @@
 #include "playbacktesting.h"
 #include "testmusicservice.h"
 
+#include <QBuffer>
 #include <QDir>
 #include <QFile>
 #include <QSignalSpy>
 #include <QTest>
+
+#include <memory>
 
 using namespace PlaybackTesting;
 
 namespace {
 
 constexpr int playbackTimeoutMs = 20000;
+
+int threadsOfThisProcess()
+{
+    return int(QDir(QStringLiteral("/proc/self/task")).entryList(QDir::Dirs | QDir::NoDotAndDotDot).size());
+}
 
 QStringList partialFiles(const TestEnvironment &environment)
 {
@@ -113,10 +121,7 @@ private Q_SLOTS:
     void endOfSongStartsTheNextAndWraps()
     {
         PlaylistManager manager;
-        queueSong(manager, QStringLiteral("a"));
-        queueSong(manager, QStringLiteral("b"));
-        QVERIFY(writeCachedSong(manager, 0, 800));
-        QVERIFY(writeCachedSong(manager, 1, 800));
+        QVERIFY(queueCachedSongs(manager, { QStringLiteral("a"), QStringLiteral("b") }, 800));
         QList<int> indexAtEnd;
         connect(playerOf(manager), &PlaybackEngine::ended, this, [&] { indexAtEnd << manager.currentIndex(); });
 
@@ -160,6 +165,39 @@ private Q_SLOTS:
         manager.playstop();
         QVERIFY(!manager.isPaused());
         QTRY_VERIFY(isPlaying(manager));
+    }
+
+    void droppedSourceWhoseReadWaitsEndsAtOnce_data()
+    {
+        QTest::addColumn<bool>("playerEnds");
+        QTest::newRow("another source replaces it") << false;
+        QTest::newRow("the player ends") << true;
+    }
+
+    // mpv's reader waits at the end of what has arrived of a song whose bytes have stopped coming. Letting go of the
+    // song, or ending the player, wakes that read: nothing waits on for bytes that never come, and no thread is left.
+    void droppedSourceWhoseReadWaitsEndsAtOnce()
+    {
+        QFETCH(bool, playerEnds);
+        const int threadsBefore = threadsOfThisProcess();
+        const QByteArray audio = TestAudio::melodyWav(20000);
+        auto store = std::make_unique<QBuffer>();
+        store->open(QIODevice::ReadWrite);
+        auto stream = std::make_shared<AudioStream>(std::move(store));
+        stream->setTotalSize(audio.size());
+        QVERIFY(stream->writeAt(0, audio.left(600000))); // and no more ever comes
+        auto engine = std::make_unique<PlaybackEngine>();
+        engine->playStream(stream, QUrl(QStringLiteral("test:stalled")), true);
+        QTRY_VERIFY_WITH_TIMEOUT(stream->waitingAt() >= 600000, playbackTimeoutMs);
+
+        if (playerEnds)
+            engine.reset();
+        else
+            engine->clear();
+        QTRY_COMPARE(stream->waitingAt(), qint64(-1));
+        QVERIFY(stream->isDropped());
+        engine.reset();
+        QTRY_COMPARE(threadsOfThisProcess(), threadsBefore);
     }
 
     void formatTime_data()
@@ -262,10 +300,7 @@ private Q_SLOTS:
     void otherErrorsSkipAtOnce()
     {
         PlaylistManager manager;
-        queueSong(manager, QStringLiteral("a"));
-        queueSong(manager, QStringLiteral("b"));
-        QVERIFY(writeCachedSong(manager, 0, 3000));
-        QVERIFY(writeCachedSong(manager, 1, 3000));
+        QVERIFY(queueCachedSongs(manager, { QStringLiteral("a"), QStringLiteral("b") }, 3000));
         manager.playSongbyindex(0);
         QTRY_VERIFY(manager.getpercent() > 0);
         LogCapture log;

@@ -114,27 +114,30 @@ private Q_SLOTS:
         QTest::addColumn<QByteArray>("content");
         QTest::addColumn<QStringList>("songs");
         QTest::addColumn<int>("index");
+        // Where the restored song comes back paused, as a fraction of its length.
+        QTest::addColumn<double>("fraction");
         const QJsonArray three { songObject(QStringLiteral("a")), songObject(QStringLiteral("b")),
             songObject(QStringLiteral("c")) };
         const QStringList abc { QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("c") };
-        QTest::newRow("index in range") << queueFile(three, 2, 0.25) << abc << 2;
-        QTest::newRow("index out of range") << queueFile(three, 7, 0.5) << abc << -1;
-        QTest::newRow("negative index") << queueFile(three, -1, 0.5) << abc << -1;
-        QTest::newRow("older array form") << QJsonDocument(three).toJson(QJsonDocument::Compact) << abc << -1;
+        QTest::newRow("index in range") << queueFile(three, 2, 0.25) << abc << 2 << 0.25;
+        QTest::newRow("index out of range") << queueFile(three, 7, 0.5) << abc << -1 << 0.0;
+        QTest::newRow("negative index") << queueFile(three, -1, 0.5) << abc << -1 << 0.0;
+        QTest::newRow("older array form") << QJsonDocument(three).toJson(QJsonDocument::Compact) << abc << -1 << 0.0;
         QTest::newRow("elements not objects")
             << queueFile({ 1, QStringLiteral("x"), songObject(QStringLiteral("a")), QJsonValue(), QJsonArray {},
                              songObject(QStringLiteral("b")) },
                    1, 0.5)
-            << QStringList { QStringLiteral("a"), QStringLiteral("b") } << 1;
-        QTest::newRow("index not a number") << queueFile(three, QStringLiteral("1"), 0.5) << abc << -1;
-        QTest::newRow("playlist not an array") << queueFile({}, 0, 0.5).replace("[]", "5") << QStringList() << -1;
-        QTest::newRow("percent not a number") << queueFile(three, 0, QStringLiteral("x")) << abc << 0;
+            << QStringList { QStringLiteral("a"), QStringLiteral("b") } << 1 << 0.5;
+        QTest::newRow("index not a number") << queueFile(three, QStringLiteral("1"), 0.5) << abc << -1 << 0.0;
+        QTest::newRow("playlist not an array")
+            << queueFile({}, 0, 0.5).replace("[]", "5") << QStringList() << -1 << 0.0;
+        QTest::newRow("percent not a number") << queueFile(three, 0, QStringLiteral("x")) << abc << 0 << 0.0;
         QTest::newRow("members of the wrong type")
             << compact({ { QStringLiteral("playlist"),
                              QJsonArray { QJsonObject {
                                  { QStringLiteral("songhash"), 5 }, { QStringLiteral("title"), QJsonArray {} } } } },
                    { QStringLiteral("currentIndex"), 0 } })
-            << QStringList { QString() } << 0;
+            << QStringList { QString() } << 0 << 0.0;
     }
 
     void queueFileForms()
@@ -142,14 +145,28 @@ private Q_SLOTS:
         QFETCH(QByteArray, content);
         QFETCH(QStringList, songs);
         QFETCH(int, index);
+        QFETCH(double, fraction);
+        for (const QString &hash : songs)
+            m_service.addStreamedSong(hash, TestAudio::melodyWav(songMs));
         writeQueueFile(content);
         PlaylistManager manager;
         QCOMPARE(hashes(manager.playlist()), songs);
         QCOMPARE(manager.currentIndex(), index);
         manager.restoreLastPlayback();
-        QTest::qWait(50);
-        if (index < 0)
-            QVERIFY(manager.engine()->source().isEmpty());
+        PlaybackEngine *player = manager.engine();
+        if (index < 0) {
+            // Nothing to come back: no song is asked for, none is shown.
+            QVERIFY(player->source().isEmpty());
+            QCOMPARE(manager.currentTitle(), QString());
+            QCOMPARE(m_service.songUrlRequests(), 0);
+            return;
+        }
+        const QString hash = songs.at(index);
+        QCOMPARE(manager.currentTitle(), manager.playlist().at(index).title);
+        QTRY_COMPARE(player->source(), QUrl(m_service.streamUrl(hash)));
+        QTRY_VERIFY(isLoadedAndPaused(player));
+        const qint64 expected = qint64(double(player->duration()) * fraction);
+        QTRY_VERIFY2(qAbs(player->position() - expected) < 100, QByteArray::number(player->position()));
     }
 
     void unreadableQueueFileKeepsTheQueue_data()

@@ -1,5 +1,7 @@
 // The play queue: adding, inserting, removing, clearing, wrap-around and the signals each operation emits.
 #include "playbacktesting.h"
+#include "logcapture.h"
+#include "playback/playbacklog.h"
 #include "testenvironment.h"
 
 #include <QSignalSpy>
@@ -58,6 +60,28 @@ private Q_SLOTS:
         QCOMPARE(song.duration, QStringLiteral("03:01"));
         QVERIFY(song.url.isEmpty());
         QVERIFY(song.lyric.isEmpty());
+    }
+
+    void queueListingIsOnlyLoggedWhenAskedFor_data()
+    {
+        QTest::addColumn<QString>("rules");
+        QTest::addColumn<int>("listings");
+        QTest::newRow("by default") << QString() << 0;
+        QTest::newRow("asked for") << QStringLiteral("korvel.playback.queue.debug=true") << 3;
+    }
+
+    void queueListingIsOnlyLoggedWhenAskedFor()
+    {
+        QFETCH(QString, rules);
+        QFETCH(int, listings);
+        QLoggingCategory::setFilterRules(rules);
+        LogCapture log;
+        PlaylistManager manager;
+        addSongs(manager, 3);
+        QLoggingCategory::setFilterRules(QString());
+        QCOMPARE(log.count(QStringLiteral("当前歌曲列表")), listings);
+        // The rest of the playback diagnostics keep their level.
+        QVERIFY(lcPlayback().isDebugEnabled());
     }
 
     void duplicateHashIsIgnoredWithoutSignal()

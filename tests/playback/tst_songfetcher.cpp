@@ -1,5 +1,6 @@
 // The song fetcher alone against a loopback music service: where a song-URL or lyric answer goes once the queue or
 // the song being played has changed while it was on its way.
+#include "arrival.h"
 #include "logcapture.h"
 #include "playback/songfetcher.h"
 #include "testmusicservice.h"
@@ -68,7 +69,9 @@ private Q_SLOTS:
             queue.removeLast();
 
         QTRY_COMPARE(m_service.songUrlRequests(), 1);
-        QTest::qWait(100);
+        // The answer has reached the fetcher, or the fetcher has dropped its request.
+        QTRY_COMPARE(m_service.server().closedConnectionCount(QStringLiteral("/api/song/url")), 1);
+        Arrival::takeIn();
         QCOMPARE(used, usedAt < 0 ? -2 : usedAt);
         if (usedAt >= 0)
             QCOMPARE(usedUrl, url);

@@ -1,6 +1,8 @@
 // The download button: the playing song's cached audio lands in the music folder byte for byte, under a name that
 // stays inside that folder whatever the title holds, with the extension its bytes call for; a song still
 // downloading is saved when it has arrived.
+#include "filesizelimit.h"
+#include "logcapture.h"
 #include "playbacktesting.h"
 #include "playback/audioformat.h"
 #include "playback/songsaver.h"
@@ -12,16 +14,6 @@
 #include <QTest>
 
 using namespace PlaybackTesting;
-
-namespace {
-
-QByteArray contentsOf(const QString &path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
-} // namespace
 
 class TestSongSaver : public QObject
 {
@@ -68,7 +60,7 @@ private Q_SLOTS:
         const QFileInfo file(path);
         QCOMPARE(file.fileName(), expectedName);
         QCOMPARE(file.canonicalPath(), QFileInfo(SongSaver::musicDirectory()).canonicalFilePath());
-        QCOMPARE(contentsOf(path), contentsOf(cachePathAt(manager, 0)));
+        QCOMPARE(fileContent(path), fileContent(cachePathAt(manager, 0)));
     }
 
     void songStillDownloadingIsSavedWhenItArrives()
@@ -94,7 +86,7 @@ private Q_SLOTS:
         QTRY_COMPARE_WITH_TIMEOUT(saved.count(), 1, 15000);
         const QString path = saved.at(0).at(1).toString();
         QCOMPARE(QFileInfo(path).fileName(), QStringLiteral("歌手 - 歌曲h2.wav"));
-        QCOMPARE(contentsOf(path), audio);
+        QCOMPARE(fileContent(path), audio);
         QTest::qWait(200);
         QCOMPARE(saved.count(), 1);
     }
@@ -130,6 +122,51 @@ private Q_SLOTS:
         QFETCH(QByteArray, head);
         QFETCH(QString, extension);
         QCOMPARE(AudioFormat::extensionOf(head), extension);
+    }
+
+    void aSaveThatFailsSaysSoAndLeavesNothing_data()
+    {
+        QTest::addColumn<bool>("folderTaken");
+        QTest::newRow("the music folder cannot be made") << true;
+        QTest::newRow("the disk fills up") << false;
+    }
+
+    void aSaveThatFailsSaysSoAndLeavesNothing()
+    {
+        QFETCH(bool, folderTaken);
+        const QString folder = SongSaver::musicDirectory();
+        PlaylistManager manager;
+        manager.addSong(QStringLiteral("晴天"), QStringLiteral("h3"), QStringLiteral("歌手"), QString(), QString(),
+            QStringLiteral("00:03"));
+        QVERIFY(writeCachedSong(manager, 0, 3000));
+        manager.playSongbyindex(0);
+        QCOMPARE(manager.currentIndex(), 0);
+        if (folderTaken) {
+            QVERIFY(QDir().mkpath(QFileInfo(folder).path()));
+            QFile taken(folder);
+            QVERIFY(taken.open(QIODevice::WriteOnly));
+        } else {
+            QVERIFY(QDir().mkpath(folder));
+        }
+
+        SongSaver saver(&manager);
+        QSignalSpy saved(&saver, &SongSaver::saved);
+        QSignalSpy failed(&saver, &SongSaver::failed);
+        LogCapture log;
+        {
+            const FileSizeLimit fullDisk(folderTaken ? RLIM_INFINITY : 4096);
+            saver.saveCurrentSong();
+        }
+        QCOMPARE(saved.count(), 0);
+        QCOMPARE(failed.count(), 1);
+        QCOMPARE(failed.at(0).at(0).toString(), QStringLiteral("《晴天》保存失败"));
+        QVERIFY(log.contains(QStringLiteral("保存歌曲失败:")));
+        if (folderTaken) {
+            QVERIFY(QFileInfo(folder).isFile());
+            QVERIFY(QFile::remove(folder));
+        } else {
+            QCOMPARE(QDir(folder).entryList(QDir::Files | QDir::Hidden), QStringList());
+        }
     }
 
 private:

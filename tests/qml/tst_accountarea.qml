@@ -67,7 +67,7 @@ TestCase {
         compare(menuItem("vipBadge").visible, true)
         compare(menuItem("birthdayRow").visible, false)
 
-        profileArrived.wait(3000)
+        tryVerify(() => profileArrived.count > 0, 15000, "the fresh profile arrives")
         compare(menuItem("menuRegion").text, "浙江 · 杭州")
         compare(menuItem("fansCell").value, "12")
         compare(menuItem("menuSignature").text, "爱听歌")
@@ -127,9 +127,16 @@ TestCase {
         testServer.answerJson("/api/login/token", JSON.stringify({ status: 0, error_code: 20018 }))
         const before = testServer.requestCount("/api/login/token")
         const component = Qt.createComponent("qrc:/main.qml")
+        const createdAt = Date.now()
         const restarted = createTemporaryObject(component, null)
-        wait(1000)
-        compare(testServer.requestCount("/api/login/token"), before, "not before 1.5 s")
+        let askedAfter = -1
+        tryVerify(() => {
+            if (askedAfter < 0 && testServer.requestCount("/api/login/token") > before)
+                askedAfter = Date.now() - createdAt
+            return askedAfter >= 0
+        }, 5000)
+        // A slow machine only makes this later; a coarse timer may fire up to 5 % early.
+        verify(askedAfter >= 1400, "refreshed after " + askedAfter + " ms, not after 1.5 s")
         tryCompare(restarted.loginPopup, "opened", true, 3000)
         compare(testServer.lastQueryValue("/api/login/token", "userid"), "812")
         compare(userManager.isLoggedIn, false)

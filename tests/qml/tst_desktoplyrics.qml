@@ -27,6 +27,7 @@ Item {
             property real scale: 1.0
             property int fontSize: 22
             property bool isDark: false
+            property bool placementStored: true
             property int saves: 0
             function saveConfig() { saves++ }
         }
@@ -39,11 +40,13 @@ Item {
         readonly property var lyricsComponent: Qt.createComponent("qrc:/Src/ComponentPage/DesktopLyrics.qml")
 
         // A shown window on its own player and settings, once it has placed itself.
-        function createLyrics(playerValues, settingsValues) {
+        function createLyrics(playerValues, settingsValues, keepClearOf) {
             compare(lyricsComponent.status, Component.Ready, lyricsComponent.errorString())
             const player = createTemporaryObject(playerComponent, root, playerValues || {})
             const settings = createTemporaryObject(settingsComponent, root, settingsValues || {})
-            const window = createTemporaryObject(lyricsComponent, root, { player: player, settings: settings })
+            const window = createTemporaryObject(lyricsComponent, root,
+                                                 { player: player, settings: settings,
+                                                   keepClearOf: keepClearOf || Qt.rect(0, 0, 0, 0) })
             window.show()
             waitForRendering(window.contentItem)
             tryVerify(() => window.centring, 2000, "placed, then centring")
@@ -285,6 +288,82 @@ Item {
             tryVerify(() => window.centring)
             compare(window.x, 800)
             compare(window.y, 500)
+        }
+
+        // The player bar of a 1057 × 752 main window centred on the 1920 × 1040 primary screen.
+        readonly property rect centredPlayerBar: Qt.rect(431, 144 + 752 - 100, 1057, 100)
+
+        function rectangleOf(window) {
+            return { x: window.x, y: window.y, width: window.width, height: window.height }
+        }
+
+        function test_firstPlaceIsClearOfThePlayerBar_data() {
+            return [ { tag: "horizontal", vertical: false }, { tag: "vertical", vertical: true } ]
+        }
+
+        function test_firstPlaceIsClearOfThePlayerBar(data) {
+            const window = createLyrics({}, { placementStored: false, isVertical: data.vertical }, centredPlayerBar)
+            verify(!Logic.overlaps(rectangleOf(window), centredPlayerBar),
+                   JSON.stringify(rectangleOf(window)) + " is clear of the player bar")
+            if (!data.vertical)
+                verify(window.y + window.height <= centredPlayerBar.y, "above the main window's bottom edge")
+            // The place is kept as the layout's own, so that the next start opens there again.
+            compare(data.vertical ? window.settings.verticalX : window.settings.horizontalX, window.x)
+            compare(data.vertical ? window.settings.verticalY : window.settings.horizontalY, window.y)
+        }
+
+        function test_firstPlaceMovesClearWhenThePlayerBarIsKnownLate() {
+            const window = createLyrics({}, { placementStored: false })
+            verify(Logic.overlaps(rectangleOf(window), centredPlayerBar), "the desktop's default lies over the bar")
+            window.keepClearOf = centredPlayerBar
+            verify(!Logic.overlaps(rectangleOf(window), centredPlayerBar))
+            compare(window.settings.horizontalY, window.y)
+            // Only the first place moves: once the bar is known, the main window moving does not push the lyrics.
+            const y = window.y
+            window.keepClearOf = Qt.rect(431, y, 1057, 100)
+            compare(window.y, y)
+        }
+
+        function test_layoutSwitchTakesSizeAndPlaceAtOnce() {
+            const window = createLyrics({}, { horizontalX: 800, horizontalY: 500, verticalX: 1500, verticalY: 200 })
+            const horizontalHeight = window.height
+            clickButton(window, "layoutButton")
+            // Before any turn of the event loop: never drawn at the old place in the new size.
+            compare(window.x, 1500)
+            compare(window.y, 200)
+            compare(window.width, window.wantedWidth)
+            tryVerify(() => window.height === window.wantedHeight)
+
+            clickButton(window, "layoutButton")
+            compare(window.x, 800)
+            compare(window.y, 500)
+            compare(window.height, horizontalHeight, "the horizontal height, not the vertical one")
+            // A window manager reports a size asked for earlier, late: the next change of the lyric still takes the
+            // size of the horizontal layout.
+            window.height = 318
+            window.player.currlyric = "故事的小黄花从出生那年就飘着"
+            tryCompare(window, "height", horizontalHeight)
+            verify(Math.abs(window.y - 500) <= 1)
+        }
+
+        function test_layoutSwitchStaysOffThePlayerBar_data() {
+            return [
+                { tag: "vertical place over the bar", start: false, stored: { horizontalX: 800, horizontalY: 300,
+                                                                              verticalX: 900, verticalY: 700 } },
+                { tag: "horizontal place over the bar", start: true, stored: { horizontalX: 800, horizontalY: 850,
+                                                                               verticalX: 1700, verticalY: 300,
+                                                                               isVertical: true } }
+            ]
+        }
+
+        function test_layoutSwitchStaysOffThePlayerBar(data) {
+            const window = createLyrics({}, data.stored, centredPlayerBar)
+            verify(!Logic.overlaps(rectangleOf(window), centredPlayerBar))
+            clickButton(window, "layoutButton")
+            compare(window.isVertical, !data.start)
+            tryVerify(() => window.height === window.wantedHeight && window.width === window.wantedWidth)
+            verify(!Logic.overlaps(rectangleOf(window), centredPlayerBar),
+                   JSON.stringify(rectangleOf(window)) + " is clear of the player bar")
         }
 
         function test_controlsFollowThePointer() {

@@ -11,6 +11,7 @@ TestCase {
 
     readonly property string captchaPath: "/api/captcha/sent"
     readonly property string loginPath: "/api/login/cellphone"
+    readonly property string passwordLoginPath: "/api/login"
     readonly property string sessionAnswer: JSON.stringify({ status: 1, data: { token: "t-1", userid: 812,
                                                              nickname: "小明", pic: "", is_vip: 0 } })
     property var window: null
@@ -19,6 +20,7 @@ TestCase {
     function init() {
         testServer.answerJson(captchaPath, JSON.stringify({ status: 1 }))
         testServer.answerJson(loginPath, sessionAnswer)
+        testServer.answerJson(passwordLoginPath, sessionAnswer)
         const component = Qt.createComponent("qrc:/main.qml")
         verify(component.status === Component.Ready, component.errorString())
         window = createTemporaryObject(component, null)
@@ -97,10 +99,12 @@ TestCase {
         compare(popup.sendButton.active, false)
         compare(popup.sendButton.text, "获取验证码")
         tryCompare(popup, "cooldown", 60, 3000)
-        mouseClick(popup.sendButton)
-        wait(300)
         compare(testServer.requestCount(captchaPath), before + 1)
+        mouseClick(popup.sendButton)
         compare(popup.sendButton.text, "60s")
+        // A second of the cooldown later, a code request of that press would long have reached the server.
+        tryCompare(popup.sendButton, "text", "59s", 3000)
+        compare(testServer.requestCount(captchaPath), before + 1)
         compare(popup.sendButton.color, AppTheme.textMuted)
         compare(errorText(), "")
     }
@@ -180,6 +184,86 @@ TestCase {
         compare(nickname.text, "小明")
         compare(nickname.color, AppTheme.textPrimary)
         compare(findChild(window.contentArea, "avatarPicture").visible, false, "no avatar: the generic glyph")
+    }
+
+    function switchToPassword() {
+        mouseClick(findChild(popup.contentItem, "passwordModeTab"))
+        compare(popup.passwordMode, true)
+        verify(!popup.phoneField.visible && popup.usernameField.visible && popup.passwordField.visible)
+        tryVerify(() => popup.usernameField.activeFocus, 1000, "the account field takes the focus")
+    }
+
+    function test_passwordLogin_data() {
+        return [
+            { tag: "no account", username: "", password: "korvel", sent: false, error: "用户名或密码不能为空" },
+            { tag: "no password", username: "demo", password: "", sent: false, error: "用户名或密码不能为空" },
+            { tag: "refused", username: "demo", password: "wrong", sent: true,
+              answer: { status: 0, error_code: 20010, message: "账号或密码错误" }, error: "账号或密码错误" },
+            { tag: "accepted", username: " demo ", password: "korvel", sent: true, answer: null, error: "" }
+        ]
+    }
+
+    function test_passwordLogin(data) {
+        if (data.answer)
+            testServer.answerJson(passwordLoginPath, JSON.stringify(data.answer))
+        const before = testServer.requestCount(passwordLoginPath)
+        switchToPassword()
+        type(data.username)
+        keyClick(Qt.Key_Return)
+        compare(popup.passwordField.activeFocus, true, "Enter in the account field moves to the password")
+        type(data.password)
+        compare(popup.passwordField.displayText.indexOf(data.password || "-"), -1, "the password is not shown")
+        keyClick(Qt.Key_Return)
+        if (!data.sent) {
+            tryCompare(popup, "errorMsg", data.error)
+            compare(errorText(), data.error)
+            wait(200)
+            compare(testServer.requestCount(passwordLoginPath), before)
+            return
+        }
+        if (data.error !== "") {
+            tryCompare(popup, "errorMsg", data.error, 3000)
+            compare(popup.visible, true)
+            compare(userManager.isLoggedIn, false)
+        } else {
+            tryCompare(popup, "visible", false)
+            compare(testServer.lastQueryValue(passwordLoginPath, "username"), "demo")
+            compare(testServer.lastQueryValue(passwordLoginPath, "password"), "korvel")
+            compare(popup.usernameField.text, "")
+            compare(popup.passwordField.text, "")
+            compare(findChild(window.contentArea, "nicknameText").text, "小明")
+        }
+        compare(testServer.requestCount(passwordLoginPath), before + 1)
+    }
+
+    function test_passwordLoginOneAtATime() {
+        testServer.answerJson(passwordLoginPath, JSON.stringify({ status: 0, error_code: 5 }), 600)
+        const before = testServer.requestCount(passwordLoginPath)
+        switchToPassword()
+        popup.usernameField.text = "demo"
+        mouseClick(popup.passwordField)
+        type("korvel")
+        keyClick(Qt.Key_Return)
+        compare(popup.loginButton.text, "登录中...")
+        keyClick(Qt.Key_Return)
+        mouseClick(popup.loginButton)
+        tryCompare(popup, "errorMsg", "登录失败 (错误码: 5)", 3000)
+        compare(testServer.requestCount(passwordLoginPath), before + 1)
+        // Back to the code: the error of the other way goes.
+        mouseClick(findChild(popup.contentItem, "codeModeTab"))
+        compare(popup.errorMsg, "")
+        tryVerify(() => popup.phoneField.activeFocus)
+    }
+
+    function test_errorLineDoesNotMoveThePopup() {
+        tryVerify(() => popup.opacity === 1 && popup.scale === 1)
+        const height = popup.height
+        const loginButtonY = popup.loginButton.mapToItem(null, 0, 0).y
+        fillIn("123", "")
+        mouseClick(popup.sendButton)
+        compare(errorText(), "请输入正确的手机号")
+        compare(popup.height, height)
+        compare(popup.loginButton.mapToItem(null, 0, 0).y, loginButtonY)
     }
 
     function test_escapeClosesAndForgetsTheError() {

@@ -71,12 +71,16 @@ Item {
             compare(label.visible, true)
             compare(label.text, "+0.5s")
             mouseClick(findChild(page, "lyricEarlierButton"))
+            // Most of the first two seconds later, one more change shows the offset two seconds more from then.
+            wait(1200)
             mouseClick(findChild(page, "lyricEarlierButton"))
+            const lastChangeAt = Date.now()
             compare(playlistmanager.lyricOffset, -500)
             compare(label.text, "-0.5s")
-            wait(1500)
-            compare(label.visible, true, "each change shows the offset two seconds more")
-            tryCompare(label, "visible", false, 1500)
+            compare(label.visible, true)
+            tryCompare(label, "visible", false, 5000)
+            // A slow machine only makes this longer; a timer that was not started over hides it after 0.8 s.
+            verify(Date.now() - lastChangeAt >= 1900, "shown for " + (Date.now() - lastChangeAt) + " ms")
         }
 
         function test_bracketKeysWhileThePageIsOpen() {

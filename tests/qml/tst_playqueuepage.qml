@@ -1,6 +1,7 @@
 import QtQuick
 import QtTest
 import "qrc:/Src/BasicConfig"
+import "contrast.js" as Contrast
 
 // The play queue page over the real play queue, and in together mode. The page sits in a visible item beside the
 // test case (which is never visible itself), so that hovering reaches its rows.
@@ -176,14 +177,6 @@ TestCase {
         playlistmanager.favourites.remove("hash1")
     }
 
-    // WCAG contrast ratio of two colours.
-    function contrast(a, b) {
-        const channel = v => v <= 0.03928 ? v / 12.92 : Math.pow((v + 0.055) / 1.055, 2.4)
-        const luminance = c => 0.2126 * channel(c.r) + 0.7152 * channel(c.g) + 0.0722 * channel(c.b)
-        const [lighter, darker] = [luminance(a), luminance(b)].sort((x, y) => y - x)
-        return (lighter + 0.05) / (darker + 0.05)
-    }
-
     function test_glyphsAndFilterTextStandOutInBothThemes_data() {
         return [{ tag: "dark", dark: true }, { tag: "light", dark: false }]
     }
@@ -203,7 +196,7 @@ TestCase {
             }
             for (const name in tinted) {
                 const colour = tinted[name].color
-                verify(contrast(colour, AppTheme.bgContent) >= 3, name + " " + colour + " on " + AppTheme.bgContent)
+                verify(Contrast.ratio(colour, AppTheme.bgContent) >= 3, name + " " + colour + " on " + AppTheme.bgContent)
             }
         } finally {
             AppTheme.isDark = wasDark

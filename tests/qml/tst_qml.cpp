@@ -6,6 +6,7 @@
 // from "qrc:/..." as in the player.
 #include "../demo/demotestsupport.h"
 #include "playerdocuments.h"
+#include "arrival.h"
 #include "testaudio.h"
 #include "testhttpserver.h"
 
@@ -34,6 +35,12 @@ public:
     void setContext(QQmlContext *context) { m_context = context; }
 
     Q_INVOKABLE int requestCount(const QString &path) const { return m_server.requestCount(path); }
+    // Answers to the path that have left the server whole: a late answer counted here has reached the client.
+    Q_INVOKABLE int answersSent(const QString &path) const { return m_server.answersSent(path); }
+    // Requests to the path whose connection has closed, answered or dropped by the client: the server is done.
+    Q_INVOKABLE int requestsDone(const QString &path) const { return m_server.closedConnectionCount(path); }
+    // How long a document lets an answer already sent arrive before it checks that nothing came of it.
+    Q_INVOKABLE int takeInMs() const { return Arrival::takeInMs; }
     // Answers requests to `path` with this JSON text and HTTP status after `delayMs`; with `matching` ("id=a&page=2"),
     // only those whose query holds every one of these values, so that requests to one path can be answered
     // differently. The latest rule that matches answers; a rule for the same path and query replaces an earlier one;

@@ -136,12 +136,15 @@ TestCase {
     function test_clearingTheFieldDropsALateAnswer() {
         testServer.answerJson(suggestPath, hintsAnswer("slow"), 700, 200, "keywords=slow")
         const before = testServer.requestCount(suggestPath)
+        const doneBefore = testServer.requestsDone(suggestPath)
         type("slow")
         tryVerify(() => testServer.requestCount(suggestPath) === before + 1)
         box.field.selectAll()
         keyClick(Qt.Key_Backspace)
         compare(box.field.text, "")
-        wait(1100)
+        // The late answer has been sent, or its request dropped by the box.
+        tryVerify(() => testServer.requestsDone(suggestPath) === doneBefore + 1, 5000)
+        wait(testServer.takeInMs())
         compare(box.suggestions, [], "the answer for the old text is dropped")
         compare(box.dropDown.suggestionRows.count, 0)
         compare(testServer.requestCount(suggestPath), before + 1, "an empty field asks for nothing")
@@ -150,13 +153,15 @@ TestCase {
     function test_anAnswerForAnEarlierTextIsDropped() {
         testServer.answerJson(suggestPath, hintsAnswer("ab"), 300, 200, "keywords=ab")
         testServer.answerJson(suggestPath, hintsAnswer("abc"), 0, 200, "keywords=abc")
+        const doneBefore = testServer.requestsDone(suggestPath)
         type("ab")
         const before = testServer.requestCount(suggestPath)
         tryVerify(() => testServer.requestCount(suggestPath) === before + 1)
         // A slow typist: the answer for "ab" arrives while "abc" waits for its own request.
-        box.debounce.interval = 3000
+        box.debounce.interval = 60000
         keyClick("c")
-        wait(700)
+        tryVerify(() => testServer.requestsDone(suggestPath) === doneBefore + 1, 5000)
+        wait(testServer.takeInMs())
         compare(box.suggestions, [], "the answer for \"ab\" is not shown under \"abc\"")
         box.debounce.interval = 300
         box.debounce.restart()

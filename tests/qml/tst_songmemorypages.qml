@@ -1,6 +1,7 @@
 import QtQuick
 import QtTest
 import "qrc:/Src/BasicConfig"
+import "contrast.js" as Contrast
 
 // The favourites page "我喜欢" and the history page "最近播放" over the real play queue: their rows, actions and
 // filter, newest first, play-all and clearing. The history is filled by really playing two short songs to their end.
@@ -188,14 +189,6 @@ TestCase {
         return [{ tag: "dark", dark: true }, { tag: "light", dark: false }]
     }
 
-    // WCAG contrast ratio of two colours.
-    function contrast(a, b) {
-        const channel = v => v <= 0.03928 ? v / 12.92 : Math.pow((v + 0.055) / 1.055, 2.4)
-        const luminance = c => 0.2126 * channel(c.r) + 0.7152 * channel(c.g) + 0.0722 * channel(c.b)
-        const [lighter, darker] = [luminance(a), luminance(b)].sort((x, y) => y - x)
-        return (lighter + 0.05) / (darker + 0.05)
-    }
-
     function test_readableInBothThemes(data) {
         const wasDark = AppTheme.isDark
         AppTheme.isDark = data.dark
@@ -209,7 +202,7 @@ TestCase {
                 heart: findChild(findChild(row(page, 0), "favouriteButton"), "glyph").color
             }
             for (const name in shown)
-                verify(contrast(shown[name], AppTheme.bgContent) >= 3, name + " " + shown[name])
+                verify(Contrast.ratio(shown[name], AppTheme.bgContent) >= 3, name + " " + shown[name])
         } finally {
             AppTheme.isDark = wasDark
         }

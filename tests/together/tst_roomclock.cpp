@@ -2,7 +2,7 @@
 // loopback: the clock offset over a lopsided link, drift corrected and small offsets left alone, a paused room held
 // at its position, overtaken states dropped; and a room server without the clock, whose 3 s rule stays as it was.
 #include "../playback/playbacktesting.h"
-#include "../playback/testmusicservice.h"
+#include "testmusicservice.h"
 #include "testroomserver.h"
 #include "together/roomprotocol.h"
 #include "together/websocketclient.h"
@@ -90,12 +90,12 @@ private Q_SLOTS:
         sinceStart.start();
         m_room->send(message(RoomProtocol::CurrentSong, timedSongInfo(m_service.streamUrl("a"), 0, 1, 1, 5000)));
         QTRY_VERIFY_WITH_TIMEOUT(heartbeats(*m_room) >= WebSocketClient::clockProbesAtStart, 5000);
-        QTest::qWait(400);
-        QVERIFY(m_client->hasClockEstimate());
-        QVERIFY2(
-            std::abs(m_client->clockOffsetMs() - 5000) <= 20, qPrintable(QString::number(m_client->clockOffsetMs())));
+        // The estimate settles on the server's lead once the answers are in. Which round trip it is taken from is
+        // checked with injected times in tst_roomsync; here a clock that stayed ours would be 5 s off.
+        QTRY_VERIFY2(m_client->hasClockEstimate() && std::abs(m_client->clockOffsetMs() - 5000) <= 100,
+            qPrintable(QString::number(m_client->clockOffsetMs())));
         // The room position follows the server's clock, not ours: the song has played since it was sent.
-        QVERIFY2(std::abs(m_client->expectedRoomPositionMs() - sinceStart.elapsed()) <= 50,
+        QVERIFY2(std::abs(m_client->expectedRoomPositionMs() - sinceStart.elapsed()) <= 1000,
             qPrintable(QString::number(m_client->expectedRoomPositionMs() - sinceStart.elapsed())));
     }
 

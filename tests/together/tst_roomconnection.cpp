@@ -143,25 +143,40 @@ private Q_SLOTS:
         QCOMPARE(failed.count(), 1);
     }
 
-    void aNewEndpointCancelsThePendingRetry()
+    void whatTheUserDoesDuringBackOffCancelsTheRetry_data()
     {
+        QTest::addColumn<bool>("joinsAnotherRoom");
+        QTest::newRow("joins another room") << true;
+        QTest::newRow("leaves") << false;
+    }
+
+    void whatTheUserDoesDuringBackOffCancelsTheRetry()
+    {
+        QFETCH(bool, joinsAnotherRoom);
         TestRoomServer server;
         QVERIFY(server.listen());
         RoomConnection link(quickTiming(), nullptr);
         QSignalSpy dropped(&link, &RoomConnection::dropped);
         QSignalSpy stateChanges(&link, &RoomConnection::stateChanged);
+        QSignalSpy failed(&link, &RoomConnection::connectFail);
         link.reset(closedEndpoint());
         link.connectToServer();
         QVERIFY(dropped.wait(2000));
-        // A retry is due in 100 ms; the user joins another room meanwhile.
-        link.reset(endpoint(server));
-        link.connectToServer();
-        QVERIFY(QTest::qWaitFor([&] { return link.state() == State::Connected; }, 2000));
+        // A retry is due in 100 ms; the user joins another room or leaves meanwhile.
+        if (joinsAnotherRoom) {
+            link.reset(endpoint(server));
+            link.connectToServer();
+            QVERIFY(QTest::qWaitFor([&] { return link.state() == State::Connected; }, 2000));
+        } else {
+            link.leave();
+        }
         stateChanges.clear();
+        // Well past the moment the retry was due: its timer would have fired before this wait ends.
         QTest::qWait(600);
-        QCOMPARE(link.state(), State::Connected);
         QVERIFY(!states(stateChanges).contains(State::Reconnecting));
-        QCOMPARE(server.memberCount(), 1);
+        QCOMPARE(failed.count(), 0);
+        QCOMPARE(link.state(), joinsAnotherRoom ? State::Connected : State::Disconnected);
+        QCOMPARE(server.memberCount(), joinsAnotherRoom ? 1 : 0);
     }
 
     void aJoinUnderWayIsNotCutByTheOldRetry()
@@ -177,7 +192,10 @@ private Q_SLOTS:
                 ++attempts;
             }
         });
-        RoomConnection link(quickTiming(), nullptr);
+        // A connect time-out far beyond the retry's 100 ms, so that only the retry could cut the join.
+        RoomConnection::Timing timing = quickTiming();
+        timing.connectTimeoutMs = 30000;
+        RoomConnection link(timing, nullptr);
         QSignalSpy dropped(&link, &RoomConnection::dropped);
         QSignalSpy stateChanges(&link, &RoomConnection::stateChanged);
         link.reset(closedEndpoint());
@@ -186,29 +204,11 @@ private Q_SLOTS:
         stateChanges.clear();
         link.reset(QUrl(QStringLiteral("ws://127.0.0.1:%1/ws").arg(slow.serverPort())));
         link.connectToServer();
-        // Past the retry's 100 ms, short of the connect time-out.
+        // Past the retry's 100 ms.
         QTest::qWait(300);
         QCOMPARE(link.state(), State::Connecting);
         QCOMPARE(states(stateChanges), QList<State> { State::Connecting });
         QCOMPARE(attempts, 1);
-    }
-
-    void leavingDuringBackOffCancelsTheRetry()
-    {
-        RoomConnection link(quickTiming(), nullptr);
-        QSignalSpy dropped(&link, &RoomConnection::dropped);
-        QSignalSpy stateChanges(&link, &RoomConnection::stateChanged);
-        QSignalSpy failed(&link, &RoomConnection::connectFail);
-        link.reset(closedEndpoint());
-        link.connectToServer();
-        QVERIFY(dropped.wait(2000));
-        // A retry is due in 100 ms; the user leaves meanwhile.
-        link.leave();
-        stateChanges.clear();
-        QTest::qWait(600);
-        QVERIFY(!states(stateChanges).contains(State::Reconnecting));
-        QCOMPARE(link.state(), State::Disconnected);
-        QCOMPARE(failed.count(), 0);
     }
 
     void aCheckThatComesBeforeTheLimitWaitsForTheRest()
@@ -249,6 +249,37 @@ private Q_SLOTS:
         server.dropAll();
         QVERIFY(dropped.wait(2000));
         QVERIFY(QTest::qWaitFor([&] { return link.state() == State::Connected; }, 3000));
+    }
+
+    void anInvalidRoomAddressIsRefusedAtOnce_data()
+    {
+        QTest::addColumn<QUrl>("url");
+        QTest::newRow("none") << QUrl();
+        QTest::newRow("unclosed IPv6 host") << QUrl(QStringLiteral("ws://[::1/ws"));
+        QTest::newRow("bad port") << QUrl(QStringLiteral("ws://127.0.0.1:99999/ws"));
+    }
+
+    // Nothing is tried and nothing retried; the error names the address so that the user can mend the setting.
+    void anInvalidRoomAddressIsRefusedAtOnce()
+    {
+        QFETCH(QUrl, url);
+        RoomConnection link(quickTiming(), nullptr);
+        QSignalSpy errors(&link, &RoomConnection::errorOccurred);
+        QSignalSpy stateChanges(&link, &RoomConnection::stateChanged);
+        QSignalSpy dropped(&link, &RoomConnection::dropped);
+        QSignalSpy failed(&link, &RoomConnection::connectFail);
+        link.reset(url);
+        link.connectToServer();
+        QCOMPARE(errors.count(), 1);
+        QVERIFY2(errors.at(0).at(0).toString().startsWith(QStringLiteral("无效的服务器URL: ")),
+            qPrintable(errors.at(0).at(0).toString()));
+        QCOMPARE(link.state(), State::Disconnected);
+        // Past any retry the back-off could have set up.
+        QTest::qWait(2 * quickTiming().maxReconnectDelayMs);
+        QCOMPARE(states(stateChanges), QList<State>());
+        QCOMPARE(dropped.count(), 0);
+        QCOMPARE(failed.count(), 0);
+        QCOMPARE(errors.count(), 1);
     }
 
     void heartbeatIntervalHasAFloor()

@@ -2,7 +2,8 @@
 // song information moves the player (paused rooms, re-sent information, seeks, late answers, broken audio), member
 // URLs, the add notice, what the player remembers of the room's songs, and leaving.
 #include "../playback/playbacktesting.h"
-#include "../playback/testmusicservice.h"
+#include "testmusicservice.h"
+#include "logcapture.h"
 #include "testroomserver.h"
 #include "together/roomprotocol.h"
 #include "together/websocketclient.h"
@@ -67,14 +68,21 @@ private Q_SLOTS:
     void joinAsksForListMembersAndSongAfterAPause()
     {
         queueSong(*m_manager, QStringLiteral("n1"));
+        qint64 connectedAt = -1;
+        connect(m_client.get(), &WebSocketClient::connectionStatusChanged, this, [&](bool connected) {
+            if (connected)
+                connectedAt = m_room->elapsedMs();
+        });
         QVERIFY(join());
-        const qint64 connectedAt = m_room->elapsedMs();
         QCOMPARE(m_manager->getplaylist_type(), PlaylistManager::TOGETHER);
         // No row of the together queue is the room's song yet.
         QCOMPARE(m_manager->currentIndex(), -1);
         QTRY_COMPARE(m_room->actions(), (QList<int> { 208, 212, 200 }));
         QVERIFY(m_room->received().first().message.value(QStringLiteral("userid")) == QStringLiteral("u1"));
-        QVERIFY(m_room->received().first().atMs - connectedAt >= 90);
+        // The requests wait for the join delay after the link came up; a coarse timer may fire up to 5 % early.
+        const qint64 waited = m_room->received().first().atMs - connectedAt;
+        QVERIFY2(
+            connectedAt >= 0 && waited >= WebSocketClient::joinDelayMs * 95 / 100, qPrintable(QString::number(waited)));
     }
 
     void aJoinerOfAPausedRoomWaitsAtTheRoomsPosition()
@@ -175,8 +183,13 @@ private Q_SLOTS:
             if (request.value(QStringLiteral("action")).toInt() == 200)
                 m_room->send(message(RoomProtocol::CurrentSong, songInfo("gone", url, 0, 1)));
         });
+        LogCapture log;
         m_room->send(message(RoomProtocol::CurrentSong, songInfo("gone", url, 0, 1)));
-        QTest::qWait(6000);
+        QTRY_COMPARE_WITH_TIMEOUT(m_room->count(200), 1 + WebSocketClient::maxSongRetries, 15000);
+        // The room's last answer fails as well and the client gives up; a further request would have followed
+        // one retry pause after that.
+        QTRY_VERIFY_WITH_TIMEOUT(log.contains(QStringLiteral("一起听 - 当前歌曲无法播放，等待房间切歌")), 10000);
+        QTest::qWait(2 * WebSocketClient::songRetryDelayMs);
         QCOMPARE(m_room->count(200), 1 + WebSocketClient::maxSongRetries);
         QVERIFY(m_manager->isPaused());
     }
@@ -257,12 +270,14 @@ private Q_SLOTS:
     void theAddNoticeEndsWithoutAnAnswer()
     {
         QVERIFY(join());
+        // Shorter than the real ten seconds: the room never answers either way.
+        m_client->setAddNoticeTimeout(500);
         QSignalSpy notices(m_client.get(), &WebSocketClient::serverNotice);
         m_client->addSongToTogether(QStringLiteral("歌"), QStringLiteral("a"), QStringLiteral("手"),
             QStringLiteral("专辑"), QStringLiteral("0:12"), QString());
         QCOMPARE(notices.count(), 1);
         QCOMPARE(notices.first().at(1).toString(), QStringLiteral("loading"));
-        QVERIFY(notices.wait(WebSocketClient::addNoticeTimeoutMs + 2000));
+        QVERIFY(notices.wait(5000));
         QCOMPARE(notices.last().at(1).toString(), QStringLiteral("error"));
 
         // A link that drops while an add waits ends it at once.

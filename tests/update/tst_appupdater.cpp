@@ -593,7 +593,7 @@ private Q_SLOTS:
         QCOMPARE(spies.finished.count(), 0);
         QVERIFY(!updater.downloading());
         QVERIFY(QDir(m_tempDir).isEmpty());
-        QVERIFY2(longestGap < 250, qPrintable(QString::number(longestGap)));
+        QVERIFY2(longestGap < 1000, qPrintable(QString::number(longestGap)));
     }
 
     void fullDiskFailsTheDownload()

@@ -14,15 +14,9 @@ Window {
     flags: Qt.FramelessWindowHint | Qt.WindowStaysOnTopHint | Qt.Tool | Qt.WindowDoesNotAcceptFocus
     // Without a compositing manager transparent pixels show black: a dark background then looks deliberate.
     color: composited ? "transparent" : opaqueBackground
-    // Room for the lyric, for the controls beside it (they sit over the lyric's margin, never over its text) and for
-    // the lock notice while it shows.
-    width: Math.ceil(Math.max(isVertical ? Math.max(lyricAreaWidth + 70, 44 * scale + 16,
-                                                    2 * (52 * scale + 4) + lyricPixelSize + 10)
-                                         : Math.max(lyricAreaWidth + 20, controls.width + 20),
-                              lockNotice.visible ? lockNotice.width + 20 : 0))
-    height: Math.ceil(isVertical ? Math.max(lyricAreaHeight + 20, controls.height + 20)
-                                 : Math.max(lyricAreaHeight + 70, lyricAreaHeight + 2 * (36 * scale + 2)))
-
+    // The window's size and place are asked of the window system in one request (applyGeometry), never by binding
+    // width and height: a window manager answers each request late, and a change handler that moved the window from
+    // a size reported for an earlier request would ask for that stale size again.
     // The objects the window follows; the start-up publishes them, tests hand in their own.
     property var settings: typeof lyricsConfig !== "undefined" && lyricsConfig ? lyricsConfig : null
     property var player: typeof playlistmanager !== "undefined" && playlistmanager ? playlistmanager : null
@@ -65,19 +59,45 @@ Window {
     // Wayland lets no window place itself: the compositor moves it (startSystemMove) and decides where it opens.
     readonly property bool placesItself: Qt.platform.pluginName !== "wayland"
 
+    // Room for the lyric, for the controls beside it (they sit over the lyric's margin, never over its text) and for
+    // the lock notice while it shows.
+    readonly property int wantedWidth: Math.ceil(Math.max(isVertical ? Math.max(lyricAreaWidth + 70, 44 * scale + 16,
+                                                                                2 * (52 * scale + 4) + lyricPixelSize + 10)
+                                                                     : Math.max(lyricAreaWidth + 20, controls.width + 20),
+                                                          lockNotice.visible ? lockNotice.width + 20 : 0))
+    readonly property int wantedHeight: Math.ceil(isVertical ? Math.max(lyricAreaHeight + 20, controls.height + 20)
+                                                             : Math.max(lyricAreaHeight + 70,
+                                                                        lyricAreaHeight + 2 * (36 * scale + 2)))
+    // The main window's player bar in desktop coordinates (set by the main window; empty without one): the lyrics
+    // never open over it, and a layout switch never moves them onto it.
+    property rect keepClearOf: Qt.rect(0, 0, 0, 0)
+    // A first place taken before the main window said where its player bar is: it moves clear once it knows.
+    property bool awaitingPlayerBar: false
+    onKeepClearOfChanged: {
+        if (!awaitingPlayerBar || keepClearOf.width <= 0)
+            return
+        awaitingPlayerBar = false
+        moveTo(Logic.clearOf({ x: placedX, y: placedY }, { width: wantedWidth, height: wantedHeight }, keepClearOf,
+                             desktopArea(Logic.screenRectangles(Qt.application.screens))))
+        saveCurrentPlacement()
+    }
+
     readonly property alias lockNotice: lockNotice
     readonly property alias hideTimer: hideTimer
 
-    // The centre the window keeps while its lyric grows and shrinks. It is a real number taken only where the
-    // window is placed (restore, drag), never from the rounded positions of the centring itself, so that rounding to
-    // whole pixels never adds up into a drift.
+    // The place the window is asked to take, and the centre it keeps while its lyric grows and shrinks. The centre is
+    // a real number taken only where the window is placed (restore, drag), never from the rounded positions of the
+    // centring itself, so that rounding to whole pixels never adds up into a drift.
     property bool centring: false
+    property bool switchingLayout: false
+    property int placedX: 0
+    property int placedY: 0
     property real centreX: 0
     property real centreY: 0
 
     function rememberCentre() {
-        centreX = x + width / 2
-        centreY = y + height / 2
+        centreX = placedX + wantedWidth / 2
+        centreY = placedY + wantedHeight / 2
     }
 
     function enableCentring() {
@@ -85,28 +105,54 @@ Window {
         centring = true
     }
 
-    function moveTo(position) {
-        x = position.x
-        y = position.y
-        rememberCentre()
+    function applyGeometry() {
+        if (placesItself)
+            setGeometry(placedX, placedY, wantedWidth, wantedHeight)
+        else {
+            width = wantedWidth
+            height = wantedHeight
+        }
     }
 
-    onWidthChanged: if (centring) x = Math.round(centreX - width / 2)
-    onHeightChanged: if (centring) y = Math.round(centreY - height / 2)
+    function moveTo(position) {
+        placedX = position.x
+        placedY = position.y
+        rememberCentre()
+        applyGeometry()
+    }
+
+    function followContentSize() {
+        if (switchingLayout)
+            return
+        if (centring) {
+            placedX = Math.round(centreX - wantedWidth / 2)
+            placedY = Math.round(centreY - wantedHeight / 2)
+        }
+        applyGeometry()
+    }
+
+    onWantedWidthChanged: followContentSize()
+    onWantedHeightChanged: followContentSize()
+    Component.onCompleted: {
+        placedX = x
+        placedY = y
+        applyGeometry()
+    }
+
+    function currentRectangle() {
+        return { x: placedX, y: placedY, width: wantedWidth, height: wantedHeight }
+    }
 
     function saveCurrentConfig() {
         if (!settings)
             return
+        saveCurrentPlacement()
         if (isVertical) {
-            settings.verticalX = x
-            settings.verticalY = y
-            settings.verticalWidth = width
-            settings.verticalHeight = height
+            settings.verticalWidth = wantedWidth
+            settings.verticalHeight = wantedHeight
         } else {
-            settings.horizontalX = x
-            settings.horizontalY = y
-            settings.horizontalWidth = width
-            settings.horizontalHeight = height
+            settings.horizontalWidth = wantedWidth
+            settings.horizontalHeight = wantedHeight
         }
         settings.isVertical = isVertical
         settings.locked = locked
@@ -122,6 +168,12 @@ Window {
                           : { x: settings.horizontalX, y: settings.horizontalY }
     }
 
+    // The available area, from where the leftmost and topmost screens start.
+    function desktopArea(screens) {
+        const origin = Logic.desktopOrigin(screens)
+        return { x: origin.x, y: origin.y, width: availableWidth, height: availableHeight }
+    }
+
     function restorePosition() {
         if (!placesItself)
             return
@@ -129,20 +181,39 @@ Window {
             console.log("[DesktopLyrics] no usable screen size, position left as it is")
             return
         }
-        const stored = storedPosition()
+        const stored = settings && settings.placementStored === false ? null : storedPosition()
         const screens = Logic.screenRectangles(Qt.application.screens)
-        const desktop = Logic.desktopOrigin(screens)
-        const position = Logic.restoredPosition(stored, isVertical,
-                                                { x: desktop.x, y: desktop.y, width: availableWidth,
-                                                  height: availableHeight },
-                                                { width: width, height: height }, screens)
+        const area = desktopArea(screens)
+        let position = Logic.restoredPosition(stored, isVertical, area, { width: wantedWidth, height: wantedHeight },
+                                              screens)
+        if (!stored) {
+            // A first start: clear of the main window's player bar, and kept as this layout's place.
+            position = Logic.clearOf(position, { width: wantedWidth, height: wantedHeight }, keepClearOf, area)
+            awaitingPlayerBar = keepClearOf.width <= 0
+        }
         console.log("[DesktopLyrics] stored position", stored ? stored.x + "," + stored.y : "none",
                     "- placed at", position.x + "," + position.y, isVertical ? "(vertical)" : "(horizontal)")
         moveTo(position)
+        if (!stored)
+            saveCurrentPlacement()
+    }
+
+    // Kept as the layout's place without writing the file, so that the next start opens there again.
+    function saveCurrentPlacement() {
+        if (!settings)
+            return
+        if (isVertical) {
+            settings.verticalX = placedX
+            settings.verticalY = placedY
+        } else {
+            settings.horizontalX = placedX
+            settings.horizontalY = placedY
+        }
     }
 
     function dragBy(dx, dy) {
-        moveTo(Logic.clampToScreen({ x: x + dx, y: y + dy }, { width: width, height: height },
+        awaitingPlayerBar = false
+        moveTo(Logic.clampToScreen({ x: placedX + dx, y: placedY + dy }, { width: wantedWidth, height: wantedHeight },
                                    { x: Screen.virtualX, y: Screen.virtualY, width: Screen.width,
                                      height: Screen.height }))
     }
@@ -161,14 +232,22 @@ Window {
         }
     }
 
+    // The new layout takes its size and its place in one step, so that it is never drawn at the old place in the new
+    // size. A window that was clear of the player bar stays clear of it.
     function switchLayout() {
+        awaitingPlayerBar = false
         saveCurrentConfig()
+        const wasClear = !Logic.overlaps(currentRectangle(), keepClearOf)
+        switchingLayout = true
         centring = false
         isVertical = !isVertical
-        Qt.callLater(() => {
-            restorePosition()
-            enableCentring()
-        })
+        switchingLayout = false
+        restorePosition()
+        if (wasClear && placesItself) {
+            moveTo(Logic.clearOf({ x: placedX, y: placedY }, { width: wantedWidth, height: wantedHeight },
+                                 keepClearOf, desktopArea(Logic.screenRectangles(Qt.application.screens))))
+        }
+        enableCentring()
     }
 
     function toggleLock() {
@@ -266,8 +345,12 @@ Window {
                     desktopLyrics.dragBy(mouse.x - pressPoint.x, mouse.y - pressPoint.y)
             }
             onReleased: {
-                if (!desktopLyrics.placesItself)
-                    desktopLyrics.rememberCentre() // where the compositor put it
+                if (!desktopLyrics.placesItself) {
+                    // where the compositor put it
+                    desktopLyrics.placedX = desktopLyrics.x
+                    desktopLyrics.placedY = desktopLyrics.y
+                    desktopLyrics.rememberCentre()
+                }
                 desktopLyrics.saveCurrentConfig()
             }
         }

@@ -44,10 +44,9 @@ function desktopOrigin(screens) {
 }
 
 function overlapsAny(position, size, screens) {
+    var rectangle = { x: position.x, y: position.y, width: size.width, height: size.height };
     for (var i = 0; i < screens.length; ++i) {
-        var screen = screens[i];
-        if (position.x < screen.x + screen.width && position.x + size.width > screen.x
-            && position.y < screen.y + screen.height && position.y + size.height > screen.y)
+        if (overlaps(rectangle, screens[i]))
             return true;
     }
     return false;
@@ -80,4 +79,24 @@ function screenRectangles(screens) {
         rectangles.push({ x: screens[i].virtualX, y: screens[i].virtualY, width: screens[i].width,
                           height: screens[i].height });
     return rectangles;
+}
+
+function overlaps(a, b) {
+    return b.width > 0 && b.height > 0 && a.x < b.x + b.width && a.x + a.width > b.x
+        && a.y < b.y + b.height && a.y + a.height > b.y;
+}
+
+// A place that keeps the window off an area it must not cover (the main window's player bar): just above it, or just
+// below it when there is no room above on the desktop; the place as it is when it does not cover the area.
+function clearOf(position, size, area, desktop) {
+    var gap = 12;
+    if (!overlaps({ x: position.x, y: position.y, width: size.width, height: size.height }, area))
+        return position;
+    var above = Math.round(area.y - size.height - gap);
+    if (above >= desktop.y)
+        return { x: position.x, y: above };
+    var below = Math.round(area.y + area.height + gap);
+    if (below + size.height <= desktop.y + desktop.height)
+        return { x: position.x, y: below };
+    return { x: position.x, y: Math.max(desktop.y, above) };
 }

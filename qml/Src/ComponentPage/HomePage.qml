@@ -16,6 +16,7 @@ Item {
     readonly property alias actions: actions
     readonly property alias scroller: scroller
     readonly property alias playlistGrid: playlistGrid
+    readonly property alias songGrid: songGrid
     readonly property alias refreshFade: refreshFade
     // Covers start loading only after the window has shown its first frame, so that a catalogue answering fast
     // never holds that frame up.
@@ -164,7 +165,8 @@ Item {
                 Grid {
                     id: playlistGrid
                     width: parent.width
-                    columns: 2
+                    // Two cards at the smallest window; a wider one adds columns of about the same width.
+                    columns: Math.max(2, Math.floor(width / 360))
 
                     SequentialAnimation {
                         id: refreshFade
@@ -180,7 +182,7 @@ Item {
                         model: page.playlists
                         delegate: PlaylistCard {
                             coverShown: page.coversShown
-                            width: playlistGrid.width / 2
+                            width: playlistGrid.width / playlistGrid.columns
                             height: 100
                             onClicked: BasicConfig.openPlaylistDetail(modelData.global_collection_id,
                                                                       modelData.specialname, modelData.imgurl,
@@ -205,13 +207,13 @@ Item {
                 Grid {
                     id: songGrid
                     width: parent.width
-                    columns: 6
+                    columns: Math.max(6, Math.floor(width / 130))
 
                     Repeater {
                         model: page.hotSongs
                         delegate: HotSongCard {
                             coverShown: page.coversShown
-                            width: songGrid.width / 6
+                            width: songGrid.width / songGrid.columns
                             height: width + 50
                             currentSonghash: actions.currentSonghash
                             onClicked: actions.pick(modelData)

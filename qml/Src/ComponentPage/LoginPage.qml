@@ -1,5 +1,6 @@
-// The login popup: a Vela account logs in with its mobile number and a code the service sends to it by SMS. One
-// request of each kind at a time: a code request or a login in flight ignores further taps and Enter.
+// The login popup: a Vela account logs in with its mobile number and a code the service sends to it by SMS, or with
+// its account name and password. One request of each kind at a time: a code request or a login in flight ignores
+// further taps and Enter.
 import QtQuick
 import QtQuick.Controls
 import "qrc:/Src/BasicConfig"
@@ -15,8 +16,12 @@ Popup {
     property bool sendingCode: false
     readonly property bool canSendCode: cooldown <= 0 && !sendingCode
     readonly property bool loggingIn: account !== null && account.isLoading
+    // Account and password instead of the mobile number and the code.
+    property bool passwordMode: false
     readonly property alias phoneField: phoneField
     readonly property alias codeField: codeField
+    readonly property alias usernameField: usernameField
+    readonly property alias passwordField: passwordField
     readonly property alias sendButton: sendButton
     readonly property alias loginButton: loginButton
 
@@ -41,6 +46,12 @@ Popup {
     function login() {
         if (!account || loggingIn)
             return
+        if (passwordMode) {
+            // The account checks for empty fields and answers with its own error.
+            errorMsg = ""
+            account.login(usernameField.text.trim(), passwordField.text)
+            return
+        }
         const phone = phoneNumber()
         if (phone === "") {
             errorMsg = "请输入正确的手机号"
@@ -71,7 +82,19 @@ Popup {
 
     Overlay.modal: Rectangle { color: AppTheme.dialogOverlay }
 
-    onOpened: phoneField.forceActiveFocus()
+    function firstField() {
+        return passwordMode ? usernameField : phoneField
+    }
+
+    function switchMode(password) {
+        if (passwordMode === password)
+            return
+        passwordMode = password
+        errorMsg = ""
+        firstField().forceActiveFocus()
+    }
+
+    onOpened: firstField().forceActiveFocus()
     onClosed: errorMsg = ""
 
     enter: Transition {
@@ -108,6 +131,8 @@ Popup {
             popup.errorMsg = ""
             phoneField.clear()
             codeField.clear()
+            usernameField.clear()
+            passwordField.clear()
             popup.close()
         }
         function onLoginFailed(error) { popup.errorMsg = error }
@@ -137,10 +162,29 @@ Popup {
                 color: AppTheme.textPrimary
             }
 
+            Row {
+                anchors.horizontalCenter: parent.horizontalCenter
+                spacing: 24
+
+                LoginModeTab {
+                    objectName: "codeModeTab"
+                    text: "验证码登录"
+                    selected: !popup.passwordMode
+                    onTapped: popup.switchMode(false)
+                }
+
+                LoginModeTab {
+                    objectName: "passwordModeTab"
+                    text: "密码登录"
+                    selected: popup.passwordMode
+                    onTapped: popup.switchMode(true)
+                }
+            }
+
             Text {
                 width: parent.width
                 horizontalAlignment: Text.AlignHCenter
-                text: "验证码登录，无需密码"
+                text: popup.passwordMode ? "使用账号和密码登录" : "验证码登录，无需密码"
                 font.family: "黑体"
                 font.pixelSize: 12
                 color: AppTheme.textMuted
@@ -149,6 +193,7 @@ Popup {
             LoginField {
                 id: phoneField
                 objectName: "phoneField"
+                visible: !popup.passwordMode
                 width: parent.width
                 placeholderText: "请输入手机号"
                 inputMethodHints: Qt.ImhDialableCharactersOnly
@@ -157,6 +202,7 @@ Popup {
             }
 
             Row {
+                visible: !popup.passwordMode
                 width: parent.width
                 spacing: 10
 
@@ -182,10 +228,32 @@ Popup {
                 }
             }
 
+            LoginField {
+                id: usernameField
+                objectName: "usernameField"
+                visible: popup.passwordMode
+                width: parent.width
+                placeholderText: "请输入账号"
+                inputMethodHints: Qt.ImhNoAutoUppercase | Qt.ImhNoPredictiveText
+                onAccepted: passwordField.forceActiveFocus()
+            }
+
+            LoginField {
+                id: passwordField
+                objectName: "passwordField"
+                visible: popup.passwordMode
+                width: parent.width
+                placeholderText: "请输入密码"
+                echoMode: TextInput.Password
+                inputMethodHints: Qt.ImhSensitiveData | Qt.ImhNoAutoUppercase | Qt.ImhNoPredictiveText
+                onAccepted: popup.login()
+            }
+
             Text {
                 objectName: "loginError"
                 width: parent.width
-                visible: popup.errorMsg !== ""
+                // Always in the column, one line high when empty, so that the popup does not jump when an error
+                // appears.
                 horizontalAlignment: Text.AlignHCenter
                 wrapMode: Text.Wrap
                 text: popup.errorMsg

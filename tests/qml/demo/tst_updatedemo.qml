@@ -61,9 +61,9 @@ TestCase {
 
     function test_automaticCheckShowsOnlyANewerVersion(data) {
         demoService.announceUpdate(data.version)
-        checked.wait(8000)
+        tryCompare(checked, "count", 1, 8000)
         compare(window.autoCheckUpdate, true)
-        wait(300)
+        // The window presents the check's result as it finishes; no later event brings the dialog.
         compare(dialog.visible, data.opens)
         if (data.opens)
             compare(text("updateTitle"), "发现新版本")

@@ -138,6 +138,36 @@ QtObject {
         }
     }
 
+    // The home page and the playing page at 1440 × 900, then maximised on the 1920 × 1080 screen, then back to the
+    // smallest size; pictures numbered from `first`.
+    function sizeSteps(theme, first) {
+        const name = (n, what) => String(first + n).padStart(2, "0") + "-" + what + "-" + theme
+        then(() => {
+            window.lyricsOpened = false
+            window.sidebar.select(0, "qrc:/Src/ComponentPage/HomePage.qml")
+            window.width = 1440
+            window.height = 900
+        }, 1500)
+        then(() => shoot(name(0, "home-1440x900")), 300)
+        then(() => window.maximise(), 1500)
+        then(() => shootScreen(name(1, "home-maximised-1920x1080")), 300)
+        then(() => BasicConfig.openPlaylistDetail(recommendation.topPlaylistsQml[0].global_collection_id,
+                                                  recommendation.topPlaylistsQml[0].specialname,
+                                                  recommendation.topPlaylistsQml[0].imgurl,
+                                                  recommendation.topPlaylistsQml[0].intro), 1500)
+        then(() => shootScreen(name(2, "playlist-maximised-1920x1080")), 300)
+        then(() => { window.lyricsOpened = true }, 2500)
+        then(() => shootScreen(name(3, "playing-page-maximised-1920x1080")), 300)
+        then(() => { window.lyricsOpened = false; window.restore() }, 1500)
+        then(() => shoot(name(4, "restored-1440x900")), 300)
+        then(() => {
+            window.sidebar.select(0, "qrc:/Src/ComponentPage/HomePage.qml")
+            window.width = 1057
+            window.height = 752
+        }, 1200)
+        then(() => shoot(name(5, "home-1057x752")), 300)
+    }
+
     // The favourites page and the history page in the theme shown; pictures numbered from `first`.
     function memorySteps(theme, first) {
         const name = (n, what) => String(first + n).padStart(2, "0") + "-" + what + "-" + theme
@@ -246,6 +276,7 @@ QtObject {
         then(() => shoot("02-queue-dark"), 300)
         then(() => playlistmanager.playSongbyindex(1), 6000)
         then(() => shoot("03-queue-playing-dark"), 300)
+        sizeSteps("dark", 90)
         then(() => { window.lyricsOpened = true }, 2500)
         then(() => shoot("04-playing-page-dark"), 1500)
         then(() => shoot("05-playing-page-dark-later"), 300)
@@ -283,10 +314,14 @@ QtObject {
         then(() => desktopLyricsWindow.toggleLock(), 1800)
         then(() => { desktopLyricsWindow.showControls = true }, 300)
         then(() => shootScreen("16-desktop-lyrics-vertical-locked"), 300)
-        then(() => { desktopLyricsWindow.unlock(); desktopLyricsWindow.switchLayout() }, 300)
+        then(() => { desktopLyricsWindow.unlock(); desktopLyricsWindow.switchLayout() }, 1800)
+        // Back in the horizontal layout, where the switch put it, with the main window's player bar clear.
+        then(() => { desktopLyricsWindow.showControls = true }, 300)
+        then(() => shootScreen("17-desktop-lyrics-after-switch-back"), 300)
         then(() => { desktopLyricsWindow.visible = false }, 300)
         memorySteps("light", 82)
-        settingsSteps("light", 90)
+        settingsSteps("light", 110)
+        sizeSteps("light", 84)
         catalogueSteps(20, "light")
         then(() => { window.lyricsOpened = false; playlistmanager.playstop() }, 800)
         accountSteps("light", 40)
@@ -295,7 +330,7 @@ QtObject {
         catalogueSteps(30, "dark")
         accountSteps("dark", 50)
         roomSteps("dark", 70)
-        settingsSteps("dark", 96)
+        settingsSteps("dark", 120)
         runNextStep()
     }
 }

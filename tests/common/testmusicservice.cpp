@@ -25,6 +25,7 @@ void TestMusicService::reset()
 {
     m_server.clearRoutes();
     m_server.clearRequests();
+    m_server.clearClosedConnections();
     m_streamServer.withServer([](TestHttpServer &server) {
         server.clearRoutes();
         server.clearRequests();
