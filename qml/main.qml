@@ -192,6 +192,7 @@ ApplicationWindow {
         target: typeof songSaver !== "undefined" ? songSaver : null
         ignoreUnknownSignals: true
         function onSaved(title, path) { songToast.show("已保存到本地音乐") }
+        function onAlreadySaved(title, path) { songToast.show("本地音乐中已有这首歌") }
         function onWaiting(title) { songToast.show("下载完成后保存") }
         function onFailed(text) { noticeToast.showError(text) }
     }

@@ -16,6 +16,8 @@
 #include "net/serviceendpoints.h"
 #include "playback/audiocontrols.h"
 #include "playback/songsaver.h"
+#include "platform/cachedirectory.h"
+#include "platform/cachefilenames.h"
 #include "platform/fonts.h"
 #include "platform/windowstyle.h"
 #include "playback/playlistmanager.h"
@@ -30,17 +32,32 @@
 
 #include <QApplication>
 #include <QDBusConnection>
+#include <QFileInfo>
 #include <QIcon>
 #include <QQmlApplicationEngine>
 #include <QQmlComponent>
 #include <QQmlContext>
 #include <QQuickStyle>
 #include <QQuickWindow>
+#include <QSettings>
 #include <QTimer>
 
 #include <memory>
 
 namespace {
+
+// A save cut off by a killed run leaves its temporary file beside the file it was to replace: the cache files, the
+// songs saved into the music folder and the settings store each write that way. The first instance clears them away
+// before anything of its own writes there.
+void removeAbandonedWrites()
+{
+    CacheFiles::removeAbandonedWrites(Platform::cacheDirectory(), { QStringLiteral("*.json") });
+    CacheFiles::removeAbandonedWrites(SongSaver::musicDirectory(), SongSaver::savedNamePatterns());
+    const QFileInfo settingsFile(QSettings(QString::fromLatin1(ServiceEndpoints::settingsOrganisation),
+        QString::fromLatin1(ServiceEndpoints::settingsApplication))
+                                     .fileName());
+    CacheFiles::removeAbandonedWrites(settingsFile.absolutePath(), { settingsFile.fileName() });
+}
 
 // The logic objects, created in this order and destroyed in reverse.
 struct LogicObjects
@@ -183,6 +200,7 @@ int runKorvelMusic(int argc, char *argv[], const QUrl &mainDocument)
         guard.activateRunningInstance();
         return 0;
     }
+    removeAbandonedWrites();
 
     // From here on the run's messages are kept in the log folder too.
     const LogFile logFile;
