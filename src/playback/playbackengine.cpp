@@ -190,11 +190,6 @@ PlaybackEngine::PlaybackEngine(QObject *parent)
         { "demuxer-max-back-bytes", "8MiB" },
         { "load-unsafe-playlists", "no" },
         { "volume-max", "100" },
-        // What is decoded and filtered ahead of the sound card (mpv's default is 0.2 s and the sound server's about
-        // as much): an equaliser change is heard about 0.2 s after it is made instead of 0.37 s (bench_sound). Less
-        // than 0.1 s here lets mpv read a cut-off download's end before its length is judged.
-        { "audio-buffer", "0.1" },
-        { "pulse-buffer", "50" },
     };
     for (const auto &[name, value] : options) {
         if (mpv_set_option_string(m_mpv, name, value) < 0)
