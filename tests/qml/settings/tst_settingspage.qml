@@ -15,6 +15,8 @@ TestCase {
     property var page: null
 
     function init() {
+        // Songs play here only to be in use; other tests listen to the same sound card.
+        audioControls.muted = true
         settingsTest.clearCache()
         settingsTest.forgetSetting("audioCacheLimitMB")
         lyricsConfig.resetToDefaults()
@@ -58,6 +60,7 @@ TestCase {
     function restartPlayer() {
         closeWindow()
         settingsTest.restart()
+        audioControls.muted = true
         openPage()
     }
 
