@@ -25,6 +25,8 @@
 #include "settings/aboutinfo.h"
 #include "settings/cachesettings.h"
 #include "settings/servicesettings.h"
+#include "settings/soundsettings.h"
+#include "settings/soundshaper.h"
 #include "together/websocketclient.h"
 #include "ui/uihelpers.h"
 #include "update/appupdater.h"
@@ -78,6 +80,9 @@ struct LogicObjects
     std::unique_ptr<CacheSettings> cacheSettings
         = std::make_unique<CacheSettings>(playlistManager->audioCacheLimit());
     std::unique_ptr<ServiceSettings> serviceSettings = std::make_unique<ServiceSettings>();
+    std::unique_ptr<SoundSettings> soundSettings = std::make_unique<SoundSettings>();
+    std::unique_ptr<SoundShaper> soundShaper = std::make_unique<SoundShaper>(*soundSettings,
+        *playlistManager->engine(), [manager = playlistManager.get()] { return manager->currentAudioCacheFile(); });
     std::unique_ptr<AboutInfo> aboutInfo = std::make_unique<AboutInfo>(appUpdater->currentVersion());
 };
 
@@ -97,6 +102,7 @@ void publish(QQmlContext *context, const LogicObjects &objects)
     context->setContextProperty(QStringLiteral("desktopLyricsWindow"), static_cast<QObject *>(nullptr));
     context->setContextProperty(QStringLiteral("cacheSettings"), objects.cacheSettings.get());
     context->setContextProperty(QStringLiteral("serviceSettings"), objects.serviceSettings.get());
+    context->setContextProperty(QStringLiteral("soundSettings"), objects.soundSettings.get());
     context->setContextProperty(QStringLiteral("aboutInfo"), objects.aboutInfo.get());
     // The documents put the service base URL in front of the paths they request themselves (hot search, suggestions);
     // a new one from the settings page reaches them at once.

@@ -366,7 +366,7 @@ void PlaybackEngine::setNext(const QUrl &name, const QString &path, std::shared_
     if (name == m_next.name && !name.isEmpty())
         return;
     clearNext();
-    if (name.isEmpty() || !hasSource())
+    if (name.isEmpty() || !hasSource() || !m_gapless)
         return;
     m_next = Source { ++m_nextId, name, path, std::move(stream), -1 };
     if (m_current.entryId >= 0 && !m_ended)
@@ -561,6 +561,39 @@ void PlaybackEngine::setPlaybackRate(double rate)
         return;
     m_rate = rate;
     setDouble("speed", rate);
+}
+
+void PlaybackEngine::setAudioFilters(const QByteArray &filters)
+{
+    if (filters == m_audioFilters)
+        return;
+    m_audioFilters = filters;
+    setString("af", filters);
+}
+
+void PlaybackEngine::sendFilterCommand(const QList<QByteArray> &words)
+{
+    // mpv reports an error when any filter of the chain does not know the command, also when the one it names took
+    // it: the result says nothing about the sound.
+    command(words);
+}
+
+void PlaybackEngine::setLoudness(const QByteArray &mode, double taggedPreampDb, double untaggedGainDb)
+{
+    setString("replaygain", mode);
+    setDouble("replaygain-preamp", taggedPreampDb);
+    // mpv applies this to every song without tags, whatever the mode.
+    setDouble("replaygain-fallback", mode == "no" ? 0.0 : untaggedGainDb);
+}
+
+void PlaybackEngine::setGapless(bool gapless)
+{
+    if (gapless == m_gapless)
+        return;
+    m_gapless = gapless;
+    setString("gapless-audio", gapless ? "weak" : "no");
+    if (!gapless)
+        clearNext();
 }
 
 bool PlaybackEngine::acceptsPlaybackRate(double rate) const

@@ -71,6 +71,16 @@ public:
     double playbackRate() const { return m_rate; }
     bool acceptsPlaybackRate(double rate) const;
 
+    // The sound the listener shapes. Filters: mpv's "af" text, rebuilt when it changes; a command changes a running
+    // filter without rebuilding it. Loudness: ReplayGain's mode ("no", "track", "album") and pre-amp for songs with
+    // its tags, and the gain for the current song without them. Gapless: whether the next song is kept ready.
+    void setAudioFilters(const QByteArray &filters);
+    QByteArray audioFilters() const { return m_audioFilters; }
+    void sendFilterCommand(const QList<QByteArray> &words);
+    void setLoudness(const QByteArray &mode, double taggedPreampDb, double untaggedGainDb);
+    void setGapless(bool gapless);
+    bool gapless() const { return m_gapless; }
+
     // The system's outputs, and the one to play on: empty follows the system's default. An output that goes away
     // makes the player fall back to the default, and the choice comes back into force when the output returns.
     QList<Output> outputs() const { return m_outputs; }
@@ -184,6 +194,8 @@ private:
     float m_volume = 1.0f;
     bool m_muted = false;
     double m_rate = 1.0;
+    QByteArray m_audioFilters;
+    bool m_gapless = true;
     QList<Output> m_outputs;
     QString m_chosenOutput;
     QString m_outputInUse; // what mpv was told: the choice, or "auto" while the choice is not there

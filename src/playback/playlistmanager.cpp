@@ -117,6 +117,12 @@ void PlaylistManager::applyLyricOffset()
     Q_EMIT lyricOffsetChanged();
 }
 
+QString PlaylistManager::currentAudioCacheFile() const
+{
+    const SongInfo *song = currentSong();
+    return song ? audioCachePath(*song) : QString();
+}
+
 // The song playing may have left the queue and still play on: its file is the player's source.
 QStringList PlaylistManager::audioFilesInUse() const
 {

@@ -96,6 +96,8 @@ public:
     PlayHistory *history() { return &m_history; }
     // The rule that keeps the cached audio within its limit; it knows which files the player is using.
     AudioCacheLimit &audioCacheLimit() { return m_audioCacheLimit; }
+    // Where the song playing is (or will be, while it arrives) cached; empty without one.
+    QString currentAudioCacheFile() const;
     int lyricOffset() const { return int(m_lyricTracker.offset()); }
     bool isBuffering() const;
 

@@ -7,6 +7,11 @@
 #include <QDir>
 #include <QUrl>
 
+#include <mpv/client.h>
+
+#include <clocale>
+#include <utility>
+
 AboutInfo::AboutInfo(const QString &version, QObject *parent)
     : QObject(parent)
     , m_version(version)
@@ -21,7 +26,25 @@ QString AboutInfo::qtVersion()
 
 QString AboutInfo::mpvVersion()
 {
-    return QString();
+    const unsigned long api = mpv_client_api_version();
+    const QString apiText = QStringLiteral("client API %1.%2").arg(api >> 16).arg(api & 0xffff);
+    // The library's own version is a property of a player: a short-lived one without any output.
+    std::setlocale(LC_NUMERIC, "C");
+    mpv_handle *mpv = mpv_create();
+    if (!mpv)
+        return apiText;
+    for (const auto &[name, value] : { std::pair { "config", "no" }, std::pair { "terminal", "no" },
+             std::pair { "ao", "null" }, std::pair { "vid", "no" } })
+        mpv_set_option_string(mpv, name, value);
+    QString version;
+    if (mpv_initialize(mpv) >= 0) {
+        if (char *text = mpv_get_property_string(mpv, "mpv-version")) {
+            version = QString::fromUtf8(text);
+            mpv_free(text);
+        }
+    }
+    mpv_terminate_destroy(mpv);
+    return version.isEmpty() ? apiText : version + QStringLiteral("（") + apiText + QStringLiteral("）");
 }
 
 QString AboutInfo::protectionLibrary()

@@ -17,6 +17,8 @@
 #include "settings/aboutinfo.h"
 #include "settings/cachesettings.h"
 #include "settings/servicesettings.h"
+#include "settings/soundsettings.h"
+#include "settings/soundshaper.h"
 #include "testenvironment.h"
 #include "together/websocketclient.h"
 #include "ui/uihelpers.h"
@@ -52,12 +54,16 @@ struct PlayerObjects
     AppUpdater appUpdater;
     CacheSettings cacheSettings { playlistManager.audioCacheLimit() };
     ServiceSettings serviceSettings;
+    SoundSettings soundSettings;
+    SoundShaper soundShaper { soundSettings, *playlistManager.engine(),
+        [this] { return playlistManager.currentAudioCacheFile(); } };
     AboutInfo aboutInfo { appUpdater.currentVersion() };
 
     void publish(QQmlContext *context, const QString &serviceBaseUrl)
     {
         context->setContextProperty(QStringLiteral("cacheSettings"), &cacheSettings);
         context->setContextProperty(QStringLiteral("serviceSettings"), &serviceSettings);
+        context->setContextProperty(QStringLiteral("soundSettings"), &soundSettings);
         context->setContextProperty(QStringLiteral("aboutInfo"), &aboutInfo);
         QObject::connect(&serviceSettings, &ServiceSettings::changed, context, [context] {
             context->setContextProperty(QStringLiteral("serviceBaseUrl"), ServiceEndpoints::serviceBaseUrl());
@@ -97,6 +103,8 @@ public:
         m_objects->publish(engine.rootContext(), m_serviceBaseUrl);
         return engine.rootContext();
     }
+
+    PlayerObjects *objects() const { return m_objects.get(); }
 
     // For a runner whose own objects have to go before the logic objects.
     void releaseObjects() { m_objects.reset(); }

@@ -15,13 +15,18 @@ Rectangle {
     property var service: typeof serviceSettings !== "undefined" && serviceSettings ? serviceSettings : null
     property var lyrics: typeof lyricsConfig !== "undefined" && lyricsConfig ? lyricsConfig : null
     property var about: typeof aboutInfo !== "undefined" && aboutInfo ? aboutInfo : null
+    property var sound: typeof soundSettings !== "undefined" && soundSettings ? soundSettings : null
+    property var controls: typeof audioControls !== "undefined" && audioControls ? audioControls : null
     readonly property real margin: Math.max(24, Window.width * 0.03)
     readonly property alias flick: flick
+    readonly property alias playbackSection: playbackSection
+    readonly property alias equaliserSection: equaliserSection
     readonly property alias cacheSection: cacheSection
     readonly property alias serviceSection: serviceSection
     readonly property alias lyricsSection: lyricsSection
     readonly property alias aboutSection: aboutSection
-    readonly property var sections: [cacheSection, serviceSection, lyricsSection, aboutSection]
+    readonly property var sections: [playbackSection, equaliserSection, cacheSection, serviceSection, lyricsSection,
+                                     aboutSection]
 
     function showSection(section) {
         flick.contentY = Math.max(0, Math.min(section.y, flick.contentHeight - flick.height))
@@ -117,6 +122,21 @@ Rectangle {
             x: page.margin
             width: flick.width - 2 * page.margin
             spacing: 28
+
+            PlaybackSection {
+                id: playbackSection
+                objectName: "playbackSection"
+                width: column.width
+                sound: page.sound
+                controls: page.controls
+            }
+
+            EqualiserSection {
+                id: equaliserSection
+                objectName: "equaliserSection"
+                width: column.width
+                sound: page.sound
+            }
 
             CacheSection {
                 id: cacheSection

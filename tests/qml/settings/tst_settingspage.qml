@@ -15,6 +15,8 @@ TestCase {
     property var page: null
 
     function init() {
+        // Songs play here only to be in use; other tests listen to the same sound card.
+        audioControls.muted = true
         settingsTest.clearCache()
         settingsTest.forgetSetting("audioCacheLimitMB")
         lyricsConfig.resetToDefaults()
@@ -58,6 +60,7 @@ TestCase {
     function restartPlayer() {
         closeWindow()
         settingsTest.restart()
+        audioControls.muted = true
         openPage()
     }
 
@@ -92,7 +95,7 @@ TestCase {
     function test_settingsButtonOpensThePageInBothThemes() {
         compare(page.objectName, "SettingsPage")
         const titles = page.sections.map(section => section.title)
-        compare(titles, ["缓存", "服务", "桌面歌词", "关于"])
+        compare(titles, ["播放", "均衡器", "缓存", "服务", "桌面歌词", "关于"])
         for (const dark of [true, false]) {
             if (AppTheme.isDark !== dark)
                 AppTheme.toggleTheme()
@@ -110,7 +113,8 @@ TestCase {
         compare(aboutInfo.version, appUpdater.currentVersion)
         verify(/^6\.\d+\.\d+/.test(child(page.aboutSection, "qtVersionText").text))
         verify(child(page.aboutSection, "protectionText").text.indexOf("libsodium 1.") === 0)
-        verify(child(page.aboutSection, "protectionText").text !== "")
+        verify(/^mpv 0\.\d+.*client API 2\.\d+/.test(child(page.aboutSection, "mpvVersionText").text),
+               child(page.aboutSection, "mpvVersionText").text)
         compare(noteOf(page.aboutSection, "openLogFolder"), cacheSettings.directory + "/logs")
     }
 
@@ -285,6 +289,66 @@ TestCase {
         // Back to the theme.
         showAndClick(child(page.lyricsSection, "sungColours"), "swatch_theme")
         compare(sung.color, lyrics.themeSungColor)
+    }
+
+    function test_soundIsShapedOnThePageAndSurvivesARestart() {
+        showAndClick(child(page.playbackSection, "loudnessChoice"), "choice_按单曲")
+        compare(soundSettings.loudnessMode, "track")
+        const preamp = page.playbackSection.preampSlider
+        page.showItem(preamp)
+        waitForRendering(page)
+        mouseClick(preamp, preamp.width - 1, preamp.height / 2)
+        compare(soundSettings.preampDb, 12)
+        showAndClick(page.playbackSection, "gaplessSwitch")
+        compare(soundSettings.gapless, false)
+        compare(settingsTest.engineGapless(), false)
+        compare(settingsTest.engineFilters(), "")
+        showAndClick(child(page.equaliserSection, "presetChoice"), "choice_摇滚")
+        compare(soundSettings.equaliserOn, true)
+        compare(soundSettings.preset, "rock")
+        verify(settingsTest.engineFilters().indexOf("@eq0:lavfi-equalizer=f=31:t=o:w=1:g=5.0") > 0,
+               settingsTest.engineFilters())
+        compare(child(page.equaliserSection, "equaliserSwitch").checked, true)
+        // The 31 Hz band dragged to the bottom: the gains become the user's own.
+        const slider = child(page.equaliserSection, "bandSlider0")
+        page.showItem(slider)
+        waitForRendering(page)
+        mouseDrag(slider, slider.width / 2, slider.height / 2, 0, slider.height)
+        compare(soundSettings.preset, "user")
+        compare(soundSettings.gains[0], -12)
+        compare(soundSettings.gains[9], 5, "the other bands keep the preset's gains")
+
+        restartPlayer()
+        compare(soundSettings.loudnessMode, "track")
+        compare(soundSettings.preampDb, 12)
+        compare(soundSettings.gapless, false)
+        compare(soundSettings.preset, "user")
+        compare(soundSettings.gains[0], -12)
+        compare(child(child(page.equaliserSection, "presetChoice"), "choice_自定义").selected, true)
+        compare(child(page.equaliserSection, "bandSlider0").value, -12)
+        verify(settingsTest.engineFilters().indexOf("@eq0:lavfi-equalizer=f=31:t=o:w=1:g=-12.0") > 0,
+               "the next start builds the chain from the kept gains")
+        compare(settingsTest.engineGapless(), false)
+        soundSettings.choosePreset("flat")
+        soundSettings.equaliserOn = false
+        soundSettings.gapless = true
+        soundSettings.loudnessMode = "off"
+    }
+
+    function test_outputDeviceListStartsWithTheSystemDefault() {
+        const box = page.playbackSection.outputBox
+        compare(box.textAt(0), "系统默认")
+        compare(page.playbackSection.outputChoices[0].name, "")
+        // The null sink of the test run is one of the system's outputs.
+        tryVerify(() => box.count > 1, 5000, "the system's outputs are listed")
+        box.activated(1)
+        const chosen = page.playbackSection.outputChoices[1].name
+        compare(audioControls.output, chosen)
+        compare(settingsTest.engineOutput(), chosen)
+        compare(box.currentIndex, 1)
+        box.activated(0)
+        compare(audioControls.output, "")
+        compare(settingsTest.engineOutput(), "")
     }
 
     function test_everySettingSurvivesARestart() {

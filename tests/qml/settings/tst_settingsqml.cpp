@@ -7,6 +7,7 @@
 #include "testhttpserver.h"
 
 #include "net/serviceendpoints.h"
+#include "playback/playbackengine.h"
 #include "platform/cachedirectory.h"
 
 #include <QDateTime>
@@ -93,6 +94,15 @@ public:
 
     Q_INVOKABLE int requestCount(const QString &path) const { return m_server.requestCount(path); }
     Q_INVOKABLE int otherRequestCount(const QString &path) const { return m_other.requestCount(path); }
+
+    // What the player's engine was given: its filter chain, whether it keeps the next song ready, the output it
+    // follows, and the gain of the song playing without ReplayGain tags.
+    Q_INVOKABLE QString engineFilters() const
+    {
+        return QString::fromLatin1(m_documents.objects()->playlistManager.engine()->audioFilters());
+    }
+    Q_INVOKABLE bool engineGapless() const { return m_documents.objects()->playlistManager.engine()->gapless(); }
+    Q_INVOKABLE QString engineOutput() const { return m_documents.objects()->playlistManager.engine()->output(); }
 
     // Ends the logic objects as the player's exit does and starts new ones, as the next run would; a lyrics
     // settings text given is what the file holds between the two.

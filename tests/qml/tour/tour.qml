@@ -206,6 +206,27 @@ QtObject {
         then(() => { websocket.disconnectFromServer(); TourFriend.disconnectFromServer() }, 1000)
     }
 
+    // The settings page in the theme that is on: its top, the question before clearing the cache, the desktop lyric's
+    // look and the end of the page.
+    function settingsSteps(theme, first) {
+        const name = (n, what) => String(first + n).padStart(2, "0") + "-" + what + "-" + theme
+        const page = () => window.contentArea.overlayLoader.item
+        then(() => { window.lyricsOpened = false; BasicConfig.openSettings() }, 1000)
+        then(() => shoot(name(0, "settings")), 300)
+        then(() => page().cacheSection.clearButton.tapped(), 600)
+        then(() => shoot(name(1, "settings-clear-cache")), 300)
+        then(() => { page().cacheSection.confirmation.close(); page().showSection(page().lyricsSection) }, 600)
+        then(() => shoot(name(2, "settings-lyrics")), 300)
+        then(() => page().showSection(page().aboutSection), 600)
+        then(() => shoot(name(3, "settings-about")), 300)
+        then(() => { soundSettings.choosePreset("rock"); soundSettings.setBand(2, -4.5)
+                     page().showSection(page().equaliserSection) }, 600)
+        then(() => shoot(name(4, "settings-equaliser")), 300)
+        then(() => { page().showSection(page().cacheSection) }, 600)
+        then(() => shoot(name(5, "settings-cache-service")), 300)
+        then(() => { soundSettings.equaliserOn = false; page().flick.contentY = 0 }, 300)
+    }
+
     // Home, a playlist, the search drop-down (suggestions, then history and hot list) and the results, in the theme
     // that is on; the pictures carry the theme's name.
     function catalogueSteps(first, theme) {
@@ -302,6 +323,7 @@ QtObject {
         then(() => shootScreen("17-desktop-lyrics-after-switch-back"), 300)
         then(() => { desktopLyricsWindow.visible = false }, 300)
         memorySteps("light", 82)
+        settingsSteps("light", 110)
         sizeSteps("light", 84)
         catalogueSteps(20, "light")
         then(() => { window.lyricsOpened = false; playlistmanager.playstop() }, 800)
@@ -311,6 +333,7 @@ QtObject {
         catalogueSteps(30, "dark")
         accountSteps("dark", 50)
         roomSteps("dark", 70)
+        settingsSteps("dark", 120)
         runNextStep()
     }
 }

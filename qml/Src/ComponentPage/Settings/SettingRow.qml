@@ -18,13 +18,10 @@ Item {
         id: labels
         anchors.left: parent.left
         anchors.verticalCenter: parent.verticalCenter
-        // From the texts' own widths: the label takes the column's width, so the column cannot take the label's.
-        width: Math.min(Math.max(labelText.implicitWidth, noteText.visible ? noteText.implicitWidth : 0),
-                        row.width - controlRow.width - AppTheme.spacingLarge)
+        width: Math.max(0, row.width - controlRow.width - AppTheme.spacingLarge)
         spacing: 4
 
         Text {
-            id: labelText
             width: parent.width
             text: row.label
             elide: Text.ElideRight
@@ -34,9 +31,8 @@ Item {
         }
 
         Text {
-            id: noteText
             objectName: "rowNote"
-            width: Math.max(0, row.width - controlRow.width - AppTheme.spacingLarge)
+            width: parent.width
             visible: text !== ""
             text: row.note
             wrapMode: Text.Wrap
