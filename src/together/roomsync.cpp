@@ -36,7 +36,16 @@ qint64 RoomSync::expectedMs(qint64 serverNowMs) const
 {
     if (!m_playing)
         return m_timing.positionMs;
+    if (m_timing.playAtMs >= 0)
+        return clamp(m_timing.positionMs + std::max<qint64>(0, serverNowMs - m_timing.playAtMs));
     return clamp(m_timing.positionMs + serverNowMs - m_timing.serverTimeMs);
+}
+
+std::optional<qint64> RoomSync::startsInMs(qint64 serverNowMs) const
+{
+    if (!m_playing || m_timing.playAtMs < 0 || m_timing.playAtMs <= serverNowMs)
+        return std::nullopt;
+    return m_timing.playAtMs - serverNowMs;
 }
 
 // A seek lands a little behind its target, by the time the backend takes to play again: later seeks aim that far

@@ -32,12 +32,18 @@ public:
 
     // The room's position at the server time serverNowMs.
     qint64 expectedMs(qint64 serverNowMs) const;
-    // Where to start the player now; a playing room has moved on by the time the start has taken effect.
-    qint64 startMs(qint64 serverNowMs) const { return clamp(expectedMs(serverNowMs) + (m_playing ? m_seekLeadMs : 0)); }
+    // How long until an announced start or resume, at the server time serverNowMs; nothing when none is to come.
+    std::optional<qint64> startsInMs(qint64 serverNowMs) const;
+    // Where to start the player now; a playing room has moved on by the time the start has taken effect. A start
+    // still to come begins at its very position.
+    qint64 startMs(qint64 serverNowMs) const
+    {
+        return clamp(expectedMs(serverNowMs) + (movesNow(serverNowMs) ? m_seekLeadMs : 0));
+    }
     // A new song plays only once it has loaded: it starts as much further on as the last one took to load.
     qint64 songStartMs(qint64 serverNowMs) const
     {
-        return clamp(startMs(serverNowMs) + (m_playing ? m_loadLeadMs : 0));
+        return clamp(startMs(serverNowMs) + (movesNow(serverNowMs) ? m_loadLeadMs : 0));
     }
     void learnLoadTime(qint64 loadMs) { m_loadLeadMs = std::clamp<qint64>(loadMs, 0, maxLoadLeadMs); }
 
@@ -51,6 +57,7 @@ public:
     int corrections() const { return m_corrections; }
 
 private:
+    bool movesNow(qint64 serverNowMs) const { return m_playing && !startsInMs(serverNowMs); }
     qint64 clamp(qint64 positionMs) const;
     void learnSeekLead(qint64 errorMs);
 

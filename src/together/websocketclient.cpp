@@ -76,6 +76,9 @@ WebSocketClient::WebSocketClient(
     m_syncCheck.setInterval(syncCheckMs);
     connect(&m_syncCheck, &QTimer::timeout, this, &WebSocketClient::checkDrift);
     connect(&m_clockProbe, &QTimer::timeout, this, &WebSocketClient::sendClockProbe);
+    m_announcedStart.setSingleShot(true);
+    m_announcedStart.setTimerType(Qt::PreciseTimer);
+    connect(&m_announcedStart, &QTimer::timeout, this, &WebSocketClient::startAnnounced);
 }
 
 QUrl WebSocketClient::endpointFor(const QString &roomid, const QString &userid) const
@@ -158,6 +161,7 @@ void WebSocketClient::leaveTogetherMode()
     m_songRetry.stop();
     m_syncCheck.stop();
     m_clockProbe.stop();
+    m_announcedStart.stop();
     endPendingAdd(QStringLiteral("连接已断开，歌曲未能添加"));
     clearMessages();
     if (m_playlistManager) {
@@ -340,20 +344,23 @@ void WebSocketClient::handleSongInfo(const QJsonObject &data)
 void WebSocketClient::startNewSong(const RoomProtocol::SongInfo &song)
 {
     m_currentSongHash = song.songhash;
+    m_announcedStart.stop();
     if (song.timing.present)
         startFromRoomClock(song.timing, song.duration);
     else if (song.playedPercent > 0)
         m_playlistManager->setTogetherSeekPercent(song.playedPercent);
     m_playlistManager->playTogetherSongFromServer(
         song.songUrl, song.songname, song.songhash, song.singername, song.coverUrl, song.albumName, song.duration);
-    // Someone joining a paused room waits at the room's position with the others.
-    if (!song.isPlaying)
+    // Someone joining a paused room waits at the room's position with the others, and so does everybody for a
+    // start the room has announced.
+    if (!song.isPlaying || (song.timing.present && waitForAnnouncedStart()))
         m_playlistManager->setPaused(true);
 }
 
 void WebSocketClient::followSameSong(const RoomProtocol::SongInfo &song)
 {
     if (!song.isPlaying) {
+        m_announcedStart.stop();
         m_playlistManager->setPaused(true);
         if (song.timing.present)
             holdAt(song.timing.positionMs);
@@ -396,6 +403,7 @@ void WebSocketClient::handleProgress(const QJsonObject &data)
         return;
     }
     if (!progress.isPlaying) {
+        m_announcedStart.stop();
         m_playlistManager->setPaused(true);
         if (progress.timing.present)
             holdAt(progress.timing.positionMs);
@@ -521,7 +529,8 @@ void WebSocketClient::startFromRoomClock(const RoomProtocol::RoomTiming &timing,
     const qint64 lengthMs = timing.durationMs > 0 ? timing.durationMs : RoomProtocol::songLengthMs(duration);
     const qint64 start = m_sync.songStartMs(serverNow());
     // Only a song that is to play at once tells how long loading takes.
-    m_songRequestedMs = m_sync.roomPlaying() ? std::optional<qint64>(m_monotonic.elapsed()) : std::nullopt;
+    const bool playsAtOnce = m_sync.roomPlaying() && !m_sync.startsInMs(serverNow());
+    m_songRequestedMs = playsAtOnce ? std::optional<qint64>(m_monotonic.elapsed()) : std::nullopt;
     m_playingSinceMs.reset();
     if (lengthMs > 0 && start > 0)
         m_playlistManager->setTogetherSeekPercent(double(start) / double(lengthMs));
@@ -539,6 +548,12 @@ void WebSocketClient::holdAt(qint64 positionMs)
 // player a while starting.
 void WebSocketClient::playOnWithRoomClock()
 {
+    if (waitForAnnouncedStart()) {
+        holdAt(m_sync.startMs(serverNow()));
+        m_playlistManager->setPaused(true);
+        return;
+    }
+    m_announcedStart.stop();
     if (m_playlistManager->isPaused()) {
         moveWhilePaused(m_sync.startMs(serverNow()));
         m_sync.allowCorrection();
@@ -547,6 +562,26 @@ void WebSocketClient::playOnWithRoomClock()
     }
     m_playlistManager->setPaused(false);
     checkDrift();
+}
+
+bool WebSocketClient::waitForAnnouncedStart()
+{
+    const std::optional<qint64> startsIn = m_sync.startsInMs(serverNow());
+    if (!startsIn)
+        return false;
+    m_announcedStart.start(int(*startsIn));
+    return true;
+}
+
+// The announced moment has come: everybody plays on from the same place now.
+void WebSocketClient::startAnnounced()
+{
+    if (!m_playlistManager || !isConnected() || !m_sync.hasState(m_currentSongHash) || !m_sync.roomPlaying())
+        return;
+    m_sync.allowCorrection();
+    m_playingSinceMs.reset();
+    m_resuming = m_playlistManager->playerDuration() > 0;
+    m_playlistManager->setPaused(false);
 }
 
 void WebSocketClient::moveWhilePaused(qint64 positionMs)

@@ -145,6 +145,9 @@ private:
     void startFromRoomClock(const RoomProtocol::RoomTiming &timing, const QString &duration);
     void holdAt(qint64 positionMs);
     void playOnWithRoomClock();
+    // A start the room announced ahead: the player waits, paused at the room's position, until then.
+    bool waitForAnnouncedStart();
+    void startAnnounced();
     void moveWhilePaused(qint64 positionMs);
     void checkDrift();
     bool playerSettled();
@@ -181,6 +184,7 @@ private:
     PlayerClock m_playerClock;
     QTimer m_syncCheck;
     QTimer m_clockProbe;
+    QTimer m_announcedStart;
     int m_probesLeft = 0;
     QElapsedTimer m_monotonic;
     std::optional<qint64> m_playingSinceMs;

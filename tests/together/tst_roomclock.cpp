@@ -144,6 +144,42 @@ private Q_SLOTS:
         QTRY_VERIFY_WITH_TIMEOUT(offsetFromRoom() <= 100, 1500);
     }
 
+    // A start the room announces for a server time: ahead, the member waits at the room's position and plays then,
+    // not when the song has arrived; already past, it plays at once from where the room has got to since.
+    void anAnnouncedStartPlaysThen_data()
+    {
+        QTest::addColumn<qint64>("startsInMs");
+        QTest::newRow("ahead") << qint64(2500);
+        QTest::newRow("already past") << qint64(-2000);
+    }
+
+    void anAnnouncedStartPlaysThen()
+    {
+        QFETCH(qint64, startsInMs);
+        constexpr qint64 positionMs = 5000;
+        QVERIFY(join());
+        QJsonObject info = timedSongInfo(m_service.streamUrl("a"), positionMs, 1, 1);
+        const qint64 playAt = QDateTime::currentMSecsSinceEpoch() + startsInMs;
+        info.insert(QStringLiteral("play_at_ms"), playAt);
+        m_room->send(message(RoomProtocol::CurrentSong, info));
+        PlaybackEngine *player = playerOf(*m_manager);
+        qint64 startedAt = 0;
+        if (startsInMs > 0) {
+            QTRY_VERIFY_WITH_TIMEOUT(player->duration() > 0 && std::abs(player->position() - positionMs) <= 50, 2000);
+            QVERIFY2(QDateTime::currentMSecsSinceEpoch() < playAt - 100, "the song took too long to arrive");
+            QVERIFY(!isPlaying(*m_manager));
+            QVERIFY(m_manager->isPaused());
+        }
+        QTRY_VERIFY_WITH_TIMEOUT((startedAt = QDateTime::currentMSecsSinceEpoch(), isPlaying(*m_manager)), 4000);
+        QVERIFY2(startedAt >= playAt - 50, qPrintable(QString::number(startedAt - playAt)));
+        // From the start on the member is where the room is: the position, plus the time since the start.
+        QTRY_VERIFY_WITH_TIMEOUT(std::abs(m_client->expectedRoomPositionMs()
+                                     - (positionMs + QDateTime::currentMSecsSinceEpoch() - playAt))
+                    <= 20
+                && offsetFromRoom() <= 100,
+            4000);
+    }
+
     // A room server that sends no clock: only more than 3 s moves the player, and no extra heartbeats go out.
     void withoutTheClockOnlyThreeSecondsMoveThePlayer()
     {

@@ -42,10 +42,46 @@ private Q_SLOTS:
             local += 250;
         }
         QCOMPARE(clock.roundTripMs(), qint64(120));
-        QCOMPARE(clock.offsetMs(), qint64(5000));
+        // The estimate moves over to what the newer samples tell, by steps.
+        QVERIFY2(std::abs(clock.offsetMs() - 5000) <= 1, qPrintable(QString::number(clock.offsetMs())));
         // An answer that arrived before it was asked for is not a sample.
         clock.addSample(local, local, local - 10);
         QCOMPARE(clock.roundTripMs(), qint64(120));
+    }
+
+    // Two clocks that run apart, 2 ms per sample, over a link of one steady round trip: the estimate keeps up with
+    // the newest samples instead of holding on to the oldest of the equally quick ones.
+    void offsetFollowsAClockThatRunsApart()
+    {
+        ClockOffset clock;
+        qint64 local = 1000000;
+        qint64 offset = 3000;
+        for (int i = 0; i < 20; ++i) {
+            clock.addSample(local, local + 10 + offset, local + 20);
+            local += 10000;
+            offset += 2;
+        }
+        const qint64 newest = offset - 2;
+        QVERIFY2(std::abs(clock.offsetMs() - newest) <= 8, qPrintable(QString::number(clock.offsetMs() - newest)));
+    }
+
+    // An announced start: the room waits at its position until then, and moves on from it after.
+    void anAnnouncedStartHoldsTheRoomUntilThen()
+    {
+        RoomSync sync;
+        RoomProtocol::RoomTiming t = timing(4000, 50000, 1);
+        t.playAtMs = 50300;
+        QVERIFY(sync.take(QStringLiteral("a"), t, true));
+        QCOMPARE(sync.expectedMs(50000), qint64(4000));
+        QCOMPARE(sync.expectedMs(50299), qint64(4000));
+        QCOMPARE(sync.startsInMs(50000), std::optional<qint64>(300));
+        QCOMPARE(sync.startMs(50000), qint64(4000));
+        QCOMPARE(sync.songStartMs(50000), qint64(4000));
+        QCOMPARE(sync.expectedMs(51300), qint64(5000));
+        QCOMPARE(sync.startsInMs(50300), std::nullopt);
+        // Paused: no start is to come, whatever was announced.
+        QVERIFY(sync.take(QStringLiteral("a"), t, false));
+        QCOMPARE(sync.startsInMs(50000), std::nullopt);
     }
 
     void expectedPositionRunsOnlyWhilePlaying()
