@@ -16,7 +16,6 @@
 #include <QEventLoop>
 #include <QFile>
 #include <QLoggingCategory>
-#include <QMediaPlayer>
 #include <QTimer>
 
 #include <cstdio>
@@ -276,7 +275,6 @@ void benchmarkDownloadCpu(TestHttpServer &server, const TestEnvironment &environ
 int main(int argc, char *argv[])
 {
     QCoreApplication app(argc, argv);
-    qputenv("QT_MEDIA_BACKEND", "ffmpeg");
     TestHttpServer server;
     if (!server.listen())
         return 1;

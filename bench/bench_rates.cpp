@@ -1,14 +1,13 @@
-// Prints how the media backend plays each playback rate the player could offer: the rate it reports back, how fast the
-// position moves against the wall clock, and the pitch that reaches the sound card (a 440 Hz tone recorded from the
-// null sink's monitor with parec), with any error the backend reports.
+// Prints how the player plays each playback rate it could offer: the rate it keeps, how fast the position moves against
+// the wall clock, and the pitch that reaches the sound card (a 440 Hz tone recorded from the null sink's monitor with
+// parec), with any error the player reports.
 // Needs the null sink of scripts/pulse-null.sh (sink "korvel_null") and parec from pulseaudio-utils.
+#include "playback/playbackengine.h"
 #include "playback/playbackrates.h"
 #include "tonerecording.h"
 
-#include <QAudioOutput>
 #include <QCoreApplication>
 #include <QElapsedTimer>
-#include <QMediaPlayer>
 #include <QTemporaryFile>
 
 #include <cstdio>
@@ -27,15 +26,12 @@ struct Measure
 
 Measure measure(const QString &path, double rate)
 {
-    QMediaPlayer player;
-    QAudioOutput output;
-    player.setAudioOutput(&output);
+    PlaybackEngine player;
     Measure result;
-    QObject::connect(&player, &QMediaPlayer::errorOccurred, &player,
-        [&result](QMediaPlayer::Error, const QString &text) { result.error = text; });
-    player.setSource(QUrl::fromLocalFile(path));
+    QObject::connect(&player, &PlaybackEngine::failed, &player,
+        [&result](PlaybackEngine::Error, const QString &text) { result.error = text; });
     player.setPlaybackRate(rate);
-    player.play();
+    player.playFile(path, true);
     wait(1500);
     result.reported = player.playbackRate();
     const qint64 from = player.position();
@@ -49,7 +45,7 @@ Measure measure(const QString &path, double rate)
     wait(2000);
     const QByteArray raw = recorder.stop();
     result.pitchHz = frequencyOf(reinterpret_cast<const qint16 *>(raw.constData()), raw.size() / 2);
-    player.stop();
+    player.clear();
     return result;
 }
 
@@ -57,8 +53,6 @@ Measure measure(const QString &path, double rate)
 
 int main(int argc, char *argv[])
 {
-    if (qEnvironmentVariableIsEmpty("QT_MEDIA_BACKEND"))
-        qputenv("QT_MEDIA_BACKEND", "ffmpeg");
     QCoreApplication app(argc, argv);
     QTemporaryFile file(QStringLiteral("bench_rates_XXXXXX.wav"));
     file.open();
@@ -68,7 +62,7 @@ int main(int argc, char *argv[])
     std::printf("tone %.0f Hz; candidates of the speed button and a few outside them\n", toneHz);
     std::printf("%8s %10s %10s %10s  %s\n", "asked", "reported", "speed", "pitch Hz", "error");
     QList<double> rates = PlaybackRates::candidates();
-    rates << 0.5 << 3.0 << 4.0;
+    rates << 0.25 << 3.0 << 4.0;
     for (const double rate : rates) {
         const Measure m = measure(file.fileName(), rate);
         std::printf("%8.2f %10.2f %10.2f %10.0f  %s\n", rate, m.reported, m.speed, m.pitchHz,

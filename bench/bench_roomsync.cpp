@@ -226,7 +226,6 @@ QString shown(qint64 ms)
 
 int main(int argc, char *argv[])
 {
-    qputenv("QT_MEDIA_BACKEND", "ffmpeg");
     QCoreApplication app(argc, argv);
     QCommandLineParser parser;
     parser.setApplicationDescription(QStringLiteral("Two members in one room: how closely they hear the same moment."));

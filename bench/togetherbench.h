@@ -11,7 +11,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QMediaPlayer>
+#include "playback/playbackengine.h"
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QTimer>
@@ -47,8 +47,8 @@ struct Member
 {
     PlaylistManager manager;
     WebSocketClient client { &manager, nullptr };
-    QMediaPlayer *player() { return manager.findChild<QMediaPlayer *>(); }
-    bool playing() { return player()->playbackState() == QMediaPlayer::PlayingState; }
+    PlaybackEngine *player() { return manager.engine(); }
+    bool playing() { return player()->isPlaying(); }
 };
 
 // The catalogue's songs, longest first: the room plays them one after another through the run.

@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# A private PulseAudio daemon with a null sink, so Qt's FFmpeg backend has an audio device on headless machines.
+# A private PulseAudio daemon with a null sink, so the player has an audio device on headless machines.
 #   source <(scripts/pulse-null.sh start)   starts it and prints the exports (PULSE_SERVER, KORVEL_PULSE_DIR)
 #   scripts/pulse-null.sh stop DIR          stops the daemon started with that directory
 set -euo pipefail

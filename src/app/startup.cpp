@@ -40,14 +40,6 @@
 
 namespace {
 
-void prepareMediaBackend()
-{
-    qputenv("QT_MEDIA_BACKEND", "ffmpeg");
-    qputenv("QT_FFMPEG_RTSP_TRANSPORT", "tcp");
-    qputenv("QT_FFMPEG_RTSP_REORDER_QUEUE_SIZE", "20");
-    qputenv("QT_FFMPEG_PLAYER_BUFFER", "15000");
-}
-
 // The logic objects, created in this order and destroyed in reverse.
 struct LogicObjects
 {
@@ -169,7 +161,6 @@ void publishOnDesktopOnceDrawn(
 int runKorvelMusic(int argc, char *argv[], const QUrl &mainDocument)
 {
     QLoggingCategory::setFilterRules(QStringLiteral("qt.png.warning=false"));
-    prepareMediaBackend();
 
     QApplication app(argc, argv);
     // The window's class on X11 and its app id on Wayland name the desktop entry, so that the desktop shows the window

@@ -16,6 +16,10 @@ constexpr qint64 readChunkBytes = 256 * 1024;
 constexpr qint64 replyBufferBytes = 1024 * 1024;
 // A read this close ahead of the download waits for it; further ahead it gets a request of its own.
 constexpr qint64 waitAheadBytes = 128 * 1024;
+// An answer cut off in the middle is continued with a ranged request, this many times in a row without progress,
+// waiting longer before each.
+constexpr int cutRetries = 3;
+constexpr int firstRetryDelayMs = 500;
 
 // Several downloads of the same song may run at once; each gets its own temporary file. A download kept in memory
 // has none.
@@ -268,6 +272,8 @@ bool AudioFetchWorker::writeChunk(const QByteArray &data)
         return false;
     }
     m_writeOffset += kept.size();
+    if (!kept.isEmpty())
+        m_cutRetries = 0;
     if (kept.size() < data.size())
         continueOrFinish(); // more than the declared length: the rest is not the song's
     return m_running;
@@ -283,7 +289,8 @@ void AudioFetchWorker::onReplyFinished()
     if (!m_running)
         return;
     if (m_reply->error() != QNetworkReply::NoError) {
-        fail(m_reply->errorString());
+        if (!retryAfterCut())
+            fail(m_reply->errorString());
         return;
     }
     if (!m_headersTaken)
@@ -313,6 +320,34 @@ void AudioFetchWorker::continueOrFinish()
     // The hole ends where the next arrived part begins.
     const qint64 gapEnd = m_stream->nextArrivedAfter(gap);
     request(gap, gapEnd >= 0 ? gapEnd : total);
+}
+
+// The transfer broke off (the connection closed, a timeout) before the declared length had arrived: where the server
+// serves ranges, the rest is asked for again after a pause, a few times; without progress the download fails.
+bool AudioFetchWorker::retryAfterCut()
+{
+    const QNetworkReply::NetworkError error = m_reply->error();
+    const bool transportError = error > QNetworkReply::NoError && error < QNetworkReply::ContentAccessDenied
+        && error != QNetworkReply::OperationCanceledError;
+    const qint64 total = m_stream->totalSize();
+    if (!transportError || total < 0 || !m_rangesAccepted || m_cutRetries >= cutRetries)
+        return false;
+    const qint64 gap = m_stream->firstGap();
+    if (gap >= total)
+        return false;
+    const int delayMs = firstRetryDelayMs << m_cutRetries;
+    ++m_cutRetries;
+    qCWarning(lcPlayback) << "下载中断，按范围重试:" << m_reply->errorString() << gap << "/" << total << "第"
+                          << m_cutRetries << "次";
+    abortReply();
+    QTimer::singleShot(delayMs, this, [this, total] {
+        if (!m_running)
+            return;
+        const qint64 from = m_stream->firstGap();
+        const qint64 gapEnd = m_stream->nextArrivedAfter(from);
+        request(from, gapEnd >= 0 ? gapEnd : total);
+    });
+    return true;
 }
 
 // An answer without a declared length: a chunked one that ended without an error has sent its last chunk, which

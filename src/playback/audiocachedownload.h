@@ -110,6 +110,7 @@ private:
     bool writeChunk(const QByteArray &data);
     void continueOrFinish();
     void finishUndeclared();
+    bool retryAfterCut();
     void onReaderWaiting(qint64 offset);
     void fail(const QString &reason);
     void end(AudioCacheDownload::Result result, const QString &failure = QString());
@@ -126,5 +127,6 @@ private:
     bool m_rangesAccepted = false;
     bool m_chunked = false;
     bool m_readScheduled = false;
+    int m_cutRetries = 0; // in a row, without a byte arriving in between
     bool m_running = false;
 };

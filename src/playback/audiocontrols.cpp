@@ -5,12 +5,13 @@
 #include "playbackrates.h"
 #include "playlistmanager.h"
 
-#include <QAudio>
+#include <cmath>
 
 namespace {
 
 const QString volumeKey = QStringLiteral("volume");
 const QString mutedKey = QStringLiteral("muted");
+const QString outputKey = QStringLiteral("audioOutput");
 
 } // namespace
 
@@ -25,6 +26,9 @@ AudioControls::AudioControls(PlaylistManager *playlist, QObject *parent)
     m_muted = m_settings.value(mutedKey, false).toBool();
     m_rates = PlaybackRates::offered([this](double rate) { return m_engine->acceptsPlaybackRate(rate); });
     applyVolume();
+    m_output = m_settings.value(outputKey).toString();
+    m_engine->setOutput(m_output);
+    connect(m_engine, &PlaybackEngine::outputsChanged, this, &AudioControls::outputsChanged);
     connect(m_playlist, &PlaylistManager::playlist_typeChanged, this, [this] {
         applyRate();
         Q_EMIT rateChanged();
@@ -82,6 +86,29 @@ QVariantList AudioControls::rateList() const
     return list;
 }
 
+QVariantList AudioControls::outputList() const
+{
+    QVariantList list;
+    for (const PlaybackEngine::Output &output : m_engine->outputs())
+        list << QVariantMap { { QStringLiteral("name"), output.name },
+            { QStringLiteral("description"), output.description } };
+    return list;
+}
+
+// Kept even while the output is away (a headset unplugged): the player follows the system until it is back.
+void AudioControls::setOutput(const QString &name)
+{
+    if (name == m_output)
+        return;
+    m_output = name;
+    if (name.isEmpty())
+        m_settings.remove(outputKey);
+    else
+        m_settings.setValue(outputKey, name);
+    m_engine->setOutput(name);
+    Q_EMIT outputChanged();
+}
+
 void AudioControls::cycleRate()
 {
     if (isRateAdjustable())
@@ -99,8 +126,10 @@ void AudioControls::setRate(double rate)
 
 float AudioControls::outputLevel(int volume)
 {
-    return float(QAudio::convertVolume(
-        qBound(0, volume, 100) / 100.0, QAudio::LogarithmicVolumeScale, QAudio::LinearVolumeScale));
+    // An even step of the slider is an even step of loudness: the inverse of 1 - e^(-x ln 100), as Qt's audio
+    // classes convert a logarithmic volume.
+    const double position = qBound(0, volume, 100) / 100.0;
+    return position >= 1.0 ? 1.0f : float(-std::log(1.0 - position) / std::log(100.0));
 }
 
 void AudioControls::applyVolume()

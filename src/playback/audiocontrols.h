@@ -1,5 +1,6 @@
-// The listener's volume, mute and playback speed. Volume and mute are kept in the settings store and come back at the
-// next start; the speed lasts for the run and is 1.0 while the room decides the playback (together mode).
+// The listener's volume, mute, playback speed and audio output. Volume, mute and the output are kept in the settings
+// store and come back at the next start; the speed lasts for the run and is 1.0 while the room decides the playback
+// (together mode).
 #pragma once
 
 #include <QList>
@@ -21,6 +22,9 @@ class AudioControls : public QObject
     Q_PROPERTY(QString rateText READ rateText NOTIFY rateChanged)
     Q_PROPERTY(bool rateAdjustable READ isRateAdjustable NOTIFY rateChanged)
     Q_PROPERTY(QVariantList rates READ rateList CONSTANT)
+    // The system's outputs as maps of "name" and "description", and the chosen one's name ("" follows the system).
+    Q_PROPERTY(QVariantList outputs READ outputList NOTIFY outputsChanged)
+    Q_PROPERTY(QString output READ output WRITE setOutput NOTIFY outputChanged)
 
 public:
     static constexpr int defaultVolume = 100;
@@ -38,6 +42,9 @@ public:
     bool isRateAdjustable() const;
     QList<double> rates() const { return m_rates; }
     QVariantList rateList() const;
+    QVariantList outputList() const;
+    QString output() const { return m_output; }
+    void setOutput(const QString &name);
 
     Q_INVOKABLE void toggleMuted() { setMuted(!m_muted); }
     // A wheel turn over the volume glyph: positive steps louder, negative quieter, wheelStep per step.
@@ -53,6 +60,8 @@ Q_SIGNALS:
     void volumeChanged();
     void mutedChanged();
     void rateChanged();
+    void outputsChanged();
+    void outputChanged();
 
 private:
     void applyVolume();
@@ -65,4 +74,5 @@ private:
     int m_volume = defaultVolume;
     bool m_muted = false;
     double m_chosenRate = 1.0;
+    QString m_output;
 };

@@ -2,21 +2,11 @@
 
 #include <QFileDevice>
 #include <QMutexLocker>
-#include <QDeadlineTimer>
-#include <QThread>
-
-namespace {
-
-constexpr qint64 guiWaitMs = 3000;
-
-} // namespace
 
 AudioStream::AudioStream(std::unique_ptr<QIODevice> store, QObject *parent)
-    : QIODevice(parent)
+    : QObject(parent)
     , m_store(std::move(store))
-{
-    open(QIODevice::ReadOnly | QIODevice::Unbuffered);
-}
+{ }
 
 AudioStream::~AudioStream()
 {
@@ -57,16 +47,24 @@ void AudioStream::drop()
     m_arrived.wakeAll();
 }
 
-void AudioStream::setGuiReadsMayWait(bool mayWait)
+void AudioStream::wakeReaders()
 {
     QMutexLocker lock(&m_mutex);
-    m_guiReadsMayWait = mayWait;
+    m_arrived.wakeAll();
 }
 
 qint64 AudioStream::totalSize() const
 {
     QMutexLocker lock(&m_mutex);
     return m_totalSize;
+}
+
+qint64 AudioStream::size() const
+{
+    QMutexLocker lock(&m_mutex);
+    if (m_totalSize >= 0)
+        return m_totalSize;
+    return m_ended ? m_ranges.endOfRunFrom(0) : -1;
 }
 
 qint64 AudioStream::arrivedBytes() const
@@ -105,75 +103,42 @@ bool AudioStream::hasEnded() const
     return m_ended;
 }
 
+bool AudioStream::isDropped() const
+{
+    QMutexLocker lock(&m_mutex);
+    return m_dropped;
+}
+
 qint64 AudioStream::waitingAt() const
 {
     QMutexLocker lock(&m_mutex);
     return m_waitingAt;
 }
 
-qint64 AudioStream::size() const
+qint64 AudioStream::readAt(qint64 offset, char *data, qint64 maxSize, const std::atomic<bool> *cancelled)
 {
     QMutexLocker lock(&m_mutex);
-    if (m_totalSize >= 0)
-        return m_totalSize;
-    // Without a declared length the end is known only once the data has ended.
-    return m_ended ? m_ranges.endOfRunFrom(0) : -1;
-}
-
-qint64 AudioStream::bytesAvailable() const
-{
-    const qint64 offset = pos();
-    const bool onGuiThread = QThread::currentThread() == thread();
-    QMutexLocker lock(&m_mutex);
-    if (m_dropped)
-        return 0;
-    const qint64 run = m_ranges.endOfRunFrom(offset) - offset;
-    // Where a read does not wait (the backend opening the source on the GUI thread), the end of what has arrived is
-    // the end for now: otherwise its probe of an answer it cannot recognise (an error page) asks again and again for
-    // the missing bytes, holding the GUI thread at full load until the whole answer is there.
-    if (onGuiThread && !m_guiReadsMayWait)
-        return run;
-    if (m_totalSize >= 0)
-        return qMax<qint64>(0, m_totalSize - offset);
-    // More may come: the reader must not take this for the end.
-    return m_ended ? run : qMax<qint64>(run, 1);
-}
-
-qint64 AudioStream::readArrived(char *data, qint64 offset, qint64 maxSize)
-{
-    const qint64 length = qMin(maxSize, m_ranges.endOfRunFrom(offset) - offset);
-    if (!m_store->seek(offset))
-        return -1;
-    return m_store->read(data, length);
-}
-
-qint64 AudioStream::readData(char *data, qint64 maxSize)
-{
-    const qint64 offset = pos();
-    // The backend opens a source on the thread the stream lives on (the GUI thread), probing the header and the
-    // tags at the end; a read there does not wait: missing bytes read as the end for now. Only a seek's first
-    // reads wait there, and not for long.
-    const bool onGuiThread = QThread::currentThread() == thread();
-    QMutexLocker lock(&m_mutex);
-    const bool mayWait = !onGuiThread || m_guiReadsMayWait;
-    const QDeadlineTimer guiDeadline
-        = onGuiThread ? QDeadlineTimer(guiWaitMs) : QDeadlineTimer(QDeadlineTimer::Forever);
     bool waited = false;
     for (;;) {
-        if (m_dropped) {
-            m_waitingAt = -1;
+        if (m_dropped || (cancelled && *cancelled)) {
+            if (waited)
+                m_waitingAt = -1;
             return -1;
         }
         const bool pastTheEnd = m_totalSize >= 0 && offset >= m_totalSize;
-        const bool arrived = m_ranges.contains(offset);
-        if (arrived || pastTheEnd || m_ended || !mayWait || maxSize <= 0 || guiDeadline.hasExpired()) {
-            const qint64 read = arrived ? readArrived(data, offset, maxSize) : 0;
-            if (waited) {
+        if (m_ranges.contains(offset) || pastTheEnd || m_ended || maxSize <= 0) {
+            if (waited)
                 m_waitingAt = -1;
-                lock.unlock();
-                Q_EMIT readerResumed();
-            }
-            return read;
+            if (maxSize <= 0 || pastTheEnd)
+                return 0;
+            // A hole in a song of declared length that nothing will fill any more (the download failed) is an
+            // error: taken for the end, the decoder would run on to the end of the song over it.
+            if (!m_ranges.contains(offset))
+                return m_totalSize >= 0 ? -1 : 0;
+            const qint64 length = qMin(maxSize, m_ranges.endOfRunFrom(offset) - offset);
+            if (!m_store->seek(offset))
+                return -1;
+            return m_store->read(data, length);
         }
         if (!waited) {
             waited = true;
@@ -183,6 +148,6 @@ qint64 AudioStream::readData(char *data, qint64 maxSize)
             lock.relock();
             continue;
         }
-        m_arrived.wait(&m_mutex, guiDeadline);
+        m_arrived.wait(&m_mutex);
     }
 }

@@ -1,17 +1,20 @@
-// The device the media player reads a song from while it is still arriving. It reports the whole song's length as
-// its size, serves what has arrived, and makes a read past that wait on the decoder's thread until the bytes are
-// there, the download has ended, or the player has dropped the stream. The backend so never meets a false end.
+// The bytes of a song while they are still arriving, as the player reads them. It knows the whole song's length,
+// serves what has arrived, and makes a read past that wait on the reader's thread until the bytes are there, the
+// download has ended, the player has dropped the stream, or the reader has been cancelled. The player so never meets
+// a false end.
 #pragma once
 
 #include "byteranges.h"
 
 #include <QIODevice>
 #include <QMutex>
+#include <QObject>
 #include <QWaitCondition>
 
+#include <atomic>
 #include <memory>
 
-class AudioStream : public QIODevice
+class AudioStream : public QObject
 {
     Q_OBJECT
 
@@ -24,15 +27,21 @@ public:
     void setTotalSize(qint64 size); // the whole song's length; -1 while unknown
     bool writeAt(qint64 offset, const QByteArray &data);
     void endOfData(); // nothing more will arrive: reads of missing bytes end the song there
-    void drop(); // the player is done with the stream: a waiting read returns at once
-    // While the player seeks, it reads on the GUI thread; such reads may then wait a little for missing bytes,
-    // which arrive from the download's own thread.
-    void setGuiReadsMayWait(bool mayWait);
+    void drop(); // the player is done with the stream: every waiting read returns at once, and later ones fail
+
+    // Reader side, on any thread. Reads up to maxSize bytes at offset: what has arrived there, waiting for it when
+    // nothing has yet. Returns 0 at the end of the song (or, of unknown length, of what the download brought), -1
+    // at a hole the ended download left in a song of declared length, and once the stream has been dropped or
+    // `cancelled` is set. A reader that sets `cancelled` from elsewhere calls wakeReaders().
+    qint64 readAt(qint64 offset, char *data, qint64 maxSize, const std::atomic<bool> *cancelled = nullptr);
+    void wakeReaders();
 
     // Asks the download for the bytes at `offset` before any read gets there (a seek about to happen).
     void want(qint64 offset) { Q_EMIT readerWaiting(offset); }
 
     qint64 totalSize() const;
+    // The length a reader can count on: the declared one, or once the data has ended, what arrived; -1 until then.
+    qint64 size() const;
     qint64 arrivedBytes() const;
     // Bytes that have arrived from `offset` on without a gap.
     qint64 runFrom(qint64 offset) const;
@@ -41,25 +50,15 @@ public:
     qint64 nextArrivedAfter(qint64 offset) const;
     bool isWhole() const;
     bool hasEnded() const;
+    bool isDropped() const;
     // The offset a reader waits at, or -1.
     qint64 waitingAt() const;
-
-    bool isSequential() const override { return false; }
-    qint64 size() const override;
-    qint64 bytesAvailable() const override;
 
 Q_SIGNALS:
     // A read waits for bytes that have not arrived (sent from the reading thread).
     void readerWaiting(qint64 offset);
-    void readerResumed();
-
-protected:
-    qint64 readData(char *data, qint64 maxSize) override;
-    qint64 writeData(const char *, qint64) override { return -1; }
 
 private:
-    qint64 readArrived(char *data, qint64 offset, qint64 maxSize);
-
     mutable QMutex m_mutex;
     QWaitCondition m_arrived;
     std::unique_ptr<QIODevice> m_store;
@@ -68,5 +67,4 @@ private:
     qint64 m_waitingAt = -1;
     bool m_ended = false;
     bool m_dropped = false;
-    bool m_guiReadsMayWait = false;
 };

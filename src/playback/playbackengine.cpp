@@ -1,301 +1,459 @@
 #include "playbackengine.h"
 #include "playbacklog.h"
 
-#include <QAudioDevice>
-#include <QDateTime>
+#include "platform/audiooutputs.h"
 
-#include <cstdio>
-#include <cstdlib>
-#include <unistd.h>
+#include <QFile>
+#include <QMutexLocker>
+#include <QVarLengthArray>
+
+#include <mpv/client.h>
+#include <mpv/stream_cb.h>
+
+#include <algorithm>
+#include <atomic>
+#include <clocale>
+#include <cmath>
+#include <limits>
+#include <utility>
 
 namespace {
 
-// Qt 6.4's backend crashes when a new source tears down an audio sink while PulseAudio still reports on it from its
-// own thread (the underrun that follows a stop). A stopped player is given this long, so that the report has come
-// before its next source; 60 ms was not enough under the stress test.
-constexpr int settleMs = 300;
-constexpr int bufferingCheckMs = 200;
-// The backend ends the reading threads of a replaced source on their own time; the device they read stays alive
-// this long after the backend has the next one.
-constexpr int releaseDelayMs = 5000;
-// A stream plays on after buffering once this much lies ahead of where the read waited (or the download has ended):
-// at least this many bytes, and at least this many seconds of the song.
-constexpr qint64 resumeAheadBytes = 256 * 1024;
-constexpr qint64 resumeAheadMs = 2000;
-// A seek in a stream waits until this much has arrived around the target.
+constexpr char protocol[] = "korvel";
+// Position reports while playing, between the ones mpv sends of its own accord.
+constexpr int positionIntervalMs = 50;
+// Without an output the player tries again this often while the user wants to hear the song.
+constexpr int outputRetryMs = 3000;
+// A seek in a stream waits (reading as buffering) while this much around the target has not arrived.
 constexpr qint64 seekMarginBytes = 64 * 1024;
+// How far the position is carried on past mpv's last report, at most: a stall must not run away.
+constexpr qint64 positionCarryMs = 500;
+// The range of speeds mpv keeps the pitch through.
+constexpr double slowestRate = 0.25;
+constexpr double fastestRate = 4.0;
 
-qint64 nowMs()
+// Reply user data: the source it is about, and what was asked.
+constexpr quint64 replyKinds = 8;
+quint64 replyData(quint64 sourceId, quint64 kind)
 {
-    return QDateTime::currentMSecsSinceEpoch();
+    return sourceId * replyKinds + kind;
 }
 
-// Without a chosen backend Qt 6.4 takes GStreamer, which crashes on creating a player here.
-void chooseMediaBackend()
+// One reader of a stream, as mpv opens it: the stream's own offset, so that several readers (a prefetch beside the
+// playback) never share one.
+struct StreamReader
 {
-    if (qEnvironmentVariableIsEmpty("QT_MEDIA_BACKEND"))
-        qputenv("QT_MEDIA_BACKEND", "ffmpeg");
+    std::shared_ptr<AudioStream> stream;
+    qint64 offset = 0;
+    std::atomic<bool> cancelled { false };
+};
+
+int64_t readStream(void *cookie, char *buffer, uint64_t size)
+{
+    auto *reader = static_cast<StreamReader *>(cookie);
+    const qint64 read = reader->stream->readAt(reader->offset, buffer, qint64(size), &reader->cancelled);
+    if (read > 0)
+        reader->offset += read;
+    return read;
 }
 
-// Qt 6.4 closes its PulseAudio connection in a library destructor after main returns, without the lock of the
-// PulseAudio thread. When the server reports something at that moment (another program's stream or volume on the same
-// sink), the process aborts in libpulse or hangs for good in pa_threaded_mainloop_stop. By then every object of ours
-// is gone and the output is flushed here, so a process that has had a player ends without that teardown; the server
-// drops the connection itself. Exit handlers run before library destructors, so this one comes first.
-void endBeforeAudioTeardown(int status, void *)
+int64_t seekStream(void *cookie, int64_t offset)
 {
-    std::fflush(nullptr);
-    _exit(status);
+    auto *reader = static_cast<StreamReader *>(cookie);
+    const qint64 size = reader->stream->size();
+    if (offset < 0 || (size >= 0 && offset > size))
+        return MPV_ERROR_GENERIC;
+    reader->offset = offset;
+    return offset;
 }
 
-void skipAudioTeardownAtExit()
+int64_t streamSize(void *cookie)
 {
-    static const bool registered = on_exit(endBeforeAudioTeardown, nullptr) == 0;
-    Q_UNUSED(registered);
+    const qint64 size = static_cast<StreamReader *>(cookie)->stream->size();
+    return size >= 0 ? int64_t(size) : int64_t(MPV_ERROR_UNSUPPORTED);
 }
+
+void closeStream(void *cookie)
+{
+    delete static_cast<StreamReader *>(cookie);
+}
+
+// mpv ends a read that waits when it drops the source or ends itself.
+void cancelStream(void *cookie)
+{
+    auto *reader = static_cast<StreamReader *>(cookie);
+    reader->cancelled = true;
+    reader->stream->wakeReaders();
+}
+
+int openStream(void *engine, char *uri, mpv_stream_cb_info *info)
+{
+    const QByteArray text(uri);
+    const QByteArray prefix = QByteArray(protocol) + "://";
+    bool ok = false;
+    const quint64 id = text.startsWith(prefix) ? text.mid(prefix.size()).toULongLong(&ok) : 0;
+    std::shared_ptr<AudioStream> stream = ok ? static_cast<PlaybackEngine *>(engine)->streamFor(id) : nullptr;
+    if (!stream)
+        return MPV_ERROR_LOADING_FAILED;
+    auto *reader = new StreamReader;
+    reader->stream = std::move(stream);
+    info->cookie = reader;
+    info->read_fn = readStream;
+    info->seek_fn = seekStream;
+    info->size_fn = streamSize;
+    info->close_fn = closeStream;
+    info->cancel_fn = cancelStream;
+    return 0;
+}
+
+PlaybackEngine::Error errorFor(int mpvError)
+{
+    switch (mpvError) {
+    case MPV_ERROR_UNKNOWN_FORMAT:
+    case MPV_ERROR_NOTHING_TO_PLAY:
+        return PlaybackEngine::FormatError;
+    default:
+        return PlaybackEngine::ResourceError;
+    }
+}
+
+QList<PlaybackEngine::Output> outputsFrom(const mpv_node &list)
+{
+    QList<PlaybackEngine::Output> outputs;
+    if (list.format != MPV_FORMAT_NODE_ARRAY)
+        return outputs;
+    for (int i = 0; i < list.u.list->num; ++i) {
+        const mpv_node &entry = list.u.list->values[i];
+        if (entry.format != MPV_FORMAT_NODE_MAP)
+            continue;
+        PlaybackEngine::Output output;
+        for (int k = 0; k < entry.u.list->num; ++k) {
+            const mpv_node &value = entry.u.list->values[k];
+            if (value.format != MPV_FORMAT_STRING)
+                continue;
+            const QByteArray key(entry.u.list->keys[k]);
+            if (key == "name")
+                output.name = QString::fromUtf8(value.u.string);
+            else if (key == "description")
+                output.description = QString::fromUtf8(value.u.string);
+        }
+        // "auto" is the system's default, which an empty choice stands for.
+        if (!output.name.isEmpty() && output.name != QLatin1String("auto"))
+            outputs << output;
+    }
+    return outputs;
+}
+
+enum Observed : quint64 {
+    ObservedTimePos = 1,
+    ObservedDuration,
+    ObservedPause,
+    ObservedPausedForCache,
+    ObservedCoreIdle,
+    ObservedSeeking,
+    ObservedDevices,
+    ObservedCurrentOutput,
+};
 
 } // namespace
 
 PlaybackEngine::PlaybackEngine(QObject *parent)
     : QObject(parent)
 {
-    chooseMediaBackend();
-    skipAudioTeardownAtExit();
-    m_player = new QMediaPlayer(this);
-    m_audioOutput = new QAudioOutput(this);
-    m_audioOutput->setVolume(1.0f);
-    m_player->setAudioOutput(m_audioOutput);
-
-    m_applyTimer.setSingleShot(true);
-    connect(&m_applyTimer, &QTimer::timeout, this, &PlaybackEngine::applySource);
-    m_bufferingTimer.setInterval(bufferingCheckMs);
-    connect(&m_bufferingTimer, &QTimer::timeout, this, &PlaybackEngine::watchBuffering);
-
-    // The id is taken when the backend reports, not when the report is handled: a queued error of a source that has
-    // been replaced meanwhile must not act on the new one. Queued, because the backend reports some errors from inside
-    // setSource, and starting another song from there re-enters it.
-    connect(
-        m_player, &QMediaPlayer::errorOccurred, this,
-        [this](QMediaPlayer::Error error, const QString &text) {
-            const quint64 id = m_appliedId;
+    // mpv reads and writes numbers in the C locale; Qt has set the user's by now.
+    std::setlocale(LC_NUMERIC, "C");
+    m_mpv = mpv_create();
+    if (!m_mpv) {
+        qCCritical(lcPlayback) << "无法创建播放器";
+        return;
+    }
+    const std::pair<const char *, const char *> options[] = {
+        { "vid", "no" },
+        { "audio-display", "no" },
+        { "config", "no" },
+        { "terminal", "no" },
+        { "input-default-bindings", "no" },
+        { "input-vo-keyboard", "no" },
+        { "idle", "yes" },
+        { "pause", "yes" },
+        { "audio-client-name", "KorvelMusic" },
+        { "audio-pitch-correction", "yes" },
+        { "hr-seek", "yes" },
+        { "gapless-audio", "weak" },
+        { "prefetch-playlist", "yes" },
+        // The demuxer's cache reads ahead of the sound; when it runs dry (a download behind the playback) mpv
+        // pauses until a second more has arrived, which the bar shows as buffering.
+        { "cache", "yes" },
+        { "cache-pause", "yes" },
+        { "cache-pause-wait", "1" },
+        { "demuxer-max-bytes", "32MiB" },
+        { "demuxer-max-back-bytes", "8MiB" },
+        { "load-unsafe-playlists", "no" },
+        { "volume-max", "100" },
+    };
+    for (const auto &[name, value] : options) {
+        if (mpv_set_option_string(m_mpv, name, value) < 0)
+            qCWarning(lcPlayback) << "mpv option refused:" << name << value;
+    }
+    if (const char *drivers = Platform::audioOutputDrivers())
+        mpv_set_option_string(m_mpv, "ao", drivers);
+    if (mpv_initialize(m_mpv) < 0) {
+        qCCritical(lcPlayback) << "无法创建播放器";
+        mpv_terminate_destroy(m_mpv);
+        m_mpv = nullptr;
+        return;
+    }
+    mpv_stream_cb_add_ro(m_mpv, protocol, this, openStream);
+    mpv_request_log_messages(m_mpv, "warn");
+    mpv_observe_property(m_mpv, ObservedTimePos, "time-pos", MPV_FORMAT_DOUBLE);
+    mpv_observe_property(m_mpv, ObservedDuration, "duration", MPV_FORMAT_DOUBLE);
+    mpv_observe_property(m_mpv, ObservedPause, "pause", MPV_FORMAT_FLAG);
+    mpv_observe_property(m_mpv, ObservedPausedForCache, "paused-for-cache", MPV_FORMAT_FLAG);
+    mpv_observe_property(m_mpv, ObservedCoreIdle, "core-idle", MPV_FORMAT_FLAG);
+    mpv_observe_property(m_mpv, ObservedSeeking, "seeking", MPV_FORMAT_FLAG);
+    mpv_observe_property(m_mpv, ObservedDevices, "audio-device-list", MPV_FORMAT_NODE);
+    mpv_observe_property(m_mpv, ObservedCurrentOutput, "current-ao", MPV_FORMAT_STRING);
+    // mpv calls this on any of its threads; the events are read on ours.
+    mpv_set_wakeup_callback(
+        m_mpv,
+        [](void *engine) {
             QMetaObject::invokeMethod(
-                this, [this, id, error, text] { handlePlayerError(id, error, text); }, Qt::QueuedConnection);
+                static_cast<PlaybackEngine *>(engine), &PlaybackEngine::drainEvents, Qt::QueuedConnection);
         },
-        Qt::DirectConnection);
-    connect(m_player, &QMediaPlayer::mediaStatusChanged, this,
-        [this](QMediaPlayer::MediaStatus status) { handleMediaStatus(m_appliedId, status); });
-    connect(m_player, &QMediaPlayer::positionChanged, this, [this](qint64 position) {
-        if (m_appliedId == m_sourceId && m_pendingSeek < 0)
-            Q_EMIT positionChanged(position);
+        this);
+
+    m_positionAge.start();
+    m_positionTimer.setInterval(positionIntervalMs);
+    connect(&m_positionTimer, &QTimer::timeout, this, [this] {
+        if (isPlaying())
+            mpv_get_property_async(m_mpv, replyData(m_current.id, ReplyPosition), "time-pos", MPV_FORMAT_DOUBLE);
     });
-    connect(m_player, &QMediaPlayer::durationChanged, this, [this](qint64 duration) {
-        if (m_appliedId == m_sourceId)
-            Q_EMIT durationChanged(duration);
-    });
-    connect(&m_mediaDevices, &QMediaDevices::audioOutputsChanged, this, &PlaybackEngine::startOutputWhenDeviceAppears);
+    m_positionTimer.start();
+    m_outputRetryTimer.setInterval(outputRetryMs);
+    connect(&m_outputRetryTimer, &QTimer::timeout, this, &PlaybackEngine::retryOutput);
 }
 
-// The backend's reading threads must let go of the stream before it, and the player, go.
+// mpv's reading threads end with it: a read that waits is cancelled, and no event comes after this.
 PlaybackEngine::~PlaybackEngine()
 {
-    if (m_stream)
-        m_stream->drop();
-    if (auto *stream = qobject_cast<AudioStream *>(m_backendDevice.get()))
-        stream->drop();
-    delete m_player;
+    if (!m_mpv)
+        return;
+    mpv_set_wakeup_callback(m_mpv, nullptr, nullptr);
+    if (m_current.stream)
+        m_current.stream->drop();
+    mpv_terminate_destroy(m_mpv);
+}
+
+std::shared_ptr<AudioStream> PlaybackEngine::streamFor(quint64 id) const
+{
+    QMutexLocker lock(&m_streamsMutex);
+    return m_streams.value(id);
 }
 
 bool PlaybackEngine::playFile(const QString &path, bool play)
 {
-    // An open device rather than a file URL: this backend hands a URL's path to FFmpeg as Latin-1, so a cache file
-    // named after a Chinese title could not be opened by name.
-    auto file = std::make_shared<QFile>(path);
-    if (!file->open(QIODevice::ReadOnly))
+    if (!QFile::exists(path))
         qCWarning(lcPlayback) << "无法打开缓存文件:" << path;
-    return setSource(QUrl::fromLocalFile(path), std::move(file), nullptr, play);
+    return setSource(QUrl::fromLocalFile(path), path, nullptr, play);
 }
 
 bool PlaybackEngine::playStream(std::shared_ptr<AudioStream> stream, const QUrl &name, bool play)
 {
-    return setSource(name, nullptr, std::move(stream), play);
+    return setSource(name, QString(), std::move(stream), play);
 }
 
 void PlaybackEngine::clear()
 {
-    setSource(QUrl(), nullptr, nullptr, false);
+    setSource(QUrl(), QString(), nullptr, false);
 }
 
-bool PlaybackEngine::setSource(
-    const QUrl &name, std::shared_ptr<QFile> file, std::shared_ptr<AudioStream> stream, bool play)
+bool PlaybackEngine::setSource(const QUrl &name, const QString &path, std::shared_ptr<AudioStream> stream, bool play)
 {
-    leaveSource();
-    ++m_sourceId;
-    m_source = name;
-    m_file = std::move(file);
-    m_stream = std::move(stream);
-    m_wantsToPlay = play;
-    if (m_stream) {
-        connect(
-            m_stream.get(), &AudioStream::readerWaiting, this, &PlaybackEngine::watchBuffering, Qt::QueuedConnection);
-        m_bufferingTimer.start();
-    }
-    const qint64 sinceLast = m_lastApplyMs < 0 ? settleMs : nowMs() - m_lastApplyMs;
-    m_applyTimer.start(int(qBound<qint64>(0, settleMs - sinceLast, qint64(settleMs))));
-    if (!play)
-        return true;
-    if (m_mediaDevices.audioOutputs().isEmpty()) {
-        qCWarning(lcPlayback) << "没有可用的音频输出设备，等待设备后再播放";
-        m_waitsForDevice = true;
-        return false;
-    }
-    return true;
-}
-
-// The backend stops reading the old source now; its device is released once the backend has the next one.
-void PlaybackEngine::leaveSource()
-{
-    if (m_stream) {
-        m_stream->drop();
-        m_stream->disconnect(this);
-    }
-    m_bufferingTimer.stop();
-    setBuffering(false);
+    leaveSource(m_current);
+    clearNext();
+    m_current = Source { ++m_nextId, name, path, std::move(stream), -1 };
+    m_advancePending = false;
+    m_fileLoaded = false;
+    m_ended = false;
+    m_seeking = false;
+    m_seekBuffering = false;
+    m_heldPosition = false;
     m_pendingSeek = -1;
     m_pendingFraction = -1;
-    m_waitsForDevice = false;
-    if (m_appliedId != 0 && m_player->playbackState() != QMediaPlayer::StoppedState) {
-        m_player->stop();
-        m_lastApplyMs = nowMs();
+    m_position = 0;
+    m_positionAge.restart();
+    // Without an output the song is loaded paused: mpv opens an output for it all the same, which tells whether one
+    // has appeared.
+    m_resumeWhenOutput = play && m_waitsForOutput;
+    m_wantsToPlay = play && !m_waitsForOutput;
+    setBuffering(false);
+    if (m_duration != 0) {
+        m_duration = 0;
+        Q_EMIT durationChanged(0);
     }
-    m_stream.reset();
-    m_file.reset();
-}
-
-void PlaybackEngine::applySource()
-{
-    m_appliedId = m_sourceId;
-    const std::shared_ptr<QIODevice> previous = std::move(m_backendDevice);
-    if (m_stream)
-        m_backendDevice = m_stream;
-    else if (m_file && m_file->isOpen())
-        m_backendDevice = m_file;
-    // Replacing a source tears down its audio sink, even for no source; only the first source of the run, with no
-    // sink before it, need not wait.
-    if (m_backendDevice || previous)
-        m_lastApplyMs = nowMs();
-    if (m_backendDevice)
-        m_player->setSourceDevice(m_backendDevice.get(), m_source);
-    else
-        m_player->setSource(QUrl());
-    // Only when the backend lost it: touching the rate while a source changes is a risk on this backend.
-    if (!qFuzzyCompare(m_player->playbackRate(), m_rate))
-        m_player->setPlaybackRate(m_rate);
-    if (previous)
-        QTimer::singleShot(releaseDelayMs, this, [previous] {});
-    if (m_wantsToPlay && !m_source.isEmpty())
-        startOutput();
-}
-
-// Without an output device the FFmpeg backend crashes as soon as it starts rendering, so the output is only started
-// when a device exists; otherwise it starts when one appears.
-bool PlaybackEngine::startOutput()
-{
-    if (m_mediaDevices.audioOutputs().isEmpty()) {
-        m_waitsForDevice = true;
+    if (name.isEmpty()) {
+        m_waitsForOutput = false;
+        m_resumeWhenOutput = false;
+        m_outputRetryTimer.stop();
+        command({ "stop" });
+        return true;
+    }
+    load(0);
+    if (play && m_waitsForOutput) {
+        qCWarning(lcPlayback) << "没有可用的音频输出设备，等待设备后再播放";
         return false;
     }
-    m_waitsForDevice = false;
-    if (m_audioOutput->device().isNull())
-        m_audioOutput->setDevice(QMediaDevices::defaultAudioOutput());
-    if (m_appliedId == m_sourceId && !m_buffering)
-        m_player->play();
     return true;
 }
 
-void PlaybackEngine::startOutputWhenDeviceAppears()
+void PlaybackEngine::leaveSource(Source &source)
 {
-    if (!m_waitsForDevice || m_mediaDevices.audioOutputs().isEmpty())
+    if (source.stream) {
+        {
+            QMutexLocker lock(&m_streamsMutex);
+            m_streams.remove(source.id);
+        }
+        source.stream->drop();
+    }
+    source = Source();
+}
+
+QByteArray PlaybackEngine::mpvUrlFor(const Source &source)
+{
+    if (!source.stream)
+        return QFile::encodeName(source.path);
+    {
+        QMutexLocker lock(&m_streamsMutex);
+        m_streams.insert(source.id, source.stream);
+    }
+    return QByteArray(protocol) + "://" + QByteArray::number(source.id);
+}
+
+// The current source from the start, or from where it was (a retry once an output is there).
+void PlaybackEngine::load(qint64 startMs)
+{
+    m_fileLoaded = false;
+    m_ended = false;
+    m_current.entryId = -1;
+    if (startMs > 0)
+        m_pendingSeek = startMs;
+    applyPause();
+    command({ "loadfile", mpvUrlFor(m_current), "replace" }, replyData(m_current.id, ReplyLoad));
+}
+
+void PlaybackEngine::setNextFile(const QString &path)
+{
+    setNext(path.isEmpty() ? QUrl() : QUrl::fromLocalFile(path), path, nullptr);
+}
+
+void PlaybackEngine::setNextStream(std::shared_ptr<AudioStream> stream, const QUrl &name)
+{
+    setNext(name, QString(), std::move(stream));
+}
+
+void PlaybackEngine::setNext(const QUrl &name, const QString &path, std::shared_ptr<AudioStream> stream)
+{
+    if (name == m_next.name && !name.isEmpty())
         return;
-    m_audioOutput->setDevice(QMediaDevices::defaultAudioOutput());
-    if (startOutput())
-        Q_EMIT outputStarted();
+    clearNext();
+    if (name.isEmpty() || !hasSource())
+        return;
+    m_next = Source { ++m_nextId, name, path, std::move(stream), -1 };
+    if (m_current.entryId >= 0 && !m_ended)
+        appendNext();
 }
 
-void PlaybackEngine::setVolume(float level)
+// Behind the current entry in mpv's playlist, where mpv opens it ahead of time and plays it on without a gap.
+void PlaybackEngine::appendNext()
 {
-    m_audioOutput->setVolume(qBound(0.0f, level, 1.0f));
+    if (m_next.name.isEmpty() || m_next.entryId >= 0)
+        return;
+    m_next.entryId = 0; // asked for
+    command({ "loadfile", mpvUrlFor(m_next), "append" }, replyData(m_next.id, ReplyAppend));
 }
 
-void PlaybackEngine::setMuted(bool muted)
+void PlaybackEngine::clearNext()
 {
-    m_audioOutput->setMuted(muted);
+    if (m_next.name.isEmpty())
+        return;
+    dropNextEntry();
+    // The stream is the download's, which may still become the current source: it is let go of, not dropped.
+    {
+        QMutexLocker lock(&m_streamsMutex);
+        m_streams.remove(m_next.id);
+    }
+    m_next = Source();
 }
 
-float PlaybackEngine::volume() const
+void PlaybackEngine::dropNextEntry()
 {
-    return m_audioOutput->volume();
-}
-
-bool PlaybackEngine::isMuted() const
-{
-    return m_audioOutput->isMuted();
-}
-
-void PlaybackEngine::setPlaybackRate(double rate)
-{
-    m_rate = rate;
-    m_player->setPlaybackRate(rate);
-}
-
-bool PlaybackEngine::acceptsPlaybackRate(double rate)
-{
-    m_player->setPlaybackRate(rate);
-    const bool taken = qFuzzyCompare(m_player->playbackRate(), rate);
-    m_player->setPlaybackRate(m_rate);
-    return taken;
+    if (m_next.entryId > 0)
+        command({ "playlist-remove", QByteArray::number(1) });
+    // An append still unanswered is removed once its answer comes (its id no longer matches).
 }
 
 bool PlaybackEngine::play()
 {
-    if (m_source.isEmpty())
+    if (!hasSource())
         return false;
-    m_wantsToPlay = true;
-    if (m_mediaDevices.audioOutputs().isEmpty()) {
+    if (m_waitsForOutput) {
+        m_resumeWhenOutput = true;
+        retryOutput();
+        m_outputRetryTimer.start();
         qCWarning(lcPlayback) << "没有可用的音频输出设备，等待设备后再播放";
-        m_waitsForDevice = true;
         return false;
     }
-    return startOutput();
+    m_wantsToPlay = true;
+    if (m_ended) {
+        load(0); // played to its end: from the start again
+        return true;
+    }
+    applyPause();
+    return true;
 }
 
 void PlaybackEngine::pause()
 {
     m_wantsToPlay = false;
-    m_waitsForDevice = false;
-    if (m_appliedId == m_sourceId)
-        m_player->pause();
+    m_resumeWhenOutput = false;
+    m_outputRetryTimer.stop();
+    applyPause();
+    updateBuffering();
+}
+
+void PlaybackEngine::applyPause()
+{
+    setFlag("pause", !m_wantsToPlay);
 }
 
 bool PlaybackEngine::isPlaying() const
 {
-    return m_appliedId == m_sourceId && m_player->playbackState() == QMediaPlayer::PlayingState;
+    // Set to play with nothing holding it: a seek or the start of the sound does not count as a pause.
+    return hasSource() && m_fileLoaded && m_wantsToPlay && !m_waitsForOutput && !m_ended && !m_mpvPaused
+        && !m_pausedForCache;
 }
 
 qint64 PlaybackEngine::position() const
 {
     if (m_pendingSeek >= 0)
         return m_pendingSeek;
-    return m_appliedId == m_sourceId ? m_player->position() : 0;
+    if (!m_fileLoaded)
+        return m_position;
+    qint64 position = m_position;
+    if (isPlaying() && !m_seeking && !m_buffering && !m_coreIdle)
+        position += qMin(positionCarryMs, qint64(double(m_positionAge.elapsed()) * m_rate));
+    return m_duration > 0 ? qMin(position, m_duration) : position;
 }
 
-qint64 PlaybackEngine::duration() const
+PlaybackEngine::MediaStatus PlaybackEngine::mediaStatus() const
 {
-    return m_appliedId == m_sourceId ? m_player->duration() : 0;
-}
-
-QMediaPlayer::MediaStatus PlaybackEngine::mediaStatus() const
-{
-    return m_appliedId == m_sourceId ? m_player->mediaStatus() : QMediaPlayer::LoadingMedia;
+    if (!hasSource())
+        return NoMedia;
+    if (m_ended)
+        return EndOfMedia;
+    if (!m_fileLoaded)
+        return LoadingMedia;
+    return m_buffering ? BufferingMedia : LoadedMedia;
 }
 
 void PlaybackEngine::seek(qint64 positionMs)
@@ -303,8 +461,7 @@ void PlaybackEngine::seek(qint64 positionMs)
     m_pendingFraction = -1;
     m_pendingSeek = qMax<qint64>(0, positionMs);
     applyPendingSeek();
-    if (m_pendingSeek >= 0)
-        Q_EMIT positionChanged(m_pendingSeek);
+    Q_EMIT positionChanged(position());
 }
 
 void PlaybackEngine::seekFraction(double fraction)
@@ -314,99 +471,116 @@ void PlaybackEngine::seekFraction(double fraction)
     applyPendingSeek();
 }
 
-bool PlaybackEngine::bytesArrivedFor(qint64 positionMs) const
-{
-    if (!m_stream || m_stream->isWhole())
-        return true;
-    const qint64 size = m_stream->totalSize();
-    const qint64 length = duration();
-    if (size <= 0 || length <= 0)
-        return true;
-    // The byte a time falls on, as the backend finds it in a constant-rate file.
-    const qint64 target = qint64(double(positionMs) / double(length) * double(size));
-    const qint64 from = qBound<qint64>(0, target - seekMarginBytes, size);
-    const qint64 needed = qMin(2 * seekMarginBytes, size - from);
-    if (m_stream->runFrom(from) >= needed || m_stream->hasEnded())
-        return true;
-    m_stream->want(from);
-    return false;
-}
-
 void PlaybackEngine::applyPendingSeek()
 {
-    if (m_appliedId != m_sourceId)
-        return;
-    const QMediaPlayer::MediaStatus status = m_player->mediaStatus();
-    const bool loaded = status == QMediaPlayer::LoadedMedia || status == QMediaPlayer::BufferedMedia
-        || status == QMediaPlayer::BufferingMedia || status == QMediaPlayer::StalledMedia
-        || status == QMediaPlayer::EndOfMedia;
-    if (!loaded || m_player->duration() <= 0)
+    if (!m_fileLoaded || m_duration <= 0)
         return;
     if (m_pendingFraction >= 0) {
-        m_pendingSeek = qint64(double(m_player->duration()) * m_pendingFraction);
+        m_pendingSeek = qint64(double(m_duration) * m_pendingFraction);
         m_pendingFraction = -1;
     }
     if (m_pendingSeek < 0)
         return;
-    if (!bytesArrivedFor(m_pendingSeek)) {
-        // Not what was playing before the seek: silence until the target can play.
-        setBuffering(true);
-        m_player->pause();
-        return;
-    }
-    const qint64 target = m_pendingSeek;
-    m_pendingSeek = -1;
-    seekNow(target);
+    startSeek(std::exchange(m_pendingSeek, -1));
 }
 
-void PlaybackEngine::seekNow(qint64 positionMs)
+void PlaybackEngine::startSeek(qint64 positionMs)
 {
-    // The backend reads the first packet at the target on this thread; those bytes come from the download's thread.
-    if (m_stream)
-        m_stream->setGuiReadsMayWait(true);
-    m_player->setPosition(positionMs);
-    if (m_stream)
-        m_stream->setGuiReadsMayWait(false);
-    setBuffering(false);
-    if (m_wantsToPlay && m_player->playbackState() != QMediaPlayer::PlayingState)
-        startOutput();
+    if (m_ended) {
+        load(positionMs); // mpv has let go of the song at its end
+        return;
+    }
+    m_seeking = true;
+    m_heldPosition = !m_wantsToPlay;
+    m_position = positionMs;
+    m_positionAge.restart();
+    // Not what was playing before the seek: the bar waits until the target can play.
+    m_seekBuffering = !bytesArrivedFor(positionMs);
+    updateBuffering();
+    command({ "seek", QByteArray::number(double(positionMs) / 1000.0, 'f', 3), "absolute+exact" });
 }
 
-// A read that waits for the download is an underrun: the player pauses (reading as buffering) until a good part more
-// has arrived, instead of stuttering through every chunk.
-void PlaybackEngine::watchBuffering()
+// Whether the bytes around a time have arrived, as a constant-rate file lays them out; if not, the download is asked
+// for them at once rather than when mpv's read gets there.
+bool PlaybackEngine::bytesArrivedFor(qint64 positionMs) const
 {
-    if (!m_stream || m_appliedId != m_sourceId)
-        return;
-    if (m_pendingSeek >= 0) {
-        applyPendingSeek();
-        return;
-    }
-    if (m_buffering) {
-        if (m_stream->runFrom(m_bufferingFrom) >= resumeAheadFor() || m_stream->hasEnded()) {
-            setBuffering(false);
-            if (m_wantsToPlay)
-                startOutput();
-        }
-        return;
-    }
-    // The backend reads only a little ahead of what it plays, and its clock runs on while a read waits: audio that
-    // arrives late is dropped. So a waiting read pauses the player at once.
-    const qint64 waitingAt = m_stream->waitingAt();
-    if (waitingAt >= 0 && m_wantsToPlay && !m_stream->hasEnded()) {
-        m_bufferingFrom = waitingAt;
-        setBuffering(true);
-        m_player->pause();
-    }
+    const std::shared_ptr<AudioStream> &stream = m_current.stream;
+    if (!stream || stream->isWhole() || stream->hasEnded())
+        return true;
+    const qint64 size = stream->totalSize();
+    if (size <= 0 || m_duration <= 0)
+        return true;
+    const qint64 target = qint64(double(positionMs) / double(m_duration) * double(size));
+    const qint64 from = qBound<qint64>(0, target - seekMarginBytes, size);
+    const qint64 needed = qMin(2 * seekMarginBytes, size - from);
+    if (stream->runFrom(from) >= needed)
+        return true;
+    stream->want(from);
+    return false;
 }
 
-qint64 PlaybackEngine::resumeAheadFor() const
+void PlaybackEngine::setVolume(float level)
 {
-    const qint64 size = m_stream->totalSize();
-    const qint64 length = m_player->duration();
-    const qint64 forTime = size > 0 && length > 0 ? size * resumeAheadMs / length : 0;
-    const qint64 wanted = qMax(resumeAheadBytes, forTime);
-    return size > 0 ? qMin(wanted, size - m_bufferingFrom) : wanted;
+    m_volume = qBound(0.0f, level, 1.0f);
+    // mpv's volume is cubic: 100 * cbrt(factor) gives the factor.
+    setDouble("volume", 100.0 * std::cbrt(double(m_volume)));
+}
+
+void PlaybackEngine::setMuted(bool muted)
+{
+    m_muted = muted;
+    setFlag("mute", muted);
+}
+
+void PlaybackEngine::setPlaybackRate(double rate)
+{
+    if (!acceptsPlaybackRate(rate))
+        return;
+    m_rate = rate;
+    setDouble("speed", rate);
+}
+
+bool PlaybackEngine::acceptsPlaybackRate(double rate) const
+{
+    return rate >= slowestRate && rate <= fastestRate;
+}
+
+void PlaybackEngine::setOutput(const QString &name)
+{
+    m_chosenOutput = name == QLatin1String("auto") ? QString() : name;
+    m_outputInUse.clear();
+    followOutputs(m_outputs);
+}
+
+// The chosen output while it is there, else the system's default. One that went away while in use is left at once.
+void PlaybackEngine::followOutputs(const QList<Output> &outputs)
+{
+    const bool chosenThere = !m_chosenOutput.isEmpty()
+        && std::any_of(outputs.cbegin(), outputs.cend(), [this](const Output &o) { return o.name == m_chosenOutput; });
+    const QString wanted = chosenThere ? m_chosenOutput : QStringLiteral("auto");
+    bool vanished = false;
+    for (const Output &output : std::as_const(m_outputs)) {
+        if (!outputs.contains(output))
+            vanished = true;
+    }
+    m_outputs = outputs;
+    if (wanted != m_outputInUse) {
+        if (!m_outputInUse.isEmpty())
+            qCDebug(lcPlayback) << "音频输出:" << wanted;
+        m_outputInUse = wanted;
+        setString("audio-device", wanted.toUtf8()); // mpv opens its output again on the new device
+    } else if (vanished && wanted == QLatin1String("auto") && m_fileLoaded) {
+        command({ "ao-reload" }); // the default may have been the one that went
+    }
+    if (m_waitsForOutput)
+        retryOutput();
+}
+
+void PlaybackEngine::retryOutput()
+{
+    if (!m_waitsForOutput || !hasSource())
+        return;
+    load(qMax(m_position, m_pendingSeek));
 }
 
 void PlaybackEngine::setBuffering(bool buffering)
@@ -415,26 +589,317 @@ void PlaybackEngine::setBuffering(bool buffering)
         return;
     m_buffering = buffering;
     if (buffering)
-        qCDebug(lcPlayback) << "缓冲中，等待更多数据:" << m_source.toString(QUrl::RemoveQuery);
+        qCDebug(lcPlayback) << "缓冲中，等待更多数据:" << m_current.name.toString(QUrl::RemoveQuery);
     Q_EMIT bufferingChanged(buffering);
 }
 
-void PlaybackEngine::handleMediaStatus(quint64 sourceId, QMediaPlayer::MediaStatus status)
+void PlaybackEngine::updateBuffering()
 {
-    if (sourceId != m_sourceId)
+    setBuffering(hasSource() && !m_ended && (m_seekBuffering || (m_pausedForCache && m_wantsToPlay)));
+}
+
+// Where a broken download left a hole, the decoder stamps the last broken packet with a time far beyond it: no
+// position past the hole is real.
+qint64 PlaybackEngine::playableUpTo() const
+{
+    const std::shared_ptr<AudioStream> &stream = m_current.stream;
+    if (!stream || m_duration <= 0 || !stream->hasEnded() || stream->totalSize() <= 0 || stream->isWhole())
+        return std::numeric_limits<qint64>::max();
+    return qint64(double(stream->firstGap()) / double(stream->totalSize()) * double(m_duration));
+}
+
+void PlaybackEngine::setPositionFromMpv(double seconds)
+{
+    // While the next song waits behind the end of this one in the output, mpv counts its position below zero (and
+    // reads zero before it has any sound of it).
+    if (m_advancePending && seconds <= 0) {
+        if (seconds < 0 && m_duration > 0)
+            m_position = qMin(qMax(m_position, m_duration + qint64(std::llround(seconds * 1000.0))), playableUpTo());
+        m_positionAge.restart();
+        Q_EMIT positionChanged(m_position);
         return;
-    if (status == QMediaPlayer::LoadedMedia || status == QMediaPlayer::BufferedMedia) {
-        applyPendingSeek();
-        if (status == QMediaPlayer::LoadedMedia)
-            Q_EMIT loaded();
-    } else if (status == QMediaPlayer::EndOfMedia) {
-        Q_EMIT ended();
+    }
+    if (m_advancePending) {
+        completeAdvance();
+        if (m_playingEntry != m_current.entryId)
+            return;
+    }
+    if (!m_fileLoaded || m_seeking || m_pendingSeek >= 0 || m_playingEntry != m_current.entryId)
+        return;
+    // Paused after a seek, mpv counts the sound it holds ready against the position, which then reads up to a
+    // tenth of a second early; the seek's target is where the sound starts.
+    if (m_heldPosition && !m_wantsToPlay)
+        return;
+    m_heldPosition = false;
+    m_position = qMin(qMax<qint64>(0, qint64(std::llround(seconds * 1000.0))), playableUpTo());
+    m_positionAge.restart();
+    Q_EMIT positionChanged(m_position);
+}
+
+void PlaybackEngine::handlePlayerError(quint64 sourceId, Error error, const QString &errorString)
+{
+    if (sourceId != m_current.id || !hasSource())
+        return;
+    Q_EMIT failed(error, errorString);
+}
+
+void PlaybackEngine::drainEvents()
+{
+    if (!m_mpv)
+        return;
+    for (;;) {
+        const mpv_event *event = mpv_wait_event(m_mpv, 0);
+        if (event->event_id == MPV_EVENT_NONE)
+            break;
+        handleEvent(*event);
     }
 }
 
-void PlaybackEngine::handlePlayerError(quint64 sourceId, QMediaPlayer::Error error, const QString &errorString)
+void PlaybackEngine::handleEvent(const mpv_event &event)
 {
-    if (sourceId != m_sourceId || m_source.isEmpty())
+    switch (event.event_id) {
+    case MPV_EVENT_COMMAND_REPLY: {
+        const quint64 kind = event.reply_userdata % replyKinds;
+        const quint64 id = event.reply_userdata / replyKinds;
+        if (kind != ReplyLoad && kind != ReplyAppend)
+            break;
+        const auto *reply = static_cast<const mpv_event_command *>(event.data);
+        qint64 entry = -1;
+        if (event.error >= 0 && reply->result.format == MPV_FORMAT_NODE_MAP) {
+            for (int i = 0; i < reply->result.u.list->num; ++i) {
+                if (qstrcmp(reply->result.u.list->keys[i], "playlist_entry_id") == 0)
+                    entry = reply->result.u.list->values[i].u.int64;
+            }
+        }
+        if (kind == ReplyLoad && id == m_current.id) {
+            m_current.entryId = entry;
+            if (entry >= 0)
+                appendNext();
+        } else if (kind == ReplyAppend && id == m_next.id) {
+            m_next.entryId = entry;
+        } else if (kind == ReplyAppend && entry >= 0) {
+            // A next song forgotten before mpv had it: it must not play after the current one.
+            command({ "playlist-remove", QByteArray::number(1) });
+        }
+        break;
+    }
+    case MPV_EVENT_GET_PROPERTY_REPLY:
+        if (event.error >= 0 && event.reply_userdata == replyData(m_current.id, ReplyPosition)) {
+            const auto *property = static_cast<const mpv_event_property *>(event.data);
+            if (property->format == MPV_FORMAT_DOUBLE)
+                setPositionFromMpv(*static_cast<const double *>(property->data));
+        }
+        break;
+    case MPV_EVENT_START_FILE:
+        handleStartFile(static_cast<const mpv_event_start_file *>(event.data)->playlist_entry_id);
+        break;
+    case MPV_EVENT_END_FILE: {
+        const auto *end = static_cast<const mpv_event_end_file *>(event.data);
+        handleEndFile(end->playlist_entry_id, end->reason, end->error);
+        break;
+    }
+    case MPV_EVENT_FILE_LOADED:
+        if (m_advancePending)
+            m_nextLoaded = true;
+        else if (m_playingEntry >= 0 && m_playingEntry == m_current.entryId) {
+            m_fileLoaded = true;
+            Q_EMIT loaded();
+            applyPendingSeek();
+        }
+        break;
+    case MPV_EVENT_PLAYBACK_RESTART:
+        if (m_playingEntry == m_current.entryId && m_fileLoaded) {
+            m_seeking = false;
+            m_seekBuffering = false;
+            updateBuffering();
+        }
+        break;
+    case MPV_EVENT_PROPERTY_CHANGE: {
+        const auto *property = static_cast<const mpv_event_property *>(event.data);
+        handleProperty(event.reply_userdata, property->data, property->format);
+        break;
+    }
+    case MPV_EVENT_LOG_MESSAGE: {
+        const auto *message = static_cast<const mpv_event_log_message *>(event.data);
+        qCDebug(lcPlayback).noquote() << "mpv" << message->prefix << QByteArray(message->text).trimmed();
+        break;
+    }
+    default:
+        break;
+    }
+}
+
+void PlaybackEngine::handleStartFile(qint64 entryId)
+{
+    m_playingEntry = entryId;
+    m_advancePending = entryId > 0 && entryId == m_next.entryId;
+    m_nextLoaded = false;
+    m_nextDuration = 0;
+}
+
+// The next song's sound has begun (the one before it played out of the output's buffer until now): it is the current
+// source from here on, and the one before it is let go of.
+void PlaybackEngine::completeAdvance()
+{
+    m_advancePending = false;
+    const quint64 nextId = m_next.id;
+    Q_EMIT ended();
+    if (m_next.id != nextId || m_next.entryId <= 0)
+        return; // whoever heard of the end chose another source meanwhile
+    leaveSource(m_current);
+    m_current = std::exchange(m_next, Source());
+    command({ "playlist-remove", QByteArray::number(0) }); // the finished song, before the current one
+    m_ended = false;
+    m_seeking = false;
+    m_seekBuffering = false;
+    m_heldPosition = false;
+    m_pendingSeek = -1;
+    m_pendingFraction = -1;
+    m_position = 0;
+    m_positionAge.restart();
+    m_fileLoaded = m_nextLoaded;
+    m_duration = m_nextDuration;
+    Q_EMIT advanced();
+    Q_EMIT durationChanged(m_duration);
+    if (m_fileLoaded)
+        Q_EMIT loaded();
+}
+
+void PlaybackEngine::handleEndFile(qint64 entryId, int reason, int error)
+{
+    if (entryId == m_next.entryId && entryId > 0 && reason == MPV_END_FILE_REASON_ERROR) {
+        // The next song cannot be opened ahead: it starts as any song does after the end.
+        const bool wasFollowing = std::exchange(m_advancePending, false);
+        clearNext();
+        if (wasFollowing) {
+            m_ended = true;
+            Q_EMIT ended();
+        }
         return;
-    Q_EMIT failed(error, errorString);
+    }
+    if (entryId != m_current.entryId || entryId < 0)
+        return;
+    // The next song follows without a gap: this one ends when that one's sound starts.
+    if (reason == MPV_END_FILE_REASON_EOF && m_next.entryId > 0)
+        return;
+    if (reason == MPV_END_FILE_REASON_EOF) {
+        m_ended = true;
+        updateBuffering();
+        Q_EMIT ended();
+        return;
+    }
+    if (reason != MPV_END_FILE_REASON_ERROR)
+        return;
+    m_fileLoaded = false;
+    if (error == MPV_ERROR_AO_INIT_FAILED) {
+        // Not the song's fault: it waits, paused, until an output is there.
+        const bool first = !m_waitsForOutput;
+        m_waitsForOutput = true;
+        m_resumeWhenOutput = m_resumeWhenOutput || m_wantsToPlay;
+        m_wantsToPlay = false;
+        if (m_resumeWhenOutput && !m_outputRetryTimer.isActive())
+            m_outputRetryTimer.start();
+        if (first) {
+            qCWarning(lcPlayback) << "没有可用的音频输出设备，等待设备后再播放";
+            Q_EMIT outputUnavailable();
+        }
+        return;
+    }
+    const QString text = QString::fromUtf8(mpv_error_string(error));
+    handlePlayerError(m_current.id, errorFor(error), text);
+}
+
+void PlaybackEngine::handleProperty(quint64 userdata, const void *data, int format)
+{
+    const auto flag = [&] { return format == MPV_FORMAT_FLAG && *static_cast<const int *>(data) != 0; };
+    switch (userdata) {
+    case ObservedTimePos:
+        if (format == MPV_FORMAT_DOUBLE)
+            setPositionFromMpv(*static_cast<const double *>(data));
+        break;
+    case ObservedDuration: {
+        const qint64 duration
+            = format == MPV_FORMAT_DOUBLE ? qint64(std::llround(*static_cast<const double *>(data) * 1000.0)) : 0;
+        if (m_advancePending) {
+            m_nextDuration = qMax(m_nextDuration, duration);
+            break;
+        }
+        if (m_playingEntry != m_current.entryId || m_current.entryId < 0)
+            break;
+        if (duration > 0 && duration != m_duration) {
+            m_duration = duration;
+            Q_EMIT durationChanged(duration);
+            applyPendingSeek();
+        }
+        break;
+    }
+    case ObservedPause:
+        m_mpvPaused = flag();
+        break;
+    case ObservedPausedForCache:
+        m_pausedForCache = flag();
+        updateBuffering();
+        break;
+    case ObservedCoreIdle:
+        m_coreIdle = flag();
+        break;
+    case ObservedSeeking:
+        break;
+    case ObservedCurrentOutput:
+        // An output is open for the song: one that waited for it plays now, if the user wanted it to.
+        if (format == MPV_FORMAT_STRING && m_waitsForOutput && hasSource()) {
+            m_waitsForOutput = false;
+            m_outputRetryTimer.stop();
+            if (std::exchange(m_resumeWhenOutput, false)) {
+                m_wantsToPlay = true;
+                applyPause();
+                Q_EMIT outputStarted();
+            }
+        }
+        break;
+    case ObservedDevices:
+        if (format == MPV_FORMAT_NODE) {
+            const QList<Output> outputs = outputsFrom(*static_cast<const mpv_node *>(data));
+            const bool changed = outputs != m_outputs;
+            followOutputs(outputs);
+            if (changed)
+                Q_EMIT outputsChanged();
+        }
+        break;
+    default:
+        break;
+    }
+}
+
+void PlaybackEngine::command(const QList<QByteArray> &args, quint64 userdata)
+{
+    if (!m_mpv)
+        return;
+    QVarLengthArray<const char *, 8> argv;
+    for (const QByteArray &arg : args)
+        argv.append(arg.constData());
+    argv.append(nullptr);
+    mpv_command_async(m_mpv, userdata, argv.data());
+}
+
+void PlaybackEngine::setFlag(const char *name, bool value)
+{
+    if (!m_mpv)
+        return;
+    int flag = value ? 1 : 0;
+    mpv_set_property_async(m_mpv, ReplyOther, name, MPV_FORMAT_FLAG, &flag);
+}
+
+void PlaybackEngine::setDouble(const char *name, double value)
+{
+    if (m_mpv)
+        mpv_set_property_async(m_mpv, ReplyOther, name, MPV_FORMAT_DOUBLE, &value);
+}
+
+void PlaybackEngine::setString(const char *name, const QByteArray &value)
+{
+    if (!m_mpv)
+        return;
+    const char *text = value.constData();
+    mpv_set_property_async(m_mpv, ReplyOther, name, MPV_FORMAT_STRING, &text);
 }

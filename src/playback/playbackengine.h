@@ -1,37 +1,62 @@
-// The media player of the run: one QMediaPlayer with one audio output, the source it plays (a cached file or a
-// stream that is still arriving), its status, position and length, seeks, buffering, and the audio device.
+// The player of the run on libmpv: one song to sound (a cached file or a stream that is still arriving), its status,
+// position and length, seeks, buffering, volume, speed, the audio output, and the next song of the play order kept
+// ready so that the change to it has no gap. mpv reads every stream through our own protocol, never from the network.
+// Nothing here waits for mpv on the GUI thread: commands go out asynchronously and mpv's reports come back as events.
 #pragma once
 
 #include "audiostream.h"
 
-#include <QAudioOutput>
-#include <QFile>
-#include <QMediaDevices>
-#include <QMediaPlayer>
+#include <QElapsedTimer>
+#include <QHash>
+#include <QList>
+#include <QMutex>
 #include <QObject>
 #include <QTimer>
 #include <QUrl>
 
 #include <memory>
 
+struct mpv_handle;
+struct mpv_event;
+
 class PlaybackEngine : public QObject
 {
     Q_OBJECT
 
 public:
+    // Why a song could not play, as the queue decides on a retry or a skip.
+    enum Error { NoError, ResourceError, FormatError, NetworkError, AccessDeniedError };
+    Q_ENUM(Error)
+    enum MediaStatus { NoMedia, LoadingMedia, LoadedMedia, BufferingMedia, EndOfMedia, InvalidMedia };
+    Q_ENUM(MediaStatus)
+
+    // An audio output of the system as mpv names it ("pulse/alsa_output..."), and how the user sees it.
+    struct Output
+    {
+        QString name;
+        QString description;
+        bool operator==(const Output &other) const { return name == other.name && description == other.description; }
+    };
+
     explicit PlaybackEngine(QObject *parent = nullptr);
     ~PlaybackEngine() override;
 
-    // A new source replaces the current one at once for every reader of this interface; the backend gets it once it
-    // has settled after the previous one, and of several switches in a row only the last. Both return false when the
-    // song should play but no audio device exists (it then plays when one appears).
+    // A new source replaces the current one at once. Both return false when the song should play but no audio output
+    // is known to be there (it then plays when the user presses play again or an output appears).
     bool playFile(const QString &path, bool play);
     bool playStream(std::shared_ptr<AudioStream> stream, const QUrl &name, bool play);
     void clear();
 
+    // The next song of the play order, kept ready while the current one plays so that it follows without a gap. Once
+    // its sound starts, `advanced` reports it and it is the current source. An empty name forgets it.
+    void setNextFile(const QString &path);
+    void setNextStream(std::shared_ptr<AudioStream> stream, const QUrl &name);
+    void clearNext();
+    QUrl nextSource() const { return m_next.name; }
+
     bool play();
     void pause();
-    // Seeks in the current source once it has loaded; in a stream, once the bytes there have arrived.
+    // Seeks in the current source once it has loaded.
     void seek(qint64 positionMs);
     // Seeks to a fraction of the length once the length is known.
     void seekFraction(double fraction);
@@ -39,69 +64,134 @@ public:
     // Output level as a linear factor 0 to 1, and mute apart from it, so that unmuting restores the level.
     void setVolume(float level);
     void setMuted(bool muted);
-    float volume() const;
-    bool isMuted() const;
-    // Kept across sources. acceptsPlaybackRate asks the backend whether it takes a rate, leaving the current one.
+    float volume() const { return m_volume; }
+    bool isMuted() const { return m_muted; }
+    // Kept across sources; the pitch stays. acceptsPlaybackRate says whether a rate can be played.
     void setPlaybackRate(double rate);
     double playbackRate() const { return m_rate; }
-    bool acceptsPlaybackRate(double rate);
+    bool acceptsPlaybackRate(double rate) const;
 
-    QUrl source() const { return m_source; }
-    bool hasSource() const { return !m_source.isEmpty(); }
-    quint64 sourceId() const { return m_sourceId; }
-    std::shared_ptr<AudioStream> stream() const { return m_stream; }
+    // The system's outputs, and the one to play on: empty follows the system's default. An output that goes away
+    // makes the player fall back to the default, and the choice comes back into force when the output returns.
+    QList<Output> outputs() const { return m_outputs; }
+    void setOutput(const QString &name);
+    QString output() const { return m_chosenOutput; }
+    // No output could be opened for the current song: it waits, paused, on the song.
+    bool waitsForOutput() const { return m_waitsForOutput; }
+
+    QUrl source() const { return m_current.name; }
+    bool hasSource() const { return !m_current.name.isEmpty(); }
+    quint64 sourceId() const { return m_current.id; }
+    std::shared_ptr<AudioStream> stream() const { return m_current.stream; }
     bool isPlaying() const;
     bool wantsToPlay() const { return m_wantsToPlay; }
     bool isBuffering() const { return m_buffering; }
+    // Where the sound is now, to the millisecond: the last position mpv reported, moved on by the time since.
     qint64 position() const;
-    qint64 duration() const;
-    QMediaPlayer::MediaStatus mediaStatus() const;
+    qint64 duration() const { return m_duration; }
+    MediaStatus mediaStatus() const;
 
-    // Where the backend's reports come in; one about a source that has been replaced meanwhile is dropped.
-    void handlePlayerError(quint64 sourceId, QMediaPlayer::Error error, const QString &errorString);
-    void handleMediaStatus(quint64 sourceId, QMediaPlayer::MediaStatus status);
+    // Where mpv's reports of errors arrive; one about a source that has been replaced meanwhile is dropped.
+    void handlePlayerError(quint64 sourceId, Error error, const QString &errorString);
 
 Q_SIGNALS:
     void positionChanged(qint64 position);
     void loaded();
     void durationChanged(qint64 duration);
     void ended();
-    void failed(QMediaPlayer::Error error, const QString &errorString);
+    void failed(PlaybackEngine::Error error, const QString &errorString);
     void bufferingChanged(bool buffering);
-    // Playback began after waiting for an audio device.
+    // Playback began after waiting for an audio output.
     void outputStarted();
+    // No audio output could be opened: the song stays, paused, and plays on by itself once one can be (if the user
+    // had it playing).
+    void outputUnavailable();
+    void outputsChanged();
+    // The next source's sound has started: it is the current source now.
+    void advanced();
 
 private:
-    bool setSource(const QUrl &name, std::shared_ptr<QFile> file, std::shared_ptr<AudioStream> stream, bool play);
-    void leaveSource();
-    void applySource();
-    bool startOutput();
-    void startOutputWhenDeviceAppears();
-    void applyPendingSeek();
-    bool bytesArrivedFor(qint64 positionMs) const;
-    void seekNow(qint64 positionMs);
-    void watchBuffering();
-    void setBuffering(bool buffering);
-    qint64 resumeAheadFor() const;
+    struct Source
+    {
+        quint64 id = 0;
+        QUrl name;
+        QString path; // a cached file
+        std::shared_ptr<AudioStream> stream;
+        qint64 entryId = -1; // mpv's playlist entry, once its loadfile has been answered
+    };
+    enum Reply : quint64 { ReplyLoad = 1, ReplyAppend, ReplyPosition, ReplyOther };
 
-    QMediaPlayer *m_player = nullptr;
-    QAudioOutput *m_audioOutput = nullptr;
-    QMediaDevices m_mediaDevices;
-    QUrl m_source;
-    quint64 m_sourceId = 0;
-    quint64 m_appliedId = 0; // the source the backend has
-    // The source asked for, and the device the backend reads, which lives until the backend has the next one.
-    std::shared_ptr<QFile> m_file;
-    std::shared_ptr<AudioStream> m_stream;
-    std::shared_ptr<QIODevice> m_backendDevice;
-    QTimer m_applyTimer;
-    QTimer m_bufferingTimer;
-    qint64 m_lastApplyMs = -1;
+    bool setSource(const QUrl &name, const QString &path, std::shared_ptr<AudioStream> stream, bool play);
+    void setNext(const QUrl &name, const QString &path, std::shared_ptr<AudioStream> stream);
+    void leaveSource(Source &source);
+    QByteArray mpvUrlFor(const Source &source);
+    void load(qint64 startMs);
+    void appendNext();
+    void dropNextEntry();
+    void applyPendingSeek();
+    void startSeek(qint64 positionMs);
+    bool bytesArrivedFor(qint64 positionMs) const;
+    void setBuffering(bool buffering);
+    void updateBuffering();
+    void setPositionFromMpv(double seconds);
+    qint64 playableUpTo() const;
+    void applyPause();
+    void followOutputs(const QList<Output> &outputs);
+    void retryOutput();
+
+    void drainEvents();
+    void handleEvent(const mpv_event &event);
+    void handleStartFile(qint64 entryId);
+    void completeAdvance();
+    void handleEndFile(qint64 entryId, int reason, int error);
+    void handleProperty(quint64 userdata, const void *data, int format);
+
+    void command(const QList<QByteArray> &args, quint64 userdata = ReplyOther);
+    void setFlag(const char *name, bool value);
+    void setDouble(const char *name, double value);
+    void setString(const char *name, const QByteArray &value);
+
+    mpv_handle *m_mpv = nullptr;
+    quint64 m_nextId = 0;
+    Source m_current;
+    Source m_next;
+    qint64 m_playingEntry = -1; // the entry mpv plays (or opens) now
+    qint64 m_pendingLoadFor = 0; // source id of a loadfile whose answer has not come
+    bool m_fileLoaded = false;
+    // mpv has gone on to the next entry, whose sound is still behind the end of the current one in the output.
+    bool m_advancePending = false;
+    bool m_nextLoaded = false;
+    qint64 m_nextDuration = 0;
+    bool m_ended = false;
+    bool m_seeking = false;
+    bool m_coreIdle = true;
+    bool m_mpvPaused = true;
+    bool m_pausedForCache = false;
+    bool m_waitsForOutput = false;
+    bool m_resumeWhenOutput = false; // the user wants to hear the song once an output is there
+    bool m_wantsToPlay = false;
+    bool m_buffering = false;
+    bool m_seekBuffering = false;
+    bool m_heldPosition = false; // a seek while paused: its target stands until the sound plays
     qint64 m_pendingSeek = -1;
     double m_pendingFraction = -1;
+    qint64 m_duration = 0;
+    qint64 m_position = 0;
+    QElapsedTimer m_positionAge;
+    float m_volume = 1.0f;
+    bool m_muted = false;
     double m_rate = 1.0;
-    bool m_wantsToPlay = false;
-    bool m_waitsForDevice = false;
-    bool m_buffering = false;
-    qint64 m_bufferingFrom = 0; // where the read waited that started the buffering
+    QList<Output> m_outputs;
+    QString m_chosenOutput;
+    QString m_outputInUse; // what mpv was told: the choice, or "auto" while the choice is not there
+    QTimer m_positionTimer;
+    QTimer m_outputRetryTimer;
+
+    // The streams mpv may open, by the id in their URL; mpv's reading threads look them up.
+    mutable QMutex m_streamsMutex;
+    QHash<quint64, std::shared_ptr<AudioStream>> m_streams;
+
+public:
+    // For the stream protocol's open callback, on mpv's thread.
+    std::shared_ptr<AudioStream> streamFor(quint64 id) const;
 };

@@ -17,7 +17,7 @@ bool same(double a, double b)
 
 QList<double> candidates()
 {
-    return { 0.75, 1.0, 1.25, 1.5, 2.0 };
+    return { 0.5, 0.75, 1.0, 1.25, 1.5, 1.75, 2.0 };
 }
 
 QList<double> offered(const std::function<bool(double)> &accepts)

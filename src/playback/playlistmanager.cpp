@@ -19,6 +19,21 @@ PlaylistManager::PlaylistManager(QObject *parent)
     connect(m_engine, &PlaybackEngine::positionChanged, this, &PlaylistManager::updatePlaybackProgress);
     connect(m_engine, &PlaybackEngine::failed, this, &PlaylistManager::handlePlayerError);
     connect(m_engine, &PlaybackEngine::outputStarted, this, [this] { setPausedState(false); });
+    // No output is not the song's fault: it stays, paused, and plays once an output is there.
+    connect(m_engine, &PlaybackEngine::outputUnavailable, this, [this] {
+        setPausedState(true);
+        Q_EMIT playbackNotice(QStringLiteral("没有可用的音频输出设备，已暂停播放"));
+    });
+    connect(m_engine, &PlaybackEngine::advanced, this, &PlaylistManager::handleAdvanced);
+    // A prepared next song may no longer be the next one: it is chosen again.
+    connect(this, &PlaylistManager::playlistUpdated, this, [this] {
+        if (m_preparedIndex >= 0) {
+            m_engine->clearNext();
+            m_preparedIndex = -1;
+        }
+    });
+    connect(m_engine, &PlaybackEngine::durationChanged, this,
+        [this](qint64 duration) { m_decoderDuration = qMax(m_decoderDuration, duration); });
     connect(m_engine, &PlaybackEngine::bufferingChanged, this, &PlaylistManager::bufferingChanged);
     connect(&m_lyricTracker, &LyricTracker::linesChanged, this, &PlaylistManager::parselyricsuc);
     connect(&m_lyricTracker, &LyricTracker::positionChanged, this, &PlaylistManager::currlyricChanged);

@@ -12,10 +12,10 @@
 #include "togetherplayback.h"
 
 #include "audiocachedownload.h"
+#include "playbackengine.h"
 
 #include <QColor>
 #include <QList>
-#include <QMediaPlayer>
 #include <QNetworkAccessManager>
 #include <QObject>
 #include <QPointer>
@@ -217,10 +217,13 @@ private:
     void handleLoaded();
     void showDuration(qint64 duration);
     void handleEndOfMedia();
+    bool endedBecauseTheDownloadFailed();
+    void handleAdvanced();
+    void prepareNextSong();
     void scheduleNextSong();
     void skipFailedSong();
     void updatePlaybackProgress(qint64 position);
-    void handlePlayerError(QMediaPlayer::Error error, const QString &errorString);
+    void handlePlayerError(PlaybackEngine::Error error, const QString &errorString);
     bool downloadCachedCopyAgain(const SongInfo &song);
     void dropRejectedDownload(const SongInfo &song);
     void retryCurrentSong();
@@ -281,6 +284,12 @@ private:
     // A download that ended without a declared length: kept as the cached copy only if the song plays to its end.
     QPointer<AudioCacheDownload> m_unconfirmedDownload;
     qint64 m_lastPosition = 0;
+    // The longest the decoder has said the current song lasts (its container's header, or what mpv found).
+    qint64 m_decoderDuration = 0;
+    // Why the current song's download failed while its stream played: its end is then a failure, not the song's.
+    QString m_playerDownloadFailure;
+    // The next song of the play order, kept ready in the engine for a change without a gap.
+    int m_preparedIndex = -1;
     float m_restoreFraction = -1.0f; // where a restored stream is put once it has loaded
     qint64 m_streamStartPosition = -1; // where a retried stream plays on from
     // Songs that failed one after the other; once every song of the queue has, playback stops.

@@ -23,6 +23,8 @@ constexpr qint64 playableBytes = 512000;
 constexpr double unconfirmedKeepRatio = 0.9;
 constexpr int nextSongDelayMs = 200;
 constexpr int retryDelayMs = 50;
+// The next song of the play order is made ready this long before the current one ends.
+constexpr qint64 prepareNextAheadMs = 10000;
 
 bool isRecoverableError(const QString &errorString)
 {
@@ -105,6 +107,9 @@ void PlaylistManager::leaveCurrentPlayback()
         m_unconfirmedDownload->deleteLater();
     }
     m_lastPosition = 0;
+    m_decoderDuration = 0;
+    m_playerDownloadFailure.clear();
+    m_preparedIndex = -1;
     disconnect(m_restoreConnection);
 }
 
@@ -255,6 +260,8 @@ void PlaylistManager::onDownloadFinished(
         download->discardUnconfirmed();
         download->deleteLater();
     }
+    if (ours && m_engine->hasSource() && result == AudioCacheDownload::Result::Failed)
+        m_playerDownloadFailure = download->failure(); // heard up to where it broke off, then a failure
     if (!ours || m_engine->hasSource())
         return;
     if (isPlayable(download))
@@ -303,7 +310,8 @@ void PlaylistManager::keepOrDropUnconfirmedCopy()
     if (!m_unconfirmedDownload)
         return;
     const SongInfo *song = currentSong();
-    const qint64 known = song ? durationTextMs(song->duration) : 0;
+    // The catalogue's length, or the decoder's (a WAV header declares its data's length).
+    const qint64 known = qMax(song ? durationTextMs(song->duration) : 0, m_decoderDuration);
     const bool clearlyShorter = known > 0 && double(m_lastPosition) < double(known) * unconfirmedKeepRatio;
     if (clearlyShorter) {
         qCWarning(lcPlayback) << "下载不完整，不保留缓存:" << m_lastPosition << "/" << known;
@@ -329,11 +337,83 @@ void PlaylistManager::handleLoaded()
 
 void PlaylistManager::handleEndOfMedia()
 {
+    if (endedBecauseTheDownloadFailed())
+        return;
     keepOrDropUnconfirmedCopy();
     m_listenTally.reachedEnd();
+    // The next song already follows without a gap: it takes over once its sound starts.
+    if (m_preparedIndex >= 0 && !m_engine->nextSource().isEmpty())
+        return;
     setPausedState(true);
     if (m_type == NORMAL)
         scheduleNextSong();
+}
+
+// A stream ends where its download broke off: that is heard up to there, and then the song is a failure the user sees.
+bool PlaylistManager::endedBecauseTheDownloadFailed()
+{
+    const std::shared_ptr<AudioStream> stream = m_engine->stream();
+    QString reason = m_playerDownloadFailure;
+    if (reason.isEmpty() && stream && stream->totalSize() > 0 && stream->hasEnded() && !stream->isWhole())
+        reason = QStringLiteral("下载不完整");
+    if (reason.isEmpty())
+        return false;
+    m_engine->clearNext();
+    const SongInfo *song = currentSong();
+    const QString title = song ? song->title : QString();
+    leaveCurrentPlayback();
+    setPausedState(true);
+    if (m_type == TOGETHER) {
+        m_together.playerFailed();
+        return true;
+    }
+    Q_EMIT playbackNotice(QStringLiteral("《%1》无法播放完：音频下载失败（%2）").arg(title, reason));
+    qCWarning(lcPlayback) << "下载失败，跳过当前歌曲:" << reason;
+    skipFailedSong();
+    return true;
+}
+
+// When the current song is playing, the next one of the play order is handed to the engine if its audio is at
+// hand, so that its sound follows without a gap.
+void PlaylistManager::prepareNextSong()
+{
+    // A song whose download broke off ends as a failure, not into the next song.
+    if (m_type != NORMAL || !m_engine->hasSource() || m_activePlaylist->isEmpty() || m_currentIndex < 0
+        || !m_playerDownloadFailure.isEmpty()) {
+        m_engine->clearNext();
+        m_preparedIndex = -1;
+        return;
+    }
+    const int next = (m_currentIndex + 1) % int(m_activePlaylist->size());
+    const QString path = audioCachePath(m_activePlaylist->at(next));
+    if (!QFile::exists(path)) {
+        m_engine->clearNext();
+        m_preparedIndex = -1;
+        return;
+    }
+    m_engine->setNextFile(path);
+    m_preparedIndex = next;
+}
+
+// The prepared song's sound has started: it is the current song, with its title, lyric and colour, from now.
+void PlaylistManager::handleAdvanced()
+{
+    const int index = m_preparedIndex;
+    if (index < 0 || index >= m_activePlaylist->size()
+        || m_engine->source() != QUrl::fromLocalFile(audioCachePath(m_activePlaylist->at(index)))) {
+        // The queue changed under the prepared song: the song of the play order starts as after any end.
+        m_preparedIndex = -1;
+        m_engine->clear();
+        setPausedState(true);
+        scheduleNextSong();
+        return;
+    }
+    const SongFetcher::Ticket ticket = m_fetcher.beginSong();
+    leaveCurrentPlayback();
+    m_currentIndex = index;
+    Q_EMIT currentIndexChanged(index);
+    m_fetcher.lookUpLyric(m_activePlaylist, index, SongFetcher::Requester::Play, ticket);
+    announcePlaying(m_activePlaylist->at(index), true);
 }
 
 void PlaylistManager::scheduleNextSong()
@@ -358,6 +438,8 @@ void PlaylistManager::updatePlaybackProgress(qint64 position)
     Q_EMIT percentChanged();
     m_listenTally.advance(currentSong(), position);
     m_lyricTracker.updatePosition(position);
+    if (m_preparedIndex < 0 && m_type == NORMAL && duration - position <= prepareNextAheadMs && m_engine->isPlaying())
+        prepareNextSong();
 }
 
 void PlaylistManager::playstop()
@@ -437,14 +519,14 @@ void PlaylistManager::loadSongPaused(int index)
     setPausedState(true);
 }
 
-void PlaylistManager::handlePlayerError(QMediaPlayer::Error error, const QString &errorString)
+void PlaylistManager::handlePlayerError(PlaybackEngine::Error error, const QString &errorString)
 {
     if (m_isRecovering) {
         qCWarning(lcPlayback) << "正在修复中，忽略重复错误";
         return;
     }
     qCWarning(lcPlayback) << "播放出错:" << errorString
-                          << "错误代码:" << QMetaEnum::fromType<QMediaPlayer::Error>().valueToKey(error);
+                          << "错误代码:" << QMetaEnum::fromType<PlaybackEngine::Error>().valueToKey(error);
     if (m_type == TOGETHER) {
         // Skipping locally would leave the room's song for good: the room names its song again instead.
         m_together.playerFailed();

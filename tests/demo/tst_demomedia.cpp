@@ -1,12 +1,11 @@
-// The generated catalogue: enough varied songs, lyrics whose timing is the melody's, audio that the FFmpeg backend
-// decodes and that sounds the melody at the lyric's times, and covers of distinct colours.
+// The generated catalogue: enough varied songs, lyrics whose timing is the melody's, audio that the player's decoder
+// takes and that sounds the melody at the lyric's times, and covers of distinct colours.
 #include "audiosynth.h"
 #include "democatalogue.h"
 #include "lyrics/lyricparser.h"
 #include "mediastore.h"
 
-#include <QAudioBuffer>
-#include <QAudioDecoder>
+#include <QDeadlineTimer>
 #include <QImage>
 #include <QSet>
 #include <QSignalSpy>
@@ -15,7 +14,11 @@
 #include <QtEndian>
 
 #include <algorithm>
+#include <clocale>
 #include <cmath>
+#include <utility>
+
+#include <mpv/client.h>
 
 namespace {
 
@@ -149,7 +152,9 @@ private Q_SLOTS:
             qPrintable(QStringLiteral("%1 of %2").arg(heard).arg(song.score.melody.size())));
     }
 
-    void ffmpegBackendDecodesTheAudio()
+    // The player's decoder (libmpv) takes the file under the name a cache file has, and all of it sounds: mpv writes
+    // what it decodes to a file instead of a sound card.
+    void playerDecodesTheAudio()
     {
         const DemoSong &song = m_catalogue.songs().at(20);
         QTemporaryDir dir;
@@ -158,24 +163,35 @@ private Q_SLOTS:
         QVERIFY(file.open(QIODevice::WriteOnly));
         file.write(renderWav(song.score));
         file.close();
-        QAudioDecoder decoder;
-        decoder.setSource(QUrl::fromLocalFile(path));
-        qint64 decodedUs = 0;
+        const QString decodedPath = dir.filePath(QStringLiteral("decoded.pcm"));
+        const QByteArray decodedName = QFile::encodeName(decodedPath);
+        setlocale(LC_NUMERIC, "C");
+        mpv_handle *mpv = mpv_create();
+        QVERIFY(mpv);
+        for (const auto &[name, value] : { std::pair { "config", "no" }, { "vid", "no" }, { "ao", "pcm" },
+                 { "ao-pcm-waveheader", "no" }, { "ao-pcm-file", decodedName.constData() }, { "audio-format", "s16" },
+                 { "audio-channels", "mono" }, { "audio-samplerate", "44100" } })
+            QCOMPARE(mpv_set_option_string(mpv, name, value), 0);
+        QCOMPARE(mpv_initialize(mpv), 0);
+        const QByteArray encoded = QFile::encodeName(path);
+        const char *load[] = { "loadfile", encoded.constData(), nullptr };
+        QCOMPARE(mpv_command(mpv, load), 0);
+        int endError = 1;
+        for (QDeadlineTimer deadline(30000); !deadline.hasExpired() && endError > 0;) {
+            const mpv_event *event = mpv_wait_event(mpv, 1);
+            if (event->event_id == MPV_EVENT_END_FILE)
+                endError = static_cast<const mpv_event_end_file *>(event->data)->error;
+        }
+        mpv_terminate_destroy(mpv);
+        QCOMPARE(endError, 0);
+        QFile decoded(decodedPath);
+        QVERIFY(decoded.open(QIODevice::ReadOnly));
+        const QByteArray samples = decoded.readAll();
+        const qint64 decodedMs = samples.size() / 2 * 1000 / 44100;
+        QVERIFY2(std::abs(decodedMs - song.lengthMs()) < 100, qPrintable(QString::number(decodedMs)));
         double peak = 0;
-        connect(&decoder, &QAudioDecoder::bufferReady, this, [&]() {
-            const QAudioBuffer buffer = decoder.read();
-            decodedUs += buffer.duration();
-            const QAudioFormat format = buffer.format();
-            for (int i = 0; i < buffer.frameCount(); i += 50)
-                peak = std::max(peak,
-                    double(
-                        std::abs(format.normalizedSampleValue(buffer.constData<char>() + i * format.bytesPerFrame()))));
-        });
-        QSignalSpy finished(&decoder, &QAudioDecoder::finished);
-        decoder.start();
-        QVERIFY2(finished.wait(30000), qPrintable(decoder.errorString()));
-        QCOMPARE(decoder.error(), QAudioDecoder::NoError);
-        QVERIFY2(std::abs(decodedUs / 1000 - song.lengthMs()) < 100, qPrintable(QString::number(decodedUs)));
+        for (qsizetype i = 0; i + 1 < samples.size(); i += 100)
+            peak = std::max(peak, std::abs(qFromLittleEndian<qint16>(samples.constData() + i)) / 32768.0);
         QVERIFY(peak > 0.5);
     }
 

@@ -7,7 +7,7 @@
 #include "testenvironment.h"
 #include "together/websocketclient.h"
 
-#include <QMediaPlayer>
+#include "playback/playbackengine.h"
 
 namespace {
 
@@ -19,8 +19,8 @@ struct Listener
     QSignalSpy states { &client, &WebSocketClient::connectionStateChanged };
     QSignalSpy received { &client, &WebSocketClient::jsonReceived };
 
-    QMediaPlayer *player() { return manager.findChild<QMediaPlayer *>(); }
-    bool playing() { return player()->playbackState() == QMediaPlayer::PlayingState; }
+    PlaybackEngine *player() { return manager.engine(); }
+    bool playing() { return player()->isPlaying(); }
     int noticeCount(const QString &mode) const
     {
         int count = 0;

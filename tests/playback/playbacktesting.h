@@ -2,13 +2,11 @@
 #pragma once
 
 #include "playback/playbackengine.h"
-#include "playback/playbackengine.h"
 #include "playback/playlistmanager.h"
 #include "testaudio.h"
 
 #include <QByteArray>
 #include <QFile>
-#include <QMediaPlayer>
 #include <QStringList>
 
 namespace PlaybackTesting {
@@ -28,8 +26,8 @@ inline bool isLoadedAndPaused(PlaybackEngine *engine)
     return !engine->isPlaying() && engine->duration() > 0;
 }
 
-// An error the backend reports about what it plays now.
-inline void raiseError(PlaybackEngine *engine, QMediaPlayer::Error error, const QString &text)
+// An error mpv reports about what it plays now.
+inline void raiseError(PlaybackEngine *engine, PlaybackEngine::Error error, const QString &text)
 {
     engine->handlePlayerError(engine->sourceId(), error, text);
 }
@@ -57,6 +55,17 @@ inline bool writeCachedCopy(const SongInfo &song, int durationMs)
 inline bool writeCachedSong(PlaylistManager &manager, int index, int durationMs)
 {
     return writeCachedCopy(manager.playlist().at(index), durationMs);
+}
+
+// Appends a song per hash, as queueSong does, each with a cached copy of a generated song durationMs long.
+inline bool queueCachedSongs(PlaylistManager &manager, const QStringList &songHashes, int durationMs)
+{
+    for (const QString &hash : songHashes) {
+        queueSong(manager, hash);
+        if (!writeCachedSong(manager, manager.playlistcount() - 1, durationMs))
+            return false;
+    }
+    return true;
 }
 
 inline QStringList hashes(const QList<SongInfo> &songs)

@@ -101,7 +101,7 @@ private Q_SLOTS:
         QVERIFY(AudioControls::outputLevel(50) > AudioControls::outputLevel(49));
     }
 
-    // The FFmpeg backend of this Qt takes every candidate (bench_rates measures how each one sounds).
+    // The player takes every candidate, 0.5x to 2.0x in quarter steps (bench_rates measures how each one sounds).
     void backendTakesEveryCandidate()
     {
         for (const double rate : PlaybackRates::candidates())
@@ -114,10 +114,10 @@ private Q_SLOTS:
     void refusedRateIsNotOffered()
     {
         const QList<double> offered = PlaybackRates::offered([](double rate) { return rate != 2.0 && rate != 0.75; });
-        QCOMPARE(offered, (QList<double> { 1.0, 1.25, 1.5 }));
+        QCOMPARE(offered, (QList<double> { 0.5, 1.0, 1.25, 1.5, 1.75 }));
         // A backend that takes nothing still plays at normal speed.
         QCOMPARE(PlaybackRates::offered([](double) { return false; }), QList<double> { 1.0 });
-        QCOMPARE(PlaybackRates::next(1.5, offered), 1.0);
+        QCOMPARE(PlaybackRates::next(1.75, offered), 0.5);
     }
 
     void cycleWrapsRound()
@@ -128,7 +128,8 @@ private Q_SLOTS:
             seen << m_audio->rate();
         }
         QCOMPARE(seen.last(), 1.0);
-        QCOMPARE(seen.size(), 5);
+        QCOMPARE(seen.size(), 7);
+        QCOMPARE(seen.at(seen.size() - 2), 0.75);
         QCOMPARE(seen.first(), 1.25);
     }
 

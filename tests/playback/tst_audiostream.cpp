@@ -1,5 +1,5 @@
 // The streaming source without a player: which bytes have arrived, a read that waits on another thread for bytes
-// still on their way, and the ends a read can meet.
+// still on their way, the ends a read can meet, and a read given up.
 #include "playback/audiostream.h"
 #include "playback/byteranges.h"
 
@@ -35,13 +35,13 @@ public:
     QByteArray data;
     qint64 result = -2;
     std::atomic<bool> done { false };
+    std::atomic<bool> cancelled { false };
 
 protected:
     void run() override
     {
-        m_stream.seek(m_offset);
         data.resize(m_size);
-        result = m_stream.read(data.data(), m_size);
+        result = m_stream.readAt(m_offset, data.data(), m_size, &cancelled);
         done = true;
     }
 
@@ -115,20 +115,16 @@ private Q_SLOTS:
         QCOMPARE(ranges.arrivedBytes(), arrived);
     }
 
-    // The backend asks for the size when it opens the stream: it must be the whole song from the first byte on. The
-    // decoder's reads wait for the rest; the opening on the stream's own thread, which does not wait, meets the end of
-    // what has arrived as the end for now.
+    // The player asks for the size when it opens the stream: it must be the whole song from the first byte on, and a
+    // read runs up to the gap only.
     void sizeIsTheWholeSong()
     {
         auto stream = memoryStream(1000);
         QVERIFY(stream->writeAt(0, QByteArray(10, 'a')));
         QCOMPARE(stream->size(), qint64(1000));
-        QCOMPARE(onAnotherThread([&] { return stream->bytesAvailable(); }), qint64(1000));
-        QVERIFY(!stream->isSequential());
-        QVERIFY(!onAnotherThread([&] { return stream->atEnd(); }));
-        QCOMPARE(stream->bytesAvailable(), qint64(10));
-        stream->seek(10);
-        QVERIFY(stream->atEnd());
+        char buffer[64];
+        QCOMPARE(stream->readAt(4, buffer, sizeof buffer), qint64(6));
+        QCOMPARE(stream->readAt(1000, buffer, sizeof buffer), qint64(0)); // the end of the song
         QVERIFY(!stream->isWhole());
         QVERIFY(stream->writeAt(10, QByteArray(990, 'b')));
         QVERIFY(stream->isWhole());
@@ -139,11 +135,14 @@ private Q_SLOTS:
         auto stream = memoryStream(-1);
         QVERIFY(stream->writeAt(0, QByteArray(10, 'a')));
         QCOMPARE(stream->size(), qint64(-1));
-        stream->seek(10);
-        QVERIFY(!onAnotherThread([&] { return stream->atEnd(); }));
+        Reader reader(*stream, 10, 4);
+        reader.start();
+        QTRY_COMPARE(stream->waitingAt(), qint64(10));
+        QVERIFY(!reader.done);
         stream->endOfData();
+        QVERIFY(reader.wait(5000));
+        QCOMPARE(reader.result, qint64(0));
         QCOMPARE(stream->size(), qint64(10));
-        QVERIFY(onAnotherThread([&] { return stream->atEnd(); }));
     }
 
     void readOnAnotherThreadWaitsForItsBytes_data()
@@ -151,7 +150,7 @@ private Q_SLOTS:
         QTest::addColumn<QString>("then");
         QTest::addColumn<qint64>("result");
         QTest::newRow("the bytes arrive") << QStringLiteral("arrive") << qint64(4);
-        QTest::newRow("the download ends") << QStringLiteral("end") << qint64(0);
+        QTest::newRow("the download ends short of them") << QStringLiteral("end") << qint64(-1);
         QTest::newRow("the player drops the stream") << QStringLiteral("drop") << qint64(-1);
     }
 
@@ -182,21 +181,24 @@ private Q_SLOTS:
         QCOMPARE(waiting.at(0).at(0).toLongLong(), qint64(500));
     }
 
-    // The backend opens a stream on the GUI thread (the stream's own), probing the tags at the end: that must not
-    // wait for a download the same thread may be feeding.
-    void readOnItsOwnThreadDoesNotWait()
+    // The player gives up one read (it drops that source): that read returns at once, and others go on.
+    void cancelledReadReturnsAndOthersWait()
     {
         auto stream = memoryStream(1000);
         QVERIFY(stream->writeAt(0, QByteArray(100, 'a')));
-        stream->seek(900);
-        char buffer[16];
-        QElapsedTimer clock;
-        clock.start();
-        QCOMPARE(stream->read(buffer, sizeof buffer), qint64(0));
-        // A read that waited would take the GUI thread's whole three seconds.
-        QVERIFY2(clock.elapsed() < 1500, QByteArray::number(clock.elapsed()));
-        stream->seek(90);
-        QCOMPARE(stream->read(buffer, sizeof buffer), qint64(10)); // what has arrived, up to the gap
+        Reader cancelled(*stream, 500, 4);
+        Reader other(*stream, 600, 4);
+        cancelled.start();
+        other.start();
+        QTRY_VERIFY(stream->waitingAt() >= 500);
+        cancelled.cancelled = true;
+        stream->wakeReaders();
+        QVERIFY(cancelled.wait(5000));
+        QCOMPARE(cancelled.result, qint64(-1));
+        QVERIFY(!other.done);
+        QVERIFY(stream->writeAt(600, "rest"));
+        QVERIFY(other.wait(5000));
+        QCOMPARE(other.data, QByteArray("rest"));
     }
 };
 

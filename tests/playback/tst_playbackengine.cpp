@@ -4,17 +4,24 @@
 #include "playbacktesting.h"
 #include "testmusicservice.h"
 
+#include <QBuffer>
 #include <QDir>
 #include <QFile>
-#include <QMediaPlayer>
 #include <QSignalSpy>
 #include <QTest>
+
+#include <memory>
 
 using namespace PlaybackTesting;
 
 namespace {
 
 constexpr int playbackTimeoutMs = 20000;
+
+int threadsOfThisProcess()
+{
+    return int(QDir(QStringLiteral("/proc/self/task")).entryList(QDir::Dirs | QDir::NoDotAndDotDot).size());
+}
 
 QStringList partialFiles(const TestEnvironment &environment)
 {
@@ -114,10 +121,7 @@ private Q_SLOTS:
     void endOfSongStartsTheNextAndWraps()
     {
         PlaylistManager manager;
-        queueSong(manager, QStringLiteral("a"));
-        queueSong(manager, QStringLiteral("b"));
-        QVERIFY(writeCachedSong(manager, 0, 800));
-        QVERIFY(writeCachedSong(manager, 1, 800));
+        QVERIFY(queueCachedSongs(manager, { QStringLiteral("a"), QStringLiteral("b") }, 800));
         QList<int> indexAtEnd;
         connect(playerOf(manager), &PlaybackEngine::ended, this, [&] { indexAtEnd << manager.currentIndex(); });
 
@@ -161,6 +165,39 @@ private Q_SLOTS:
         manager.playstop();
         QVERIFY(!manager.isPaused());
         QTRY_VERIFY(isPlaying(manager));
+    }
+
+    void droppedSourceWhoseReadWaitsEndsAtOnce_data()
+    {
+        QTest::addColumn<bool>("playerEnds");
+        QTest::newRow("another source replaces it") << false;
+        QTest::newRow("the player ends") << true;
+    }
+
+    // mpv's reader waits at the end of what has arrived of a song whose bytes have stopped coming. Letting go of the
+    // song, or ending the player, wakes that read: nothing waits on for bytes that never come, and no thread is left.
+    void droppedSourceWhoseReadWaitsEndsAtOnce()
+    {
+        QFETCH(bool, playerEnds);
+        const int threadsBefore = threadsOfThisProcess();
+        const QByteArray audio = TestAudio::melodyWav(20000);
+        auto store = std::make_unique<QBuffer>();
+        store->open(QIODevice::ReadWrite);
+        auto stream = std::make_shared<AudioStream>(std::move(store));
+        stream->setTotalSize(audio.size());
+        QVERIFY(stream->writeAt(0, audio.left(600000))); // and no more ever comes
+        auto engine = std::make_unique<PlaybackEngine>();
+        engine->playStream(stream, QUrl(QStringLiteral("test:stalled")), true);
+        QTRY_VERIFY_WITH_TIMEOUT(stream->waitingAt() >= 600000, playbackTimeoutMs);
+
+        if (playerEnds)
+            engine.reset();
+        else
+            engine->clear();
+        QTRY_COMPARE(stream->waitingAt(), qint64(-1));
+        QVERIFY(stream->isDropped());
+        engine.reset();
+        QTRY_COMPARE(threadsOfThisProcess(), threadsBefore);
     }
 
     void formatTime_data()
@@ -220,8 +257,8 @@ private Q_SLOTS:
         const qint64 position = player->position();
         // Two reports of the same broken source: the second finds that source replaced and changes nothing.
         const quint64 brokenSource = player->sourceId();
-        player->handlePlayerError(brokenSource, QMediaPlayer::ResourceError, errorText);
-        player->handlePlayerError(brokenSource, QMediaPlayer::ResourceError, errorText);
+        player->handlePlayerError(brokenSource, PlaybackEngine::ResourceError, errorText);
+        player->handlePlayerError(brokenSource, PlaybackEngine::ResourceError, errorText);
         QVERIFY(player->source().isEmpty());
         QVERIFY(manager.isPaused());
 
@@ -235,12 +272,12 @@ private Q_SLOTS:
 
         // Four more retries are allowed in this run; the sixth error of the kind skips the song.
         for (int retry = 2; retry <= 5; ++retry) {
-            raiseError(player, QMediaPlayer::ResourceError, errorText);
+            raiseError(player, PlaybackEngine::ResourceError, errorText);
             QTRY_COMPARE(log.count(QStringLiteral("尝试第")), retry);
             QTRY_VERIFY(isPlaying(manager));
             QCOMPARE(player->source(), songUrl);
         }
-        raiseError(player, QMediaPlayer::ResourceError, errorText);
+        raiseError(player, PlaybackEngine::ResourceError, errorText);
         QTRY_VERIFY(log.contains(QStringLiteral("修复失败，跳过当前歌曲")));
         QTRY_COMPARE(m_service.server().requestCount(QStringLiteral("/api/song/url")), 2);
     }
@@ -254,7 +291,7 @@ private Q_SLOTS:
         QTRY_VERIFY(isPlaying(manager));
         QVERIFY(manager.playlist().at(0).url.isEmpty());
         LogCapture log;
-        raiseError(playerOf(manager), QMediaPlayer::ResourceError, QStringLiteral("Demuxing failed"));
+        raiseError(playerOf(manager), PlaybackEngine::ResourceError, QStringLiteral("Demuxing failed"));
         QTRY_VERIFY(log.contains(QStringLiteral("尝试第")));
         QTRY_COMPARE(playerOf(manager)->source(), QUrl::fromLocalFile(cachePathAt(manager, 0)));
         QTRY_VERIFY(isPlaying(manager));
@@ -263,14 +300,11 @@ private Q_SLOTS:
     void otherErrorsSkipAtOnce()
     {
         PlaylistManager manager;
-        queueSong(manager, QStringLiteral("a"));
-        queueSong(manager, QStringLiteral("b"));
-        QVERIFY(writeCachedSong(manager, 0, 3000));
-        QVERIFY(writeCachedSong(manager, 1, 3000));
+        QVERIFY(queueCachedSongs(manager, { QStringLiteral("a"), QStringLiteral("b") }, 3000));
         manager.playSongbyindex(0);
         QTRY_VERIFY(manager.getpercent() > 0);
         LogCapture log;
-        raiseError(playerOf(manager), QMediaPlayer::FormatError, QStringLiteral("Unsupported format"));
+        raiseError(playerOf(manager), PlaybackEngine::FormatError, QStringLiteral("Unsupported format"));
         QTRY_VERIFY(log.contains(QStringLiteral("修复失败，跳过当前歌曲")));
         QCOMPARE(manager.currentIndex(), 1);
         QCOMPARE(log.count(QStringLiteral("尝试第")), 0);

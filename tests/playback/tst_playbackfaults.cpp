@@ -7,7 +7,6 @@
 
 #include <QDir>
 #include <QFile>
-#include <QMediaPlayer>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -117,6 +116,63 @@ private Q_SLOTS:
 
         manager.playSongbyindex(0);
         QTRY_COMPARE(m_service.audioRequests(QStringLiteral("cut")), 2);
+    }
+
+    void cutDownloadIsContinuedOrEndsAsAFailure_data()
+    {
+        QTest::addColumn<bool>("ranges");
+        QTest::addColumn<bool>("chunked");
+        QTest::addColumn<bool>("heardWhole");
+        QTest::newRow("declared length, the server serves ranges") << true << false << true;
+        QTest::newRow("declared length, no ranges") << false << false << false;
+        QTest::newRow("chunked, cut before the last chunk") << false << true << false;
+    }
+
+    // An answer that breaks off part-way through a song that already plays. Where the server serves ranges, the rest
+    // is fetched and the whole song is heard and kept; otherwise what arrived is heard, and then the song ends as a
+    // failure the user is told of and the next song plays. Never "playing" for good where the bytes stopped.
+    void cutDownloadIsContinuedOrEndsAsAFailure()
+    {
+        QFETCH(bool, ranges);
+        QFETCH(bool, chunked);
+        QFETCH(bool, heardWhole);
+        const int songMs = 10000;
+        const QByteArray audio = TestAudio::melodyWav(songMs);
+        TestHttpResponse cut;
+        cut.cutAfterBytes = audio.size() * 2 / 5; // past the start threshold: the song plays before the cut
+        cut.acceptRanges = ranges;
+        cut.chunked = chunked;
+        m_service.addSong(QStringLiteral("cut"), audio, cut);
+        PlaylistManager manager;
+        queueSong(manager, QStringLiteral("cut"));
+        queueSong(manager, QStringLiteral("after"));
+        QVERIFY(writeCachedSong(manager, 1, 3000));
+        QSignalSpy notices(&manager, &PlaylistManager::playbackNotice);
+        qint64 furthestHeard = 0;
+        connect(playerOf(manager), &PlaybackEngine::positionChanged, this, [&](qint64 position) {
+            if (manager.currentIndex() == 0 && isPlaying(manager))
+                furthestHeard = qMax(furthestHeard, position);
+        });
+
+        manager.playSongbyindex(0);
+        QTRY_VERIFY_WITH_TIMEOUT(manager.currentIndex() == 1 && isPlaying(manager), wholeSongTimeoutMs);
+        QCOMPARE(manager.currentTitle(), QStringLiteral("歌曲after"));
+        if (heardWhole) {
+            QVERIFY2(furthestHeard >= songMs - 700, QByteArray::number(furthestHeard));
+            QCOMPARE(notices.count(), 0);
+            QFile cached(cachePathAt(manager, 0));
+            QVERIFY(cached.open(QIODevice::ReadOnly));
+            QCOMPARE(cached.readAll(), audio);
+            QVERIFY(m_service.audioRequests(QStringLiteral("cut")) >= 2);
+        } else {
+            const qint64 arrivedMs = songMs * 2 / 5;
+            QVERIFY2(
+                furthestHeard >= arrivedMs - 1000 && furthestHeard < songMs - 2000, QByteArray::number(furthestHeard));
+            QCOMPARE(notices.count(), 1);
+            QVERIFY2(notices.at(0).at(0).toString().contains(QStringLiteral("歌曲cut")),
+                qPrintable(notices.at(0).at(0).toString()));
+            QVERIFY(!QFile::exists(cachePathAt(manager, 0)));
+        }
     }
 
     void songStartedLastIsTheOneHeard()

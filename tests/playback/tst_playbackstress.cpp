@@ -1,7 +1,8 @@
 // Random play, next, previous, seek and pause calls every 0-400 ms over a queue of cached and downloading songs, with
 // real playback: no crash, and at the end the current song is the one playing. KORVEL_STRESS_SECONDS sets the length
 // (60 s by default; run it for 600 by hand before a release, with QTEST_FUNCTION_TIMEOUT above it in milliseconds, as
-// QtTest ends a test function after 300 s), KORVEL_STRESS_SEED repeats the calls of an earlier run.
+// QtTest ends a test function after 300 s), KORVEL_STRESS_SEED repeats the calls of an earlier run: the seed is the
+// first line of the output, and is printed again when the run fails.
 #include "playbacktesting.h"
 #include "testmusicservice.h"
 
@@ -9,11 +10,21 @@
 #include <QRandomGenerator>
 #include <QTest>
 
+#include <cstdio>
+
 using namespace PlaybackTesting;
 
 namespace {
 
 constexpr int songs = 6;
+
+quint32 stressSeed()
+{
+    static const quint32 seed = qEnvironmentVariableIsSet("KORVEL_STRESS_SEED")
+        ? quint32(qEnvironmentVariable("KORVEL_STRESS_SEED").toULong())
+        : quint32(QDateTime::currentMSecsSinceEpoch());
+    return seed;
+}
 
 bool playsCurrentSong(PlaylistManager &manager)
 {
@@ -32,16 +43,19 @@ class TestPlaybackStress : public QObject
     Q_OBJECT
 
 private Q_SLOTS:
+    void cleanup()
+    {
+        if (QTest::currentTestFailed())
+            std::printf("KORVEL_STRESS_SEED=%u repeats this run\n", stressSeed());
+    }
+
     void randomCallsLeaveAConsistentPlayer()
     {
         const int seconds = qEnvironmentVariableIsSet("KORVEL_STRESS_SECONDS")
             ? qEnvironmentVariableIntValue("KORVEL_STRESS_SECONDS")
             : 60;
-        const quint32 seed = qEnvironmentVariableIsSet("KORVEL_STRESS_SEED")
-            ? quint32(qEnvironmentVariable("KORVEL_STRESS_SEED").toULong())
-            : quint32(QDateTime::currentMSecsSinceEpoch());
-        qInfo() << "seed" << seed << "for" << seconds << "s";
-        QRandomGenerator random(seed);
+        qInfo() << "for" << seconds << "s";
+        QRandomGenerator random(stressSeed());
 
         PlaylistManager manager;
         for (int i = 0; i < songs; ++i) {
@@ -100,5 +114,13 @@ private:
     TestMusicService m_service;
 };
 
-QTEST_GUILESS_MAIN(TestPlaybackStress)
+int main(int argc, char *argv[])
+{
+    std::printf("KORVEL_STRESS_SEED=%u\n", stressSeed());
+    std::fflush(stdout);
+    QCoreApplication app(argc, argv);
+    TestPlaybackStress test;
+    QTEST_SET_MAIN_SOURCE_PATH
+    return QTest::qExec(&test, argc, argv);
+}
 #include "tst_playbackstress.moc"

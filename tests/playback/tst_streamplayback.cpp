@@ -1,18 +1,17 @@
 // Playing songs that are still arriving, with real audio on the null sink, against a throttled loopback service: the
 // length from the first second, seeks inside and past what has arrived, answers that are not the song, songs that
 // all fail, late errors, a slow restore, and copies whose length nothing confirms.
+#include "eventloopwatch.h"
 #include "logcapture.h"
 #include "playbacktesting.h"
 #include "testmusicservice.h"
 
-#include <QElapsedTimer>
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QSignalSpy>
 #include <QTest>
-#include <QTimer>
 
 using namespace PlaybackTesting;
 
@@ -78,12 +77,11 @@ private Q_SLOTS:
         QVERIFY2(arrived < TestAudio::bytesPerSecond * 10, QByteArray::number(arrived)); // 0.9 has not arrived
 
         QSignalSpy buffering(&manager, &PlaylistManager::bufferingChanged);
-        QElapsedTimer clock;
-        clock.start();
         manager.setposistion(0.9f);
         QVERIFY(manager.isBuffering()); // the bar shows it waits
         QTRY_VERIFY_WITH_TIMEOUT(isPlaying(manager) && playerOf(manager)->position() > 18100, longWaitMs);
-        qDebug() << "seek past the arrived part sounded after" << clock.elapsed() << "ms";
+        QTRY_VERIFY(!manager.isBuffering()); // and that it no longer does
+        QVERIFY(buffering.count() >= 2);
         const int heardFrom = int(progress.positions.size());
         // The rest of the song is heard, and then the next song is asked for.
         QTRY_VERIFY_WITH_TIMEOUT(m_service.songUrlRequests() == 2, longWaitMs);
@@ -106,11 +104,8 @@ private Q_SLOTS:
         QVERIFY(!playerOf(manager)->stream()->isWhole());
 
         manager.setposistion(0.5f);
-        QElapsedTimer clock;
-        clock.start();
         QTRY_VERIFY_WITH_TIMEOUT(playerOf(manager)->position() > 10100 && isPlaying(manager), 2000);
         QVERIFY(!playerOf(manager)->isBuffering());
-        qDebug() << "seek inside the arrived part sounded after" << clock.elapsed() << "ms";
     }
 
     // A play URL whose audio answers 404: the bar shows the new song, paused, a notice says why, and the next song
@@ -229,17 +224,14 @@ private Q_SLOTS:
     void errorOfAReplacedSourceIsIgnored()
     {
         PlaylistManager manager;
-        queueSong(manager, QStringLiteral("left"));
-        queueSong(manager, QStringLiteral("chosen"));
-        queueSong(manager, QStringLiteral("third"));
-        for (int i = 0; i < 3; ++i)
-            QVERIFY(writeCachedSong(manager, i, 3000));
+        QVERIFY(queueCachedSongs(
+            manager, { QStringLiteral("left"), QStringLiteral("chosen"), QStringLiteral("third") }, 3000));
         manager.playSongbyindex(0);
         QTRY_VERIFY(isPlaying(manager));
         const quint64 leftSource = playerOf(manager)->sourceId();
         manager.playSongbyindex(1);
         LogCapture log;
-        playerOf(manager)->handlePlayerError(leftSource, QMediaPlayer::FormatError, QStringLiteral("Invalid data"));
+        playerOf(manager)->handlePlayerError(leftSource, PlaybackEngine::FormatError, QStringLiteral("Invalid data"));
         QTRY_VERIFY(isPlaying(manager));
         QTest::qWait(300);
         QCOMPARE(manager.currentIndex(), 1);
@@ -266,16 +258,11 @@ private Q_SLOTS:
         queue.close();
 
         PlaylistManager manager;
-        QElapsedTimer sinceTick;
-        qint64 longestGap = 0;
-        QTimer ticker;
-        ticker.setInterval(50);
-        connect(&ticker, &QTimer::timeout, this, [&] { longestGap = qMax(longestGap, sinceTick.restart()); });
-        sinceTick.start();
-        ticker.start();
+        EventLoopWatch watch;
         manager.restoreLastPlayback();
         QTRY_VERIFY_WITH_TIMEOUT(isLoadedAndPaused(playerOf(manager)), longWaitMs);
-        QVERIFY2(longestGap < 300, QByteArray::number(longestGap));
+        // Held for the server's answer, the loop would stand still for its 3 s.
+        QVERIFY2(watch.longestGapMs() < 1500, QByteArray::number(watch.longestGapMs()));
         QVERIFY(manager.isPaused());
         QCOMPARE(playerOf(manager)->source(), QUrl(m_service.audioUrl(QStringLiteral("late"))));
         QTRY_VERIFY2(
@@ -284,17 +271,23 @@ private Q_SLOTS:
 
     // An answer without a declared length that the server closes early is not kept as the song's cached copy; a
     // whole one is.
+    // The song's length comes from the catalogue or, without one there, from the decoder (the WAV header declares
+    // the length of its data).
     void copyOfUnconfirmedLengthIsKeptOnlyWhenWhole_data()
     {
         QTest::addColumn<int>("sentMs");
+        QTest::addColumn<QString>("catalogueLength");
         QTest::addColumn<bool>("kept");
-        QTest::newRow("cut to a third") << 2000 << false;
-        QTest::newRow("whole") << 6000 << true;
+        QTest::newRow("cut to a third") << 2000 << QStringLiteral("00:06") << false;
+        QTest::newRow("cut to a third, no length in the catalogue") << 2000 << QString() << false;
+        QTest::newRow("whole") << 6000 << QStringLiteral("00:06") << true;
+        QTest::newRow("whole, no length in the catalogue") << 6000 << QString() << true;
     }
 
     void copyOfUnconfirmedLengthIsKeptOnlyWhenWhole()
     {
         QFETCH(int, sentMs);
+        QFETCH(QString, catalogueLength);
         QFETCH(bool, kept);
         TestHttpResponse undeclared;
         undeclared.sendContentLength = false;
@@ -303,8 +296,7 @@ private Q_SLOTS:
                 TestAudio::wavHeaderBytes + qint64(TestAudio::bytesPerSecond) * sentMs / 1000),
             undeclared);
         PlaylistManager manager;
-        manager.addSong(
-            QStringLiteral("歌曲u"), QStringLiteral("u"), QStringLiteral("歌手"), {}, {}, QStringLiteral("00:06"));
+        manager.addSong(QStringLiteral("歌曲u"), QStringLiteral("u"), QStringLiteral("歌手"), {}, {}, catalogueLength);
         QSignalSpy ended(playerOf(manager), &PlaybackEngine::ended);
         manager.playSongbyindex(0);
         QTRY_VERIFY_WITH_TIMEOUT(isPlaying(manager), longWaitMs);

@@ -84,8 +84,6 @@ public:
         : m_serviceBaseUrl(serviceBaseUrl)
         , m_environment(serviceBaseUrl)
     {
-        // The media backend the player's start-up selects; chosen when the first player is created.
-        qputenv("QT_MEDIA_BACKEND", "ffmpeg");
         registerPlayerTypes();
     }
 

@@ -1,5 +1,6 @@
-// What the benchmarks that listen to the sound card share: a steady tone to play, and a recorder of the null sink's
-// monitor (scripts/pulse-null.sh, sink "korvel_null"; parec from pulseaudio-utils) as mono 16-bit samples.
+// What the tests and benchmarks that listen to the sound card share: a steady tone to play, and a recorder of a sink's
+// monitor (by default the null sink of scripts/pulse-null.sh, "korvel_null"; parec from pulseaudio-utils) as mono
+// 16-bit samples.
 #pragma once
 
 #include <QByteArray>
@@ -15,7 +16,7 @@ namespace ToneRecording {
 inline constexpr int sampleRate = 44100;
 inline constexpr double toneHz = 440.0;
 
-inline QByteArray sineWav(int seconds)
+inline QByteArray sineWav(int seconds, double hz = toneHz)
 {
     const qint32 frames = sampleRate * seconds;
     QByteArray wav;
@@ -29,7 +30,7 @@ inline QByteArray sineWav(int seconds)
     out.writeRawData("data", 4);
     out << qint32(frames * 2);
     for (qint32 i = 0; i < frames; ++i)
-        out << qint16(std::lround(12000.0 * std::sin(2 * M_PI * toneHz * i / sampleRate)));
+        out << qint16(std::lround(12000.0 * std::sin(2 * M_PI * hz * i / sampleRate)));
     return wav;
 }
 
@@ -53,11 +54,15 @@ inline double frequencyOf(const qint16 *samples, qsizetype count)
 class Recorder
 {
 public:
+    explicit Recorder(const QString &device = QString())
+        : m_device(device.isEmpty() ? QStringLiteral("korvel_null.monitor") : device)
+    { }
+
     void start()
     {
         m_process.start(QStringLiteral("parec"),
-            { QStringLiteral("-d"), QStringLiteral("korvel_null.monitor"), QStringLiteral("--format=s16le"),
-                QStringLiteral("--channels=1"), QStringLiteral("--rate=%1").arg(sampleRate), QStringLiteral("--raw"),
+            { QStringLiteral("-d"), m_device, QStringLiteral("--format=s16le"), QStringLiteral("--channels=1"),
+                QStringLiteral("--rate=%1").arg(sampleRate), QStringLiteral("--raw"),
                 QStringLiteral("--latency-msec=20") });
         m_process.waitForStarted();
         wait(300); // the recorder's own start-up
@@ -72,6 +77,7 @@ public:
     }
 
 private:
+    QString m_device;
     QProcess m_process;
 };
 

@@ -1,0 +1,242 @@
+// What reaches the sound card, recorded from the null sink's monitor with parec: the pitch at other speeds, the change
+// between two cached songs without a gap and with the next title shown as its sound starts, an output that goes away
+// in the middle of a song, and volume and mute.
+#include "playback/audiocontrols.h"
+#include "playbacktesting.h"
+#include "testenvironment.h"
+#include "tonerecording.h"
+
+#include <QProcess>
+#include <QTest>
+
+#include <cmath>
+#include <memory>
+#include <utility>
+
+using namespace PlaybackTesting;
+using namespace ToneRecording;
+
+namespace {
+
+constexpr int playbackTimeoutMs = 20000;
+const QString secondSink = QStringLiteral("korvel_second");
+
+bool writeCachedTone(PlaylistManager &manager, int index, double hz, int seconds)
+{
+    QFile file(cachePathAt(manager, index));
+    return file.open(QIODevice::WriteOnly) && file.write(sineWav(seconds, hz)) > 0;
+}
+
+// Root mean square of mono 16-bit samples, from `from` (a fraction of the recording) on.
+double loudness(const QByteArray &raw, double from = 0)
+{
+    const auto *samples = reinterpret_cast<const qint16 *>(raw.constData());
+    const qsizetype count = raw.size() / 2;
+    const qsizetype first = qsizetype(double(count) * from);
+    double energy = 0;
+    for (qsizetype i = first; i < count; ++i)
+        energy += double(samples[i]) * samples[i];
+    return count > first ? std::sqrt(energy / double(count - first)) : 0;
+}
+
+// The longest stretch of silence (10 ms windows) between the first and the last sound of a recording.
+qint64 longestSilenceMs(const QByteArray &raw)
+{
+    const auto *samples = reinterpret_cast<const qint16 *>(raw.constData());
+    constexpr qsizetype window = sampleRate / 100;
+    QList<bool> silent;
+    for (qsizetype from = 0; from + window <= raw.size() / 2; from += window) {
+        double energy = 0;
+        for (qsizetype i = from; i < from + window; ++i)
+            energy += double(samples[i]) * samples[i];
+        silent << (std::sqrt(energy / window) < 1000);
+    }
+    const qsizetype first = silent.indexOf(false);
+    const qsizetype last = silent.lastIndexOf(false);
+    qint64 longest = 0;
+    qint64 run = 0;
+    for (qsizetype i = first; first >= 0 && i <= last; ++i) {
+        run = silent.at(i) ? run + 10 : 0;
+        longest = qMax(longest, run);
+    }
+    return longest;
+}
+
+double pitchOf(const QByteArray &raw)
+{
+    // The middle of the recording: its ends may hold the recorder's start and stop.
+    const auto *samples = reinterpret_cast<const qint16 *>(raw.constData());
+    const qsizetype count = raw.size() / 2;
+    return frequencyOf(samples + count / 4, count / 2);
+}
+
+QByteArray record(int ms, const QString &device = QString())
+{
+    Recorder recorder(device);
+    recorder.start();
+    wait(ms);
+    return recorder.stop();
+}
+
+QString pactl(const QStringList &arguments)
+{
+    QProcess process;
+    process.start(QStringLiteral("pactl"), arguments);
+    process.waitForFinished(10000);
+    return QString::fromUtf8(process.readAllStandardOutput()).trimmed();
+}
+
+bool hasOutput(const AudioControls &audio, const QString &name)
+{
+    for (const QVariant &output : audio.outputList()) {
+        if (output.toMap().value(QStringLiteral("name")).toString() == name)
+            return true;
+    }
+    return false;
+}
+
+} // namespace
+
+class TestPlaybackSound : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void init()
+    {
+        m_environment = std::make_unique<TestEnvironment>();
+        m_manager = std::make_unique<PlaylistManager>();
+        m_audio = std::make_unique<AudioControls>(m_manager.get());
+    }
+
+    void cleanup()
+    {
+        m_audio.reset();
+        m_manager.reset();
+        m_environment.reset();
+        if (!m_secondSinkModule.isEmpty())
+            pactl({ QStringLiteral("unload-module"), std::exchange(m_secondSinkModule, QString()) });
+    }
+
+    void speedKeepsThePitch_data()
+    {
+        QTest::addColumn<double>("rate");
+        QTest::newRow("0.5x") << 0.5;
+        QTest::newRow("0.75x") << 0.75;
+        QTest::newRow("1.5x") << 1.5;
+        QTest::newRow("2.0x") << 2.0;
+    }
+
+    // A faster or slower song is a faster or slower song, not a higher or lower one.
+    void speedKeepsThePitch()
+    {
+        QFETCH(double, rate);
+        queueSong(*m_manager, QStringLiteral("tone"));
+        QVERIFY(writeCachedTone(*m_manager, 0, toneHz, 30));
+        m_audio->setRate(rate);
+        m_manager->playSongbyindex(0);
+        QTRY_VERIFY_WITH_TIMEOUT(isPlaying(*m_manager) && playerOf(*m_manager)->position() > 1500, playbackTimeoutMs);
+        const double hz = pitchOf(record(1500));
+        QVERIFY2(std::abs(hz - toneHz) <= toneHz * 0.02, QByteArray::number(hz));
+    }
+
+    // Two cached songs: the second follows the first without a silence between them, and its title shows when its
+    // sound starts, not before the first has been heard to its end.
+    void nextCachedSongFollowsWithoutAGap()
+    {
+        queueSong(*m_manager, QStringLiteral("a"));
+        queueSong(*m_manager, QStringLiteral("b"));
+        QVERIFY(writeCachedTone(*m_manager, 0, toneHz, 3));
+        QVERIFY(writeCachedTone(*m_manager, 1, toneHz * 1.5, 4));
+        qint64 lastPositionOfA = -1;
+        qint64 positionWhenBShowed = -1;
+        connect(playerOf(*m_manager), &PlaybackEngine::positionChanged, this, [&](qint64 position) {
+            if (m_manager->currentTitle() == QStringLiteral("歌曲a"))
+                lastPositionOfA = position;
+        });
+        connect(m_manager.get(), &PlaylistManager::currentSongChanged, this, [&] {
+            if (m_manager->currentTitle() == QStringLiteral("歌曲b"))
+                positionWhenBShowed = playerOf(*m_manager)->position();
+        });
+
+        Recorder recorder;
+        recorder.start();
+        m_manager->playSongbyindex(0);
+        QTRY_COMPARE_WITH_TIMEOUT(m_manager->currentTitle(), QStringLiteral("歌曲b"), playbackTimeoutMs);
+        QTRY_VERIFY(playerOf(*m_manager)->position() > 1000);
+        const QByteArray heard = recorder.stop();
+
+        QCOMPARE(m_manager->currentIndex(), 1);
+        QVERIFY(!m_manager->isPaused());
+        QVERIFY(isPlaying(*m_manager));
+        QVERIFY2(lastPositionOfA >= 2700, QByteArray::number(lastPositionOfA));
+        QVERIFY2(positionWhenBShowed >= 0 && positionWhenBShowed < 300, QByteArray::number(positionWhenBShowed));
+        // Starting the next song after the end, as without the prepared song, leaves a few hundred milliseconds.
+        const qint64 silence = longestSilenceMs(heard);
+        QVERIFY2(silence <= 100, QByteArray::number(silence));
+    }
+
+    // A second output chosen and then unplugged in the middle of a song: the song goes on on the default output, and
+    // the choice is kept for when the output returns.
+    void outputThatGoesAwayFallsBackAndPlaysOn()
+    {
+        m_secondSinkModule = pactl({ QStringLiteral("load-module"), QStringLiteral("module-null-sink"),
+            QStringLiteral("sink_name=") + secondSink,
+            QStringLiteral("sink_properties=device.description=KorvelSecond") });
+        QVERIFY2(!m_secondSinkModule.isEmpty(), "pactl could not load a second null sink");
+        const QString chosen = QStringLiteral("pulse/") + secondSink;
+        QTRY_VERIFY(hasOutput(*m_audio, chosen));
+        m_audio->setOutput(chosen);
+        queueSong(*m_manager, QStringLiteral("tone"));
+        QVERIFY(writeCachedTone(*m_manager, 0, toneHz, 30));
+        m_manager->playSongbyindex(0);
+        QTRY_VERIFY_WITH_TIMEOUT(isPlaying(*m_manager) && playerOf(*m_manager)->position() > 1000, playbackTimeoutMs);
+        QVERIFY(loudness(record(800, secondSink + QStringLiteral(".monitor")), 0.5) > 2000);
+        QVERIFY(loudness(record(800), 0.5) < 500); // not on the default output
+
+        pactl({ QStringLiteral("unload-module"), std::exchange(m_secondSinkModule, QString()) });
+        QTRY_VERIFY(!hasOutput(*m_audio, chosen));
+        const qint64 positionAtUnplug = playerOf(*m_manager)->position();
+        QTRY_VERIFY_WITH_TIMEOUT(
+            isPlaying(*m_manager) && playerOf(*m_manager)->position() > positionAtUnplug + 1500, playbackTimeoutMs);
+        QVERIFY(loudness(record(800), 0.5) > 2000);
+        QVERIFY(!m_manager->isPaused());
+        QCOMPARE(m_manager->currentIndex(), 0);
+        QCOMPARE(m_audio->output(), chosen);
+    }
+
+    void volumeAndMuteReachTheSoundCard()
+    {
+        queueSong(*m_manager, QStringLiteral("tone"));
+        QVERIFY(writeCachedTone(*m_manager, 0, toneHz, 30));
+        m_manager->playSongbyindex(0);
+        QTRY_VERIFY_WITH_TIMEOUT(isPlaying(*m_manager) && playerOf(*m_manager)->position() > 500, playbackTimeoutMs);
+        const double full = loudness(record(1000), 0.5);
+        QVERIFY2(full > 2000, QByteArray::number(full));
+
+        // The last half of each recording: the change has reached the sound card by then.
+        m_audio->setVolume(50);
+        const double half = loudness(record(1000), 0.5);
+        const double expected = full * double(AudioControls::outputLevel(50));
+        QVERIFY2(std::abs(half - expected) < expected * 0.25,
+            QByteArray::number(half) + " for " + QByteArray::number(expected));
+
+        m_audio->setMuted(true);
+        const double muted = loudness(record(1000), 0.5);
+        QVERIFY2(muted < full * 0.02, QByteArray::number(muted));
+        QVERIFY(isPlaying(*m_manager)); // muted, not paused
+
+        m_audio->setMuted(false);
+        const double again = loudness(record(1000), 0.5);
+        QVERIFY2(std::abs(again - expected) < expected * 0.25, QByteArray::number(again));
+    }
+
+private:
+    std::unique_ptr<TestEnvironment> m_environment;
+    std::unique_ptr<PlaylistManager> m_manager;
+    std::unique_ptr<AudioControls> m_audio;
+    QString m_secondSinkModule;
+};
+
+QTEST_GUILESS_MAIN(TestPlaybackSound)
+#include "tst_playbacksound.moc"
