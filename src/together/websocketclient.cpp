@@ -68,12 +68,8 @@ WebSocketClient::WebSocketClient(
         connect(
             m_playlistManager, &PlaylistManager::togetherSongFailed, this, &WebSocketClient::retryCurrentSongFromRoom);
     m_monotonic.start();
-    if (m_playlistManager)
-        connect(m_playlistManager->engine(), &PlaybackEngine::positionChanged, this, [this](qint64 position) {
-            if (playerSettled())
-                m_playerClock.sample(position, m_monotonic.elapsed());
-        });
     m_syncCheck.setInterval(syncCheckMs);
+    m_syncCheck.setTimerType(Qt::PreciseTimer);
     connect(&m_syncCheck, &QTimer::timeout, this, &WebSocketClient::checkDrift);
     connect(&m_clockProbe, &QTimer::timeout, this, &WebSocketClient::sendClockProbe);
     m_announcedStart.setSingleShot(true);
@@ -125,7 +121,7 @@ void WebSocketClient::onConnected()
     m_clockOffset.reset();
     m_arrivalOffsetMs.reset();
     m_sync.reset();
-    m_resuming = false;
+    m_corrector.restart();
     m_syncCheck.start();
     Q_EMIT connectionStatusChanged(true);
     if (m_playlistManager)
@@ -164,6 +160,8 @@ void WebSocketClient::leaveTogetherMode()
     m_announcedStart.stop();
     endPendingAdd(QStringLiteral("连接已断开，歌曲未能添加"));
     clearMessages();
+    m_corrector.restart();
+    applyCorrectionRate(1.0);
     if (m_playlistManager) {
         m_playlistManager->setPaused(true);
         m_playlistManager->changeplaylisttype(PlaylistManager::NORMAL);
@@ -513,9 +511,9 @@ qint64 WebSocketClient::serverNow() const
 
 qint64 WebSocketClient::playerOffsetMs() const
 {
-    if (!m_sync.hasState(m_currentSongHash) || !m_playerClock.isRunning())
+    if (!m_playlistManager || !m_sync.hasState(m_currentSongHash) || !m_playlistManager->isPlayerPlaying())
         return 0;
-    return m_playerClock.positionAt(m_monotonic.elapsed()) - m_sync.expectedMs(serverNow());
+    return m_playlistManager->playerPosition() - m_sync.expectedMs(serverNow());
 }
 
 qint64 WebSocketClient::expectedRoomPositionMs() const
@@ -534,7 +532,7 @@ void WebSocketClient::startFromRoomClock(const RoomProtocol::RoomTiming &timing,
     m_playingSinceMs.reset();
     if (lengthMs > 0 && start > 0)
         m_playlistManager->setTogetherSeekPercent(double(start) / double(lengthMs));
-    m_sync.allowCorrection();
+    m_corrector.restart();
 }
 
 // A paused room waits at one position, so that the resume starts everybody together. Nobody hears a paused player
@@ -556,8 +554,7 @@ void WebSocketClient::playOnWithRoomClock()
     m_announcedStart.stop();
     if (m_playlistManager->isPaused()) {
         moveWhilePaused(m_sync.startMs(serverNow()));
-        m_sync.allowCorrection();
-        m_resuming = true;
+        m_corrector.restart();
         m_playingSinceMs.reset();
     }
     m_playlistManager->setPaused(false);
@@ -578,9 +575,8 @@ void WebSocketClient::startAnnounced()
 {
     if (!m_playlistManager || !isConnected() || !m_sync.hasState(m_currentSongHash) || !m_sync.roomPlaying())
         return;
-    m_sync.allowCorrection();
+    m_corrector.restart();
     m_playingSinceMs.reset();
-    m_resuming = m_playlistManager->playerDuration() > 0;
     m_playlistManager->setPaused(false);
 }
 
@@ -590,42 +586,47 @@ void WebSocketClient::moveWhilePaused(qint64 positionMs)
         m_playlistManager->seekPlayerTo(positionMs);
 }
 
+// The engine's position is what the sound card plays now (mpv counts the output's latency off it): compared with
+// the room's, it says how far the member is off as a listener hears it.
 void WebSocketClient::checkDrift()
 {
     if (!m_playlistManager)
         return;
-    // Reports from before a pause or a stall say nothing of where the player is after it.
-    if (!m_sync.hasState(m_currentSongHash) || !m_sync.roomPlaying() || !playerSettled()) {
-        m_playerClock.restart();
+    const bool following = m_sync.hasState(m_currentSongHash) && m_sync.roomPlaying() && playerPlays();
+    if (!following) {
+        // Paused, loading or buffering: whatever was being made up starts again from where the player is then.
+        m_corrector.restart();
+        applyCorrectionRate(1.0);
         return;
     }
-    const qint64 now = m_monotonic.elapsed();
-    m_playerClock.sample(m_playlistManager->playerPosition(), now);
-    const std::optional<qint64> target = m_sync.correction(m_playerClock.positionAt(now), serverNow(), now);
-    if (!target)
-        return;
-    m_playerClock.restart();
-    m_playlistManager->seekPlayerTo(*target);
+    const qint64 room = m_sync.expectedMs(serverNow());
+    const DriftCorrector::Step step = m_corrector.check(m_playlistManager->playerPosition() - room, room,
+        m_monotonic.elapsed(), m_playlistManager->engine()->isBuffering());
+    applyCorrectionRate(step.rate);
+    if (step.seekTo)
+        m_playlistManager->seekPlayerTo(*step.seekTo);
+    m_sync.setSeekLead(m_corrector.seekLeadMs());
 }
 
-// Just after the backend plays on from a pause its position reports run ahead by about half a second and then stand
-// still until they are right again: the player is judged only once they are. A new song reports rightly from the
-// start, and is judged at once.
-bool WebSocketClient::playerSettled()
+// Only the player's speed, not the speed the user chose: the bar shows 1.0x in a room all along.
+void WebSocketClient::applyCorrectionRate(double rate)
+{
+    PlaybackEngine *engine = m_playlistManager ? m_playlistManager->engine() : nullptr;
+    if (engine && engine->playbackRate() != rate)
+        engine->setPlaybackRate(rate);
+}
+
+bool WebSocketClient::playerPlays()
 {
     if (!m_playlistManager->isPlayerPlaying()) {
         m_playingSinceMs.reset();
         return false;
     }
-    const qint64 now = m_monotonic.elapsed();
     if (!m_playingSinceMs) {
-        m_playingSinceMs = now;
+        m_playingSinceMs = m_monotonic.elapsed();
         if (m_songRequestedMs)
-            m_sync.learnLoadTime(now - *std::exchange(m_songRequestedMs, std::nullopt));
+            m_sync.learnLoadTime(*m_playingSinceMs - *std::exchange(m_songRequestedMs, std::nullopt));
     }
-    if (m_resuming && now - *m_playingSinceMs < resumeSettleMs)
-        return false;
-    m_resuming = false;
     return true;
 }
 

@@ -1,6 +1,7 @@
 // The room client following a room that sends its play clock, with real playback against a staged room server on
-// loopback: the clock offset over a lopsided link, drift corrected and small offsets left alone, a paused room held
-// at its position, overtaken states dropped; and a room server without the clock, whose 3 s rule stays as it was.
+// loopback: the clock offset over a lopsided link, drift made up by a seek and by speed, starts announced ahead, a
+// paused room held at its position, overtaken states dropped; and a room server without the clock, whose 3 s rule
+// stays as it was.
 #include "../playback/playbacktesting.h"
 #include "testmusicservice.h"
 #include "testroomserver.h"
@@ -99,30 +100,44 @@ private Q_SLOTS:
             qPrintable(QString::number(m_client->expectedRoomPositionMs() - sinceStart.elapsed())));
     }
 
-    void aMemberBehindIsBroughtBackAndASmallOffsetIsLeftAlone()
+    // The room's clock jumps ahead of a member that was in step: far behind, the member seeks once and makes up the
+    // rest by speed; a little behind, by speed alone. Either way it then stays within the tolerance without a seek.
+    void aMemberBehindComesBack_data()
     {
+        QTest::addColumn<qint64>("behindMs");
+        QTest::addColumn<int>("seeks");
+        QTest::newRow("400 ms behind: one seek, then speed") << qint64(400) << 1;
+        QTest::newRow("60 ms behind: speed alone") << qint64(60) << 0;
+    }
+
+    void aMemberBehindComesBack()
+    {
+        QFETCH(qint64, behindMs);
+        QFETCH(int, seeks);
         QVERIFY(join());
         m_room->send(message(RoomProtocol::CurrentSong, timedSongInfo(m_service.streamUrl("a"), 2000, 1, 1)));
-        QTRY_VERIFY_WITH_TIMEOUT(isPlaying(*m_manager) && m_client->playerOffsetMs() != 0, 4000);
+        QTRY_VERIFY_WITH_TIMEOUT(isPlaying(*m_manager), 4000);
         QVERIFY2(settle(), qPrintable(QString::number(m_client->playerOffsetMs())));
-
-        // The room's own clock moves so that the player is 50 ms behind it: nothing to correct.
         const int before = m_client->driftCorrections();
-        const qint64 shift = m_client->playerOffsetMs() + 50;
-        m_room->send(message(
-            RoomProtocol::Progress, timedSongInfo(QString(), m_client->expectedRoomPositionMs() + shift, 1, 2)));
-        QTRY_VERIFY(std::abs(m_client->playerOffsetMs() + 50) <= 25);
-        QTest::qWait(2500);
-        QCOMPARE(m_client->driftCorrections(), before);
-
-        playerOf(*m_manager)->seek(playerOf(*m_manager)->position() - 400);
-        QTRY_VERIFY_WITH_TIMEOUT(offsetFromRoom() > 300, 1000);
-        QTRY_VERIFY_WITH_TIMEOUT(offsetFromRoom() <= 100, 3000);
-        // Settled: it stays there without further seeks.
-        const int settled = m_client->driftCorrections();
-        QTest::qWait(2500);
-        QVERIFY2(m_client->driftCorrections() <= settled + 1, "the player is moved again and again");
-        QVERIFY(offsetFromRoom() <= 100);
+        m_room->send(message(RoomProtocol::Progress,
+            timedSongInfo(QString(), m_client->expectedRoomPositionMs() + behindMs, 1, 2)));
+        // The jump has arrived once the member has begun to make it up.
+        QTRY_VERIFY(m_client->driftCorrections() > before || m_client->correctionRate() > 1.0);
+        double fastest = m_client->correctionRate();
+        const bool back = QTest::qWaitFor(
+            [&] {
+                fastest = std::max(fastest, m_client->correctionRate());
+                return offsetFromRoom() <= DriftCorrector::toleranceMs;
+            },
+            8000);
+        QVERIFY2(back, qPrintable(QString::number(m_client->playerOffsetMs())));
+        QCOMPARE(m_client->driftCorrections(), before + seeks);
+        // A small drift is made up by playing faster, within the bound; a seek may land close enough to need none.
+        QVERIFY2(fastest <= 1.0 + DriftCorrector::maxRateChange + 1e-9, qPrintable(QString::number(fastest)));
+        if (seeks == 0)
+            QVERIFY2(fastest > 1.0, qPrintable(QString::number(fastest)));
+        QVERIFY2(settle(), qPrintable(QString::number(m_client->playerOffsetMs())));
+        QCOMPARE(m_client->driftCorrections(), before + seeks);
     }
 
     void aPausedRoomHoldsItsPositionAndOvertakenStatesAreDropped()
@@ -212,19 +227,23 @@ private:
         return QTest::qWaitFor([this] { return m_client->isConnected(); }, 5000);
     }
 
-    // No correction for a while: within the tolerance of the room.
+    // In step with the room for a second on end, playing, without a seek meanwhile.
     bool settle()
     {
         return QTest::qWaitFor(
             [this] {
-                const int corrections = m_client->driftCorrections();
-                QTest::qWait(RoomSync::correctionPauseMs);
-                return m_client->driftCorrections() == corrections && offsetFromRoom() <= RoomSync::toleranceMs;
+                const int seeks = m_client->driftCorrections();
+                for (int i = 0; i < 10; ++i) {
+                    QTest::qWait(100);
+                    if (!isPlaying(*m_manager) || offsetFromRoom() > DriftCorrector::toleranceMs)
+                        return false;
+                }
+                return m_client->driftCorrections() == seeks;
             },
-            15000);
+            30000);
     }
 
-    // As the client sees it, from the player's recent position reports.
+    // As the client sees it: the player's position against the room's.
     qint64 offsetFromRoom() const { return std::abs(m_client->playerOffsetMs()); }
 
     TestMusicService m_service;
