@@ -12,10 +12,6 @@
         <translation>Listen Together</translation>
     </message>
     <message>
-        <source>我喜欢</source>
-        <translation>Favourites</translation>
-    </message>
-    <message>
         <source>我的歌单</source>
         <translation>My Playlists</translation>
     </message>
@@ -34,6 +30,10 @@
     <message>
         <source>检查更新</source>
         <translation>Check for updates</translation>
+    </message>
+    <message>
+        <source>本地收藏</source>
+        <translation>Saved on this computer</translation>
     </message>
 </context>
 <context>

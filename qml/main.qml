@@ -135,6 +135,7 @@ ApplicationWindow {
         if (WindowMemory.maximised())
             Qt.callLater(maximise)
         fetchStartupData()
+        WindowFocus.releaseOnPressElsewhere(mainWindow)
         if (typeof desktopLyricsWindow !== "undefined" && desktopLyricsWindow)
             desktopLyricsWindow.keepClearOf = Qt.binding(() => mainWindow.playerBarOnDesktop)
     }
@@ -192,12 +193,56 @@ ApplicationWindow {
         target: typeof songSaver !== "undefined" ? songSaver : null
         ignoreUnknownSignals: true
         function onSaved(title, path) { songToast.show("已保存到本地音乐") }
+        function onAlreadySaved(title, path) { songToast.show("本地音乐中已有这首歌") }
         function onWaiting(title) { songToast.show("下载完成后保存") }
         function onFailed(text) { noticeToast.showError(text) }
     }
 
+    // Keys a player answers anywhere, unless a text field takes them.
+    readonly property bool typing: activeFocusItem !== null && activeFocusItem.cursorVisible !== undefined
+
+    // The window's root is a focus scope that would hand the focus straight back to the item that had it, so that
+    // item lets go first.
+    function releaseFocus() {
+        if (activeFocusItem && activeFocusItem !== contentItem)
+            activeFocusItem.focus = false
+        contentItem.forceActiveFocus()
+    }
+
+    Shortcut {
+        sequence: "Space"
+        enabled: !mainWindow.typing
+        onActivated: playerBar.playOrPause()
+    }
+    Shortcut {
+        sequence: "Ctrl+Left"
+        enabled: !mainWindow.typing
+        onActivated: playerBar.playPrevious()
+    }
+    Shortcut {
+        sequence: "Ctrl+Right"
+        enabled: !mainWindow.typing
+        onActivated: playerBar.playNext()
+    }
+    Shortcut {
+        sequence: StandardKey.Find
+        onActivated: {
+            mainWindow.lyricsOpened = false
+            contentArea.searchBox.focusField()
+        }
+    }
+    // Popups and the drop-down close on Escape themselves; this is for the playing page.
+    Shortcut {
+        sequence: "Escape"
+        enabled: mainWindow.lyricsOpened && !mainWindow.typing
+        onActivated: mainWindow.lyricsOpened = false
+    }
+
     Connections {
         target: BasicConfig
+        // A new page takes the keys away from the search box: typing then goes nowhere unseen.
+        function onPushPage(pageUrl) { mainWindow.releaseFocus() }
+        function onPushsearchsongPage(pageUrl) { mainWindow.releaseFocus() }
         function onNotice_error(errormessages) { noticeToast.showError(errormessages) }
         function onSongAdded(songname) { songToast.show(songname) }
         function onLoginRequested() { loginPopup.open() }
@@ -321,6 +366,9 @@ ApplicationWindow {
     LoginPage {
         id: loginPopup
         objectName: "loginPopup"
+        // A closing popup hands the focus back to where it was (the search box, say): taken from there before it
+        // opens, the keys go nowhere after a login.
+        onAboutToShow: mainWindow.releaseFocus()
     }
 
     UpdateDialog {

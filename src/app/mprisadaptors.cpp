@@ -54,12 +54,12 @@ QString MprisPlayerAdaptor::playbackStatus() const
 
 double MprisPlayerAdaptor::rate() const
 {
-    return m_controller->audio()->rate();
+    return m_controller->rate();
 }
 
 void MprisPlayerAdaptor::setRate(double rate)
 {
-    m_controller->audio()->setRate(rate);
+    m_controller->setRate(rate);
 }
 
 double MprisPlayerAdaptor::minimumRate() const
@@ -161,3 +161,78 @@ void MprisPlayerAdaptor::SetPosition(const QDBusObjectPath &trackId, qlonglong p
 
 // The player plays songs of the music service only; no address from outside is opened.
 void MprisPlayerAdaptor::OpenUri(const QString &) { }
+
+MprisPropertiesAdaptor::MprisPropertiesAdaptor(NowPlayingMediaController *controller)
+    : QDBusAbstractAdaptor(controller)
+    , m_controller(controller)
+{ }
+
+// The interfaces' adaptors; all of them for an empty name, which D-Bus allows to mean any interface.
+QList<QDBusAbstractAdaptor *> MprisPropertiesAdaptor::adaptorsFor(const QString &interfaceName) const
+{
+    QList<QDBusAbstractAdaptor *> adaptors;
+    for (QDBusAbstractAdaptor *adaptor : m_controller->findChildren<QDBusAbstractAdaptor *>()) {
+        const QMetaObject *meta = adaptor->metaObject();
+        const char *name = meta->classInfo(meta->indexOfClassInfo("D-Bus Interface")).value();
+        if (adaptor != this && (interfaceName.isEmpty() || interfaceName == QLatin1String(name)))
+            adaptors << adaptor;
+    }
+    if (adaptors.isEmpty())
+        m_controller->refuseCall(QDBusError::UnknownInterface, QStringLiteral("No such interface ") + interfaceName);
+    return adaptors;
+}
+
+QMetaProperty MprisPropertiesAdaptor::propertyOf(
+    const QString &interfaceName, const QString &propertyName, QObject **owner)
+{
+    const QList<QDBusAbstractAdaptor *> adaptors = adaptorsFor(interfaceName);
+    if (adaptors.isEmpty())
+        return {};
+    for (QDBusAbstractAdaptor *adaptor : adaptors) {
+        const QMetaObject *meta = adaptor->metaObject();
+        const int index = meta->indexOfProperty(propertyName.toLatin1().constData());
+        if (index >= QObject::staticMetaObject.propertyCount()) {
+            *owner = adaptor;
+            return meta->property(index);
+        }
+    }
+    m_controller->refuseCall(QDBusError::UnknownProperty, QStringLiteral("No such property ") + propertyName);
+    return {};
+}
+
+QDBusVariant MprisPropertiesAdaptor::Get(const QString &interfaceName, const QString &propertyName)
+{
+    QObject *owner = nullptr;
+    const QMetaProperty property = propertyOf(interfaceName, propertyName, &owner);
+    return property.isValid() ? QDBusVariant(property.read(owner)) : QDBusVariant(QVariant(0));
+}
+
+QVariantMap MprisPropertiesAdaptor::GetAll(const QString &interfaceName)
+{
+    QVariantMap properties;
+    for (QDBusAbstractAdaptor *adaptor : adaptorsFor(interfaceName)) {
+        const QMetaObject *meta = adaptor->metaObject();
+        for (int i = QObject::staticMetaObject.propertyCount(); i < meta->propertyCount(); ++i)
+            properties.insert(QString::fromLatin1(meta->property(i).name()), meta->property(i).read(adaptor));
+    }
+    return properties;
+}
+
+void MprisPropertiesAdaptor::Set(const QString &interfaceName, const QString &propertyName, const QDBusVariant &value)
+{
+    QObject *owner = nullptr;
+    const QMetaProperty property = propertyOf(interfaceName, propertyName, &owner);
+    if (!property.isValid())
+        return;
+    if (!property.isWritable()) {
+        m_controller->refuseCall(
+            QDBusError::PropertyReadOnly, QStringLiteral("Property %1 is read-only").arg(propertyName));
+        return;
+    }
+    if (value.variant().metaType() != property.metaType()) {
+        m_controller->refuseCall(QDBusError::InvalidArgs,
+            QStringLiteral("Property %1 takes a %2").arg(propertyName, QString::fromLatin1(property.typeName())));
+        return;
+    }
+    property.write(owner, value.variant());
+}

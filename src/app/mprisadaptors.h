@@ -1,8 +1,11 @@
-// The two MPRIS 2 interfaces on the bus, each a thin face of NowPlayingMediaController.
+// The two MPRIS 2 interfaces on the bus, each a thin face of NowPlayingMediaController, and the properties
+// interface that reads and writes their properties.
 #pragma once
 
 #include <QDBusAbstractAdaptor>
 #include <QDBusObjectPath>
+#include <QDBusVariant>
+#include <QMetaProperty>
 #include <QStringList>
 #include <QVariantMap>
 
@@ -92,5 +95,32 @@ Q_SIGNALS:
     void Seeked(qlonglong position);
 
 private:
+    NowPlayingMediaController *m_controller;
+};
+
+// org.freedesktop.DBus.Properties for the two interfaces above. The bus library's own would convert a value of the
+// wrong type where it can (a Volume of "0.4") and answer one it cannot convert with an internal error; here a value
+// whose type is not the property's is refused as an invalid argument, as D-Bus asks.
+class MprisPropertiesAdaptor : public QDBusAbstractAdaptor
+{
+    Q_OBJECT
+    Q_CLASSINFO("D-Bus Interface", "org.freedesktop.DBus.Properties")
+    // The bus library describes this interface in every object's introspection already.
+    Q_CLASSINFO("D-Bus Introspection", " ")
+
+public:
+    explicit MprisPropertiesAdaptor(NowPlayingMediaController *controller);
+
+public Q_SLOTS:
+    QDBusVariant Get(const QString &interfaceName, const QString &propertyName);
+    QVariantMap GetAll(const QString &interfaceName);
+    void Set(const QString &interfaceName, const QString &propertyName, const QDBusVariant &value);
+
+private:
+    // None, after the error has been answered, when no interface has that name.
+    QList<QDBusAbstractAdaptor *> adaptorsFor(const QString &interfaceName) const;
+    // The property, or an invalid one after the error has been answered.
+    QMetaProperty propertyOf(const QString &interfaceName, const QString &propertyName, QObject **owner);
+
     NowPlayingMediaController *m_controller;
 };

@@ -48,6 +48,7 @@ NowPlayingMediaController::NowPlayingMediaController(PlaylistManager *playlist, 
 {
     new MprisRootAdaptor(this);
     new MprisPlayerAdaptor(this);
+    new MprisPropertiesAdaptor(this);
     m_announceTimer.setSingleShot(true);
     m_announceTimer.setInterval(0);
     connect(&m_announceTimer, &QTimer::timeout, this, &NowPlayingMediaController::sendPropertiesChanged);
@@ -86,6 +87,14 @@ NowPlayingMediaController::NowPlayingMediaController(PlaylistManager *playlist, 
             { QStringLiteral("Rate"), QStringLiteral("MinimumRate"), QStringLiteral("MaximumRate") });
     });
     connect(m_playlist->engine(), &PlaybackEngine::positionChanged, this, &NowPlayingMediaController::watchPosition);
+    // Queued: the restore ends inside the player's own report that the song has loaded. A restore that never ends
+    // (its song cannot be fetched) holds the calls no longer than a few seconds; carried out then, they start the
+    // song afresh.
+    connect(m_playlist, &PlaylistManager::lastPlaybackRestored, this, &NowPlayingMediaController::runDeferredCalls,
+        Qt::QueuedConnection);
+    m_deferredCallsTimer.setSingleShot(true);
+    m_deferredCallsTimer.setInterval(10000);
+    connect(&m_deferredCallsTimer, &QTimer::timeout, this, &NowPlayingMediaController::runDeferredCalls);
 }
 
 NowPlayingMediaController::~NowPlayingMediaController()
@@ -217,7 +226,96 @@ bool NowPlayingMediaController::canSeek() const
     return !inTogetherMode() && m_playlist->playerDuration() > 0;
 }
 
+double NowPlayingMediaController::rate() const
+{
+    return m_audio->rate();
+}
+
+void NowPlayingMediaController::setRate(double rate)
+{
+    if (rate == 0)
+        pause();
+    else
+        m_audio->setRate(rate);
+}
+
+void NowPlayingMediaController::whenRestored(std::function<void()> call)
+{
+    // Bounded, whatever a client sends in the moment before the restore is over.
+    constexpr qsizetype maxDeferredCalls = 32;
+    if (!m_playlist->isRestoringLastPlayback()) {
+        runDeferredCalls();
+        call();
+        return;
+    }
+    if (m_deferredCalls.size() >= maxDeferredCalls)
+        m_deferredCalls.removeFirst();
+    m_deferredCalls.append(std::move(call));
+    if (!m_deferredCallsTimer.isActive())
+        m_deferredCallsTimer.start();
+}
+
+void NowPlayingMediaController::runDeferredCalls()
+{
+    m_deferredCallsTimer.stop();
+    while (!m_deferredCalls.isEmpty())
+        m_deferredCalls.takeFirst()();
+}
+
 void NowPlayingMediaController::play()
+{
+    whenRestored([this] { doPlay(); });
+}
+
+void NowPlayingMediaController::pause()
+{
+    whenRestored([this] { doPause(); });
+}
+
+void NowPlayingMediaController::playPause()
+{
+    whenRestored([this] {
+        if (m_playlist->isPaused())
+            doPlay();
+        else
+            doPause();
+    });
+}
+
+void NowPlayingMediaController::stop()
+{
+    whenRestored([this] { doStop(); });
+}
+
+void NowPlayingMediaController::next()
+{
+    whenRestored([this] {
+        if (inTogetherMode())
+            callRoom("playNextTogether");
+        else
+            m_playlist->playNext();
+    });
+}
+
+void NowPlayingMediaController::previous()
+{
+    whenRestored([this] {
+        if (canGoPrevious())
+            m_playlist->playPrevious();
+    });
+}
+
+void NowPlayingMediaController::seek(qint64 offsetUs)
+{
+    whenRestored([this, offsetUs] { doSeek(offsetUs); });
+}
+
+void NowPlayingMediaController::setPosition(const QString &trackId, qint64 positionUs)
+{
+    whenRestored([this, trackId, positionUs] { doSetPosition(trackId, positionUs); });
+}
+
+void NowPlayingMediaController::doPlay()
 {
     if (!m_playlist->isPaused())
         return;
@@ -231,7 +329,7 @@ void NowPlayingMediaController::play()
         m_playlist->playSongbyindex(qMax(0, m_playlist->currentIndex()));
 }
 
-void NowPlayingMediaController::pause()
+void NowPlayingMediaController::doPause()
 {
     if (m_playlist->isPaused())
         return;
@@ -241,17 +339,9 @@ void NowPlayingMediaController::pause()
         m_playlist->setPaused(true);
 }
 
-void NowPlayingMediaController::playPause()
+void NowPlayingMediaController::doStop()
 {
-    if (m_playlist->isPaused())
-        play();
-    else
-        pause();
-}
-
-void NowPlayingMediaController::stop()
-{
-    pause();
+    doPause();
     if (inTogetherMode())
         return;
     seekTo(0);
@@ -259,33 +349,19 @@ void NowPlayingMediaController::stop()
     schedulePropertiesChanged({ QStringLiteral("PlaybackStatus") });
 }
 
-void NowPlayingMediaController::next()
-{
-    if (inTogetherMode())
-        callRoom("playNextTogether");
-    else
-        m_playlist->playNext();
-}
-
-void NowPlayingMediaController::previous()
-{
-    if (canGoPrevious())
-        m_playlist->playPrevious();
-}
-
-void NowPlayingMediaController::seek(qint64 offsetUs)
+void NowPlayingMediaController::doSeek(qint64 offsetUs)
 {
     if (!canSeek())
         return;
     const qint64 target = m_playlist->engine()->position() + offsetUs / 1000;
     // Past the end is the next song, before the start is the start.
     if (target >= m_playlist->playerDuration())
-        next();
+        m_playlist->playNext();
     else
         seekTo(qMax<qint64>(0, target));
 }
 
-void NowPlayingMediaController::setPosition(const QString &trackId, qint64 positionUs)
+void NowPlayingMediaController::doSetPosition(const QString &trackId, qint64 positionUs)
 {
     if (!canSeek() || trackId != this->trackId())
         return;

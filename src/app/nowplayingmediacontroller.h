@@ -3,6 +3,9 @@
 #pragma once
 
 #include <QDBusConnection>
+#include <QDBusContext>
+#include <QDBusError>
+#include <QList>
 #include <QObject>
 #include <QPointer>
 #include <QString>
@@ -14,7 +17,7 @@
 class AudioControls;
 class PlaylistManager;
 
-class NowPlayingMediaController : public QObject
+class NowPlayingMediaController : public QObject, protected QDBusContext
 {
     Q_OBJECT
 
@@ -41,7 +44,8 @@ public:
     void raise();
     void quit();
 
-    // org.mpris.MediaPlayer2.Player
+    // org.mpris.MediaPlayer2.Player. A call that moves playback and comes while the last run's song is being put
+    // back (media keys and widgets call as soon as the name appears) is carried out once it is back.
     QString playbackStatus() const;
     QVariantMap metadata() const;
     qint64 positionUs() const;
@@ -52,6 +56,9 @@ public:
     bool canPlay() const;
     bool canPause() const { return canPlay(); }
     bool canSeek() const;
+    double rate() const;
+    // 0 pauses, as for Pause; any other rate the player does not offer is ignored.
+    void setRate(double rate);
     void play();
     void pause();
     void playPause();
@@ -66,10 +73,21 @@ public:
     // The object path of the song playing now, or MPRIS's NoTrack.
     QString trackId() const;
 
+    // Answers the bus call being handled with an error instead of its reply.
+    void refuseCall(QDBusError::ErrorType type, const QString &text) { sendErrorReply(type, text); }
+
 Q_SIGNALS:
     void seeked(qint64 positionUs);
 
 private:
+    // Runs the call now, or keeps it for when the restore is over.
+    void whenRestored(std::function<void()> call);
+    void runDeferredCalls();
+    void doPlay();
+    void doPause();
+    void doStop();
+    void doSeek(qint64 offsetUs);
+    void doSetPosition(const QString &trackId, qint64 positionUs);
     // The bus's own error, or this text when the bus gave none.
     QString unavailableReason(const QString &fallback) const;
     bool inTogetherMode() const;
@@ -91,4 +109,6 @@ private:
     QTimer m_announceTimer;
     qint64 m_lastPositionMs = 0;
     qint64 m_lastPositionAt = 0;
+    QList<std::function<void()>> m_deferredCalls;
+    QTimer m_deferredCallsTimer;
 };

@@ -4,10 +4,27 @@
 #include "app/windowactivation.h"
 #include "platform/instancepaths.h"
 
+#include <QDeadlineTimer>
 #include <QLocalServer>
 #include <QLocalSocket>
 #include <QLockFile>
 #include <QQuickWindow>
+#include <QTimer>
+
+namespace {
+
+// What a later start sends, and what the running one answers once it has come to the front.
+const QByteArray showRequest = QByteArrayLiteral("KorvelMusic show\n");
+const QByteArray shownAnswer = QByteArrayLiteral("shown\n");
+// How long an accepted connection may take to send its request.
+constexpr int requestTimeoutMs = 1000;
+// Connections waiting for their request at most; a newer one pushes out the oldest. A start's request arrives at once
+// and is read within a turn or two of the event loop, while even a flood only adds a few dozen connections a turn.
+constexpr int maxWaitingConnections = 100;
+// How long a later start waits for the running one in all, connection and answer, before it gives up.
+constexpr int activationBudgetMs = 1500;
+
+} // namespace
 
 SingleApplication::SingleApplication(const QString &key, QObject *parent)
     : QObject(parent)
@@ -37,6 +54,8 @@ SingleApplication::SingleApplication(const QString &key, QObject *parent)
 
 SingleApplication::~SingleApplication()
 {
+    for (QLocalSocket *connection : std::exchange(m_waiting, {}))
+        delete connection;
     if (m_server)
         m_server->close();
     if (m_lockFile)
@@ -65,13 +84,23 @@ void SingleApplication::startServer()
 
 bool SingleApplication::activateRunningInstance()
 {
+    const QDeadlineTimer deadline(activationBudgetMs);
     QLocalSocket socket;
-    socket.connectToServer(Platform::instanceServerName(m_key), QIODevice::WriteOnly);
-    if (!socket.waitForConnected(1000))
-        return false;
-    socket.waitForBytesWritten(100);
-    socket.disconnectFromServer();
-    return true;
+    socket.connectToServer(Platform::instanceServerName(m_key));
+    QByteArray answer;
+    if (socket.waitForConnected(int(deadline.remainingTime()))) {
+        socket.write(showRequest);
+        while (!answer.contains('\n') && socket.waitForReadyRead(int(deadline.remainingTime())))
+            answer += socket.read(shownAnswer.size());
+    }
+    if (answer == shownAnswer) {
+        socket.disconnectFromServer();
+        return true;
+    }
+    qCWarning(lcApp).noquote() << "运行中的实例没有应答，本次启动结束:"
+                               << (socket.state() == QLocalSocket::ConnectedState ? QStringLiteral("无回应")
+                                                                                  : socket.errorString());
+    return false;
 }
 
 void SingleApplication::listen(QQuickWindow *window)
@@ -86,8 +115,47 @@ void SingleApplication::bringWindowToFront()
 
 void SingleApplication::onNewConnection()
 {
-    // The connection is the whole message; nothing is read from it.
     while (QLocalSocket *connection = m_server->nextPendingConnection())
-        connection->deleteLater();
+        admit(connection);
+}
+
+void SingleApplication::admit(QLocalSocket *connection)
+{
+    if (m_waiting.size() >= maxWaitingConnections)
+        release(m_waiting.constFirst());
+    m_waiting.append(connection);
+    connect(connection, &QLocalSocket::readyRead, this, [this, connection] { readRequest(connection); });
+    connect(connection, &QLocalSocket::disconnected, this, [this, connection] { release(connection); });
+    QTimer::singleShot(requestTimeoutMs, connection, [this, connection] { release(connection); });
+    readRequest(connection);
+}
+
+// The request is a few bytes written at once: anything else, or more, is not a later start of the player.
+void SingleApplication::readRequest(QLocalSocket *connection)
+{
+    const QByteArray arrived = connection->peek(showRequest.size() + 1);
+    if (!showRequest.startsWith(arrived)) {
+        release(connection);
+        return;
+    }
+    if (arrived.size() < showRequest.size())
+        return;
+    connection->read(showRequest.size());
+    m_waiting.removeOne(connection);
+    disconnect(connection, nullptr, this, nullptr);
     bringWindowToFront();
+    connection->write(shownAnswer);
+    // Closed once the answer is out, or given up after a second by a peer that does not take it.
+    connect(connection, &QLocalSocket::disconnected, connection, &QObject::deleteLater);
+    QTimer::singleShot(requestTimeoutMs, connection, &QLocalSocket::abort);
+    connection->disconnectFromServer();
+}
+
+void SingleApplication::release(QLocalSocket *connection)
+{
+    if (!m_waiting.removeOne(connection))
+        return;
+    disconnect(connection, nullptr, this, nullptr);
+    connection->abort();
+    connection->deleteLater();
 }

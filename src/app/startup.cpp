@@ -16,7 +16,10 @@
 #include "net/serviceendpoints.h"
 #include "playback/audiocontrols.h"
 #include "playback/songsaver.h"
+#include "platform/cachedirectory.h"
+#include "platform/cachefilenames.h"
 #include "platform/fonts.h"
+#include "platform/freedmemory.h"
 #include "platform/windowstyle.h"
 #include "playback/playlistmanager.h"
 #include "settings/aboutinfo.h"
@@ -28,17 +31,32 @@
 
 #include <QApplication>
 #include <QDBusConnection>
+#include <QFileInfo>
 #include <QIcon>
 #include <QQmlApplicationEngine>
 #include <QQmlComponent>
 #include <QQmlContext>
 #include <QQuickStyle>
 #include <QQuickWindow>
+#include <QSettings>
 #include <QTimer>
 
 #include <memory>
 
 namespace {
+
+// A save cut off by a killed run leaves its temporary file beside the file it was to replace: the cache files, the
+// songs saved into the music folder and the settings store each write that way. The first instance clears them away
+// before anything of its own writes there.
+void removeAbandonedWrites()
+{
+    CacheFiles::removeAbandonedWrites(Platform::cacheDirectory(), { QStringLiteral("*.json") });
+    CacheFiles::removeAbandonedWrites(SongSaver::musicDirectory(), SongSaver::savedNamePatterns());
+    const QFileInfo settingsFile(QSettings(QString::fromLatin1(ServiceEndpoints::settingsOrganisation),
+        QString::fromLatin1(ServiceEndpoints::settingsApplication))
+                                     .fileName());
+    CacheFiles::removeAbandonedWrites(settingsFile.absolutePath(), { settingsFile.fileName() });
+}
 
 // The logic objects, created in this order and destroyed in reverse.
 struct LogicObjects
@@ -156,10 +174,23 @@ void publishOnDesktopOnceDrawn(
         publishNow();
 }
 
+// What a song change leaves behind (the previous song's pictures, download and decoder) is gone a few seconds later;
+// the heaps' freed pages then go back to the system rather than adding up over hours of listening.
+void returnFreedMemoryAfterSongChanges(PlaylistManager *playlistManager)
+{
+    constexpr int leftoversGoneMs = 8000;
+    auto *timer = new QTimer(playlistManager);
+    timer->setSingleShot(true);
+    timer->setInterval(leftoversGoneMs);
+    QObject::connect(playlistManager, &PlaylistManager::currentSongChanged, timer, qOverload<>(&QTimer::start));
+    QObject::connect(timer, &QTimer::timeout, timer, &Platform::returnFreedMemory);
+}
+
 } // namespace
 
 int runKorvelMusic(int argc, char *argv[], const QUrl &mainDocument)
 {
+    Platform::limitHeapGrowth();
     QLoggingCategory::setFilterRules(QStringLiteral("qt.png.warning=false"));
 
     QApplication app(argc, argv);
@@ -177,6 +208,7 @@ int runKorvelMusic(int argc, char *argv[], const QUrl &mainDocument)
         guard.activateRunningInstance();
         return 0;
     }
+    removeAbandonedWrites();
 
     // From here on the run's messages are kept in the log folder too.
     const LogFile logFile;
@@ -215,6 +247,7 @@ int runKorvelMusic(int argc, char *argv[], const QUrl &mainDocument)
     QObject::connect(
         &app, &QCoreApplication::aboutToQuit, objects.playlistManager.get(), &PlaylistManager::savePlaylistToCache);
     QTimer::singleShot(500, objects.playlistManager.get(), &PlaylistManager::restoreLastPlayback);
+    returnFreedMemoryAfterSongChanges(objects.playlistManager.get());
 
     return app.exec();
 }

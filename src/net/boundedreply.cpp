@@ -38,6 +38,17 @@ BoundedReply::BoundedReply(QNetworkReply *reply, const RequestLimits &limits, Bo
     , m_inactivity(singleShotTimer(limits.inactivityMs, this))
 {
     reply->setReadBufferSize(readBufferBytes);
+    // A request with a body (a POST) starts only on the next event-loop turn, and Qt passes the read buffer size on
+    // to its network thread only once the request has started: the size given before is lost, and that thread reads
+    // the answer as fast as the service sends it. Given again once the start has run, it holds a POST's answer as it
+    // holds a GET's.
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            if (m_reply && !m_finished)
+                m_reply->setReadBufferSize(readBufferBytes);
+        },
+        Qt::QueuedConnection);
     connect(reply, &QNetworkReply::metaDataChanged, this, &BoundedReply::checkDeclaredLength);
     connect(reply, &QNetworkReply::readyRead, this, &BoundedReply::readPiece);
     connect(reply, &QNetworkReply::finished, this, &BoundedReply::networkFinished);

@@ -3,6 +3,7 @@
 #include "platformlog.h"
 
 #include <QCryptographicHash>
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QRegularExpression>
@@ -23,6 +24,14 @@ constexpr int nameHashHexDigits = 8;
 bool isControl(QChar c)
 {
     return c.category() == QChar::Other_Control;
+}
+
+// The embeddings, overrides and isolates that make a name read in another order than it is stored ("gnp.exe"
+// shown for "exe.png").
+bool reordersText(QChar c)
+{
+    const char16_t u = c.unicode();
+    return (u >= 0x202A && u <= 0x202E) || (u >= 0x2066 && u <= 0x2069);
 }
 
 bool isSeparator(QChar c)
@@ -102,6 +111,7 @@ QString savedSongName(const QString &singername, const QString &title, const QSt
 {
     static const QString refused = QStringLiteral(":*?\"<>|");
     QString stem = singername.isEmpty() ? title : singername + QStringLiteral(" - ") + title;
+    stem.removeIf(reordersText);
     std::replace_if(
         stem.begin(), stem.end(), [](QChar c) { return isSeparator(c) || isControl(c) || refused.contains(c); },
         QLatin1Char('_'));
@@ -151,6 +161,28 @@ int removeLeftoverDownloads()
     }
     if (removed > 0)
         qCDebug(lcPlatform) << "已清理未完成的下载:" << removed;
+    return removed;
+}
+
+int removeAbandonedWrites(const QString &directory, const QStringList &namePatterns)
+{
+    constexpr qint64 untouchedSeconds = 60;
+    static const QRegularExpression temporarySuffix(QStringLiteral("\\.[A-Za-z0-9]{6}$"));
+    QStringList filters;
+    for (const QString &pattern : namePatterns)
+        filters << pattern + QStringLiteral(".??????");
+    QDir folder(directory);
+    const QDateTime before = QDateTime::currentDateTime().addSecs(-untouchedSeconds);
+    int removed = 0;
+    const QFileInfoList candidates = folder.entryInfoList(filters, QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot);
+    for (const QFileInfo &file : candidates) {
+        if (file.isSymLink() || !temporarySuffix.match(file.fileName()).hasMatch() || file.lastModified() > before)
+            continue;
+        if (folder.remove(file.fileName()))
+            ++removed;
+    }
+    if (removed > 0)
+        qCDebug(lcPlatform) << "已清理中断的保存:" << directory << removed;
     return removed;
 }
 

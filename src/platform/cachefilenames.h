@@ -4,6 +4,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 
 namespace CacheFiles {
 
@@ -31,7 +32,8 @@ QString audioName(const QString &title, const QString &singername);
 
 // "<singer> - <title><extension>" ("<title><extension>" without a singer) for a song saved into the music folder: one
 // name inside that folder whatever the texts hold. Path separators, control characters and the characters Windows
-// refuses become '_'; dots and spaces at either end go, so that no name is hidden, "." or "..".
+// refuses become '_'; characters that reorder text go, and so do dots and spaces at either end, so that no name is
+// hidden, "." or "..", or reads as another.
 QString savedSongName(const QString &singername, const QString &title, const QString &extension);
 
 // "lyrics_<hash>.json"; empty (the song has no lyric cache file) for a hash with a path separator or a control
@@ -51,5 +53,11 @@ QString partialDownloadPath(const QString &cachePath);
 // manager in a test or a tool) must not take away the files that this run's downloads are writing. Returns how many
 // went.
 int removeLeftoverDownloads();
+
+// Removes what whole-file writes cut off by a killed run left beside their files: "<name>.XXXXXX" (six letters or
+// digits, the temporary name of an atomic save) directly in the directory, where <name> matches one of the wildcard
+// patterns, and only when it has not changed for a minute, so that a save under way is left alone. Returns how many
+// went.
+int removeAbandonedWrites(const QString &directory, const QStringList &namePatterns);
 
 } // namespace CacheFiles

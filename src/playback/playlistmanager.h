@@ -113,6 +113,8 @@ public:
     Q_INVOKABLE void playSongbyhasg(const QString &songhash);
     Q_INVOKABLE void loadPlaylistFromCache();
     Q_INVOKABLE void restoreLastPlayback();
+    // From a start with a queue to restore until its song has been put back paused, or the restore was given up.
+    bool isRestoringLastPlayback() const;
     Q_INVOKABLE void playstop();
     Q_INVOKABLE void setposistion(float positionvalue);
     // Moves the current song's lyric by steps of half a second, later for positive steps; kept for the song.
@@ -187,6 +189,8 @@ Q_SIGNALS:
     void bufferingChanged();
     // A song's whole audio has just become its audio cache file.
     void audioCached(const QString &cachePath);
+    // The restore that isRestoringLastPlayback() told of is over.
+    void lastPlaybackRestored();
     // In together mode the player could not play the room's song; it waits, paused.
     void togetherSongFailed();
 

@@ -85,12 +85,21 @@ void PlaylistManager::loadPlaylistFromCache()
     qCDebug(lcPlayback) << "从缓存加载播放列表，共" << m_playlist.size() << "首歌曲";
 }
 
+bool PlaylistManager::isRestoringLastPlayback() const
+{
+    return m_restorePercent >= 0 || bool(m_restoreConnection);
+}
+
 void PlaylistManager::restoreLastPlayback()
 {
     const float fraction = m_restorePercent;
-    if (fraction < 0 || m_currentIndex < 0 || m_currentIndex >= m_playlist.size())
+    if (fraction < 0)
         return;
     m_restorePercent = -1.0f;
+    if (m_currentIndex < 0 || m_currentIndex >= m_playlist.size()) {
+        Q_EMIT lastPlaybackRestored();
+        return;
+    }
     const SongInfo song = m_playlist.at(m_currentIndex);
     const SongFetcher::Ticket ticket = m_fetcher.beginSong();
     m_fetcher.lookUpLyric(&m_playlist, m_currentIndex, SongFetcher::Requester::Restore, ticket);
@@ -105,6 +114,7 @@ void PlaylistManager::restoreLastPlayback()
         m_engine->pause();
         setPausedState(true);
         disconnect(m_restoreConnection);
+        Q_EMIT lastPlaybackRestored();
     });
     m_restoreFraction = fraction;
     const QString path = audioCachePath(song);

@@ -1,5 +1,6 @@
 // The player on a private session bus as a desktop's media controls meet it: its name and identity, play / pause of
-// a restored queue, next, seeking, the volume both ways and across a restart, together mode, and no bus at all.
+// a restored queue, a call that comes before the restore, next, seeking, the volume both ways and across a restart,
+// values of the wrong type, a rate of 0, together mode, and no bus at all.
 #include "../playback/playbacktesting.h"
 #include "app/nowplayingmediacontroller.h"
 #include "logcapture.h"
@@ -20,6 +21,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QSignalSpy>
 #include <QTest>
 
 #include <memory>
@@ -180,6 +182,22 @@ private Q_SLOTS:
         QCOMPARE(quits, 1);
         QCOMPARE(m_widget->playerProperty(QStringLiteral("PlaybackStatus")).toString(), QStringLiteral("Stopped"));
         QCOMPARE(m_widget->playerProperty(QStringLiteral("CanControl")).toBool(), true);
+
+        // Any interface, and all of one at once.
+        QCOMPARE(m_widget->property(QString(), QStringLiteral("Identity")).toString(), QStringLiteral("Korvel音乐"));
+        const QDBusMessage all = m_widget->call(propertiesInterface, QStringLiteral("GetAll"), { playerInterface });
+        const QVariantMap properties = qdbus_cast<QVariantMap>(all.arguments().value(0).value<QDBusArgument>());
+        QCOMPARE(properties.value(QStringLiteral("PlaybackStatus")).toString(), QStringLiteral("Stopped"));
+        QVERIFY(properties.contains(QStringLiteral("Volume")) && properties.contains(QStringLiteral("Metadata")));
+
+        // What a client reads to learn the interfaces: each once, with the types MPRIS gives them.
+        const QDBusMessage introspection
+            = m_widget->call(QStringLiteral("org.freedesktop.DBus.Introspectable"), QStringLiteral("Introspect"));
+        const QString xml = introspection.arguments().value(0).toString();
+        QCOMPARE(xml.count(QStringLiteral("<interface name=\"org.freedesktop.DBus.Properties\"")), 1);
+        QCOMPARE(xml.count(QStringLiteral("<interface name=\"org.mpris.MediaPlayer2.Player\"")), 1);
+        QVERIFY2(xml.contains(QStringLiteral("<property name=\"Volume\" type=\"d\" access=\"readwrite\"")),
+            qPrintable(xml));
     }
 
     void playPauseOfRestoredQueue()
@@ -265,6 +283,79 @@ private Q_SLOTS:
         QCOMPARE(m_player->audio.volume(), 40);
         QCOMPARE(m_player->manager.engine()->volume(), AudioControls::outputLevel(40));
         QCOMPARE(m_widget->playerProperty(QStringLiteral("Volume")).toDouble(), 0.4);
+    }
+
+    // Media keys and widgets call as soon as the player's name appears, before the last run's song is back: the
+    // call is carried out once it is, instead of being undone by the restore.
+    void aCallBeforeTheRestoreIsCarriedOutOnceItIsBack_data()
+    {
+        QTest::addColumn<QString>("method");
+        QTest::addColumn<int>("playingIndex");
+        QTest::newRow("Play") << QStringLiteral("Play") << 0;
+        QTest::newRow("PlayPause") << QStringLiteral("PlayPause") << 0;
+        QTest::newRow("Next") << QStringLiteral("Next") << 1;
+    }
+
+    void aCallBeforeTheRestoreIsCarriedOutOnceItIsBack()
+    {
+        QFETCH(QString, method);
+        QFETCH(int, playingIndex);
+        writeRestorableQueue();
+        restartPlayer();
+        QVERIFY(m_player->manager.isRestoringLastPlayback());
+        QSignalSpy restored(&m_player->manager, &PlaylistManager::lastPlaybackRestored);
+        QCOMPARE(m_widget->call(playerInterface, method).type(), QDBusMessage::ReplyMessage);
+        // What the start-up does half a second into its event loop.
+        m_player->manager.restoreLastPlayback();
+        QVERIFY(restored.wait(10000));
+        QTRY_VERIFY(isPlaying(m_player->manager));
+        QCOMPARE(m_player->manager.currentIndex(), playingIndex);
+        QTRY_COMPARE(m_widget->announced(QStringLiteral("PlaybackStatus")).toString(), QStringLiteral("Playing"));
+        // Still playing well after the restored song has loaded and been paused.
+        QTRY_VERIFY(m_player->manager.engine()->position() > 500);
+        QVERIFY(isPlaying(m_player->manager));
+    }
+
+    // A Rate of 0 is a pause, as MPRIS asks; the rate itself stays.
+    void rateZeroPauses()
+    {
+        restoreQueue();
+        m_widget->call(playerInterface, QStringLiteral("Play"));
+        QTRY_VERIFY(isPlaying(m_player->manager));
+        QCOMPARE(m_widget->setPlayerProperty(QStringLiteral("Rate"), 0.0).type(), QDBusMessage::ReplyMessage);
+        QTRY_COMPARE(m_widget->announced(QStringLiteral("PlaybackStatus")).toString(), QStringLiteral("Paused"));
+        QVERIFY(!isPlaying(m_player->manager));
+        QCOMPARE(m_widget->playerProperty(QStringLiteral("Rate")).toDouble(), 1.0);
+    }
+
+    // A value of another type than the property's is an invalid argument, whether or not it could be read as one.
+    void propertiesOfTheWrongTypeAreInvalidArguments_data()
+    {
+        QTest::addColumn<QString>("property");
+        QTest::addColumn<QVariant>("value");
+        QTest::newRow("Volume as a number in a text") << QStringLiteral("Volume") << QVariant(QStringLiteral("0.4"));
+        QTest::newRow("Volume as a word") << QStringLiteral("Volume") << QVariant(QStringLiteral("loud"));
+        QTest::newRow("Volume as a whole number") << QStringLiteral("Volume") << QVariant(int(0));
+        QTest::newRow("Volume as a truth value") << QStringLiteral("Volume") << QVariant(false);
+        QTest::newRow("Rate as a text") << QStringLiteral("Rate") << QVariant(QStringLiteral("2"));
+    }
+
+    void propertiesOfTheWrongTypeAreInvalidArguments()
+    {
+        QFETCH(QString, property);
+        QFETCH(QVariant, value);
+        const QVariant before = m_widget->playerProperty(property);
+        const int volumeBefore = m_player->audio.volume();
+        const QDBusMessage reply = m_widget->setPlayerProperty(property, value);
+        QCOMPARE(reply.type(), QDBusMessage::ErrorMessage);
+        QCOMPARE(reply.errorName(), QStringLiteral("org.freedesktop.DBus.Error.InvalidArgs"));
+        QCOMPARE(m_widget->playerProperty(property), before);
+        QCOMPARE(m_player->audio.volume(), volumeBefore);
+        // A property the player does not have, and one that is read-only, are refused as such.
+        QCOMPARE(m_widget->setPlayerProperty(QStringLiteral("Loudness"), 0.4).errorName(),
+            QStringLiteral("org.freedesktop.DBus.Error.UnknownProperty"));
+        QCOMPARE(m_widget->setPlayerProperty(QStringLiteral("Position"), qlonglong(0)).errorName(),
+            QStringLiteral("org.freedesktop.DBus.Error.PropertyReadOnly"));
     }
 
     void togetherModeGoesToTheRoom()

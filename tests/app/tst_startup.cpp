@@ -1,16 +1,21 @@
 // The start-up as a user meets it: the real player starts and keeps running; a main document that cannot be
 // created ends the program with -1; closing the main window where there is no tray (as here) saves the queue and the
 // desktop lyrics settings and ends with 0, destroying the documents before the objects they use and printing no
-// warning on the way out.
+// warning on the way out; what saves cut off by a killed run left behind goes at the next start.
 #include "playerprocess.h"
 #include "testenvironment.h"
 
+#include <QDateTime>
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
 #include <QTest>
+
+#include <algorithm>
 
 class TestStartup : public QObject
 {
@@ -89,7 +94,49 @@ private Q_SLOTS:
         }
     }
 
+    // What saves cut off by a killed run leave beside their files goes at the next start, and only that: a save
+    // younger than a minute may still be under way, and names of other patterns or places are not ours.
+    void leftoversOfCutOffSavesGoAtStart()
+    {
+        m_environment.clearCache();
+        const QString cache = m_environment.cacheDir();
+        const QString music = m_environment.root() + QStringLiteral("/Music/Korvel音乐");
+        const QString config = m_environment.configDir() + QStringLiteral("/KorvelMusic");
+        const QStringList abandoned { cache + QStringLiteral("/user_detail_cache.json.Ab12Cd"),
+            cache + QStringLiteral("/lyric_offsets.json.Zz9Yy8"), music + QStringLiteral("/周杰伦 - 晴天 (2).wav.k3J9aQ"),
+            config + QStringLiteral("/UserConfig.conf.X1y2Z3") };
+        const QStringList kept { cache + QStringLiteral("/favourites.json.q1w2e3"), // written a moment ago
+            cache + QStringLiteral("/notes.txt.Ab12Cd"), cache + QStringLiteral("/user_detail_cache.json.Ab12C"),
+            cache + QStringLiteral("/user_detail_cache.json.Ab-2Cd"), cache + QStringLiteral("/old/lyrics_x.json.Ab12Cd"),
+            music + QStringLiteral("/holiday.jpg.k3J9aQ"), config + QStringLiteral("/Other.conf.X1y2Z3") };
+        const QDateTime twoMinutesAgo = QDateTime::currentDateTime().addSecs(-120);
+        for (const QString &path : abandoned + kept) {
+            QVERIFY(QDir().mkpath(QFileInfo(path).absolutePath()));
+            QFile file(path);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            QVERIFY(file.write(QByteArray(1000, 'x')) == 1000 && file.flush());
+            if (!path.endsWith(QLatin1String("q1w2e3")))
+                QVERIFY(file.setFileTime(twoMinutesAgo, QFileDevice::FileModificationTime));
+        }
+
+        PlayerProcess player(QStringLiteral(KORVEL_STARTUP_PROBE));
+        QVERIFY(player.start());
+        QTRY_VERIFY2_WITH_TIMEOUT(std::none_of(abandoned.cbegin(), abandoned.cend(),
+                               [](const QString &path) { return QFile::exists(path); }),
+            qPrintable(present(abandoned).join(QLatin1Char(' '))), 20000);
+        for (const QString &path : kept)
+            QVERIFY2(QFile::exists(path), qPrintable(path));
+    }
+
 private:
+    static QStringList present(const QStringList &paths)
+    {
+        QStringList found;
+        std::copy_if(
+            paths.cbegin(), paths.cend(), std::back_inserter(found), [](const QString &path) { return QFile::exists(path); });
+        return found;
+    }
+
     TestEnvironment m_environment;
 };
 

@@ -1,6 +1,7 @@
 // Every service request of the catalogue, the account, the updater, the song fetcher and the QML requester at once
 // against a hostile loopback service: endless answers leave the process's memory bounded, trickling answers end at
-// their deadline, and a token refresh still gets through.
+// their deadline, a failed request closes its connection at once however slowly its reader goes, and a token refresh
+// still gets through.
 #include "account/usermanager.h"
 #include "catalogue/gethostsearch.h"
 #include "catalogue/recommendation.h"
@@ -19,6 +20,7 @@
 #include <QSettings>
 #include <QSignalSpy>
 #include <QTest>
+#include <QThread>
 #include <QTimer>
 
 #include <algorithm>
@@ -268,6 +270,77 @@ private Q_SLOTS:
         QVERIFY2(
             clock.elapsed() < Net::serviceAnswerLimits.deadlineMs / 2, qPrintable(QString::number(clock.elapsed())));
         QCOMPARE(subsystems.userManager->token(), QStringLiteral("fresh"));
+    }
+
+    // The reader is held back while the service sends as fast as it can: the answer passes its cap, the request
+    // fails, and its connection closes at once instead of filling the process until it ends.
+    void aFailedRequestClosesItsConnectionAtOnce_data()
+    {
+        QTest::addColumn<QString>("path");
+        QTest::addColumn<QByteArray>("method");
+        QTest::addColumn<qint64>("cap");
+        QTest::newRow("captcha") << QStringLiteral("/api/captcha/sent") << QByteArray("POST")
+                                 << Net::maxSmallAnswerBytes;
+        QTest::newRow("phone login") << QStringLiteral("/api/login/cellphone") << QByteArray("POST")
+                                     << Net::maxSmallAnswerBytes;
+        QTest::newRow("password login") << QStringLiteral("/api/login") << QByteArray("POST")
+                                        << Net::maxSmallAnswerBytes;
+        QTest::newRow("suggestions") << QStringLiteral("/api/search/suggest") << QByteArray("GET")
+                                     << Net::maxServiceAnswerBytes;
+    }
+
+    void aFailedRequestClosesItsConnectionAtOnce()
+    {
+        QFETCH(QString, path);
+        QFETCH(QByteArray, method);
+        QFETCH(qint64, cap);
+        m_server.setResponse(path, endless());
+        UserManager userManager;
+        HttpGetRequesterHelper suggestions;
+        QSignalSpy login(&userManager, &UserManager::loginFailed);
+        QSignalSpy captcha(&userManager, &UserManager::captchaSent);
+        QSignalSpy suggestion(&suggestions, &HttpGetRequester::requestFailed);
+
+        const qint64 before = residentBytes();
+        qint64 peak = before;
+        // Every turn of the event loop takes a while, as on a loaded core or under a tracer.
+        QTimer holdBack;
+        connect(&holdBack, &QTimer::timeout, this, [&peak] {
+            QThread::msleep(50);
+            peak = qMax(peak, residentBytes());
+        });
+        holdBack.start(0);
+        if (path.endsWith(QLatin1String("/captcha/sent")))
+            userManager.sendCaptcha(QStringLiteral("13800000000"));
+        else if (path.endsWith(QLatin1String("/cellphone")))
+            userManager.loginByPhone(QStringLiteral("13800000000"), QStringLiteral("1234"));
+        else if (path.endsWith(QLatin1String("/login")))
+            userManager.login(QStringLiteral("alice"), QStringLiteral("pw"));
+        else
+            suggestions.fetchData(ServiceEndpoints::serviceBaseUrl() + QStringLiteral("/search/suggest?keywords=a"));
+
+        QTRY_VERIFY_WITH_TIMEOUT(login.count() + captcha.count() + suggestion.count() == 1, 10000);
+        // An earlier case's request may close meanwhile: only this path's connection counts.
+        TestHttpClosedConnection closed;
+        const auto closedFor = [&] {
+            for (const TestHttpClosedConnection &connection : closedConnections()) {
+                if (connection.path == path) {
+                    closed = connection;
+                    return true;
+                }
+            }
+            return false;
+        };
+        QTRY_VERIFY2_WITH_TIMEOUT(closedFor(),
+            qPrintable(QStringLiteral("still open after the failure: ") + connectionReport()), 2000);
+        holdBack.stop();
+        QCOMPARE(closed.method, method);
+        // What the socket buffers on both sides hold besides the cap.
+        constexpr qint64 slack = 16 * 1024 * 1024;
+        QVERIFY2(closed.bodyBytesSent < cap + slack,
+            qPrintable(QStringLiteral("%1 MB sent").arg(closed.bodyBytesSent / (1024 * 1024))));
+        QVERIFY2(peak - before < cap + slack / 2,
+            qPrintable(QStringLiteral("grew by %1 MB").arg((peak - before) / (1024 * 1024))));
     }
 
 private:

@@ -1,6 +1,6 @@
 // The download button: the playing song's cached audio lands in the music folder byte for byte, under a name that
 // stays inside that folder whatever the title holds, with the extension its bytes call for; a song still
-// downloading is saved when it has arrived.
+// downloading is saved when it has arrived; two songs never share a file, and one song is never saved twice.
 #include "filesizelimit.h"
 #include "logcapture.h"
 #include "playbacktesting.h"
@@ -39,6 +39,9 @@ private Q_SLOTS:
         QTest::newRow("only dots") << QStringLiteral("...") << QString() << QStringLiteral("_.wav");
         QTest::newRow("what Windows refuses")
             << QStringLiteral("a:b*c?\"<>|") << QStringLiteral("s") << QStringLiteral("s - a_b_c_____.wav");
+        QTest::newRow("what reorders text") << QStringLiteral("\u202Egnp\u202C.exe\u2066x\u2069\u202A\u202B\u202D")
+                                             << QStringLiteral("\u2067s\u2068")
+                                             << QStringLiteral("s - gnp.exex.wav");
     }
 
     void savedFileIsTheCachedSongInsideTheMusicFolder()
@@ -61,6 +64,61 @@ private Q_SLOTS:
         QCOMPARE(file.fileName(), expectedName);
         QCOMPARE(file.canonicalPath(), QFileInfo(SongSaver::musicDirectory()).canonicalFilePath());
         QCOMPARE(fileContent(path), fileContent(cachePathAt(manager, 0)));
+    }
+
+    // Songs whose names come out the same, one after the other: each keeps its own file.
+    void differentSongsUnderOneNameAreAllKept()
+    {
+        PlaylistManager manager;
+        const QStringList titles { QStringLiteral(".."), QString(), QStringLiteral("...") };
+        for (int i = 0; i < titles.size(); ++i) {
+            manager.addSong(titles.at(i), QStringLiteral("h%1").arg(i), QString(), QString(), QString(),
+                QStringLiteral("00:03"));
+            QVERIFY(writeCachedSong(manager, i, 1000 + 500 * i));
+        }
+        SongSaver saver(&manager);
+        QSignalSpy saved(&saver, &SongSaver::saved);
+        QSignalSpy alreadySaved(&saver, &SongSaver::alreadySaved);
+        for (int i = 0; i < titles.size(); ++i) {
+            manager.playSongbyindex(i);
+            QCOMPARE(manager.currentIndex(), i);
+            saver.saveCurrentSong();
+        }
+        QCOMPARE(alreadySaved.count(), 0);
+        QCOMPARE(saved.count(), titles.size());
+        const QStringList expected { QStringLiteral("_.wav"), QStringLiteral("_ (2).wav"), QStringLiteral("_ (3).wav") };
+        for (int i = 0; i < titles.size(); ++i) {
+            const QString path = saved.at(i).at(1).toString();
+            QCOMPARE(QFileInfo(path).fileName(), expected.at(i));
+            QCOMPARE(fileContent(path), fileContent(cachePathAt(manager, i)));
+        }
+        QCOMPARE(QDir(SongSaver::musicDirectory()).entryList(QDir::Files | QDir::Hidden, QDir::Size | QDir::Reversed),
+            expected);
+    }
+
+    // The same song again writes nothing and says where it is; a song saved as "(2)" is found there too.
+    void theSameSongTwiceIsSavedOnce()
+    {
+        PlaylistManager manager;
+        const QStringList singers { QStringLiteral("A:B"), QStringLiteral("A?B") };
+        for (int i = 0; i < singers.size(); ++i) {
+            manager.addSong(QStringLiteral("晴天"), QStringLiteral("h%1").arg(i), singers.at(i), QString(), QString(),
+                QStringLiteral("00:03"));
+            QVERIFY(writeCachedSong(manager, i, 1000 + 500 * i));
+        }
+        SongSaver saver(&manager);
+        QSignalSpy saved(&saver, &SongSaver::saved);
+        QSignalSpy alreadySaved(&saver, &SongSaver::alreadySaved);
+        for (int i : { 0, 1, 0, 1 }) {
+            manager.playSongbyindex(i);
+            saver.saveCurrentSong();
+        }
+        QCOMPARE(saved.count(), 2);
+        QCOMPARE(alreadySaved.count(), 2);
+        QCOMPARE(alreadySaved.at(0).at(1), saved.at(0).at(1));
+        QCOMPARE(alreadySaved.at(1).at(1), saved.at(1).at(1));
+        QCOMPARE(QFileInfo(alreadySaved.at(1).at(1).toString()).fileName(), QStringLiteral("A_B - 晴天 (2).wav"));
+        QCOMPARE(QDir(SongSaver::musicDirectory()).entryList(QDir::Files | QDir::Hidden).size(), 2);
     }
 
     void songStillDownloadingIsSavedWhenItArrives()

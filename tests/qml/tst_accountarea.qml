@@ -67,8 +67,7 @@ TestCase {
         compare(menuItem("vipBadge").visible, true)
         compare(menuItem("birthdayRow").visible, false)
 
-        tryVerify(() => profileArrived.count > 0, 15000, "the fresh profile arrives")
-        compare(menuItem("menuRegion").text, "浙江 · 杭州")
+        tryCompare(menuItem("menuRegion"), "text", "浙江 · 杭州", 15000, "the fresh profile replaces the cached one")
         compare(menuItem("fansCell").value, "12")
         compare(menuItem("menuSignature").text, "爱听歌")
         compare(menuItem("birthdayRow").visible, true)

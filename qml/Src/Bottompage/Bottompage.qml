@@ -227,11 +227,14 @@ Item {
                 visible: opacity > 0
                 Behavior on opacity { NumberAnimation { duration: 300; easing.type: Easing.OutCubic } }
 
+                // A line longer than the box ends in "…" rather than in half a glyph.
                 Text {
                     id: lyricLine
                     objectName: "lyricText"
                     anchors.verticalCenter: parent.verticalCenter
+                    width: Math.min(implicitWidth, parent.width)
                     text: bar.lyricText
+                    elide: Text.ElideRight
                     font.family: "黑体"
                     font.pixelSize: 14
                     font.bold: true
@@ -248,7 +251,9 @@ Item {
 
                     Text {
                         anchors.verticalCenter: parent.verticalCenter
+                        width: lyricLine.width
                         text: lyricLine.text
+                        elide: Text.ElideRight
                         font: lyricLine.font
                         color: AppTheme.accent
                         maximumLineCount: 1
@@ -302,7 +307,7 @@ Item {
                         height: 48
                         glyph: bar.player && !bar.player.isPaused ? "qrc:/image/paused.png" : "qrc:/image/play.png"
                         glyphSize: 22
-                        glyphColor: AppTheme.iconDefault
+                        glyphColor: AppTheme.textOnAccent
                         idleColor: AppTheme.accent
                         hoverColor: AppTheme.accentHover
                         scale: hovered ? 1.05 : 1.0

@@ -3,5 +3,4 @@ import QtQuick
 
 CentredNotice {
     text: "单曲页（未完成制作)"
-    textColor: "white"
 }

@@ -6,6 +6,7 @@ import QtQuick.Window
 import "../BasicConfig"
 import "../Bottompage/PlayerLogic.js" as PlayerLogic
 import "DesktopLyricsLogic.js" as Logic
+import "../BasicConfig/Contrast.js" as Contrast
 
 Window {
     id: desktopLyrics
@@ -29,7 +30,10 @@ Window {
     property int fontSize: settings ? settings.fontSize : 22
     property color textColor: settings && settings.unsungColor ? settings.unsungColor : "white"
     // The sung part: the chosen colour, or the theme's accent; its glow is the same colour, faint.
-    readonly property color sungColor: settings && settings.sungColor ? settings.sungColor : AppTheme.accent
+    // Without a colour of the user's, the sweep takes the accent's hue, light enough for 3:1 on the backdrop over a
+    // white window (its lightest case).
+    readonly property color themeSungColor: Contrast.readableOn(AppTheme.accent, Qt.rgba(0.3, 0.3, 0.3, 1), 3)
+    readonly property color sungColor: settings && settings.sungColor ? settings.sungColor : themeSungColor
     readonly property color sungGlow: settings && settings.sungColor ? Qt.rgba(sungColor.r, sungColor.g, sungColor.b,
                                                                                 0.25)
                                                                       : AppTheme.accentGlow
@@ -42,6 +46,8 @@ Window {
     readonly property color opaqueBackground: "#F0262630"
     // Dark enough to keep the white text readable over a light window or desktop.
     readonly property color textOutline: "#A0000000"
+    // Behind the lyric over whatever lies below: 70 % black leaves white text at 8:1 even over a white window.
+    readonly property color backdrop: "#B3000000"
 
     readonly property real lyricPixelSize: fontSize * scale
     readonly property real availableWidth: Screen.desktopAvailableWidth
@@ -322,6 +328,14 @@ Window {
         anchors.centerIn: parent
         width: desktopLyrics.lyricAreaWidth
         height: desktopLyrics.lyricAreaHeight
+
+        Rectangle {
+            objectName: "lyricBackdrop"
+            anchors.fill: parent
+            visible: desktopLyrics.composited
+            radius: 12 * desktopLyrics.scale
+            color: desktopLyrics.backdrop
+        }
 
         MouseArea {
             id: dragArea

@@ -14,6 +14,8 @@ Rectangle {
     // The remembered list (a SongList of the play queue), or null without one.
     property var list: null
     property bool offersPlayNext: false
+    // Where these songs are kept, said in the head.
+    property string where: ""
     default property alias headerButtons: header.buttons
 
     property var queue: typeof playlistmanager !== "undefined" && playlistmanager ? playlistmanager : null
@@ -42,6 +44,7 @@ Rectangle {
         anchors.left: parent.left
         anchors.right: parent.right
         title: page.title
+        where: page.where
         count: page.list ? page.list.count : 0
         windowWidth: page.windowWidth
         filterPlaceholder: "搜索" + page.title

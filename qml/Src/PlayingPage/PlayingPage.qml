@@ -4,6 +4,7 @@ import "../BasicConfig"
 import "../Bottompage"
 import "../Bottompage/PlayerLogic.js" as Logic
 import "../ComponentPage/SongMemory.js" as SongMemory
+import "qrc:/Src/BasicConfig/Contrast.js" as Contrast
 
 // The full-window playing page: the current song over its own blurred cover, the spinning disc in the accent glow,
 // the synchronised lyric list and a transport bar of its own. It acts on the local player in every mode.
@@ -259,7 +260,8 @@ Item {
         currentLine: page.currentLine
         charIndex: shown.lyricCharIndex
         charProgress: shown.lyricCharProgress
-        accent: page.accent
+        // Readable over the blurred cover it takes its colour from.
+        accent: Contrast.coverSweep(Qt.color(page.accent))
     }
 
     LyricOffsetControls {

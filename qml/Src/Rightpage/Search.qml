@@ -38,6 +38,12 @@ Rectangle {
     border.width: 1
     border.color: field.activeFocus ? AppTheme.borderFocus : AppTheme.borderDefault
 
+    // Ctrl+F: the caret in the field, ready for a keyword.
+    function focusField() {
+        field.forceActiveFocus(Qt.ShortcutFocusReason)
+        field.selectAll()
+    }
+
     function openDropDown() {
         field.forceActiveFocus()
         showDropDown()

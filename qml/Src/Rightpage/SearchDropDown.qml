@@ -23,7 +23,8 @@ Popup {
     signal historyCleared()
     signal hotKeywordTapped(string keyword)
 
-    height: 500
+    // As high as its rows, up to 500 (then it scrolls): one hint is not a mostly empty panel.
+    height: Math.min(500, blocks.height + 60)
     padding: 0
     // Presses in the field open the drop-down; they must not close it first.
     closePolicy: Popup.CloseOnEscape | Popup.CloseOnPressOutsideParent

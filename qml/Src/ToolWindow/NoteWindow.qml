@@ -234,7 +234,7 @@ Popup {
                     font.family: "黑体"
                     font.pixelSize: 13
                     font.weight: Font.Medium
-                    color: "white"
+                    color: AppTheme.textOnAccent
                 }
 
                 MouseArea {
