@@ -13,6 +13,7 @@
 #include "tonerecording.h"
 
 #include <QCommandLineParser>
+#include <QFile>
 #include <QProcess>
 #include <QCoreApplication>
 #include <QLoggingCategory>
@@ -69,27 +70,22 @@ private:
     QStringList m_modules;
 };
 
-// Onsets of the tones in one channel of an interleaved stereo recording, in milliseconds from its start: where the
-// loudness of 1 ms windows rises past a third of the tones' level after at least 300 ms of silence.
+// Onsets of the tones in one channel of an interleaved stereo recording, in milliseconds from its start: the first
+// sample past a third of the tones' level at least 300 ms after the last one.
 std::vector<double> onsets(const QByteArray &stereo, int channel)
 {
     const auto *samples = reinterpret_cast<const qint16 *>(stereo.constData());
     const qsizetype frames = stereo.size() / 4;
-    constexpr qsizetype window = ToneRecording::sampleRate / 1000;
+    constexpr double level = 8000;
+    constexpr qsizetype apart = ToneRecording::sampleRate * 3 / 10;
     std::vector<double> found;
-    double quietMs = 0;
-    for (qsizetype from = 0; from + window <= frames; from += window) {
-        double peak = 0;
-        for (qsizetype i = from; i < from + window; ++i)
-            peak = std::max(peak, std::abs(double(samples[2 * i + channel])));
-        if (peak > 2000 && quietMs >= 300) {
-            // To the sample within the window.
-            qsizetype at = from;
-            while (at < from + window && std::abs(double(samples[2 * at + channel])) <= 2000)
-                ++at;
-            found.push_back(double(at) * 1000.0 / ToneRecording::sampleRate);
-        }
-        quietMs = peak < 300 ? quietMs + 1 : 0;
+    qsizetype lastLoud = -apart;
+    for (qsizetype i = 0; i < frames; ++i) {
+        if (std::abs(double(samples[2 * i + channel])) <= level)
+            continue;
+        if (i - lastLoud >= apart)
+            found.push_back(double(i) * 1000.0 / ToneRecording::sampleRate);
+        lastLoud = i;
     }
     return found;
 }
@@ -326,7 +322,14 @@ Figures measure(const Run &run, const QString &program, int steadySeconds)
     }
     figures.steadySeeks
         = first.member.client.driftCorrections() + late.member.client.driftCorrections() - seeksBefore;
-    const std::vector<Heard> heard = offsetsHeard(recorder.stop());
+    const QByteArray sound = recorder.stop();
+    // KORVEL_BENCH_RECORDING=FILE keeps the last run's recording (stereo s16le, 44100 Hz) for a closer look.
+    if (qEnvironmentVariableIsSet("KORVEL_BENCH_RECORDING")) {
+        QFile kept(qEnvironmentVariable("KORVEL_BENCH_RECORDING"));
+        if (kept.open(QIODevice::WriteOnly))
+            kept.write(sound);
+    }
+    const std::vector<Heard> heard = offsetsHeard(sound);
     for (const Heard &tone : heard) {
         const bool inEvent = std::any_of(events.begin(), events.end(),
             [&tone](const auto &event) { return tone.atMs >= event.first && tone.atMs <= event.second; });
