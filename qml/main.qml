@@ -172,14 +172,14 @@ ApplicationWindow {
         ignoreUnknownSignals: true
         function onConnectionStateChanged(state) {
             if (state === 1)
-                noticeToast.showLoading("正在连接websocket服务器....")
+                noticeToast.showLoading(qsTr("正在连接websocket服务器...."))
             else if (state === 2)
-                noticeToast.showSuccess("连接成功啦!", 1000)
-            else if (state === 0 && noticeToast.loading && noticeToast.message === "正在连接websocket服务器....")
+                noticeToast.showSuccess(qsTr("连接成功啦!"), 1000)
+            else if (state === 0 && noticeToast.loading && noticeToast.message === qsTr("正在连接websocket服务器...."))
                 // The attempt has ended (a retry may follow later): the modal notice must not block the window.
                 noticeToast.close()
         }
-        function onConnectFail() { noticeToast.showError("websocket 连接失败") }
+        function onConnectFail() { noticeToast.showError(qsTr("websocket 连接失败")) }
         function onServerNotice(message, mode) { mainWindow.showRoomNotice(message, mode) }
     }
 
@@ -192,9 +192,9 @@ ApplicationWindow {
     Connections {
         target: typeof songSaver !== "undefined" ? songSaver : null
         ignoreUnknownSignals: true
-        function onSaved(title, path) { songToast.show("已保存到本地音乐") }
-        function onAlreadySaved(title, path) { songToast.show("本地音乐中已有这首歌") }
-        function onWaiting(title) { songToast.show("下载完成后保存") }
+        function onSaved(title, path) { songToast.show(qsTr("已保存到本地音乐")) }
+        function onAlreadySaved(title, path) { songToast.show(qsTr("本地音乐中已有这首歌")) }
+        function onWaiting(title) { songToast.show(qsTr("下载完成后保存")) }
         function onFailed(text) { noticeToast.showError(text) }
     }
 

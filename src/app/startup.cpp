@@ -213,7 +213,7 @@ int runKorvelMusic(int argc, char *argv[], const QUrl &mainDocument)
     // From here on the run's messages are kept in the log folder too.
     const LogFile logFile;
     Platform::installFontSubstitutes();
-    App::installInterfaceLanguage(app);
+    App::InterfaceLanguageSetting languageSetting(App::installInterfaceLanguage(app));
     QQuickStyle::setStyle(QStringLiteral("Fusion"));
     QApplication::setWindowIcon(applicationIcon());
 
@@ -234,6 +234,7 @@ int runKorvelMusic(int argc, char *argv[], const QUrl &mainDocument)
         },
         Qt::QueuedConnection);
     publish(engine.rootContext(), objects);
+    engine.rootContext()->setContextProperty(QStringLiteral("interfaceLanguage"), &languageSetting);
 
     engine.load(mainDocument);
     QQuickWindow *mainWindow = mainWindowOf(engine);

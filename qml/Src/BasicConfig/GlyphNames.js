@@ -2,13 +2,13 @@
 .pragma library
 
 var names = {
-    "upplay": "上一首", "nextplay": "下一首", "play": "播放", "paused": "暂停", "liebiao": "播放列表",
-    "geci": "桌面歌词", "minus_line": "最小化", "fullscreen_line": "最大化", "fullscreen-exit_line": "还原",
-    "close-circle_line": "关闭", "loved": "取消收藏", "addlove": "收藏", "playnow": "立即播放",
-    "addplaylist": "添加到播放列表", "yinle": "添加到一起听", "xiazai": "下载", "shenying": "音量",
-    "search_line": "搜索", "delete_line": "清空", "user_line": "账号", "mail_line": "消息", "setting_line": "设置",
-    "moon_line": "切换到浅色主题", "sun_line": "切换到深色主题", "lock_open": "锁定", "lock_close": "解锁",
-    "left_line": "收起", "shuaxin": "换一批", "shoucang": "收藏"
+    "upplay": qsTr("上一首"), "nextplay": qsTr("下一首"), "play": qsTr("播放"), "paused": qsTr("暂停"), "liebiao": qsTr("播放列表"),
+    "geci": qsTr("桌面歌词"), "minus_line": qsTr("最小化"), "fullscreen_line": qsTr("最大化"), "fullscreen-exit_line": qsTr("还原"),
+    "close-circle_line": qsTr("关闭"), "loved": qsTr("取消收藏"), "addlove": qsTr("收藏"), "playnow": qsTr("立即播放"),
+    "addplaylist": qsTr("添加到播放列表"), "yinle": qsTr("添加到一起听"), "xiazai": qsTr("下载"), "shenying": qsTr("音量"),
+    "search_line": qsTr("搜索"), "delete_line": qsTr("清空"), "user_line": qsTr("账号"), "mail_line": qsTr("消息"), "setting_line": qsTr("设置"),
+    "moon_line": qsTr("切换到浅色主题"), "sun_line": qsTr("切换到深色主题"), "lock_open": qsTr("锁定"), "lock_close": qsTr("解锁"),
+    "left_line": qsTr("收起"), "shuaxin": qsTr("换一批"), "shoucang": qsTr("收藏")
 };
 
 function nameOf(glyph) {
@@ -17,7 +17,7 @@ function nameOf(glyph) {
 }
 
 // The desktop lyrics' text buttons.
-var labels = { "−": "缩小", "+": "放大", "竖": "竖排", "横": "横排" };
+var labels = { "−": qsTr("缩小"), "+": qsTr("放大"), [qsTr("竖")]: qsTr("竖排"), [qsTr("横")]: qsTr("横排") };
 
 function nameOfLabel(label) {
     return labels[label] || label;

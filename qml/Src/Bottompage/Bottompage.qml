@@ -24,7 +24,7 @@ Item {
     property bool containerHovered: false
     readonly property bool showControls: isPaused || containerHovered
 
-    readonly property string lyricText: shown.currlyric ? shown.currlyric : "Korvel音乐"
+    readonly property string lyricText: shown.currlyric ? shown.currlyric : qsTr("Korvel音乐")
     readonly property real highlightRatio: Logic.highlightRatio(shown.lyricCharIndex, shown.lyricCharProgress,
                                                                 shown.lyricCharCount, lyricText)
     readonly property alias coverAngle: coverSpin.angle
@@ -174,7 +174,7 @@ Item {
                         objectName: "titleText"
                         width: parent.width
                         text: Logic.shownText(bar.player, bar.player ? bar.player.currentTitle : "",
-                                              "默认歌曲", "........")
+                                              qsTr("默认歌曲"), "........")
                         font.family: "黑体"
                         font.pixelSize: 14
                         font.bold: true
@@ -187,7 +187,7 @@ Item {
                         objectName: "singerText"
                         width: parent.width
                         text: Logic.shownText(bar.player, bar.player ? bar.player.currentsingername : "",
-                                              "默认歌手", ".....")
+                                              qsTr("默认歌手"), ".....")
                         font.family: "黑体"
                         font.pixelSize: 12
                         color: AppTheme.textMuted
@@ -342,7 +342,7 @@ Item {
                 objectName: "positionText"
                 anchors.verticalCenter: parent.verticalCenter
                 // While the song waits for its download the time stands still: say why.
-                text: bar.player && bar.player.isBuffering ? "缓冲中" : shown.percentstr
+                text: bar.player && bar.player.isBuffering ? qsTr("缓冲中") : shown.percentstr
                 font.family: "黑体"
                 font.pixelSize: 12
                 color: AppTheme.textDim

@@ -2,5 +2,5 @@
 import QtQuick
 
 CentredNotice {
-    text: "专辑页（未完成制作)"
+    text: qsTr("专辑页（未完成制作)")
 }

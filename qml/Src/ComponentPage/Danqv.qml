@@ -2,5 +2,5 @@
 import QtQuick
 
 CentredNotice {
-    text: "单曲页（未完成制作)"
+    text: qsTr("单曲页（未完成制作)")
 }

@@ -52,7 +52,7 @@ Window {
     readonly property real lyricPixelSize: fontSize * scale
     readonly property real availableWidth: Screen.desktopAvailableWidth
     readonly property real availableHeight: Screen.desktopAvailableHeight
-    readonly property string lyricText: player && player.currlyric ? player.currlyric : "Korvel音乐"
+    readonly property string lyricText: player && player.currlyric ? player.currlyric : qsTr("Korvel音乐")
     readonly property real highlightRatio: player ? PlayerLogic.highlightRatio(player.lyricCharIndex,
                                                                                player.lyricCharProgress,
                                                                                player.lyricCharCount, lyricText)
@@ -510,7 +510,7 @@ Window {
             host: desktopLyrics
             objectName: "layoutButton"
             visible: !desktopLyrics.locked
-            label: desktopLyrics.isVertical ? "横" : "竖"
+            label: desktopLyrics.isVertical ? qsTr("横") : qsTr("竖")
             labelSize: 12 * desktopLyrics.scale
             onTapped: desktopLyrics.switchLayout()
         }
@@ -578,7 +578,7 @@ Window {
             Text {
                 objectName: "lockNoticeText"
                 anchors.verticalCenter: parent.verticalCenter
-                text: desktopLyrics.locked ? "已锁定 - 点击解锁图标解锁" : "已解锁 - 可拖动调整"
+                text: desktopLyrics.locked ? qsTr("已锁定 - 点击解锁图标解锁") : qsTr("已解锁 - 可拖动调整")
                 color: "white"
                 font.family: "黑体"
                 font.pixelSize: 13

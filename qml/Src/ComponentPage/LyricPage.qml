@@ -2,5 +2,5 @@
 import QtQuick
 
 CentredNotice {
-    text: "歌词页（未完成制作)"
+    text: qsTr("歌词页（未完成制作)")
 }

@@ -5,9 +5,9 @@ import QtQuick
 SongMemoryPage {
     objectName: "MyfavoriteMusic"
     anchors.fill: parent
-    title: "本地收藏"
-    where: "保存在这台电脑上，不会同步到账号的「我喜欢」歌单"
-    emptyText: "还没有收藏的歌曲，点歌曲旁的心就会收藏在这台电脑上"
-    playAllToast: "正在播放本地收藏的歌曲"
+    title: qsTr("本地收藏")
+    where: qsTr("保存在这台电脑上，不会同步到账号的「我喜欢」歌单")
+    emptyText: qsTr("还没有收藏的歌曲，点歌曲旁的心就会收藏在这台电脑上")
+    playAllToast: qsTr("正在播放本地收藏的歌曲")
     list: favourites
 }

@@ -41,7 +41,7 @@ Item {
         anchors.left: titleText.right
         anchors.leftMargin: 10
         anchors.baseline: titleText.baseline
-        text: "共" + header.count + "首"
+        text: qsTr("共%1首").arg(header.count)
         font.family: "黑体"
         font.pixelSize: 13
         color: AppTheme.textDim
@@ -88,7 +88,7 @@ Item {
                 }
                 Text {
                     anchors.verticalCenter: parent.verticalCenter
-                    text: "播放全部"
+                    text: qsTr("播放全部")
                     font.family: "黑体"
                     font.pixelSize: 14
                     color: AppTheme.textOnAccent

@@ -20,20 +20,20 @@ Popup {
     readonly property bool installing: state_ === "installing"
     readonly property bool installEnded: state_ === "installed" || state_ === "installFailed"
     readonly property real progress: updater ? updater.downloadProgress : 0
-    readonly property string primaryText: !hasUpdate ? "知道了"
-                                        : state_ === "downloading" ? "下载中..."
-                                        : state_ === "downloaded" ? "立即安装"
-                                        : state_ === "installing" ? "安装中..."
-                                        : state_ === "installed" ? "知道了"
-                                        : state_ === "installFailed" ? "重新安装"
-                                        : state_ === "error" ? "重试下载"
-                                        : "立即更新"
-    readonly property string secondaryText: downloading ? "取消" : installEnded ? "打开所在文件夹" : "稍后再说"
+    readonly property string primaryText: !hasUpdate ? qsTr("知道了")
+                                        : state_ === "downloading" ? qsTr("下载中...")
+                                        : state_ === "downloaded" ? qsTr("立即安装")
+                                        : state_ === "installing" ? qsTr("安装中...")
+                                        : state_ === "installed" ? qsTr("知道了")
+                                        : state_ === "installFailed" ? qsTr("重新安装")
+                                        : state_ === "error" ? qsTr("重试下载")
+                                        : qsTr("立即更新")
+    readonly property string secondaryText: downloading ? qsTr("取消") : installEnded ? qsTr("打开所在文件夹") : qsTr("稍后再说")
     readonly property alias primaryButton: primaryButton
     readonly property alias secondaryButton: secondaryButton
 
     // Shown when the updater neither started a download nor said why.
-    readonly property string notStartedText: "下载未能开始"
+    readonly property string notStartedText: qsTr("下载未能开始")
 
     // A download left running when the dialog was closed with Escape still shows as one.
     function present(newVersionFound) {
@@ -140,7 +140,7 @@ Popup {
                 objectName: "updateTitle"
                 width: parent.width
                 horizontalAlignment: Text.AlignHCenter
-                text: dialog.hasUpdate ? "发现新版本" : "已是最新版本"
+                text: dialog.hasUpdate ? qsTr("发现新版本") : qsTr("已是最新版本")
                 font.family: "黑体"
                 font.pixelSize: 18
                 font.bold: true
@@ -192,7 +192,7 @@ Popup {
                 }
                 Text {
                     anchors.horizontalCenter: parent.horizontalCenter
-                    text: "当前版本更新内容"
+                    text: qsTr("当前版本更新内容")
                     font.family: "黑体"
                     font.pixelSize: 12
                     color: AppTheme.textMuted

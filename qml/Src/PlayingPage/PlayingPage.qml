@@ -143,11 +143,11 @@ Item {
 
         Repeater {
             model: [
-                { text: "歌曲", color: "white" },
+                { text: qsTr("歌曲"), color: "white" },
                 { text: "·", color: "#AAAAAA" },
-                { text: "评论", color: "#666666" },
+                { text: qsTr("评论"), color: "#666666" },
                 { text: "·", color: "#AAAAAA" },
-                { text: "相关", color: "#666666" }
+                { text: qsTr("相关"), color: "#666666" }
             ]
 
             Text {
@@ -173,7 +173,7 @@ Item {
             horizontalAlignment: Text.AlignHCenter
             elide: Text.ElideRight
             maximumLineCount: 1
-            text: Logic.shownText(page.player, page.player ? page.player.currentTitle : "", "默认歌曲", "........")
+            text: Logic.shownText(page.player, page.player ? page.player.currentTitle : "", qsTr("默认歌曲"), "........")
             font.family: "黑体"
             font.pixelSize: 20
             font.bold: true
@@ -186,7 +186,7 @@ Item {
             horizontalAlignment: Text.AlignHCenter
             elide: Text.ElideRight
             maximumLineCount: 1
-            text: Logic.shownText(page.player, page.player ? page.player.currentsingername : "", "默认歌手", ".....")
+            text: Logic.shownText(page.player, page.player ? page.player.currentsingername : "", qsTr("默认歌手"), ".....")
             font.family: "黑体"
             font.pixelSize: 16
             color: "#DDDDDD"

@@ -167,7 +167,7 @@ Rectangle {
             objectName: "searchField"
             anchors.verticalCenter: parent.verticalCenter
             width: parent.width - glyph.width - parent.spacing
-            placeholderText: "搜索歌曲、歌手"
+            placeholderText: qsTr("搜索歌曲、歌手")
             placeholderTextColor: AppTheme.textPlaceholder
             color: AppTheme.textPrimary
             font.family: "黑体"

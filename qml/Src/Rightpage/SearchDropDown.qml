@@ -114,7 +114,7 @@ Popup {
 
                 Text {
                     anchors.verticalCenter: parent.verticalCenter
-                    text: "搜索历史"
+                    text: qsTr("搜索历史")
                     font.family: "黑体"
                     font.pixelSize: 15
                     color: AppTheme.textSearchKeyword
@@ -176,7 +176,7 @@ Popup {
                 visible: !dropDown.showSuggestions
 
                 Text {
-                    text: "热搜榜"
+                    text: qsTr("热搜榜")
                     font.family: "黑体"
                     font.pixelSize: 15
                     color: AppTheme.textSearchKeyword
