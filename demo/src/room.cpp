@@ -202,9 +202,8 @@ void Room::addTiming(QJsonObject &state, const RoomSong &song, qint64 positionMs
     state.insert(QStringLiteral("duration_ms"), song.lengthMs);
     state.insert(QStringLiteral("seq"), ++m_seq);
     // A start still to come: everybody begins at position_ms then.
-    const qint64 startsInMs = m_markMs - m_clock.elapsed();
-    if (m_playing && startsInMs > 0)
-        state.insert(QStringLiteral("play_at_ms"), serverNow + startsInMs);
+    if (m_playing && m_markMs > m_clock.elapsed())
+        state.insert(QStringLiteral("play_at_ms"), m_playAtMs);
 }
 
 void Room::setClock(qint64 position, bool playing, bool withLead)
@@ -212,6 +211,7 @@ void Room::setClock(qint64 position, bool playing, bool withLead)
     const qint64 lead = playing && withLead && m_settings.sendsClock ? m_settings.startLeadMs : 0;
     m_positionAtMark = position;
     m_markMs = m_clock.elapsed() + lead;
+    m_playAtMs = QDateTime::currentMSecsSinceEpoch() + lead;
     m_playing = playing;
     if (playing && m_current >= 0)
         m_endTimer.start(int(lead + std::max<qint64>(0, m_songs[m_current].lengthMs - position)));

@@ -147,6 +147,7 @@ private:
     bool m_playing = false;
     qint64 m_positionAtMark = 0;
     qint64 m_markMs = 0; // on m_clock; ahead of now while a start is announced
+    qint64 m_playAtMs = 0; // the same moment on the server's clock, as announced
     QElapsedTimer m_clock;
     mutable qint64 m_seq = 0; // counts the play states sent
     QTimer m_progressTimer;
