@@ -119,10 +119,12 @@ private Q_SLOTS:
         QTRY_VERIFY_WITH_TIMEOUT(isPlaying(*m_manager), 4000);
         QVERIFY2(settle(), qPrintable(QString::number(m_client->playerOffsetMs())));
         const int before = m_client->driftCorrections();
-        m_room->send(message(RoomProtocol::Progress,
-            timedSongInfo(QString(), m_client->expectedRoomPositionMs() + behindMs, 1, 2)));
-        // The jump has arrived once the member has begun to make it up.
-        QTRY_VERIFY(m_client->driftCorrections() > before || m_client->correctionRate() > 1.0);
+        const qint64 jumpedTo = m_client->expectedRoomPositionMs() + behindMs;
+        QElapsedTimer sinceJump;
+        sinceJump.start();
+        m_room->send(message(RoomProtocol::Progress, timedSongInfo(QString(), jumpedTo, 1, 2)));
+        // The jump has arrived once the room's position the member follows has moved on by it.
+        QTRY_VERIFY(m_client->expectedRoomPositionMs() >= jumpedTo + sinceJump.elapsed() - behindMs / 2);
         double fastest = m_client->correctionRate();
         const bool back = QTest::qWaitFor(
             [&] {
