@@ -1,17 +1,20 @@
-// How closely two members of one room of the demo service hear the same moment: a late joiner comes in 5 s into a
-// song; then steady play with one pause and resume and one song change. Run against rooms that send their play
-// clock, over a direct link and with added delay on the late member's downlink, and against rooms without the
-// clock (the 3 s rule alone) as the baseline. Prints, per run: the time until the joiner is within 100 ms of the
-// first member, the offset (p50, p95, max) over steady play, and the time until within 100 ms after the resume and
-// after the song change, and when into steady play the largest offset came (the pause is a third into it, the song
-// change two thirds). Positions are each member's backend position, smoothed the way the room client smooths
-// it (the backend reports in steps of a few hundred milliseconds). Needs an audio device (on a headless machine:
-// source <(scripts/pulse-null.sh start) first).
+// How closely two members of one room of the demo service sound together: a late joiner comes in 5 s into a song;
+// then steady play with one pause and resume and one song change. Run against rooms that send their play clock, over
+// a direct link and with added delay on the late member's downlink, and against rooms without the clock (the 3 s rule
+// alone) as the baseline. The service plays its tone-per-second test songs; each member plays into a sink of its own,
+// both sinks being the two channels of one null sink, whose monitor one parec records, so that the two members'
+// sound lies side by side, sample for sample: the offset between the recordings is the offset of the tones' onsets.
+// Prints, per run: the time until the joiner is within 40 ms of the first member, the offset of the recordings (p50,
+// p95, max) over steady play, beside the offset of the reported positions, the time until within 40 ms after the
+// resume and after the song change, the seeks made to follow the room in steady play and the speeds played at.
+// Needs a PulseAudio server (on a headless machine: source <(scripts/pulse-null.sh start) first), pactl and parec.
 #include "testenvironment.h"
-#include "together/playerclock.h"
 #include "togetherbench.h"
+#include "tonerecording.h"
 
 #include <QCommandLineParser>
+#include <QFile>
+#include <QProcess>
 #include <QCoreApplication>
 #include <QLoggingCategory>
 #include <QWebSocket>
@@ -21,7 +24,91 @@ using namespace TogetherBench;
 
 namespace {
 
-constexpr qint64 closeMs = 100;
+constexpr qint64 closeMs = 40;
+const QString mixSink = QStringLiteral("korvel_sync_mix");
+const QString firstSink = QStringLiteral("korvel_sync_first");
+const QString lateSink = QStringLiteral("korvel_sync_late");
+
+// The two members' sinks: the left and the right channel of one null sink, unloaded again at the end.
+class TwoSinks
+{
+public:
+    bool load()
+    {
+        return loadModule({ QStringLiteral("module-null-sink"), QStringLiteral("sink_name=") + mixSink,
+                   QStringLiteral("channels=2"), QStringLiteral("channel_map=front-left,front-right") })
+            && loadModule({ QStringLiteral("module-remap-sink"), QStringLiteral("sink_name=") + firstSink,
+                QStringLiteral("master=") + mixSink, QStringLiteral("channels=1"),
+                QStringLiteral("master_channel_map=front-left"), QStringLiteral("channel_map=mono"),
+                QStringLiteral("remix=no") })
+            && loadModule({ QStringLiteral("module-remap-sink"), QStringLiteral("sink_name=") + lateSink,
+                QStringLiteral("master=") + mixSink, QStringLiteral("channels=1"),
+                QStringLiteral("master_channel_map=front-right"), QStringLiteral("channel_map=mono"),
+                QStringLiteral("remix=no") });
+    }
+    ~TwoSinks()
+    {
+        for (auto it = m_modules.crbegin(); it != m_modules.crend(); ++it)
+            QProcess::execute(QStringLiteral("pactl"), { QStringLiteral("unload-module"), *it });
+    }
+
+private:
+    bool loadModule(const QStringList &arguments)
+    {
+        QProcess pactl;
+        pactl.start(QStringLiteral("pactl"), QStringList { QStringLiteral("load-module") } + arguments);
+        pactl.waitForFinished(5000);
+        const QString module = QString::fromUtf8(pactl.readAllStandardOutput()).trimmed();
+        if (pactl.exitCode() != 0 || module.isEmpty()) {
+            std::fprintf(stderr, "pactl load-module %s: %s\n", qPrintable(arguments.first()),
+                pactl.readAllStandardError().constData());
+            return false;
+        }
+        m_modules.append(module);
+        return true;
+    }
+    QStringList m_modules;
+};
+
+// Onsets of the tones in one channel of an interleaved stereo recording, in milliseconds from its start: the first
+// sample past a third of the tones' level at least 300 ms after the last one.
+std::vector<double> onsets(const QByteArray &stereo, int channel)
+{
+    const auto *samples = reinterpret_cast<const qint16 *>(stereo.constData());
+    const qsizetype frames = stereo.size() / 4;
+    constexpr double level = 8000;
+    constexpr qsizetype apart = ToneRecording::sampleRate * 3 / 10;
+    std::vector<double> found;
+    qsizetype lastLoud = -apart;
+    for (qsizetype i = 0; i < frames; ++i) {
+        if (std::abs(double(samples[2 * i + channel])) <= level)
+            continue;
+        if (i - lastLoud >= apart)
+            found.push_back(double(i) * 1000.0 / ToneRecording::sampleRate);
+        lastLoud = i;
+    }
+    return found;
+}
+
+// The late member's tone minus the first member's nearest one, per tone of the first (within half a second).
+struct Heard
+{
+    double atMs; // into the recording
+    double offsetMs;
+};
+std::vector<Heard> offsetsHeard(const QByteArray &stereo)
+{
+    const std::vector<double> first = onsets(stereo, 0);
+    const std::vector<double> late = onsets(stereo, 1);
+    std::vector<Heard> heard;
+    for (double at : first) {
+        const auto nearest = std::min_element(late.begin(), late.end(),
+            [at](double a, double b) { return std::abs(a - at) < std::abs(b - at); });
+        if (nearest != late.end() && std::abs(*nearest - at) < 500)
+            heard.push_back({ at, *nearest - at });
+    }
+    return heard;
+}
 
 // Relays one member's room link, holding back every message from the server by a fixed delay.
 class DelayingProxy : public QObject
@@ -71,21 +158,26 @@ private:
     QWebSocketServer m_server;
 };
 
-// A member's position between the backend's coarse reports.
+// A member: its player plays into a sink of its own.
 struct Listener
 {
     Member member;
-    PlayerClock clock;
-    QElapsedTimer sinceStart;
 
-    Listener() { sinceStart.start(); }
-    void sample()
+    bool useSink(const QString &sink)
     {
-        if (member.playing())
-            clock.sample(member.player()->position(), sinceStart.elapsed());
-        else
-            clock.restart();
+        const QString name = QStringLiteral("pulse/") + sink;
+        PlaybackEngine *engine = member.player();
+        const bool listed = waitFor(
+            [&] {
+                const QList<PlaybackEngine::Output> outputs = engine->outputs();
+                return std::any_of(outputs.begin(), outputs.end(),
+                    [&](const PlaybackEngine::Output &output) { return output.name == name; });
+            },
+            5000);
+        engine->setOutput(name);
+        return listed;
     }
+    qint64 position() { return member.player()->position(); }
 };
 
 struct Run
@@ -100,8 +192,13 @@ struct Figures
     qint64 joinMs = -1;
     qint64 resumeMs = -1;
     qint64 changeMs = -1;
-    std::vector<qint64> offsets;
-    qint64 maxAtMs = 0; // into steady play
+    std::vector<qint64> positionOffsets;
+    std::vector<qint64> heardOffsets; // between the recordings, steady play
+    double heardAfterResumeMs = -1; // the first tones heard after the resume and after the change
+    double heardAfterChangeMs = -1;
+    int steadySeeks = 0;
+    double slowest = 1.0;
+    double fastest = 1.0;
 };
 
 class Room
@@ -110,29 +207,17 @@ public:
     Room(Listener &first, Listener &late)
         : m_first(first)
         , m_late(late)
-    {
-        m_sampler.setInterval(20);
-        QObject::connect(&m_sampler, &QTimer::timeout, [this] {
-            m_first.sample();
-            m_late.sample();
-        });
-        m_sampler.start();
-    }
+    { }
 
     bool together()
     {
-        return m_first.member.playing() && m_late.member.playing() && m_first.clock.isRunning()
-            && m_late.clock.isRunning()
+        return m_first.member.playing() && m_late.member.playing()
             && m_first.member.manager.currentSongHash() == m_late.member.manager.currentSongHash();
     }
 
-    qint64 offset()
-    {
-        const qint64 now = m_first.sinceStart.elapsed();
-        return std::abs(m_late.clock.positionAt(m_late.sinceStart.elapsed()) - m_first.clock.positionAt(now));
-    }
+    qint64 offset() { return std::abs(m_late.position() - m_first.position()); }
 
-    // Time until both play the same song within 100 ms of each other; -1 if not within the limit.
+    // Time until both play the same song within closeMs of each other; -1 if not within the limit.
     qint64 timeUntilClose(int limitMs)
     {
         QElapsedTimer clock;
@@ -151,23 +236,34 @@ public:
 private:
     Listener &m_first;
     Listener &m_late;
-    QTimer m_sampler;
 };
 
 Figures measure(const Run &run, const QString &program, int steadySeconds)
 {
     Figures figures;
+    TwoSinks sinks;
+    if (!sinks.load())
+        return figures;
     Service demo;
-    if (!demo.start(program, run.roomClock ? QStringList() : QStringList { QStringLiteral("--rooms-without-clock") }))
+    QStringList options { QStringLiteral("--tone-songs") };
+    if (!run.roomClock)
+        options.append(QStringLiteral("--rooms-without-clock"));
+    if (!demo.start(program, options))
         return figures;
     TestEnvironment environment(demo.apiBase);
     qputenv("KORVEL_ROOM_SERVER", demo.roomServer.toUtf8());
     const QList<QJsonObject> songs = songsLongestFirst(demo.apiBase);
     Listener first;
     Listener late;
+    if (!first.useSink(firstSink) || !late.useSink(lateSink)) {
+        std::fprintf(stderr, "the members' sinks are not among the player's outputs\n");
+        return figures;
+    }
+    ToneRecording::Recorder recorder(mixSink + QStringLiteral(".monitor"), 2);
     first.member.client.setUrl(QStringLiteral("bench"), QStringLiteral("first"));
     if (songs.size() < 4 || !waitFor([&] { return first.member.client.isConnected(); }, 5000))
         return figures;
+    // The two tone songs first: they are the longest.
     for (const QJsonObject &song : songs.mid(0, 4)) {
         first.member.client.addSongToTogether(song.value(QStringLiteral("songname")).toString(),
             song.value(QStringLiteral("hash")).toString(), QString(), QString(), QString(), QString());
@@ -181,36 +277,75 @@ Figures measure(const Run &run, const QString &program, int steadySeconds)
         proxy = std::make_unique<DelayingProxy>(demo.roomServer, run.delayMs);
         qputenv("KORVEL_ROOM_SERVER", proxy->host().toUtf8());
     }
+    QElapsedTimer recording;
+    recorder.start();
+    recording.start();
     Room room(first, late);
     late.member.client.setUrl(QStringLiteral("bench"), QStringLiteral("late"));
     figures.joinMs = room.timeUntilClose(20000);
 
     QElapsedTimer steady;
     steady.start();
+    const qint64 steadyFromMs = recording.elapsed();
     const qint64 steadyMs = qint64(steadySeconds) * 1000;
+    const int seeksBefore = first.member.client.driftCorrections() + late.member.client.driftCorrections();
+    // Stretches of the recording taken by the resume and the change, left out of the steady figures.
+    std::vector<std::pair<qint64, qint64>> events;
     bool paused = false;
     bool changed = false;
     while (steady.elapsed() < steadyMs) {
         wait(100);
-        if (room.together()) {
-            figures.offsets.push_back(room.offset());
-            if (figures.offsets.back() >= *std::max_element(figures.offsets.begin(), figures.offsets.end()))
-                figures.maxAtMs = steady.elapsed();
+        if (room.together())
+            figures.positionOffsets.push_back(room.offset());
+        for (Listener *listener : { &first, &late }) {
+            figures.slowest = std::min(figures.slowest, listener->member.client.correctionRate());
+            figures.fastest = std::max(figures.fastest, listener->member.client.correctionRate());
         }
         if (!paused && steady.elapsed() >= steadyMs / 3) {
             paused = true;
             first.member.client.pauseTogether();
             wait(2000);
+            const qint64 from = recording.elapsed();
             first.member.client.resumeTogether();
             figures.resumeMs = room.timeUntilClose(10000);
+            events.push_back({ from, recording.elapsed() });
         }
         if (!changed && steady.elapsed() >= 2 * steadyMs / 3) {
             changed = true;
+            const qint64 from = recording.elapsed();
             first.member.client.playNextTogether();
             // The song the room changes to must be the one both play.
             waitFor([&] { return !room.together(); }, 3000);
             figures.changeMs = room.timeUntilClose(10000);
+            events.push_back({ from, recording.elapsed() });
         }
+    }
+    figures.steadySeeks
+        = first.member.client.driftCorrections() + late.member.client.driftCorrections() - seeksBefore;
+    const QByteArray sound = recorder.stop();
+    // KORVEL_BENCH_RECORDING=FILE keeps the last run's recording (stereo s16le, 44100 Hz) for a closer look.
+    if (qEnvironmentVariableIsSet("KORVEL_BENCH_RECORDING")) {
+        QFile kept(qEnvironmentVariable("KORVEL_BENCH_RECORDING"));
+        if (kept.open(QIODevice::WriteOnly))
+            kept.write(sound);
+    }
+    const std::vector<Heard> heard = offsetsHeard(sound);
+    for (const Heard &tone : heard) {
+        const bool inEvent = std::any_of(events.begin(), events.end(),
+            [&tone](const auto &event) { return tone.atMs >= event.first && tone.atMs <= event.second; });
+        if (tone.atMs >= steadyFromMs && !inEvent)
+            figures.heardOffsets.push_back(std::llround(std::abs(tone.offsetMs)));
+    }
+    auto firstHeardAfter = [&heard](qint64 fromMs) {
+        for (const Heard &tone : heard) {
+            if (tone.atMs >= fromMs)
+                return std::abs(tone.offsetMs);
+        }
+        return -1.0;
+    };
+    if (events.size() == 2) {
+        figures.heardAfterResumeMs = firstHeardAfter(events[0].first);
+        figures.heardAfterChangeMs = firstHeardAfter(events[1].first);
     }
     first.member.client.disconnectFromServer();
     late.member.client.disconnectFromServer();
@@ -219,7 +354,7 @@ Figures measure(const Run &run, const QString &program, int steadySeconds)
 
 QString shown(qint64 ms)
 {
-    return ms < 0 ? QStringLiteral("never") : QStringLiteral("%1 ms").arg(ms);
+    return ms < 0 ? QStringLiteral("never") : QStringLiteral("%1ms").arg(ms);
 }
 
 } // namespace
@@ -228,20 +363,23 @@ int main(int argc, char *argv[])
 {
     QCoreApplication app(argc, argv);
     QCommandLineParser parser;
-    parser.setApplicationDescription(QStringLiteral("Two members in one room: how closely they hear the same moment."));
+    parser.setApplicationDescription(QStringLiteral("Two members in one room: how closely they sound together."));
     parser.addHelpOption();
     const QCommandLineOption seconds(QStringLiteral("seconds"),
         QStringLiteral("Steady play measured per run (default 300)."), QStringLiteral("S"), QStringLiteral("300"));
     const QCommandLineOption delay(QStringLiteral("delay"),
         QStringLiteral("Delay added on the late member's downlink (default 80)."), QStringLiteral("MS"),
         QStringLiteral("80"));
+    const QCommandLineOption repeat(QStringLiteral("runs"), QStringLiteral("Each run this many times (default 1)."),
+        QStringLiteral("N"), QStringLiteral("1"));
     const QCommandLineOption service(QStringLiteral("service"), QStringLiteral("The korvel-demo-service program."),
         QStringLiteral("PATH"), QStringLiteral(KORVEL_DEMO_SERVICE));
-    parser.addOptions({ seconds, delay, service });
+    parser.addOptions({ seconds, delay, repeat, service });
     parser.process(app);
     const int steadySeconds = std::max(15, parser.value(seconds).toInt());
     const int delayMs = std::max(1, parser.value(delay).toInt());
-    QLoggingCategory::setFilterRules(QStringLiteral("korvel.*.debug=false\nkorvel.*.info=false\nqt.multimedia*=false"));
+    const int repeats = std::max(1, parser.value(repeat).toInt());
+    QLoggingCategory::setFilterRules(QStringLiteral("korvel.*.debug=false\nkorvel.*.info=false"));
 
     const QList<Run> runs {
         { QStringLiteral("rooms without the clock (3 s rule), direct"), false, 0 },
@@ -249,17 +387,29 @@ int main(int argc, char *argv[])
         { QStringLiteral("room clock, direct"), true, 0 },
         { QStringLiteral("room clock, +%1 ms down").arg(delayMs), true, delayMs },
     };
-    std::printf("%d s of steady play per run, one pause (2 s) and resume and one song change in it; within = %lld ms\n",
+    std::printf("%d s of steady play per run, one pause (2 s) and resume and one song change in it; within = %lld ms\n"
+                "heard: offset between the two members' recordings (tone onsets, once a second); reported: of the "
+                "players' positions (10/s)\n",
         steadySeconds, static_cast<long long>(closeMs));
-    std::printf("%-46s %10s %8s %8s %8s %8s %12s %12s\n", "run", "join", "p50", "p95", "max", "max at", "after resume",
-        "after change");
+    std::printf("%-44s %8s %23s %23s %13s %13s %6s %12s\n", "run", "join", "heard p50/p95/max",
+        "reported p50/p95/max", "after resume", "after change", "seeks", "speeds");
     for (const Run &run : runs) {
-        const Figures f = measure(run, parser.value(service), steadySeconds);
-        std::printf("%-46s %10s %5.0f ms %5.0f ms %5.0f ms %6.1f s %12s %12s\n", qPrintable(run.name),
-            qPrintable(shown(f.joinMs)), percentile(f.offsets, 0.5), percentile(f.offsets, 0.95),
-            percentile(f.offsets, 1.0), double(f.maxAtMs) / 1000.0, qPrintable(shown(f.resumeMs)),
-            qPrintable(shown(f.changeMs)));
-        std::fflush(stdout);
+        for (int i = 0; i < repeats; ++i) {
+            const Figures f = measure(run, parser.value(service), steadySeconds);
+            auto heardAfter = [](qint64 ms, double heardMs) {
+                return QStringLiteral("%1/%2").arg(shown(ms), heardMs < 0 ? QStringLiteral("-") : QString::number(heardMs, 'f', 0));
+            };
+            std::printf("%-44s %8s %7.0f/%5.0f/%5.0f ms %7.0f/%5.0f/%5.0f ms %13s %13s %6d %5.3f-%5.3f\n",
+                qPrintable(run.name), qPrintable(shown(f.joinMs)), percentile(f.heardOffsets, 0.5),
+                percentile(f.heardOffsets, 0.95), percentile(f.heardOffsets, 1.0), percentile(f.positionOffsets, 0.5),
+                percentile(f.positionOffsets, 0.95), percentile(f.positionOffsets, 1.0),
+                qPrintable(heardAfter(f.resumeMs, f.heardAfterResumeMs)),
+                qPrintable(heardAfter(f.changeMs, f.heardAfterChangeMs)), f.steadySeeks, f.slowest, f.fastest);
+            std::fflush(stdout);
+        }
     }
+    std::printf("after resume / after change: time until within %lld ms by the positions / offset of the first tone "
+                "heard after it (ms)\n",
+        static_cast<long long>(closeMs));
     return 0;
 }

@@ -193,12 +193,33 @@ bool containsFolded(const QString &haystack, const QString &needle)
 
 } // namespace
 
-DemoCatalogue::DemoCatalogue()
+DemoCatalogue::DemoCatalogue(bool withToneSongs)
 {
     for (const char *name : singerSeeds)
         m_singers.append(text(name));
     buildSongs();
     buildFeaturedPlaylists();
+    // After the playlists, which keep to the real songs.
+    if (withToneSongs)
+        buildToneSongs();
+}
+
+void DemoCatalogue::buildToneSongs()
+{
+    const int albumId = int(m_albums.size());
+    m_albums.append({ albumId, QStringLiteral("测试音"), 0, 2026 });
+    for (const auto &[name, pitch] : { std::pair { "每秒一响 A5", 81 }, std::pair { "每秒一响 E5", 76 } }) {
+        DemoSong song;
+        song.index = int(m_songs.size());
+        song.hash = md5Hex(QStringLiteral("korvel-demo-tones:%1").arg(pitch));
+        song.title = QString::fromUtf8(name);
+        song.singers = { 0 };
+        song.album = albumId;
+        song.lyricId = QString::number(300000 + song.index);
+        song.lyricAccessKey = md5Hex(song.hash + QStringLiteral(":lyric"));
+        song.score = tonePerSecond(pitch, toneSongLengthMs);
+        m_songs.append(song);
+    }
 }
 
 void DemoCatalogue::buildSongs()

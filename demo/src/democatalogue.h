@@ -65,7 +65,10 @@ struct DemoSuggestion
 class DemoCatalogue
 {
 public:
-    DemoCatalogue();
+    // withToneSongs: two test songs more, one tone per second for six minutes (A5 and E5), for measuring how
+    // closely players sound together.
+    explicit DemoCatalogue(bool withToneSongs = false);
+    static constexpr qint64 toneSongLengthMs = 6 * 60 * 1000;
 
     const QList<DemoSong> &songs() const { return m_songs; }
     const DemoSong *songByHash(const QString &hash) const;
@@ -96,6 +99,7 @@ public:
 private:
     void buildSongs();
     void buildFeaturedPlaylists();
+    void buildToneSongs();
     DemoPlaylist userPlaylist(qint64 userId, int number) const;
 
     QStringList m_singers;

@@ -34,6 +34,7 @@ const QByteArray indexPage = "Korvel demo service\n"
 DemoService::DemoService(DemoServiceOptions options, QObject *parent)
     : QObject(parent)
     , m_options(std::move(options))
+    , m_catalogue(m_options.toneSongs)
     , m_accounts(withSigningKey(m_options.accounts, m_options.stateDirectory))
     , m_media(m_catalogue, m_options.throttleBytesPerSecond)
     , m_api(m_catalogue, m_accounts, m_links)

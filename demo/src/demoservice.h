@@ -25,6 +25,7 @@ struct DemoServiceOptions
     QString stateDirectory; // empty: tokens are signed with a key that lives as long as the process
     AccountStore::Settings accounts;
     RoomServer::Settings rooms;
+    bool toneSongs = false; // the catalogue's two tone-per-second test songs
 };
 
 class DemoService : public QObject

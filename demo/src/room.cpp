@@ -178,7 +178,8 @@ qint64 Room::positionMs() const
 {
     if (m_current < 0)
         return 0;
-    const qint64 position = m_playing ? m_positionAtMark + (m_clock.elapsed() - m_markMs) : m_positionAtMark;
+    const qint64 position
+        = m_playing ? m_positionAtMark + std::max<qint64>(0, m_clock.elapsed() - m_markMs) : m_positionAtMark;
     return std::clamp<qint64>(position, 0, m_songs[m_current].lengthMs);
 }
 
@@ -195,19 +196,25 @@ void Room::addTiming(QJsonObject &state, const RoomSong &song, qint64 positionMs
 {
     if (!m_settings.sendsClock)
         return;
+    const qint64 serverNow = QDateTime::currentMSecsSinceEpoch();
     state.insert(QStringLiteral("position_ms"), positionMs);
-    state.insert(QStringLiteral("server_time_ms"), QDateTime::currentMSecsSinceEpoch());
+    state.insert(QStringLiteral("server_time_ms"), serverNow);
     state.insert(QStringLiteral("duration_ms"), song.lengthMs);
     state.insert(QStringLiteral("seq"), ++m_seq);
+    // A start still to come: everybody begins at position_ms then.
+    if (m_playing && m_markMs > m_clock.elapsed())
+        state.insert(QStringLiteral("play_at_ms"), m_playAtMs);
 }
 
-void Room::setClock(qint64 position, bool playing)
+void Room::setClock(qint64 position, bool playing, bool withLead)
 {
+    const qint64 lead = playing && withLead && m_settings.sendsClock ? m_settings.startLeadMs : 0;
     m_positionAtMark = position;
-    m_markMs = m_clock.elapsed();
+    m_markMs = m_clock.elapsed() + lead;
+    m_playAtMs = QDateTime::currentMSecsSinceEpoch() + lead;
     m_playing = playing;
     if (playing && m_current >= 0)
-        m_endTimer.start(int(std::max<qint64>(0, m_songs[m_current].lengthMs - position)));
+        m_endTimer.start(int(lead + std::max<qint64>(0, m_songs[m_current].lengthMs - position)));
     else
         m_endTimer.stop();
 }
@@ -215,7 +222,7 @@ void Room::setClock(qint64 position, bool playing)
 void Room::startSong(int index)
 {
     m_current = index;
-    setClock(0, true);
+    setClock(0, true, true);
     m_progressTimer.start();
 }
 
@@ -271,7 +278,9 @@ void Room::setPlaying(const RoomMember &by, bool playing)
     if (m_current < 0)
         return refuse(by.id, action, QStringLiteral("当前没有播放的歌曲"));
     const bool changed = playing != m_playing;
-    setClock(positionMs(), playing);
+    // A resume of a playing room leaves its clock alone, an announced start included.
+    if (changed)
+        setClock(positionMs(), playing, true);
     broadcastSongChange();
     if (changed)
         recordActivity(by, playing ? QStringLiteral("继续了播放") : QStringLiteral("暂停了播放"));

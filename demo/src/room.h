@@ -78,6 +78,9 @@ public:
         int activitySent = 20;
         // false: no play clock in milliseconds, as older room servers.
         bool sendsClock = true;
+        // With the clock, a song change and a resume start this far ahead of now, announced as play_at_ms, so
+        // that the members have the message and the sound in time to start together.
+        int startLeadMs = 300;
     };
 
     Room(const QString &id, Sender sender, SongResolver resolver, Settings settings, QObject *parent = nullptr);
@@ -102,7 +105,8 @@ private:
     qint64 positionMs() const;
     static double fractionOf(const RoomSong &song, qint64 positionMs);
     void addTiming(QJsonObject &state, const RoomSong &song, qint64 positionMs) const;
-    void setClock(qint64 positionMs, bool playing);
+    // A start or resume playing takes effect startLeadMs from now; a pause at once.
+    void setClock(qint64 positionMs, bool playing, bool withLead = false);
     void startSong(int index);
     void stopSongs();
     void advanceAtEnd();
@@ -142,7 +146,8 @@ private:
     int m_current = -1;
     bool m_playing = false;
     qint64 m_positionAtMark = 0;
-    qint64 m_markMs = 0;
+    qint64 m_markMs = 0; // on m_clock; ahead of now while a start is announced
+    qint64 m_playAtMs = 0; // the same moment on the server's clock, as announced
     QElapsedTimer m_clock;
     mutable qint64 m_seq = 0; // counts the play states sent
     QTimer m_progressTimer;

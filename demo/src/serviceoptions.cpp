@@ -34,6 +34,8 @@ struct Options
     QCommandLineOption verbose { QStringLiteral("verbose"), QStringLiteral("Log every request.") };
     QCommandLineOption roomsWithoutClock { QStringLiteral("rooms-without-clock"),
         QStringLiteral("Rooms send no play clock in milliseconds, as older room servers.") };
+    QCommandLineOption toneSongs { QStringLiteral("tone-songs"),
+        QStringLiteral("Two test songs more, one short tone per second for six minutes.") };
 };
 
 bool readNumber(const QString &text, qint64 min, qint64 max, qint64 &value)
@@ -101,6 +103,7 @@ QString readOptions(const QCommandLineParser &parser, const Options &o, ParsedOp
     }
     parsed.verbose = parser.isSet(o.verbose);
     service.rooms.room.sendsClock = !parser.isSet(o.roomsWithoutClock);
+    service.toneSongs = parser.isSet(o.toneSongs);
     return QString();
 }
 
@@ -119,7 +122,7 @@ ParsedOptions parseServiceOptions(const QStringList &arguments)
     const Options options;
     parser.addOptions({ options.host, options.port, options.smsCode, options.throttle, options.announceUpdate,
         options.delay, options.fail, options.tokenLifetime, options.stateDir, options.publicUrl, options.verbose,
-        options.roomsWithoutClock });
+        options.roomsWithoutClock, options.toneSongs });
     ParsedOptions parsed;
     parsed.helpText = parser.helpText();
     if (!parser.parse(arguments)) {

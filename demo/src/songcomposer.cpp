@@ -192,3 +192,13 @@ QStringList splitIntoSungWords(const QString &line)
     }
     return words;
 }
+
+SongScore tonePerSecond(int midiPitch, qint64 lengthMs)
+{
+    SongScore score;
+    score.tempoBpm = 60;
+    score.lengthMs = lengthMs;
+    for (qint64 startMs = 0; startMs + tonePerSecondToneMs <= lengthMs; startMs += 1000)
+        score.melody.append({ startMs, tonePerSecondToneMs, midiPitch });
+    return score;
+}

@@ -51,6 +51,11 @@ struct SongScore
 // trailing space). A line holds at most maxWordsPerLine words; longer lines are cut.
 SongScore composeSong(quint64 seed, const QList<QStringList> &lyricLines);
 
+// A test score: one short tone at the start of every second and silence between, so that recordings of two players
+// can be lined up to the millisecond by the tones' onsets.
+SongScore tonePerSecond(int midiPitch, qint64 lengthMs);
+inline constexpr qint64 tonePerSecondToneMs = 100;
+
 inline constexpr int maxWordsPerLine = 12;
 
 // A lyric line split into the words that are sung one note each.

@@ -1,6 +1,7 @@
 #include "clockoffset.h"
 
 #include <algorithm>
+#include <cmath>
 
 void ClockOffset::addSample(qint64 sentMs, qint64 serverMs, qint64 receivedMs)
 {
@@ -9,9 +10,20 @@ void ClockOffset::addSample(qint64 sentMs, qint64 serverMs, qint64 receivedMs)
     if (roundTrip < 0)
         return;
     // The server read its clock somewhere within the round trip; the middle is the best guess.
-    m_samples.append({ serverMs - (sentMs + roundTrip / 2), roundTrip });
+    const Sample sample { serverMs - (sentMs + roundTrip / 2), roundTrip };
+    m_samples.append(sample);
     if (m_samples.size() > keptSamples)
         m_samples.removeFirst();
+    const Sample &best = *quickest();
+    const bool quickestYet = std::all_of(m_samples.begin(), m_samples.end() - 1,
+        [&sample](const Sample &other) { return sample.roundTripMs < other.roundTripMs; });
+    if (quickestYet)
+        m_estimateMs = double(sample.offsetMs);
+    else if (sample.roundTripMs <= best.roundTripMs + quickMarginMs)
+        m_estimateMs += smoothing * (double(sample.offsetMs) - m_estimateMs);
+    // The quickest sample bounds the offset to within half its round trip.
+    const double slack = double(best.roundTripMs) / 2;
+    m_estimateMs = std::clamp(m_estimateMs, double(best.offsetMs) - slack, double(best.offsetMs) + slack);
 }
 
 const ClockOffset::Sample *ClockOffset::quickest() const
@@ -24,8 +36,7 @@ const ClockOffset::Sample *ClockOffset::quickest() const
 
 qint64 ClockOffset::offsetMs() const
 {
-    const Sample *sample = quickest();
-    return sample ? sample->offsetMs : 0;
+    return m_samples.isEmpty() ? 0 : qint64(std::lround(m_estimateMs));
 }
 
 qint64 ClockOffset::roundTripMs() const

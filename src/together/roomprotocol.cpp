@@ -54,6 +54,8 @@ RoomTiming readTiming(const QJsonObject &data)
     timing.serverTimeMs = qint64(serverTime.toDouble());
     timing.durationMs = qMax<qint64>(0, qint64(data.value(QLatin1String("duration_ms")).toDouble()));
     timing.seq = seq.isDouble() ? qint64(seq.toDouble()) : -1;
+    const QJsonValue playAt = data.value(QLatin1String("play_at_ms"));
+    timing.playAtMs = playAt.isDouble() && playAt.toDouble() > 0 ? qint64(playAt.toDouble()) : -1;
     return timing;
 }
 

@@ -36,6 +36,8 @@ struct RoomTiming
     qint64 serverTimeMs = 0;
     qint64 durationMs = 0;
     qint64 seq = -1; // -1: not sent
+    // A start or resume announced for this server time: until then the room stands at positionMs. -1: not sent.
+    qint64 playAtMs = -1;
 };
 
 // A song as the room describes it. URLs that are not http or https come from other members and are dropped.

@@ -8,8 +8,6 @@ void RoomSync::reset()
     m_has = false;
     m_songhash.clear();
     m_seq = -1;
-    m_lastCorrectionMs.reset();
-    m_judged = true;
 }
 
 bool RoomSync::take(const QString &songhash, const RoomProtocol::RoomTiming &timing, bool playing)
@@ -36,32 +34,14 @@ qint64 RoomSync::expectedMs(qint64 serverNowMs) const
 {
     if (!m_playing)
         return m_timing.positionMs;
+    if (m_timing.playAtMs >= 0)
+        return clamp(m_timing.positionMs + std::max<qint64>(0, serverNowMs - m_timing.playAtMs));
     return clamp(m_timing.positionMs + serverNowMs - m_timing.serverTimeMs);
 }
 
-// A seek lands a little behind its target, by the time the backend takes to play again: later seeks aim that far
-// ahead.
-void RoomSync::learnSeekLead(qint64 errorMs)
+std::optional<qint64> RoomSync::startsInMs(qint64 serverNowMs) const
 {
-    // Far off: the seek waited for data or the player stalled, which says nothing of the next seek.
-    if (std::abs(errorMs) > maxLearnedErrorMs)
-        return;
-    m_seekLeadMs = std::clamp<qint64>(m_seekLeadMs - errorMs / 2, 0, maxSeekLeadMs);
-}
-
-std::optional<qint64> RoomSync::correction(qint64 localMs, qint64 serverNowMs, qint64 nowMs)
-{
-    const qint64 expected = expectedMs(serverNowMs);
-    const qint64 error = localMs - expected;
-    const qint64 sinceLast = m_lastCorrectionMs ? nowMs - *m_lastCorrectionMs : correctionPauseMs;
-    if (!m_judged && sinceLast >= settleMs) {
-        m_judged = true;
-        learnSeekLead(error);
-    }
-    if (std::abs(error) <= toleranceMs || sinceLast < correctionPauseMs)
+    if (!m_playing || m_timing.playAtMs < 0 || m_timing.playAtMs <= serverNowMs)
         return std::nullopt;
-    m_lastCorrectionMs = nowMs;
-    m_judged = false;
-    ++m_corrections;
-    return clamp(expected + m_seekLeadMs);
+    return m_timing.playAtMs - serverNowMs;
 }

@@ -1,5 +1,5 @@
 // Keeping the local player at the room's position in milliseconds, for room servers that send their play clock:
-// the newest state the room sent, the position it implies now, and when and where to move the player.
+// the newest state the room sent, the position it implies now, and where a start puts the player.
 #pragma once
 
 #include "roomprotocol.h"
@@ -13,13 +13,6 @@
 class RoomSync
 {
 public:
-    // The player is moved only when it is further than this from the room, and not again within the pause after.
-    static constexpr qint64 toleranceMs = 100;
-    static constexpr qint64 correctionPauseMs = 2000;
-    // A seek is judged this long after it was made, when the player has settled at the new place.
-    static constexpr qint64 settleMs = 1500;
-    static constexpr qint64 maxSeekLeadMs = 500;
-    static constexpr qint64 maxLearnedErrorMs = 300;
     static constexpr qint64 maxLoadLeadMs = 2000;
 
     void reset();
@@ -32,36 +25,34 @@ public:
 
     // The room's position at the server time serverNowMs.
     qint64 expectedMs(qint64 serverNowMs) const;
-    // Where to start the player now; a playing room has moved on by the time the start has taken effect.
-    qint64 startMs(qint64 serverNowMs) const { return clamp(expectedMs(serverNowMs) + (m_playing ? m_seekLeadMs : 0)); }
+    // How long until an announced start or resume, at the server time serverNowMs; nothing when none is to come.
+    std::optional<qint64> startsInMs(qint64 serverNowMs) const;
+    // Where to start the player now; a playing room has moved on by the time the start has taken effect. A start
+    // still to come begins at its very position.
+    qint64 startMs(qint64 serverNowMs) const
+    {
+        return clamp(expectedMs(serverNowMs) + (movesNow(serverNowMs) ? m_seekLeadMs : 0));
+    }
     // A new song plays only once it has loaded: it starts as much further on as the last one took to load.
     qint64 songStartMs(qint64 serverNowMs) const
     {
-        return clamp(startMs(serverNowMs) + (m_playing ? m_loadLeadMs : 0));
+        return clamp(startMs(serverNowMs) + (movesNow(serverNowMs) ? m_loadLeadMs : 0));
     }
     void learnLoadTime(qint64 loadMs) { m_loadLeadMs = std::clamp<qint64>(loadMs, 0, maxLoadLeadMs); }
 
-    // Compares the local position with the room's; gives the position to seek to when the player must move.
-    // nowMs is the local monotonic clock.
-    std::optional<qint64> correction(qint64 localMs, qint64 serverNowMs, qint64 nowMs);
-    // A new song or a resume: the next correction may come at once.
-    void allowCorrection() { m_lastCorrectionMs.reset(); }
-
+    // How far behind its target a seek lands, as the drift correction has learned it: starts aim that far ahead.
+    void setSeekLead(qint64 leadMs) { m_seekLeadMs = leadMs; }
     qint64 seekLeadMs() const { return m_seekLeadMs; }
-    int corrections() const { return m_corrections; }
 
 private:
+    bool movesNow(qint64 serverNowMs) const { return m_playing && !startsInMs(serverNowMs); }
     qint64 clamp(qint64 positionMs) const;
-    void learnSeekLead(qint64 errorMs);
 
     bool m_has = false;
     QString m_songhash;
     RoomProtocol::RoomTiming m_timing;
     bool m_playing = false;
     qint64 m_seq = -1;
-    std::optional<qint64> m_lastCorrectionMs;
-    bool m_judged = true;
     qint64 m_seekLeadMs = 0;
     qint64 m_loadLeadMs = 0;
-    int m_corrections = 0;
 };

@@ -68,14 +68,13 @@ WebSocketClient::WebSocketClient(
         connect(
             m_playlistManager, &PlaylistManager::togetherSongFailed, this, &WebSocketClient::retryCurrentSongFromRoom);
     m_monotonic.start();
-    if (m_playlistManager)
-        connect(m_playlistManager->engine(), &PlaybackEngine::positionChanged, this, [this](qint64 position) {
-            if (playerSettled())
-                m_playerClock.sample(position, m_monotonic.elapsed());
-        });
     m_syncCheck.setInterval(syncCheckMs);
+    m_syncCheck.setTimerType(Qt::PreciseTimer);
     connect(&m_syncCheck, &QTimer::timeout, this, &WebSocketClient::checkDrift);
     connect(&m_clockProbe, &QTimer::timeout, this, &WebSocketClient::sendClockProbe);
+    m_announcedStart.setSingleShot(true);
+    m_announcedStart.setTimerType(Qt::PreciseTimer);
+    connect(&m_announcedStart, &QTimer::timeout, this, &WebSocketClient::startAnnounced);
 }
 
 QUrl WebSocketClient::endpointFor(const QString &roomid, const QString &userid) const
@@ -122,7 +121,7 @@ void WebSocketClient::onConnected()
     m_clockOffset.reset();
     m_arrivalOffsetMs.reset();
     m_sync.reset();
-    m_resuming = false;
+    m_corrector.restart();
     m_syncCheck.start();
     Q_EMIT connectionStatusChanged(true);
     if (m_playlistManager)
@@ -158,8 +157,11 @@ void WebSocketClient::leaveTogetherMode()
     m_songRetry.stop();
     m_syncCheck.stop();
     m_clockProbe.stop();
+    m_announcedStart.stop();
     endPendingAdd(QStringLiteral("连接已断开，歌曲未能添加"));
     clearMessages();
+    m_corrector.restart();
+    applyCorrectionRate(1.0);
     if (m_playlistManager) {
         m_playlistManager->setPaused(true);
         m_playlistManager->changeplaylisttype(PlaylistManager::NORMAL);
@@ -340,20 +342,23 @@ void WebSocketClient::handleSongInfo(const QJsonObject &data)
 void WebSocketClient::startNewSong(const RoomProtocol::SongInfo &song)
 {
     m_currentSongHash = song.songhash;
+    m_announcedStart.stop();
     if (song.timing.present)
         startFromRoomClock(song.timing, song.duration);
     else if (song.playedPercent > 0)
         m_playlistManager->setTogetherSeekPercent(song.playedPercent);
     m_playlistManager->playTogetherSongFromServer(
         song.songUrl, song.songname, song.songhash, song.singername, song.coverUrl, song.albumName, song.duration);
-    // Someone joining a paused room waits at the room's position with the others.
-    if (!song.isPlaying)
+    // Someone joining a paused room waits at the room's position with the others, and so does everybody for a
+    // start the room has announced.
+    if (!song.isPlaying || (song.timing.present && waitForAnnouncedStart()))
         m_playlistManager->setPaused(true);
 }
 
 void WebSocketClient::followSameSong(const RoomProtocol::SongInfo &song)
 {
     if (!song.isPlaying) {
+        m_announcedStart.stop();
         m_playlistManager->setPaused(true);
         if (song.timing.present)
             holdAt(song.timing.positionMs);
@@ -396,6 +401,7 @@ void WebSocketClient::handleProgress(const QJsonObject &data)
         return;
     }
     if (!progress.isPlaying) {
+        m_announcedStart.stop();
         m_playlistManager->setPaused(true);
         if (progress.timing.present)
             holdAt(progress.timing.positionMs);
@@ -505,9 +511,9 @@ qint64 WebSocketClient::serverNow() const
 
 qint64 WebSocketClient::playerOffsetMs() const
 {
-    if (!m_sync.hasState(m_currentSongHash) || !m_playerClock.isRunning())
+    if (!m_playlistManager || !m_sync.hasState(m_currentSongHash) || !m_playlistManager->isPlayerPlaying())
         return 0;
-    return m_playerClock.positionAt(m_monotonic.elapsed()) - m_sync.expectedMs(serverNow());
+    return m_playlistManager->playerPosition() - m_sync.expectedMs(serverNow());
 }
 
 qint64 WebSocketClient::expectedRoomPositionMs() const
@@ -521,11 +527,12 @@ void WebSocketClient::startFromRoomClock(const RoomProtocol::RoomTiming &timing,
     const qint64 lengthMs = timing.durationMs > 0 ? timing.durationMs : RoomProtocol::songLengthMs(duration);
     const qint64 start = m_sync.songStartMs(serverNow());
     // Only a song that is to play at once tells how long loading takes.
-    m_songRequestedMs = m_sync.roomPlaying() ? std::optional<qint64>(m_monotonic.elapsed()) : std::nullopt;
+    const bool playsAtOnce = m_sync.roomPlaying() && !m_sync.startsInMs(serverNow());
+    m_songRequestedMs = playsAtOnce ? std::optional<qint64>(m_monotonic.elapsed()) : std::nullopt;
     m_playingSinceMs.reset();
     if (lengthMs > 0 && start > 0)
         m_playlistManager->setTogetherSeekPercent(double(start) / double(lengthMs));
-    m_sync.allowCorrection();
+    m_corrector.restart();
 }
 
 // A paused room waits at one position, so that the resume starts everybody together. Nobody hears a paused player
@@ -539,14 +546,38 @@ void WebSocketClient::holdAt(qint64 positionMs)
 // player a while starting.
 void WebSocketClient::playOnWithRoomClock()
 {
+    if (waitForAnnouncedStart()) {
+        holdAt(m_sync.startMs(serverNow()));
+        m_playlistManager->setPaused(true);
+        return;
+    }
+    m_announcedStart.stop();
     if (m_playlistManager->isPaused()) {
         moveWhilePaused(m_sync.startMs(serverNow()));
-        m_sync.allowCorrection();
-        m_resuming = true;
+        m_corrector.restart();
         m_playingSinceMs.reset();
     }
     m_playlistManager->setPaused(false);
     checkDrift();
+}
+
+bool WebSocketClient::waitForAnnouncedStart()
+{
+    const std::optional<qint64> startsIn = m_sync.startsInMs(serverNow());
+    if (!startsIn)
+        return false;
+    m_announcedStart.start(int(*startsIn));
+    return true;
+}
+
+// The announced moment has come: everybody plays on from the same place now.
+void WebSocketClient::startAnnounced()
+{
+    if (!m_playlistManager || !isConnected() || !m_sync.hasState(m_currentSongHash) || !m_sync.roomPlaying())
+        return;
+    m_corrector.restart();
+    m_playingSinceMs.reset();
+    m_playlistManager->setPaused(false);
 }
 
 void WebSocketClient::moveWhilePaused(qint64 positionMs)
@@ -555,42 +586,47 @@ void WebSocketClient::moveWhilePaused(qint64 positionMs)
         m_playlistManager->seekPlayerTo(positionMs);
 }
 
+// The engine's position is what the sound card plays now (mpv counts the output's latency off it): compared with
+// the room's, it says how far the member is off as a listener hears it.
 void WebSocketClient::checkDrift()
 {
     if (!m_playlistManager)
         return;
-    // Reports from before a pause or a stall say nothing of where the player is after it.
-    if (!m_sync.hasState(m_currentSongHash) || !m_sync.roomPlaying() || !playerSettled()) {
-        m_playerClock.restart();
+    const bool following = m_sync.hasState(m_currentSongHash) && m_sync.roomPlaying() && playerPlays();
+    if (!following) {
+        // Paused, loading or buffering: whatever was being made up starts again from where the player is then.
+        m_corrector.restart();
+        applyCorrectionRate(1.0);
         return;
     }
-    const qint64 now = m_monotonic.elapsed();
-    m_playerClock.sample(m_playlistManager->playerPosition(), now);
-    const std::optional<qint64> target = m_sync.correction(m_playerClock.positionAt(now), serverNow(), now);
-    if (!target)
-        return;
-    m_playerClock.restart();
-    m_playlistManager->seekPlayerTo(*target);
+    const qint64 room = m_sync.expectedMs(serverNow());
+    const DriftCorrector::Step step = m_corrector.check(m_playlistManager->playerPosition() - room, room,
+        m_monotonic.elapsed(), m_playlistManager->engine()->isBuffering());
+    applyCorrectionRate(step.rate);
+    if (step.seekTo)
+        m_playlistManager->seekPlayerTo(*step.seekTo);
+    m_sync.setSeekLead(m_corrector.seekLeadMs());
 }
 
-// Just after the backend plays on from a pause its position reports run ahead by about half a second and then stand
-// still until they are right again: the player is judged only once they are. A new song reports rightly from the
-// start, and is judged at once.
-bool WebSocketClient::playerSettled()
+// Only the player's speed, not the speed the user chose: the bar shows 1.0x in a room all along.
+void WebSocketClient::applyCorrectionRate(double rate)
+{
+    PlaybackEngine *engine = m_playlistManager ? m_playlistManager->engine() : nullptr;
+    if (engine && engine->playbackRate() != rate)
+        engine->setPlaybackRate(rate);
+}
+
+bool WebSocketClient::playerPlays()
 {
     if (!m_playlistManager->isPlayerPlaying()) {
         m_playingSinceMs.reset();
         return false;
     }
-    const qint64 now = m_monotonic.elapsed();
     if (!m_playingSinceMs) {
-        m_playingSinceMs = now;
+        m_playingSinceMs = m_monotonic.elapsed();
         if (m_songRequestedMs)
-            m_sync.learnLoadTime(now - *std::exchange(m_songRequestedMs, std::nullopt));
+            m_sync.learnLoadTime(*m_playingSinceMs - *std::exchange(m_songRequestedMs, std::nullopt));
     }
-    if (m_resuming && now - *m_playingSinceMs < resumeSettleMs)
-        return false;
-    m_resuming = false;
     return true;
 }
 

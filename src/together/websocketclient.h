@@ -7,7 +7,7 @@
 #include "roomconnection.h"
 #include "roomfeed.h"
 #include "roomlistrequest.h"
-#include "playerclock.h"
+#include "driftcorrector.h"
 #include "roomsync.h"
 
 #include <QElapsedTimer>
@@ -50,14 +50,12 @@ public:
     static constexpr int maxSongRetries = 3;
     // With a room that sends its play clock: how often the player is compared with the room, and the heartbeats
     // that measure the clock offset, quickly after the first timed state and then now and then.
-    static constexpr int syncCheckMs = 250;
+    static constexpr int syncCheckMs = 100;
     static constexpr int clockProbeMs = 250;
     static constexpr int clockProbesAtStart = 8;
     static constexpr int clockRefreshMs = 10000;
     // A paused member further than this from the room's position is moved there.
     static constexpr qint64 holdToleranceMs = 10;
-    // How long after it plays on from a pause the backend's position is not to be trusted.
-    static constexpr qint64 resumeSettleMs = 700;
 
     WebSocketClient(PlaylistManager *playlistManager, UserManager *userManager, QObject *parent = nullptr);
     WebSocketClient(
@@ -76,7 +74,9 @@ public:
     qint64 expectedRoomPositionMs() const;
     // The player ahead of the room (negative: behind) while it follows the room's clock; 0 otherwise.
     qint64 playerOffsetMs() const;
-    int driftCorrections() const { return m_sync.corrections(); }
+    // Seeks made to follow the room, and the speed the player plays at to make up a small drift.
+    int driftCorrections() const { return m_corrector.seeks(); }
+    double correctionRate() const { return m_corrector.rate(); }
     // How long the loading notice of an add waits for the room's answer (addNoticeTimeoutMs unless set).
     void setAddNoticeTimeout(int milliseconds) { m_addNoticeTimeout.setInterval(milliseconds); }
 
@@ -145,9 +145,13 @@ private:
     void startFromRoomClock(const RoomProtocol::RoomTiming &timing, const QString &duration);
     void holdAt(qint64 positionMs);
     void playOnWithRoomClock();
+    // A start the room announced ahead: the player waits, paused at the room's position, until then.
+    bool waitForAnnouncedStart();
+    void startAnnounced();
     void moveWhilePaused(qint64 positionMs);
     void checkDrift();
-    bool playerSettled();
+    bool playerPlays();
+    void applyCorrectionRate(double rate);
     qint64 serverNow() const;
     void handleHeartbeatAck(const QJsonObject &message);
     void sendClockProbe();
@@ -178,13 +182,13 @@ private:
     // Until a heartbeat has come back: the least delay the timed states themselves allow.
     std::optional<qint64> m_arrivalOffsetMs;
     RoomSync m_sync;
-    PlayerClock m_playerClock;
+    DriftCorrector m_corrector;
     QTimer m_syncCheck;
     QTimer m_clockProbe;
+    QTimer m_announcedStart;
     int m_probesLeft = 0;
     QElapsedTimer m_monotonic;
     std::optional<qint64> m_playingSinceMs;
-    bool m_resuming = false; // until the player has settled after a resume
     // When the song now loading was asked for from the room's clock.
     std::optional<qint64> m_songRequestedMs;
 };

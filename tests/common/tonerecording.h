@@ -54,14 +54,15 @@ inline double frequencyOf(const qint16 *samples, qsizetype count)
 class Recorder
 {
 public:
-    explicit Recorder(const QString &device = QString())
+    explicit Recorder(const QString &device = QString(), int channels = 1)
         : m_device(device.isEmpty() ? QStringLiteral("korvel_null.monitor") : device)
+        , m_channels(channels)
     { }
 
     void start()
     {
         m_process.start(QStringLiteral("parec"),
-            { QStringLiteral("-d"), m_device, QStringLiteral("--format=s16le"), QStringLiteral("--channels=1"),
+            { QStringLiteral("-d"), m_device, QStringLiteral("--format=s16le"), QStringLiteral("--channels=%1").arg(m_channels),
                 QStringLiteral("--rate=%1").arg(sampleRate), QStringLiteral("--raw"),
                 QStringLiteral("--latency-msec=20") });
         m_process.waitForStarted();
@@ -78,6 +79,7 @@ public:
 
 private:
     QString m_device;
+    int m_channels = 1;
     QProcess m_process;
 };
 

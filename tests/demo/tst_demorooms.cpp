@@ -268,7 +268,9 @@ private Q_SLOTS:
         qint64 seq = -1;
         qint64 startedAt = 0;
         for (int i = 0; i < 3; ++i) {
-            const QJsonObject progress = data(alice.take(RoomAction::progress));
+            // Once the announced start has come.
+            const QJsonObject progress = data(alice.takeUntil(RoomAction::progress,
+                [](const QJsonObject &m) { return data(m).value(QStringLiteral("position_ms")).toDouble() > 0; }));
             const qint64 position = qint64(progress.value(QStringLiteral("position_ms")).toDouble());
             const qint64 serverTime = qint64(progress.value(QStringLiteral("server_time_ms")).toDouble());
             QVERIFY(std::abs(serverTime - QDateTime::currentMSecsSinceEpoch()) < 1000);
@@ -287,6 +289,55 @@ private Q_SLOTS:
         const QJsonObject still = data(alice.takeUntil(RoomAction::progress,
             [](const QJsonObject &m) { return data(m).value(QStringLiteral("is_playing")).toInt() == 0; }));
         QCOMPARE(still.value(QStringLiteral("position_ms")), paused.value(QStringLiteral("position_ms")));
+    }
+
+    // A song change and a resume begin a little ahead of now, at one server time for everybody, from one position.
+    void startsAndResumesAreAnnouncedAhead()
+    {
+        const qint64 lead = Room::Settings().startLeadMs;
+        const DemoSong &first = m_service->catalogue().songs().at(7);
+        const DemoSong &second = m_service->catalogue().songs().at(8);
+        RoomMemberClient alice;
+        QVERIFY(alice.join(*m_service, QStringLiteral("ahead"), QStringLiteral("3301"), QStringLiteral("Alice")));
+        alice.send(RoomAction::addSong, songParams(first, m_service->catalogue()));
+        auto announcedStart = [lead](const QJsonObject &state, qint64 position) {
+            const qint64 serverTime = qint64(state.value(QStringLiteral("server_time_ms")).toDouble());
+            QVERIFY2(state.value(QStringLiteral("play_at_ms")).isDouble(), "no play_at_ms");
+            const qint64 playAt = qint64(state.value(QStringLiteral("play_at_ms")).toDouble());
+            QVERIFY2(playAt > serverTime && playAt - serverTime <= lead, qPrintable(QString::number(playAt - serverTime)));
+            QCOMPARE(qint64(state.value(QStringLiteral("position_ms")).toDouble()), position);
+            QCOMPARE(state.value(QStringLiteral("is_playing")).toInt(), 1);
+        };
+        const QJsonObject added = alice.take(RoomAction::songListChanged);
+        announcedStart(added.value(QStringLiteral("song_info")).toObject(), 0);
+        // Once the start has come, the room moves on from it and announces nothing.
+        const QJsonObject progress = data(alice.takeUntil(RoomAction::progress, [](const QJsonObject &m) {
+            return data(m).value(QStringLiteral("position_ms")).toDouble() > 0;
+        }));
+        QVERIFY(!progress.contains(QStringLiteral("play_at_ms")));
+        alice.send(RoomAction::pause);
+        const QJsonObject paused = data(alice.takeUntil(RoomAction::songChanged,
+            [](const QJsonObject &m) { return data(m).value(QStringLiteral("is_playing")).toInt() == 0; }));
+        QVERIFY(!paused.contains(QStringLiteral("play_at_ms")));
+        alice.send(RoomAction::resume);
+        const QJsonObject resumed = data(alice.takeUntil(RoomAction::songChanged,
+            [](const QJsonObject &m) { return data(m).value(QStringLiteral("is_playing")).toInt() == 1; }));
+        announcedStart(resumed, qint64(paused.value(QStringLiteral("position_ms")).toDouble()));
+        // A second resume while the first is still to come keeps the one start.
+        alice.send(RoomAction::resume);
+        const QJsonObject again = data(alice.take(RoomAction::songChanged));
+        if (again.contains(QStringLiteral("play_at_ms")))
+            QCOMPARE(again.value(QStringLiteral("play_at_ms")), resumed.value(QStringLiteral("play_at_ms")));
+        else
+            QVERIFY(again.value(QStringLiteral("server_time_ms")).toDouble()
+                >= resumed.value(QStringLiteral("play_at_ms")).toDouble());
+        alice.send(RoomAction::addSong, songParams(second, m_service->catalogue()));
+        alice.take(RoomAction::songListChanged);
+        alice.send(RoomAction::next);
+        const QJsonObject changed = data(alice.takeUntil(RoomAction::songChanged, [&second](const QJsonObject &m) {
+            return data(m).value(QStringLiteral("songhash")).toString() == second.hash;
+        }));
+        announcedStart(changed, 0);
     }
 
     void theRoomMovesOnAtTheEndOfASong()
@@ -438,15 +489,21 @@ private Q_SLOTS:
         alice.send(RoomAction::pause);
         const QJsonObject paused = data(alice.takeUntil(RoomAction::songChanged,
             [](const QJsonObject &m) { return data(m).value(QStringLiteral("is_playing")).toInt() == 0; }));
+        alice.send(RoomAction::resume);
+        const QJsonObject resumed = data(alice.takeUntil(RoomAction::songChanged,
+            [](const QJsonObject &m) { return data(m).value(QStringLiteral("is_playing")).toInt() == 1; }));
         const QJsonObject ack = heartbeatAnswer(alice);
         QCOMPARE(progress.value(QStringLiteral("songhash")).toString(), song.hash);
         QVERIFY(progress.contains(QStringLiteral("played_percent")));
         QCOMPARE(paused.value(QStringLiteral("songhash")).toString(), song.hash);
         QVERIFY(paused.value(QStringLiteral("played_percent")).toDouble() > 0);
         QVERIFY(!ack.isEmpty());
-        for (const char *key : { "position_ms", "server_time_ms", "duration_ms", "seq", "client_time_ms" }) {
+        for (const char *key :
+            { "position_ms", "server_time_ms", "duration_ms", "seq", "client_time_ms", "play_at_ms" }) {
             const QString name = QString::fromLatin1(key);
-            QVERIFY2(!progress.contains(name) && !paused.contains(name) && !ack.contains(name), key);
+            QVERIFY2(!progress.contains(name) && !paused.contains(name) && !resumed.contains(name)
+                    && !ack.contains(name),
+                key);
         }
     }
 

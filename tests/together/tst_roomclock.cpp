@@ -1,6 +1,7 @@
 // The room client following a room that sends its play clock, with real playback against a staged room server on
-// loopback: the clock offset over a lopsided link, drift corrected and small offsets left alone, a paused room held
-// at its position, overtaken states dropped; and a room server without the clock, whose 3 s rule stays as it was.
+// loopback: the clock offset over a lopsided link, drift made up by a seek and by speed, starts announced ahead, a
+// paused room held at its position, overtaken states dropped; and a room server without the clock, whose 3 s rule
+// stays as it was.
 #include "../playback/playbacktesting.h"
 #include "testmusicservice.h"
 #include "testroomserver.h"
@@ -99,30 +100,48 @@ private Q_SLOTS:
             qPrintable(QString::number(m_client->expectedRoomPositionMs() - sinceStart.elapsed())));
     }
 
-    void aMemberBehindIsBroughtBackAndASmallOffsetIsLeftAlone()
+    // The room's clock jumps ahead of a member that was in step: far behind, the member seeks once and makes up the
+    // rest by speed; a little behind, by speed alone. Either way it then stays within the tolerance without a seek.
+    void aMemberBehindComesBack_data()
     {
+        QTest::addColumn<qint64>("behindMs");
+        QTest::addColumn<int>("seeks");
+        QTest::newRow("400 ms behind: one seek, then speed") << qint64(400) << 1;
+        QTest::newRow("60 ms behind: speed alone") << qint64(60) << 0;
+    }
+
+    void aMemberBehindComesBack()
+    {
+        QFETCH(qint64, behindMs);
+        QFETCH(int, seeks);
         QVERIFY(join());
         m_room->send(message(RoomProtocol::CurrentSong, timedSongInfo(m_service.streamUrl("a"), 2000, 1, 1)));
-        QTRY_VERIFY_WITH_TIMEOUT(isPlaying(*m_manager) && m_client->playerOffsetMs() != 0, 4000);
+        QTRY_VERIFY_WITH_TIMEOUT(isPlaying(*m_manager), 4000);
         QVERIFY2(settle(), qPrintable(QString::number(m_client->playerOffsetMs())));
-
-        // The room's own clock moves so that the player is 50 ms behind it: nothing to correct.
         const int before = m_client->driftCorrections();
-        const qint64 shift = m_client->playerOffsetMs() + 50;
-        m_room->send(message(
-            RoomProtocol::Progress, timedSongInfo(QString(), m_client->expectedRoomPositionMs() + shift, 1, 2)));
-        QTRY_VERIFY(std::abs(m_client->playerOffsetMs() + 50) <= 25);
-        QTest::qWait(2500);
-        QCOMPARE(m_client->driftCorrections(), before);
-
-        playerOf(*m_manager)->seek(playerOf(*m_manager)->position() - 400);
-        QTRY_VERIFY_WITH_TIMEOUT(offsetFromRoom() > 300, 1000);
-        QTRY_VERIFY_WITH_TIMEOUT(offsetFromRoom() <= 100, 3000);
-        // Settled: it stays there without further seeks.
-        const int settled = m_client->driftCorrections();
-        QTest::qWait(2500);
-        QVERIFY2(m_client->driftCorrections() <= settled + 1, "the player is moved again and again");
-        QVERIFY(offsetFromRoom() <= 100);
+        const qint64 jumpedTo = m_client->expectedRoomPositionMs() + behindMs;
+        QElapsedTimer sinceJump;
+        sinceJump.start();
+        m_room->send(message(RoomProtocol::Progress, timedSongInfo(QString(), jumpedTo, 1, 2)));
+        // The jump has arrived once the room's position the member follows has moved on by it.
+        QTRY_VERIFY(m_client->expectedRoomPositionMs() >= jumpedTo + sinceJump.elapsed() - behindMs / 2);
+        double fastest = m_client->correctionRate();
+        const bool back = QTest::qWaitFor(
+            [&] {
+                fastest = std::max(fastest, m_client->correctionRate());
+                return offsetFromRoom() <= DriftCorrector::toleranceMs;
+            },
+            8000);
+        QVERIFY2(back, qPrintable(QString::number(m_client->playerOffsetMs())));
+        // A seek that took long on a busy machine lands far enough behind to take a second one.
+        const int made = m_client->driftCorrections() - before;
+        QVERIFY2(seeks == 0 ? made == 0 : made >= 1 && made <= 2, qPrintable(QString::number(made)));
+        // A small drift is made up by playing faster, within the bound; a seek may land close enough to need none.
+        QVERIFY2(fastest <= 1.0 + DriftCorrector::maxRateChange + 1e-9, qPrintable(QString::number(fastest)));
+        if (seeks == 0)
+            QVERIFY2(fastest > 1.0, qPrintable(QString::number(fastest)));
+        QVERIFY2(settle(), qPrintable(QString::number(m_client->playerOffsetMs())));
+        QCOMPARE(m_client->driftCorrections(), before + made);
     }
 
     void aPausedRoomHoldsItsPositionAndOvertakenStatesAreDropped()
@@ -142,6 +161,42 @@ private Q_SLOTS:
         m_room->send(message(RoomProtocol::SongChanged, timedSongInfo(m_service.streamUrl("a"), 6000, 1, 7, -80)));
         QTRY_VERIFY(isPlaying(*m_manager));
         QTRY_VERIFY_WITH_TIMEOUT(offsetFromRoom() <= 100, 1500);
+    }
+
+    // A start the room announces for a server time: ahead, the member waits at the room's position and plays then,
+    // not when the song has arrived; already past, it plays at once from where the room has got to since.
+    void anAnnouncedStartPlaysThen_data()
+    {
+        QTest::addColumn<qint64>("startsInMs");
+        QTest::newRow("ahead") << qint64(2500);
+        QTest::newRow("already past") << qint64(-2000);
+    }
+
+    void anAnnouncedStartPlaysThen()
+    {
+        QFETCH(qint64, startsInMs);
+        constexpr qint64 positionMs = 5000;
+        QVERIFY(join());
+        QJsonObject info = timedSongInfo(m_service.streamUrl("a"), positionMs, 1, 1);
+        const qint64 playAt = QDateTime::currentMSecsSinceEpoch() + startsInMs;
+        info.insert(QStringLiteral("play_at_ms"), playAt);
+        m_room->send(message(RoomProtocol::CurrentSong, info));
+        PlaybackEngine *player = playerOf(*m_manager);
+        qint64 startedAt = 0;
+        if (startsInMs > 0) {
+            QTRY_VERIFY_WITH_TIMEOUT(player->duration() > 0 && std::abs(player->position() - positionMs) <= 50, 2000);
+            QVERIFY2(QDateTime::currentMSecsSinceEpoch() < playAt - 100, "the song took too long to arrive");
+            QVERIFY(!isPlaying(*m_manager));
+            QVERIFY(m_manager->isPaused());
+        }
+        QTRY_VERIFY_WITH_TIMEOUT((startedAt = QDateTime::currentMSecsSinceEpoch(), isPlaying(*m_manager)), 4000);
+        QVERIFY2(startedAt >= playAt - 50, qPrintable(QString::number(startedAt - playAt)));
+        // From the start on the member is where the room is: the position, plus the time since the start.
+        QTRY_VERIFY_WITH_TIMEOUT(std::abs(m_client->expectedRoomPositionMs()
+                                     - (positionMs + QDateTime::currentMSecsSinceEpoch() - playAt))
+                    <= 20
+                && offsetFromRoom() <= 100,
+            4000);
     }
 
     // A room server that sends no clock: only more than 3 s moves the player, and no extra heartbeats go out.
@@ -176,19 +231,24 @@ private:
         return QTest::qWaitFor([this] { return m_client->isConnected(); }, 5000);
     }
 
-    // No correction for a while: within the tolerance of the room.
+    // In step with the room for a second on end, playing, without a seek meanwhile: within what keeps two members
+    // within 40 ms of each other (the tolerance, with what one correction lets through before it ends).
     bool settle()
     {
         return QTest::qWaitFor(
             [this] {
-                const int corrections = m_client->driftCorrections();
-                QTest::qWait(RoomSync::correctionPauseMs);
-                return m_client->driftCorrections() == corrections && offsetFromRoom() <= RoomSync::toleranceMs;
+                const int seeks = m_client->driftCorrections();
+                for (int i = 0; i < 10; ++i) {
+                    QTest::qWait(100);
+                    if (!isPlaying(*m_manager) || offsetFromRoom() > 2 * DriftCorrector::toleranceMs)
+                        return false;
+                }
+                return m_client->driftCorrections() == seeks;
             },
-            15000);
+            30000);
     }
 
-    // As the client sees it, from the player's recent position reports.
+    // As the client sees it: the player's position against the room's.
     qint64 offsetFromRoom() const { return std::abs(m_client->playerOffsetMs()); }
 
     TestMusicService m_service;

@@ -1,5 +1,5 @@
-// The clock offset from heartbeat round trips, and the room position and corrections the player follows, on their
-// own with made-up clocks.
+// The clock offset from heartbeat round trips, and the room position and the starts the player follows, on their own
+// with made-up clocks.
 #include "together/clockoffset.h"
 #include "together/roomsync.h"
 
@@ -42,10 +42,46 @@ private Q_SLOTS:
             local += 250;
         }
         QCOMPARE(clock.roundTripMs(), qint64(120));
-        QCOMPARE(clock.offsetMs(), qint64(5000));
+        // The estimate moves over to what the newer samples tell, by steps.
+        QVERIFY2(std::abs(clock.offsetMs() - 5000) <= 1, qPrintable(QString::number(clock.offsetMs())));
         // An answer that arrived before it was asked for is not a sample.
         clock.addSample(local, local, local - 10);
         QCOMPARE(clock.roundTripMs(), qint64(120));
+    }
+
+    // Two clocks that run apart, 2 ms per sample, over a link of one steady round trip: the estimate keeps up with
+    // the newest samples instead of holding on to the oldest of the equally quick ones.
+    void offsetFollowsAClockThatRunsApart()
+    {
+        ClockOffset clock;
+        qint64 local = 1000000;
+        qint64 offset = 3000;
+        for (int i = 0; i < 20; ++i) {
+            clock.addSample(local, local + 10 + offset, local + 20);
+            local += 10000;
+            offset += 2;
+        }
+        const qint64 newest = offset - 2;
+        QVERIFY2(std::abs(clock.offsetMs() - newest) <= 8, qPrintable(QString::number(clock.offsetMs() - newest)));
+    }
+
+    // An announced start: the room waits at its position until then, and moves on from it after.
+    void anAnnouncedStartHoldsTheRoomUntilThen()
+    {
+        RoomSync sync;
+        RoomProtocol::RoomTiming t = timing(4000, 50000, 1);
+        t.playAtMs = 50300;
+        QVERIFY(sync.take(QStringLiteral("a"), t, true));
+        QCOMPARE(sync.expectedMs(50000), qint64(4000));
+        QCOMPARE(sync.expectedMs(50299), qint64(4000));
+        QCOMPARE(sync.startsInMs(50000), std::optional<qint64>(300));
+        QCOMPARE(sync.startMs(50000), qint64(4000));
+        QCOMPARE(sync.songStartMs(50000), qint64(4000));
+        QCOMPARE(sync.expectedMs(51300), qint64(5000));
+        QCOMPARE(sync.startsInMs(50300), std::nullopt);
+        // Paused: no start is to come, whatever was announced.
+        QVERIFY(sync.take(QStringLiteral("a"), t, false));
+        QCOMPARE(sync.startsInMs(50000), std::nullopt);
     }
 
     void expectedPositionRunsOnlyWhilePlaying()
@@ -86,44 +122,18 @@ private Q_SLOTS:
         QVERIFY(sync.take(QStringLiteral("a"), timing(0, 0, 1), true));
     }
 
-    void correctsBeyondToleranceAtMostOncePerPause()
+    void startsAimAheadByWhatSeeksAndLoadsLose()
     {
         RoomSync sync;
         sync.take(QStringLiteral("a"), timing(10000, 0), true);
-        // 50 ms off: left alone, however often it is checked.
-        for (qint64 now = 0; now < 5000; now += 250)
-            QVERIFY(!sync.correction(10000 + now - 50, now, now));
-        QCOMPARE(sync.corrections(), 0);
-        // 400 ms behind: moved at once to the room's position, then not again within the pause.
-        const std::optional<qint64> target = sync.correction(15000 - 400, 5000, 5000);
-        QVERIFY(target);
-        QCOMPARE(*target, qint64(15000));
-        QVERIFY(!sync.correction(15250 - 400, 5250, 5250));
-        QVERIFY(sync.correction(17000 - 400, 7000, 7000));
-        QCOMPARE(sync.corrections(), 2);
-    }
-
-    void seeksAimAheadByWhatTheyLoseAndStartsToo()
-    {
-        RoomSync sync;
-        sync.take(QStringLiteral("a"), timing(10000, 0), true);
-        // Every seek lands 120 ms behind the room: later seeks aim further ahead, up to a bound.
-        qint64 lead = 0;
-        for (qint64 now = 0; now < 30000; now += RoomSync::correctionPauseMs) {
-            QVERIFY(sync.correction(10000 + now - 500, now, now));
-            const qint64 settled = now + RoomSync::settleMs;
-            sync.correction(10000 + settled - 120 + sync.seekLeadMs(), settled, settled);
-            QVERIFY(sync.seekLeadMs() >= lead);
-            lead = sync.seekLeadMs();
-        }
-        QVERIFY2(std::abs(lead - 120) <= 10, qPrintable(QString::number(lead)));
-        QCOMPARE(sync.startMs(0), 10000 + lead);
+        sync.setSeekLead(120);
+        QCOMPARE(sync.startMs(0), qint64(10120));
         // A new song starts as much further on as the last one took to load, within a bound.
-        QCOMPARE(sync.songStartMs(0), 10000 + lead);
+        QCOMPARE(sync.songStartMs(0), qint64(10120));
         sync.learnLoadTime(600);
-        QCOMPARE(sync.songStartMs(0), 10000 + lead + 600);
+        QCOMPARE(sync.songStartMs(0), qint64(10720));
         sync.learnLoadTime(60000);
-        QCOMPARE(sync.songStartMs(0), 10000 + lead + RoomSync::maxLoadLeadMs);
+        QCOMPARE(sync.songStartMs(0), 10120 + RoomSync::maxLoadLeadMs);
         // A paused room is joined at its very position.
         sync.take(QStringLiteral("a"), timing(12000, 0), false);
         QCOMPARE(sync.startMs(5000), qint64(12000));
