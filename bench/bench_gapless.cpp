@@ -1,7 +1,7 @@
 // Prints what the change between two cached songs sounds like at the sound card (a 440 Hz song, then a 660 Hz one,
-// recorded from the null sink's monitor with parec): the longest silence between them, and how far the title change
-// lies from the start of the second song's sound. Then the process's CPU over 30 s of a cached song, and its memory
-// after 10 s of playing.
+// recorded from the null sink's monitor with parec): the longest silence between them, and where each song stood by
+// the player's own account when the second title showed. Then the process's CPU over 30 s of a cached song, and its
+// memory after 10 s of playing.
 // Needs the null sink of scripts/pulse-null.sh (sink "korvel_null") and parec from pulseaudio-utils.
 #include "playback/playbackengine.h"
 #include "playback/playlistmanager.h"
@@ -51,7 +51,8 @@ QByteArray statusField(const char *name)
 struct Change
 {
     qint64 silenceMs = -1;
-    qint64 titleAfterSoundMs = 0; // positive: the title changed after the second song's sound began
+    qint64 firstLastPosition = -1; // the first song's last position under its own title
+    qint64 secondPosition = -1; // the second song's position when its title showed
 };
 
 Change measureChange()
@@ -61,19 +62,24 @@ Change measureChange()
     manager.addSong(QStringLiteral("B"), QStringLiteral("b"), QStringLiteral("singer"), {}, {}, {});
     writeTone(manager.playlist().at(0), toneHz, 4);
     writeTone(manager.playlist().at(1), toneHz * 1.5, 4);
-    QElapsedTimer clock;
-    qint64 titleAt = -1;
+    Change change;
+    bool titleShown = false;
+    QObject::connect(manager.engine(), &PlaybackEngine::positionChanged, &manager, [&](qint64 position) {
+        if (manager.currentTitle() == QLatin1String("A"))
+            change.firstLastPosition = position;
+    });
     QObject::connect(&manager, &PlaylistManager::currentSongChanged, &manager, [&] {
-        if (manager.currentTitle() == QLatin1String("B") && titleAt < 0)
-            titleAt = clock.elapsed();
+        if (manager.currentTitle() == QLatin1String("B") && !titleShown) {
+            titleShown = true;
+            change.secondPosition = manager.engine()->position();
+        }
     });
     Recorder recorder;
     recorder.start();
-    clock.start(); // the recording's first sample, give or take the recorder's latency
     manager.playSongbyindex(0);
     QElapsedTimer waited;
     waited.start();
-    while (titleAt < 0 && waited.elapsed() < 20000)
+    while (!titleShown && waited.elapsed() < 20000)
         wait(100);
     wait(1500);
     const QByteArray raw = recorder.stop();
@@ -82,15 +88,12 @@ Change measureChange()
     constexpr qsizetype window = sampleRate / 100;
     const qsizetype windows = raw.size() / 2 / window;
     QList<bool> silent;
-    QList<double> pitch;
     for (qsizetype w = 0; w < windows; ++w) {
         double energy = 0;
         for (qsizetype i = w * window; i < (w + 1) * window; ++i)
             energy += double(samples[i]) * samples[i];
         silent << (std::sqrt(energy / window) < 1000);
     }
-    constexpr qsizetype pitchWindow = 4 * window;
-    Change change;
     const qsizetype first = silent.indexOf(false);
     const qsizetype last = silent.lastIndexOf(false);
     qint64 run = 0;
@@ -98,14 +101,6 @@ Change measureChange()
     for (qsizetype w = first; first >= 0 && w <= last; ++w) {
         run = silent.at(w) ? run + 10 : 0;
         change.silenceMs = qMax(change.silenceMs, run);
-    }
-    // The second song's sound: the first stretch after the first one's end whose pitch is nearer 660 than 440 Hz.
-    for (qsizetype w = qMax<qsizetype>(first, 0); w + 4 <= windows; ++w) {
-        const double hz = frequencyOf(samples + w * window, pitchWindow);
-        if (!silent.at(w) && hz > toneHz * 1.25) {
-            change.titleAfterSoundMs = titleAt - w * 10;
-            break;
-        }
     }
     return change;
 }
@@ -121,8 +116,9 @@ int main(int argc, char *argv[])
     std::printf("change between two cached songs at the sound card (%d runs):\n", runs);
     for (int i = 0; i < runs; ++i) {
         const Change change = measureChange();
-        std::printf("  longest silence %4lld ms; title shown %+5lld ms from the second song's sound\n",
-            qlonglong(change.silenceMs), qlonglong(change.titleAfterSoundMs));
+        std::printf("  longest silence %4lld ms; second title shown at %lld ms of it, first song last at %lld ms of "
+                    "4000\n",
+            qlonglong(change.silenceMs), qlonglong(change.secondPosition), qlonglong(change.firstLastPosition));
         std::fflush(stdout);
     }
 

@@ -135,6 +135,7 @@ ApplicationWindow {
         if (WindowMemory.maximised())
             Qt.callLater(maximise)
         fetchStartupData()
+        WindowFocus.releaseOnPressElsewhere(mainWindow)
         if (typeof desktopLyricsWindow !== "undefined" && desktopLyricsWindow)
             desktopLyricsWindow.keepClearOf = Qt.binding(() => mainWindow.playerBarOnDesktop)
     }
@@ -171,14 +172,14 @@ ApplicationWindow {
         ignoreUnknownSignals: true
         function onConnectionStateChanged(state) {
             if (state === 1)
-                noticeToast.showLoading("正在连接websocket服务器....")
+                noticeToast.showLoading(qsTr("正在连接websocket服务器...."))
             else if (state === 2)
-                noticeToast.showSuccess("连接成功啦!", 1000)
-            else if (state === 0 && noticeToast.loading && noticeToast.message === "正在连接websocket服务器....")
+                noticeToast.showSuccess(qsTr("连接成功啦!"), 1000)
+            else if (state === 0 && noticeToast.loading && noticeToast.message === qsTr("正在连接websocket服务器...."))
                 // The attempt has ended (a retry may follow later): the modal notice must not block the window.
                 noticeToast.close()
         }
-        function onConnectFail() { noticeToast.showError("websocket 连接失败") }
+        function onConnectFail() { noticeToast.showError(qsTr("websocket 连接失败")) }
         function onServerNotice(message, mode) { mainWindow.showRoomNotice(message, mode) }
     }
 
@@ -191,14 +192,57 @@ ApplicationWindow {
     Connections {
         target: typeof songSaver !== "undefined" ? songSaver : null
         ignoreUnknownSignals: true
-        function onSaved(title, path) { songToast.show("已保存到本地音乐") }
-        function onAlreadySaved(title, path) { songToast.show("本地音乐中已有这首歌") }
-        function onWaiting(title) { songToast.show("下载完成后保存") }
+        function onSaved(title, path) { songToast.show(qsTr("已保存到本地音乐")) }
+        function onAlreadySaved(title, path) { songToast.show(qsTr("本地音乐中已有这首歌")) }
+        function onWaiting(title) { songToast.show(qsTr("下载完成后保存")) }
         function onFailed(text) { noticeToast.showError(text) }
+    }
+
+    // Keys a player answers anywhere, unless a text field takes them.
+    readonly property bool typing: activeFocusItem !== null && activeFocusItem.cursorVisible !== undefined
+
+    // The window's root is a focus scope that would hand the focus straight back to the item that had it, so that
+    // item lets go first.
+    function releaseFocus() {
+        if (activeFocusItem && activeFocusItem !== contentItem)
+            activeFocusItem.focus = false
+        contentItem.forceActiveFocus()
+    }
+
+    Shortcut {
+        sequence: "Space"
+        enabled: !mainWindow.typing
+        onActivated: playerBar.playOrPause()
+    }
+    Shortcut {
+        sequence: "Ctrl+Left"
+        enabled: !mainWindow.typing
+        onActivated: playerBar.playPrevious()
+    }
+    Shortcut {
+        sequence: "Ctrl+Right"
+        enabled: !mainWindow.typing
+        onActivated: playerBar.playNext()
+    }
+    Shortcut {
+        sequence: StandardKey.Find
+        onActivated: {
+            mainWindow.lyricsOpened = false
+            contentArea.searchBox.focusField()
+        }
+    }
+    // Popups and the drop-down close on Escape themselves; this is for the playing page.
+    Shortcut {
+        sequence: "Escape"
+        enabled: mainWindow.lyricsOpened && !mainWindow.typing
+        onActivated: mainWindow.lyricsOpened = false
     }
 
     Connections {
         target: BasicConfig
+        // A new page takes the keys away from the search box: typing then goes nowhere unseen.
+        function onPushPage(pageUrl) { mainWindow.releaseFocus() }
+        function onPushsearchsongPage(pageUrl) { mainWindow.releaseFocus() }
         function onNotice_error(errormessages) { noticeToast.showError(errormessages) }
         function onSongAdded(songname) { songToast.show(songname) }
         function onLoginRequested() { loginPopup.open() }
@@ -322,6 +366,9 @@ ApplicationWindow {
     LoginPage {
         id: loginPopup
         objectName: "loginPopup"
+        // A closing popup hands the focus back to where it was (the search box, say): taken from there before it
+        // opens, the keys go nowhere after a login.
+        onAboutToShow: mainWindow.releaseFocus()
     }
 
     UpdateDialog {

@@ -1,9 +1,20 @@
 #include "httpserver.h"
 
+#include "framecountingsocket.h"
 #include "httpconnection.h"
 
 #include <QTcpSocket>
 #include <QWebSocket>
+
+void CountingTcpServer::incomingConnection(qintptr socketDescriptor)
+{
+    auto *socket = new FrameCountingSocket(this);
+    if (!socket->setSocketDescriptor(socketDescriptor)) {
+        delete socket;
+        return;
+    }
+    addPendingConnection(socket);
+}
 
 HttpServer::HttpServer(Handler handler, QObject *parent)
     : QObject(parent)
@@ -43,12 +54,25 @@ void HttpServer::acceptConnections()
 
 void HttpServer::upgrade(QTcpSocket *socket)
 {
+    m_upgrading.removeAll(nullptr);
+    m_upgrading.append(qobject_cast<FrameCountingSocket *>(socket));
     socket->setParent(&m_webSocketServer);
     m_webSocketServer.handleConnection(socket);
 }
 
 void HttpServer::takeWebSockets()
 {
-    while (QWebSocket *socket = m_webSocketServer.nextPendingConnection())
-        Q_EMIT webSocketConnected(socket);
+    while (QWebSocket *socket = m_webSocketServer.nextPendingConnection()) {
+        // The WebSocket keeps its connection to itself; the two share their peer.
+        FrameCountingSocket *transport = nullptr;
+        for (qsizetype i = 0; i < m_upgrading.size(); ++i) {
+            const QPointer<FrameCountingSocket> &candidate = m_upgrading.at(i);
+            if (candidate && candidate->peerPort() == socket->peerPort()
+                && candidate->peerAddress() == socket->peerAddress()) {
+                transport = m_upgrading.takeAt(i);
+                break;
+            }
+        }
+        Q_EMIT webSocketConnected(socket, transport);
+    }
 }

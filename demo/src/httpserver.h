@@ -2,16 +2,29 @@
 // on one path of the same port.
 #pragma once
 
+#include "framecountingsocket.h"
 #include "httpmessage.h"
 
 #include <QHostAddress>
+#include <QList>
 #include <QObject>
+#include <QPointer>
 #include <QTcpServer>
 #include <QWebSocket>
 #include <QWebSocketServer>
 
 #include <functional>
 #include <optional>
+
+// Accepts every connection on a FrameCountingSocket, so that a connection upgraded to a WebSocket can be counted.
+class CountingTcpServer : public QTcpServer
+{
+public:
+    using QTcpServer::QTcpServer;
+
+protected:
+    void incomingConnection(qintptr socketDescriptor) override;
+};
 
 class HttpServer : public QObject
 {
@@ -42,17 +55,19 @@ public:
     void upgrade(QTcpSocket *socket);
 
 Q_SIGNALS:
-    // The receiver owns the socket.
-    void webSocketConnected(QWebSocket *socket);
+    // The receiver owns the socket. The transport is the connection under it, which counts the pings it answers;
+    // null if it could not be told.
+    void webSocketConnected(QWebSocket *socket, FrameCountingSocket *transport);
 
 private:
     void acceptConnections();
     void takeWebSockets();
 
     Handler m_handler;
-    QTcpServer m_tcpServer;
+    CountingTcpServer m_tcpServer;
     QWebSocketServer m_webSocketServer;
     QString m_webSocketPath;
     UpgradeCheck m_upgradeCheck;
+    QList<QPointer<FrameCountingSocket>> m_upgrading; // handed to the WebSocket server, not yet come out of it
     int m_openConnections = 0;
 };

@@ -6,6 +6,7 @@
 #include "demorandom.h"
 
 #include <QCryptographicHash>
+#include <QSysInfo>
 #include <QRegularExpression>
 
 #include <limits>
@@ -29,6 +30,13 @@ const QRegularExpression &versionPattern()
 }
 
 // "name.ext" with the expected extension, or an empty text.
+// Debian's name for the processor the service was built for (x86_64 is "amd64"; arm64 and others are spelt alike).
+QString debianArchitecture()
+{
+    const QString cpu = QSysInfo::buildCpuArchitecture();
+    return cpu == QLatin1String("x86_64") ? QStringLiteral("amd64") : cpu;
+}
+
 QString stem(const QString &fileName, const QString &extension)
 {
     return fileName.endsWith(extension) ? fileName.chopped(extension.size()) : QString();
@@ -56,9 +64,9 @@ QString MediaLinks::cover(const QString &coverKey, int size) const
     return cover(coverKey).replace(QStringLiteral("{size}"), QString::number(size));
 }
 
-QString MediaLinks::installer(const QString &version) const
+QString MediaLinks::installer(const QString &version, const QString &platform) const
 {
-    return m_origin + QStringLiteral("/media/installer/KorvelMusic_") + version + QStringLiteral("_setup.exe");
+    return m_origin + QStringLiteral("/media/installer/") + MediaStore::installerFileName(version, platform);
 }
 
 MediaStore::MediaStore(const DemoCatalogue &catalogue, qint64 audioBytesPerSecond)
@@ -143,19 +151,26 @@ QByteArray MediaStore::cover(const QString &coverKey, int size)
     return coverRender(coverKey, size)();
 }
 
-QByteArray MediaStore::installer(const QString &version)
+QString MediaStore::installerFileName(const QString &version, const QString &platform)
+{
+    if (platform == QLatin1String("linux"))
+        return QStringLiteral("korvelmusic_%1_%2.deb").arg(version, debianArchitecture());
+    return QStringLiteral("KorvelMusic_%1_setup.exe").arg(version);
+}
+
+QByteArray MediaStore::installer(const QString &fileName)
 {
     // Not a program: a file of the announced size whose checksum the player can verify.
-    DemoRandom random(stableHash(version));
-    QByteArray bytes = "Korvel demo installer " + version.toLatin1() + '\n';
+    DemoRandom random(stableHash(fileName));
+    QByteArray bytes = "Korvel demo installer " + fileName.toLatin1() + '\n';
     while (bytes.size() < installerBytes)
         bytes.append(char(random.next() & 0xFF));
     return bytes;
 }
 
-QString MediaStore::installerMd5(const QString &version)
+QString MediaStore::installerMd5(const QString &fileName)
 {
-    return QString::fromLatin1(QCryptographicHash::hash(installer(version), QCryptographicHash::Md5).toHex());
+    return QString::fromLatin1(QCryptographicHash::hash(installer(fileName), QCryptographicHash::Md5).toHex());
 }
 
 HttpResponse MediaStore::audioAnswer(const QString &fileName)
@@ -210,12 +225,20 @@ bool MediaStore::isCatalogueCoverKey(const QString &coverKey) const
 
 HttpResponse MediaStore::installerAnswer(const QString &fileName)
 {
-    static const QString prefix = QStringLiteral("KorvelMusic_");
-    const QString version = stem(fileName, QStringLiteral("_setup.exe"));
-    if (!version.startsWith(prefix) || !versionPattern().match(version.mid(prefix.size())).hasMatch())
+    // Only the names the check hands out: KorvelMusic_<version>_setup.exe and korvelmusic_<version>_<arch>.deb.
+    static const QString windowsPrefix = QStringLiteral("KorvelMusic_");
+    static const QString debianPrefix = QStringLiteral("korvelmusic_");
+    const QString windowsStem = stem(fileName, QStringLiteral("_setup.exe"));
+    const QString debianSuffix = QLatin1Char('_') + debianArchitecture() + QStringLiteral(".deb");
+    const QString debianStem = fileName.endsWith(debianSuffix) ? fileName.chopped(debianSuffix.size()) : QString();
+    const bool windows = windowsStem.startsWith(windowsPrefix)
+        && versionPattern().match(windowsStem.mid(windowsPrefix.size())).hasMatch();
+    const bool debian = debianStem.startsWith(debianPrefix)
+        && versionPattern().match(debianStem.mid(debianPrefix.size())).hasMatch();
+    if (!windows && !debian)
         return notFound();
     HttpResponse response;
-    response.contentType = "application/octet-stream";
-    response.body = installer(version.mid(prefix.size()));
+    response.contentType = debian ? "application/vnd.debian.binary-package" : "application/octet-stream";
+    response.body = installer(fileName);
     return response;
 }

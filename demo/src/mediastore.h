@@ -26,7 +26,8 @@ public:
     // With the "{size}" placeholder that the player fills in.
     QString cover(const QString &coverKey) const;
     QString cover(const QString &coverKey, int size) const;
-    QString installer(const QString &version) const;
+    // The Windows installer, or for "linux" the Debian package "korvelmusic_<version>_<arch>.deb".
+    QString installer(const QString &version, const QString &platform) const;
 
 private:
     QString m_origin;
@@ -43,8 +44,10 @@ public:
     QByteArray audio(const DemoSong &song);
     static qint64 audioSize(const DemoSong &song);
     QByteArray cover(const QString &coverKey, int size);
-    static QByteArray installer(const QString &version);
-    static QString installerMd5(const QString &version);
+    // The bytes served under an installer's file name (see MediaLinks::installer).
+    static QString installerFileName(const QString &version, const QString &platform);
+    static QByteArray installer(const QString &fileName);
+    static QString installerMd5(const QString &fileName);
 
     // How many audio renders have finished, for the tests.
     int audioRenderCount() const { return m_audioRenders->loadRelaxed(); }

@@ -282,20 +282,22 @@ HttpResponse MusicApi::checkUpdate(const HttpRequest &request)
 {
     RequestParams params(request);
     const QString currentVersion = params.text(QStringLiteral("current_version"), 32);
-    params.optionalText(QStringLiteral("platform"), 32);
+    const QString platform = params.optionalText(QStringLiteral("platform"), 32);
     if (!params.ok())
         return params.problemResponse();
     QJsonObject data { { QStringLiteral("latest_version"), currentVersion },
         { QStringLiteral("release_notes"), QString() }, { QStringLiteral("download_url"), QString() } };
     if (!m_announcedVersion.isEmpty()) {
+        // A Debian package for Linux, the Windows installer for anything else.
+        const QString installer = MediaStore::installerFileName(m_announcedVersion, platform);
         data = {
             { QStringLiteral("latest_version"), m_announcedVersion },
-            { QStringLiteral("download_url"), m_links.installer(m_announcedVersion) },
+            { QStringLiteral("download_url"), m_links.installer(m_announcedVersion, platform) },
             { QStringLiteral("release_notes"),
                 QStringLiteral("Korvel音乐 %1\n· 播放更流畅\n· 一起听房间列表更新更快\n· 修复了若干问题")
                     .arg(m_announcedVersion) },
-            { QStringLiteral("md5"), MediaStore::installerMd5(m_announcedVersion) },
-            { QStringLiteral("file_size"), int(MediaStore::installer(m_announcedVersion).size()) },
+            { QStringLiteral("md5"), MediaStore::installerMd5(installer) },
+            { QStringLiteral("file_size"), int(MediaStore::installer(installer).size()) },
         };
     }
     return ServiceReply::ok(data);

@@ -2,6 +2,7 @@
 
 #include "democatalogue.h"
 #include "demolog.h"
+#include "framecountingsocket.h"
 #include "mediastore.h"
 
 #include <QDateTime>
@@ -85,7 +86,7 @@ std::optional<HttpResponse> RoomServer::checkJoin(const HttpRequest &request) co
     return std::nullopt;
 }
 
-void RoomServer::attach(QWebSocket *socket)
+void RoomServer::attach(QWebSocket *socket, FrameCountingSocket *transport)
 {
     QString problem;
     std::optional<JoinRequest> join = parseJoin(socket->requestUrl(), &problem);
@@ -100,7 +101,17 @@ void RoomServer::attach(QWebSocket *socket)
     const int memberId = m_nextMemberId++;
     join->member.id = memberId;
     const qint64 now = m_clock.elapsed();
-    m_connections.insert(memberId, { socket, memberId, join->roomId, m_settings.burstMessages, now, now });
+    Connection connection { socket, memberId, join->roomId, m_settings.burstMessages, now, now };
+    connection.frameWindowStartMs = now;
+    connection.transport = transport;
+    m_connections.insert(memberId, connection);
+    // Every frame counts towards the flood limit, a message in pieces once per piece.
+    const auto count = [this, memberId] { countFrame(memberId); };
+    connect(socket, &QWebSocket::textFrameReceived, this, count);
+    connect(socket, &QWebSocket::binaryFrameReceived, this, count);
+    connect(socket, &QWebSocket::pong, this, count);
+    if (transport)
+        connect(transport, &FrameCountingSocket::pingAnswered, this, count);
     connect(socket, &QWebSocket::textMessageReceived, this,
         [this, memberId](const QString &text) { receive(memberId, text); });
     connect(socket, &QWebSocket::binaryMessageReceived, this, [this, memberId]() {
@@ -147,7 +158,7 @@ Room *RoomServer::roomFor(const QString &roomId)
 void RoomServer::receive(int memberId, const QString &text)
 {
     auto it = m_connections.find(memberId);
-    if (it == m_connections.end())
+    if (it == m_connections.end() || it->flooding)
         return;
     it->lastHeardMs = m_clock.elapsed();
     Room *room = m_rooms.value(it->roomId);
@@ -194,6 +205,35 @@ bool RoomServer::takeToken(Connection &connection)
         return false;
     connection.tokens -= 1.0;
     return true;
+}
+
+void RoomServer::countFrame(int memberId)
+{
+    const auto it = m_connections.find(memberId);
+    if (it == m_connections.end() || it->flooding)
+        return;
+    const qint64 now = m_clock.elapsed();
+    if (now - it->frameWindowStartMs >= 1000) {
+        it->frameWindowStartMs = now;
+        it->framesInWindow = 0;
+    }
+    if (++it->framesInWindow <= m_settings.floodFramesPerSecond)
+        return;
+    // Nothing more of its is answered from here on; the close runs once the WebSocket is done with this frame.
+    it->flooding = true;
+    if (it->transport)
+        it->transport->stopAnsweringPings();
+    qCInfo(lcDemo).noquote() << "Member" << memberId << "closed: more than" << m_settings.floodFramesPerSecond
+                             << "frames in a second";
+    QWebSocket *socket = it->socket;
+    QMetaObject::invokeMethod(
+        socket,
+        [socket] {
+            socket->close(QWebSocketProtocol::CloseCodePolicyViolated, QStringLiteral("too many frames"));
+            socket->flush();
+            socket->abort();
+        },
+        Qt::QueuedConnection);
 }
 
 void RoomServer::detach(int memberId)

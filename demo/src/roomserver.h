@@ -2,12 +2,14 @@
 // member and forgotten when the last one leaves.
 #pragma once
 
+#include "framecountingsocket.h"
 #include "httpmessage.h"
 #include "room.h"
 
 #include <QElapsedTimer>
 #include <QHash>
 #include <QObject>
+#include <QPointer>
 #include <QTimer>
 
 #include <optional>
@@ -31,6 +33,9 @@ public:
         int silenceLimitMs = 120000; // a member that sends nothing, not even a pong, for this long is dropped
         double messagesPerSecond = 10; // sustained rate of one member; bursts up to burstMessages
         double burstMessages = 30;
+        // A member that sends more frames than this within one second (text, binary, pings and pongs alike) floods,
+        // and is closed.
+        int floodFramesPerSecond = 1000;
         // A member that does not read what it is sent is dropped once this much waits for it: its pongs and the
         // room's broadcasts would otherwise pile up in memory without end.
         qint64 maxUnsentBytes = 1024 * 1024;
@@ -41,8 +46,9 @@ public:
 
     // Refuses a join before the WebSocket handshake: bad query items, a full room or a full server.
     std::optional<HttpResponse> checkJoin(const HttpRequest &request) const;
-    // Takes ownership of an upgraded connection and seats it in its room.
-    void attach(QWebSocket *socket);
+    // Takes ownership of an upgraded connection and seats it in its room; the transport under it, when known,
+    // reports the pings it answers.
+    void attach(QWebSocket *socket, FrameCountingSocket *transport = nullptr);
     HttpResponse roomList() const;
 
     int connectionCount() const { return int(m_connections.size()); }
@@ -64,12 +70,18 @@ private:
         qint64 lastRefillMs = 0;
         qint64 lastHeardMs = 0;
         qint64 lastRefusalMs = -1000;
+        qint64 frameWindowStartMs = 0;
+        int framesInWindow = 0;
+        bool flooding = false;
+        QPointer<FrameCountingSocket> transport = nullptr;
     };
 
     static std::optional<JoinRequest> parseJoin(const QUrl &url, QString *problem);
     Room *roomFor(const QString &roomId);
     void receive(int memberId, const QString &text);
     bool takeToken(Connection &connection);
+    // Counts one frame of the member; the one past the flood limit closes it.
+    void countFrame(int memberId);
     void detach(int memberId);
     void sendTo(int memberId, const QString &text);
     void checkSilence();

@@ -24,7 +24,7 @@ UserManager::UserManager(QObject *parent)
 
 QString UserManager::nickname() const
 {
-    return m_nickname.isEmpty() ? QStringLiteral("未登录") : m_nickname;
+    return m_nickname.isEmpty() ? tr("未登录") : m_nickname;
 }
 
 void UserManager::setIsLoading(bool loading)

@@ -8,12 +8,21 @@
 #include <QSettings>
 #include <QTranslator>
 
+#include <memory>
+
 namespace App {
 
 namespace {
 
 const QString chinese = QStringLiteral("zh");
 const QString english = QStringLiteral("en");
+const QString languageKey = QStringLiteral("language");
+
+std::unique_ptr<QSettings> settingsStore()
+{
+    return std::make_unique<QSettings>(QString::fromLatin1(ServiceEndpoints::settingsOrganisation),
+        QString::fromLatin1(ServiceEndpoints::settingsApplication));
+}
 
 } // namespace
 
@@ -34,10 +43,8 @@ QString chooseInterfaceLanguage(const QString &setting, const QStringList &syste
 
 QString installInterfaceLanguage(QCoreApplication &application)
 {
-    const QSettings settings(QString::fromLatin1(ServiceEndpoints::settingsOrganisation),
-        QString::fromLatin1(ServiceEndpoints::settingsApplication));
-    const QString language = chooseInterfaceLanguage(
-        settings.value(QStringLiteral("language")).toString(), QLocale::system().uiLanguages());
+    const QString language
+        = chooseInterfaceLanguage(settingsStore()->value(languageKey).toString(), QLocale::system().uiLanguages());
     if (language != chinese) {
         auto *translator = new QTranslator(&application);
         if (translator->load(QStringLiteral(":/i18n/korvelmusic_%1.qm").arg(language))) {
@@ -50,6 +57,36 @@ QString installInterfaceLanguage(QCoreApplication &application)
     }
     qCInfo(lcApp).noquote() << "interface language:" << language;
     return language;
+}
+
+InterfaceLanguageSetting::InterfaceLanguageSetting(const QString &current, QObject *parent)
+    : QObject(parent)
+    , m_current(current)
+{ }
+
+QString InterfaceLanguageSetting::stored() const
+{
+    const QString value = settingsStore()->value(languageKey).toString().trimmed().toLower();
+    return value == chinese || value == english ? value : QString();
+}
+
+QString InterfaceLanguageSetting::next() const
+{
+    return chooseInterfaceLanguage(stored(), QLocale::system().uiLanguages());
+}
+
+void InterfaceLanguageSetting::store(const QString &language)
+{
+    if (!language.isEmpty() && language != chinese && language != english)
+        return;
+    if (language == stored())
+        return;
+    const std::unique_ptr<QSettings> settings = settingsStore();
+    if (language.isEmpty())
+        settings->remove(languageKey);
+    else
+        settings->setValue(languageKey, language);
+    Q_EMIT storedChanged();
 }
 
 } // namespace App

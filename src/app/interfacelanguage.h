@@ -2,6 +2,7 @@
 // texts are Chinese; every other language the player has a translation for is compiled in under ":/i18n/".
 #pragma once
 
+#include <QObject>
 #include <QString>
 #include <QStringList>
 
@@ -17,5 +18,30 @@ QString chooseInterfaceLanguage(const QString &setting, const QStringList &syste
 // Reads the "language" setting of the settings store and the system's languages, and installs the translator of the
 // chosen language on the application; before any document is loaded. Returns the language.
 QString installInterfaceLanguage(QCoreApplication &application);
+
+// The "language" setting as the settings page offers it: the language of this run, the stored choice ("" follows the
+// system) and the language the next start will speak.
+class InterfaceLanguageSetting : public QObject
+{
+    Q_OBJECT
+    Q_PROPERTY(QString current READ current CONSTANT)
+    Q_PROPERTY(QString stored READ stored NOTIFY storedChanged)
+    Q_PROPERTY(QString next READ next NOTIFY storedChanged)
+
+public:
+    explicit InterfaceLanguageSetting(const QString &current, QObject *parent = nullptr);
+
+    QString current() const { return m_current; }
+    QString stored() const;
+    QString next() const;
+    // "", "zh" or "en"; anything else leaves the setting as it is.
+    Q_INVOKABLE void store(const QString &language);
+
+Q_SIGNALS:
+    void storedChanged();
+
+private:
+    QString m_current;
+};
 
 } // namespace App

@@ -167,33 +167,37 @@ MprisPropertiesAdaptor::MprisPropertiesAdaptor(NowPlayingMediaController *contro
     , m_controller(controller)
 { }
 
-QDBusAbstractAdaptor *MprisPropertiesAdaptor::adaptorFor(const QString &interfaceName) const
+// The interfaces' adaptors; all of them for an empty name, which D-Bus allows to mean any interface.
+QList<QDBusAbstractAdaptor *> MprisPropertiesAdaptor::adaptorsFor(const QString &interfaceName) const
 {
+    QList<QDBusAbstractAdaptor *> adaptors;
     for (QDBusAbstractAdaptor *adaptor : m_controller->findChildren<QDBusAbstractAdaptor *>()) {
         const QMetaObject *meta = adaptor->metaObject();
         const char *name = meta->classInfo(meta->indexOfClassInfo("D-Bus Interface")).value();
-        if (adaptor != this && interfaceName == QLatin1String(name))
-            return adaptor;
+        if (adaptor != this && (interfaceName.isEmpty() || interfaceName == QLatin1String(name)))
+            adaptors << adaptor;
     }
-    return nullptr;
+    if (adaptors.isEmpty())
+        m_controller->refuseCall(QDBusError::UnknownInterface, QStringLiteral("No such interface ") + interfaceName);
+    return adaptors;
 }
 
 QMetaProperty MprisPropertiesAdaptor::propertyOf(
     const QString &interfaceName, const QString &propertyName, QObject **owner)
 {
-    QDBusAbstractAdaptor *adaptor = adaptorFor(interfaceName);
-    if (!adaptor) {
-        m_controller->refuseCall(QDBusError::UnknownInterface, QStringLiteral("No such interface ") + interfaceName);
+    const QList<QDBusAbstractAdaptor *> adaptors = adaptorsFor(interfaceName);
+    if (adaptors.isEmpty())
         return {};
+    for (QDBusAbstractAdaptor *adaptor : adaptors) {
+        const QMetaObject *meta = adaptor->metaObject();
+        const int index = meta->indexOfProperty(propertyName.toLatin1().constData());
+        if (index >= QObject::staticMetaObject.propertyCount()) {
+            *owner = adaptor;
+            return meta->property(index);
+        }
     }
-    const QMetaObject *meta = adaptor->metaObject();
-    const int index = meta->indexOfProperty(propertyName.toLatin1().constData());
-    if (index < QObject::staticMetaObject.propertyCount()) {
-        m_controller->refuseCall(QDBusError::UnknownProperty, QStringLiteral("No such property ") + propertyName);
-        return {};
-    }
-    *owner = adaptor;
-    return meta->property(index);
+    m_controller->refuseCall(QDBusError::UnknownProperty, QStringLiteral("No such property ") + propertyName);
+    return {};
 }
 
 QDBusVariant MprisPropertiesAdaptor::Get(const QString &interfaceName, const QString &propertyName)
@@ -205,15 +209,12 @@ QDBusVariant MprisPropertiesAdaptor::Get(const QString &interfaceName, const QSt
 
 QVariantMap MprisPropertiesAdaptor::GetAll(const QString &interfaceName)
 {
-    QDBusAbstractAdaptor *adaptor = adaptorFor(interfaceName);
-    if (!adaptor) {
-        m_controller->refuseCall(QDBusError::UnknownInterface, QStringLiteral("No such interface ") + interfaceName);
-        return {};
-    }
     QVariantMap properties;
-    const QMetaObject *meta = adaptor->metaObject();
-    for (int i = QObject::staticMetaObject.propertyCount(); i < meta->propertyCount(); ++i)
-        properties.insert(QString::fromLatin1(meta->property(i).name()), meta->property(i).read(adaptor));
+    for (QDBusAbstractAdaptor *adaptor : adaptorsFor(interfaceName)) {
+        const QMetaObject *meta = adaptor->metaObject();
+        for (int i = QObject::staticMetaObject.propertyCount(); i < meta->propertyCount(); ++i)
+            properties.insert(QString::fromLatin1(meta->property(i).name()), meta->property(i).read(adaptor));
+    }
     return properties;
 }
 

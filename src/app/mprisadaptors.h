@@ -117,7 +117,8 @@ public Q_SLOTS:
     void Set(const QString &interfaceName, const QString &propertyName, const QDBusVariant &value);
 
 private:
-    QDBusAbstractAdaptor *adaptorFor(const QString &interfaceName) const;
+    // None, after the error has been answered, when no interface has that name.
+    QList<QDBusAbstractAdaptor *> adaptorsFor(const QString &interfaceName) const;
     // The property, or an invalid one after the error has been answered.
     QMetaProperty propertyOf(const QString &interfaceName, const QString &propertyName, QObject **owner);
 

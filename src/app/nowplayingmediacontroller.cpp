@@ -87,9 +87,14 @@ NowPlayingMediaController::NowPlayingMediaController(PlaylistManager *playlist, 
             { QStringLiteral("Rate"), QStringLiteral("MinimumRate"), QStringLiteral("MaximumRate") });
     });
     connect(m_playlist->engine(), &PlaybackEngine::positionChanged, this, &NowPlayingMediaController::watchPosition);
-    // Queued: the restore ends inside the player's own report that the song has loaded.
+    // Queued: the restore ends inside the player's own report that the song has loaded. A restore that never ends
+    // (its song cannot be fetched) holds the calls no longer than a few seconds; carried out then, they start the
+    // song afresh.
     connect(m_playlist, &PlaylistManager::lastPlaybackRestored, this, &NowPlayingMediaController::runDeferredCalls,
         Qt::QueuedConnection);
+    m_deferredCallsTimer.setSingleShot(true);
+    m_deferredCallsTimer.setInterval(10000);
+    connect(&m_deferredCallsTimer, &QTimer::timeout, this, &NowPlayingMediaController::runDeferredCalls);
 }
 
 NowPlayingMediaController::~NowPlayingMediaController()
@@ -238,18 +243,22 @@ void NowPlayingMediaController::whenRestored(std::function<void()> call)
 {
     // Bounded, whatever a client sends in the moment before the restore is over.
     constexpr qsizetype maxDeferredCalls = 32;
-    if (!m_playlist->isRestoringLastPlayback() && m_deferredCalls.isEmpty()) {
+    if (!m_playlist->isRestoringLastPlayback()) {
+        runDeferredCalls();
         call();
         return;
     }
     if (m_deferredCalls.size() >= maxDeferredCalls)
         m_deferredCalls.removeFirst();
     m_deferredCalls.append(std::move(call));
+    if (!m_deferredCallsTimer.isActive())
+        m_deferredCallsTimer.start();
 }
 
 void NowPlayingMediaController::runDeferredCalls()
 {
-    while (!m_deferredCalls.isEmpty() && !m_playlist->isRestoringLastPlayback())
+    m_deferredCallsTimer.stop();
+    while (!m_deferredCalls.isEmpty())
         m_deferredCalls.takeFirst()();
 }
 

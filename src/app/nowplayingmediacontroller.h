@@ -110,4 +110,5 @@ private:
     qint64 m_lastPositionMs = 0;
     qint64 m_lastPositionAt = 0;
     QList<std::function<void()>> m_deferredCalls;
+    QTimer m_deferredCallsTimer;
 };

@@ -19,6 +19,7 @@
 #include "platform/cachedirectory.h"
 #include "platform/cachefilenames.h"
 #include "platform/fonts.h"
+#include "platform/freedmemory.h"
 #include "platform/windowstyle.h"
 #include "playback/playlistmanager.h"
 #include "settings/aboutinfo.h"
@@ -179,10 +180,23 @@ void publishOnDesktopOnceDrawn(
         publishNow();
 }
 
+// What a song change leaves behind (the previous song's pictures, download and decoder) is gone a few seconds later;
+// the heaps' freed pages then go back to the system rather than adding up over hours of listening.
+void returnFreedMemoryAfterSongChanges(PlaylistManager *playlistManager)
+{
+    constexpr int leftoversGoneMs = 8000;
+    auto *timer = new QTimer(playlistManager);
+    timer->setSingleShot(true);
+    timer->setInterval(leftoversGoneMs);
+    QObject::connect(playlistManager, &PlaylistManager::currentSongChanged, timer, qOverload<>(&QTimer::start));
+    QObject::connect(timer, &QTimer::timeout, timer, &Platform::returnFreedMemory);
+}
+
 } // namespace
 
 int runKorvelMusic(int argc, char *argv[], const QUrl &mainDocument)
 {
+    Platform::limitHeapGrowth();
     QLoggingCategory::setFilterRules(QStringLiteral("qt.png.warning=false"));
 
     QApplication app(argc, argv);
@@ -205,7 +219,7 @@ int runKorvelMusic(int argc, char *argv[], const QUrl &mainDocument)
     // From here on the run's messages are kept in the log folder too.
     const LogFile logFile;
     Platform::installFontSubstitutes();
-    App::installInterfaceLanguage(app);
+    App::InterfaceLanguageSetting languageSetting(App::installInterfaceLanguage(app));
     QQuickStyle::setStyle(QStringLiteral("Fusion"));
     QApplication::setWindowIcon(applicationIcon());
 
@@ -226,6 +240,7 @@ int runKorvelMusic(int argc, char *argv[], const QUrl &mainDocument)
         },
         Qt::QueuedConnection);
     publish(engine.rootContext(), objects);
+    engine.rootContext()->setContextProperty(QStringLiteral("interfaceLanguage"), &languageSetting);
 
     engine.load(mainDocument);
     QQuickWindow *mainWindow = mainWindowOf(engine);
@@ -239,6 +254,7 @@ int runKorvelMusic(int argc, char *argv[], const QUrl &mainDocument)
     QObject::connect(
         &app, &QCoreApplication::aboutToQuit, objects.playlistManager.get(), &PlaylistManager::savePlaylistToCache);
     QTimer::singleShot(500, objects.playlistManager.get(), &PlaylistManager::restoreLastPlayback);
+    returnFreedMemoryAfterSongChanges(objects.playlistManager.get());
 
     return app.exec();
 }

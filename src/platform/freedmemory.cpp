@@ -8,6 +8,14 @@
 
 namespace Platform {
 
+void limitHeapGrowth()
+{
+#ifdef __GLIBC__
+    // An explicit threshold also stops glibc from moving it.
+    mallopt(M_MMAP_THRESHOLD, int(separatelyMappedBytes));
+#endif
+}
+
 void returnFreedMemory()
 {
 #ifdef __GLIBC__

@@ -53,6 +53,15 @@ void AudioStream::wakeReaders()
     m_arrived.wakeAll();
 }
 
+void AudioStream::interruptWaitingRead()
+{
+    QMutexLocker lock(&m_mutex);
+    if (m_waitingAt < 0)
+        return;
+    ++m_interrupts;
+    m_arrived.wakeAll();
+}
+
 qint64 AudioStream::totalSize() const
 {
     QMutexLocker lock(&m_mutex);
@@ -119,11 +128,16 @@ qint64 AudioStream::readAt(qint64 offset, char *data, qint64 maxSize, const std:
 {
     QMutexLocker lock(&m_mutex);
     bool waited = false;
+    const quint64 interrupts = m_interrupts;
     for (;;) {
         if (m_dropped || (cancelled && *cancelled)) {
             if (waited)
                 m_waitingAt = -1;
             return -1;
+        }
+        if (waited && m_interrupts != interrupts && !m_ranges.contains(offset)) {
+            m_waitingAt = -1;
+            return 0;
         }
         const bool pastTheEnd = m_totalSize >= 0 && offset >= m_totalSize;
         if (m_ranges.contains(offset) || pastTheEnd || m_ended || maxSize <= 0) {

@@ -35,6 +35,10 @@ public:
     // `cancelled` is set. A reader that sets `cancelled` from elsewhere calls wakeReaders().
     qint64 readAt(qint64 offset, char *data, qint64 maxSize, const std::atomic<bool> *cancelled = nullptr);
     void wakeReaders();
+    // A read waiting now returns at once with nothing (mpv takes that for an end, which the seek it is about to make
+    // undoes): mpv's reader waits at the end of the download while a seek far from there is asked for, and mpv can
+    // only seek once that read has returned.
+    void interruptWaitingRead();
 
     // Asks the download for the bytes at `offset` before any read gets there (a seek about to happen).
     void want(qint64 offset) { Q_EMIT readerWaiting(offset); }
@@ -67,4 +71,5 @@ private:
     qint64 m_waitingAt = -1;
     bool m_ended = false;
     bool m_dropped = false;
+    quint64 m_interrupts = 0;
 };

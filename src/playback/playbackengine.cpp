@@ -174,6 +174,14 @@ PlaybackEngine::PlaybackEngine(QObject *parent)
         { "terminal", "no" },
         { "input-default-bindings", "no" },
         { "input-vo-keyboard", "no" },
+        // None of mpv's own scripts (on-screen controller, console, stats, youtube-dl hook): each is a thread with
+        // a Lua interpreter of its own, and none is any use without a video window.
+        { "load-scripts", "no" },
+        { "osc", "no" },
+        { "ytdl", "no" },
+        { "load-stats-overlay", "no" },
+        { "load-osd-console", "no" },
+        { "load-auto-profiles", "no" },
         { "idle", "yes" },
         { "pause", "yes" },
         { "audio-client-name", "KorvelMusic" },
@@ -186,8 +194,9 @@ PlaybackEngine::PlaybackEngine(QObject *parent)
         { "cache", "yes" },
         { "cache-pause", "yes" },
         { "cache-pause-wait", "1" },
-        { "demuxer-max-bytes", "32MiB" },
-        { "demuxer-max-back-bytes", "8MiB" },
+        // A song's bytes are at hand on disk or in the download's store: mpv need not keep much of them itself.
+        { "demuxer-max-bytes", "4MiB" },
+        { "demuxer-max-back-bytes", "1MiB" },
         { "load-unsafe-playlists", "no" },
         { "volume-max", "100" },
     };
@@ -273,6 +282,7 @@ bool PlaybackEngine::setSource(const QUrl &name, const QString &path, std::share
     clearNext();
     m_current = Source { ++m_nextId, name, path, std::move(stream), -1 };
     m_advancePending = false;
+    m_endedIntoNext = false;
     m_fileLoaded = false;
     m_ended = false;
     m_seeking = false;
@@ -376,6 +386,18 @@ void PlaybackEngine::clearNext()
 {
     if (m_next.name.isEmpty())
         return;
+    // The current song has already played into the next one: without it, the current one has ended.
+    if (std::exchange(m_endedIntoNext, false) || std::exchange(m_advancePending, false)) {
+        m_ended = true;
+        const quint64 id = m_current.id;
+        QMetaObject::invokeMethod(
+            this,
+            [this, id] {
+                if (id == m_current.id && m_ended)
+                    Q_EMIT ended();
+            },
+            Qt::QueuedConnection);
+    }
     dropNextEntry();
     // The stream is the download's, which may still become the current source: it is let go of, not dropped.
     {
@@ -516,6 +538,7 @@ bool PlaybackEngine::bytesArrivedFor(qint64 positionMs) const
     if (stream->runFrom(from) >= needed)
         return true;
     stream->want(from);
+    stream->interruptWaitingRead();
     return false;
 }
 
@@ -717,7 +740,11 @@ void PlaybackEngine::handleEvent(const mpv_event &event)
         break;
     }
     case MPV_EVENT_GET_PROPERTY_REPLY:
-        if (event.error >= 0 && event.reply_userdata == replyData(m_current.id, ReplyPosition)) {
+        if (event.error >= 0 && event.reply_userdata % replyKinds == ReplyDuration) {
+            const auto *property = static_cast<const mpv_event_property *>(event.data);
+            if (property->format == MPV_FORMAT_DOUBLE)
+                takeDuration(event.reply_userdata / replyKinds, *static_cast<const double *>(property->data));
+        } else if (event.error >= 0 && event.reply_userdata == replyData(m_current.id, ReplyPosition)) {
             const auto *property = static_cast<const mpv_event_property *>(event.data);
             if (property->format == MPV_FORMAT_DOUBLE)
                 setPositionFromMpv(*static_cast<const double *>(property->data));
@@ -732,6 +759,11 @@ void PlaybackEngine::handleEvent(const mpv_event &event)
         break;
     }
     case MPV_EVENT_FILE_LOADED:
+        // mpv tells of a length only when it differs from the one before: asked, it answers for this file.
+        if (m_advancePending || (m_playingEntry >= 0 && m_playingEntry == m_current.entryId)) {
+            const quint64 id = m_advancePending ? m_next.id : m_current.id;
+            mpv_get_property_async(m_mpv, replyData(id, ReplyDuration), "duration", MPV_FORMAT_DOUBLE);
+        }
         if (m_advancePending)
             m_nextLoaded = true;
         else if (m_playingEntry >= 0 && m_playingEntry == m_current.entryId) {
@@ -762,10 +794,25 @@ void PlaybackEngine::handleEvent(const mpv_event &event)
     }
 }
 
+void PlaybackEngine::takeDuration(quint64 sourceId, double seconds)
+{
+    const qint64 duration = qint64(std::llround(seconds * 1000.0));
+    if (duration <= 0)
+        return;
+    if (m_advancePending && sourceId == m_next.id) {
+        m_nextDuration = duration;
+    } else if (!m_advancePending && sourceId == m_current.id && duration != m_duration) {
+        m_duration = duration;
+        Q_EMIT durationChanged(duration);
+        applyPendingSeek();
+    }
+}
+
 void PlaybackEngine::handleStartFile(qint64 entryId)
 {
     m_playingEntry = entryId;
     m_advancePending = entryId > 0 && entryId == m_next.entryId;
+    m_endedIntoNext = false;
     m_nextLoaded = false;
     m_nextDuration = 0;
 }
@@ -791,7 +838,8 @@ void PlaybackEngine::completeAdvance()
     m_position = 0;
     m_positionAge.restart();
     m_fileLoaded = m_nextLoaded;
-    m_duration = m_nextDuration;
+    // mpv reports a length only when it differs from the one before: no report, the same length.
+    m_duration = m_nextDuration > 0 ? m_nextDuration : m_observedDuration;
     Q_EMIT advanced();
     Q_EMIT durationChanged(m_duration);
     if (m_fileLoaded)
@@ -802,19 +850,16 @@ void PlaybackEngine::handleEndFile(qint64 entryId, int reason, int error)
 {
     if (entryId == m_next.entryId && entryId > 0 && reason == MPV_END_FILE_REASON_ERROR) {
         // The next song cannot be opened ahead: it starts as any song does after the end.
-        const bool wasFollowing = std::exchange(m_advancePending, false);
         clearNext();
-        if (wasFollowing) {
-            m_ended = true;
-            Q_EMIT ended();
-        }
         return;
     }
     if (entryId != m_current.entryId || entryId < 0)
         return;
     // The next song follows without a gap: this one ends when that one's sound starts.
-    if (reason == MPV_END_FILE_REASON_EOF && m_next.entryId > 0)
+    if (reason == MPV_END_FILE_REASON_EOF && m_next.entryId > 0) {
+        m_endedIntoNext = true;
         return;
+    }
     if (reason == MPV_END_FILE_REASON_EOF) {
         m_ended = true;
         updateBuffering();
@@ -853,6 +898,7 @@ void PlaybackEngine::handleProperty(quint64 userdata, const void *data, int form
     case ObservedDuration: {
         const qint64 duration
             = format == MPV_FORMAT_DOUBLE ? qint64(std::llround(*static_cast<const double *>(data) * 1000.0)) : 0;
+        m_observedDuration = duration;
         if (m_advancePending) {
             m_nextDuration = qMax(m_nextDuration, duration);
             break;

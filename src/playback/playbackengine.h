@@ -129,7 +129,7 @@ private:
         std::shared_ptr<AudioStream> stream;
         qint64 entryId = -1; // mpv's playlist entry, once its loadfile has been answered
     };
-    enum Reply : quint64 { ReplyLoad = 1, ReplyAppend, ReplyPosition, ReplyOther };
+    enum Reply : quint64 { ReplyLoad = 1, ReplyAppend, ReplyPosition, ReplyDuration, ReplyOther };
 
     bool setSource(const QUrl &name, const QString &path, std::shared_ptr<AudioStream> stream, bool play);
     void setNext(const QUrl &name, const QString &path, std::shared_ptr<AudioStream> stream);
@@ -153,6 +153,7 @@ private:
     void handleEvent(const mpv_event &event);
     void handleStartFile(qint64 entryId);
     void completeAdvance();
+    void takeDuration(quint64 sourceId, double seconds);
     void handleEndFile(qint64 entryId, int reason, int error);
     void handleProperty(quint64 userdata, const void *data, int format);
 
@@ -170,8 +171,10 @@ private:
     bool m_fileLoaded = false;
     // mpv has gone on to the next entry, whose sound is still behind the end of the current one in the output.
     bool m_advancePending = false;
+    bool m_endedIntoNext = false; // the current entry reached its end, and mpv goes on to the next
     bool m_nextLoaded = false;
     qint64 m_nextDuration = 0;
+    qint64 m_observedDuration = 0; // mpv's last word on the length, whichever entry it was about
     bool m_ended = false;
     bool m_seeking = false;
     bool m_coreIdle = true;

@@ -2,6 +2,7 @@
 
 #include "pictureproviders.h"
 #include "platform/freedmemory.h"
+#include "windowfocus.h"
 #include "windowmemory.h"
 
 #include <QQmlEngine>
@@ -24,6 +25,8 @@ void installUiHelpers(QQmlEngine &engine)
     installPictureProviders(engine);
     qmlRegisterSingletonType<Housekeeping>(
         "KorvelUi", 1, 0, "Housekeeping", [](QQmlEngine *, QJSEngine *) { return new Housekeeping; });
+    qmlRegisterSingletonType<WindowFocus>(
+        "KorvelUi", 1, 0, "WindowFocus", [](QQmlEngine *, QJSEngine *) { return new WindowFocus; });
     qmlRegisterSingletonType<WindowMemory>(
         "KorvelUi", 1, 0, "WindowMemory", [](QQmlEngine *, QJSEngine *) { return new WindowMemory; });
 }

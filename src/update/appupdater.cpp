@@ -7,6 +7,7 @@
 
 #include <QCoreApplication>
 #include <QCryptographicHash>
+#include <QDesktopServices>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -85,7 +86,7 @@ QByteArray AppUpdater::userAgent() const
 void AppUpdater::checkForUpdate()
 {
     const QUrl url = Net::withQuery(QUrl(m_checkUrl),
-        { { QStringLiteral("platform"), QStringLiteral("windows") },
+        { { QStringLiteral("platform"), Platform::updatePlatform() },
             { QStringLiteral("current_version"), m_currentVersion } });
     QNetworkRequest request(url);
     request.setHeader(QNetworkRequest::UserAgentHeader, userAgent());
@@ -171,7 +172,7 @@ bool AppUpdater::openInstallerFile()
         Q_EMIT downloadFailed(cannotWriteText(error));
         return false;
     }
-    const QString path = QDir(directory).filePath(QStringLiteral("KorvelMusic_%1_setup.exe").arg(m_latestVersion));
+    const QString path = QDir(directory).filePath(Platform::installerFileName(m_latestVersion));
     QFile::remove(path);
     m_downloadFile = new QFile(path, this);
     if (!m_downloadFile->open(QIODevice::WriteOnly | QIODevice::NewOnly | QIODevice::Unbuffered,
@@ -271,6 +272,10 @@ void AppUpdater::installUpdate()
         Q_EMIT downloadFailed(QStringLiteral("MD5 checksum mismatch"));
         return;
     }
+    if (Platform::updatesArePackages()) {
+        installPackage();
+        return;
+    }
     if (!Platform::startInstaller(m_installerPath, installerSwitches)) {
         Q_EMIT downloadFailed(QStringLiteral("Failed to start installer"));
         return;
@@ -278,6 +283,48 @@ void AppUpdater::installUpdate()
     Q_EMIT installStarted();
     // The installer closes and restarts the program itself; the delay lets the dialog show that it started.
     QTimer::singleShot(quitDelayAfterInstallStartMs, QCoreApplication::instance(), &QCoreApplication::quit);
+}
+
+void AppUpdater::installPackage()
+{
+    if (m_installing)
+        return;
+    setInstalling(true);
+    Platform::installPackage(m_installerPath, this, [this](Platform::PackageInstall outcome, int exitCode) {
+        setInstalling(false);
+        switch (outcome) {
+        case Platform::PackageInstall::Installed:
+            Q_EMIT packageInstallEnded(true, QStringLiteral("新版本已安装，重新启动Korvel音乐后生效"));
+            break;
+        case Platform::PackageInstall::Opened:
+            Q_EMIT packageInstallEnded(true, QStringLiteral("已用系统的软件安装程序打开安装包，请在其中完成安装"));
+            break;
+        case Platform::PackageInstall::Refused:
+            Q_EMIT packageInstallEnded(false, QStringLiteral("安装已取消：没有得到系统的授权"));
+            break;
+        case Platform::PackageInstall::Failed:
+            Q_EMIT packageInstallEnded(false,
+                QStringLiteral("安装没有完成（apt-get 退出码 %1），可以打开所在文件夹手动安装").arg(exitCode));
+            break;
+        case Platform::PackageInstall::NotOpened:
+            Q_EMIT packageInstallEnded(false, QStringLiteral("没有找到能安装它的程序，请打开所在文件夹手动安装"));
+            break;
+        }
+    });
+}
+
+void AppUpdater::setInstalling(bool installing)
+{
+    if (m_installing == installing)
+        return;
+    m_installing = installing;
+    Q_EMIT installingChanged();
+}
+
+void AppUpdater::openInstallerFolder()
+{
+    if (!m_installerPath.isEmpty())
+        QDesktopServices::openUrl(QUrl::fromLocalFile(QFileInfo(m_installerPath).absolutePath()));
 }
 
 void AppUpdater::setDownloadState(bool downloading, double progress)

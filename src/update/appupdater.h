@@ -20,6 +20,8 @@ class AppUpdater : public QObject
     Q_PROPERTY(bool updateAvailable READ updateAvailable NOTIFY updateInfoChanged)
     Q_PROPERTY(double downloadProgress READ downloadProgress NOTIFY downloadProgressChanged)
     Q_PROPERTY(bool downloading READ downloading NOTIFY downloadingChanged)
+    // A package being handed to the system's installer (not on Windows, where the installer takes over).
+    Q_PROPERTY(bool installing READ installing NOTIFY installingChanged)
 
 public:
     explicit AppUpdater(QObject *parent = nullptr);
@@ -31,11 +33,14 @@ public:
     bool updateAvailable() const { return m_updateAvailable; }
     double downloadProgress() const { return m_downloadProgress; }
     bool downloading() const { return m_downloading; }
+    bool installing() const { return m_installing; }
 
     Q_INVOKABLE void checkForUpdate();
     Q_INVOKABLE void downloadUpdate();
     Q_INVOKABLE void installUpdate();
     Q_INVOKABLE void cancelDownload();
+    // Shows the folder of the downloaded release in the desktop's file manager.
+    Q_INVOKABLE void openInstallerFolder();
 
     // Positive when a is newer than b, 0 when equal; parts that are missing or not numbers count as 0.
     static int compareVersions(const QString &a, const QString &b);
@@ -49,6 +54,9 @@ Q_SIGNALS:
     void downloadFinished();
     void downloadFailed(const QString &error);
     void installStarted();
+    void installingChanged();
+    // The package left the system's installer: installed, or not, with what happened in words for the user.
+    void packageInstallEnded(bool installed, const QString &message);
 
 private Q_SLOTS:
     void onCheckReplyFinished();
@@ -66,6 +74,8 @@ private:
     void setDownloadState(bool downloading, double progress);
     // Closes and deletes the file object of the download; returns the path it was writing.
     QString releaseDownloadFile();
+    void installPackage();
+    void setInstalling(bool installing);
 
     QNetworkAccessManager *m_manager;
     const QString m_currentVersion;
@@ -81,4 +91,5 @@ private:
     QString m_installerPath;
     double m_downloadProgress = 0;
     bool m_downloading = false;
+    bool m_installing = false;
 };

@@ -183,6 +183,13 @@ private Q_SLOTS:
         QCOMPARE(m_widget->playerProperty(QStringLiteral("PlaybackStatus")).toString(), QStringLiteral("Stopped"));
         QCOMPARE(m_widget->playerProperty(QStringLiteral("CanControl")).toBool(), true);
 
+        // Any interface, and all of one at once.
+        QCOMPARE(m_widget->property(QString(), QStringLiteral("Identity")).toString(), QStringLiteral("Korvel音乐"));
+        const QDBusMessage all = m_widget->call(propertiesInterface, QStringLiteral("GetAll"), { playerInterface });
+        const QVariantMap properties = qdbus_cast<QVariantMap>(all.arguments().value(0).value<QDBusArgument>());
+        QCOMPARE(properties.value(QStringLiteral("PlaybackStatus")).toString(), QStringLiteral("Stopped"));
+        QVERIFY(properties.contains(QStringLiteral("Volume")) && properties.contains(QStringLiteral("Metadata")));
+
         // What a client reads to learn the interfaces: each once, with the types MPRIS gives them.
         const QDBusMessage introspection
             = m_widget->call(QStringLiteral("org.freedesktop.DBus.Introspectable"), QStringLiteral("Introspect"));

@@ -182,7 +182,9 @@ private Q_SLOTS:
         QVERIFY2(second.output().contains(noAnswer), second.output().constData());
         QVERIFY2(!QFile::exists(m_environment->cacheDir() + QStringLiteral("/lyrics_config.json")),
             "no second player started");
-        QVERIFY2(ranMs < 2000, qPrintable(QStringLiteral("ended after %1 ms").arg(ranMs)));
+        // It gives up after about 2 s; the bound leaves room for a slow start on a loaded machine and still tells
+        // that from waiting on a socket that never answers.
+        QVERIFY2(ranMs < 5000, qPrintable(QStringLiteral("ended after %1 ms").arg(ranMs)));
     }
 
     void firstInstanceGoneLeavesTheWayFree_data()

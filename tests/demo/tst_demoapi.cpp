@@ -425,19 +425,29 @@ private Q_SLOTS:
         QCOMPARE(refused.value(QStringLiteral("status")).toInt(-1), 0);
     }
 
+    void updateCheckSaysNoUpdateUnlessAnnounced_data()
+    {
+        QTest::addColumn<QString>("platform");
+        QTest::addColumn<QString>("fileName");
+        QTest::newRow("windows") << "windows" << "^KorvelMusic_0\\.6\\.0_setup\\.exe$";
+        QTest::newRow("linux") << "linux" << "^korvelmusic_0\\.6\\.0_[a-z0-9]+\\.deb$";
+    }
+
     void updateCheckSaysNoUpdateUnlessAnnounced()
     {
-        const QJsonObject none
-            = apiGet(*m_service, QStringLiteral("/app/checkupdate?platform=windows&current_version=0.5.1")).json();
+        QFETCH(QString, platform);
+        QFETCH(QString, fileName);
+        const QString check = QStringLiteral("/app/checkupdate?platform=%1&current_version=0.5.1").arg(platform);
+        const QJsonObject none = apiGet(*m_service, check).json();
         QCOMPARE(valueAt(none, QStringLiteral("data.latest_version")).toString(), QStringLiteral("0.5.1"));
         DemoServiceOptions options;
         options.announcedVersion = QStringLiteral("0.6.0");
         const auto announcing = startDemoService(options);
-        const QJsonObject update
-            = apiGet(*announcing, QStringLiteral("/app/checkupdate?platform=windows&current_version=0.5.1")).json();
+        const QJsonObject update = apiGet(*announcing, check).json();
         QCOMPARE(valueAt(update, QStringLiteral("data.latest_version")).toString(), QStringLiteral("0.6.0"));
-        const HttpResult installer
-            = httpCall("GET", QUrl(valueAt(update, QStringLiteral("data.download_url")).toString()));
+        const QUrl url(valueAt(update, QStringLiteral("data.download_url")).toString());
+        QVERIFY2(QRegularExpression(fileName).match(url.fileName()).hasMatch(), qPrintable(url.fileName()));
+        const HttpResult installer = httpCall("GET", url);
         QCOMPARE(installer.status, 200);
         QVERIFY(installer.body.size() > 100000);
         QCOMPARE(QString::fromLatin1(QCryptographicHash::hash(installer.body, QCryptographicHash::Md5).toHex()),

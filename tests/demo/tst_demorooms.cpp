@@ -49,6 +49,16 @@ QJsonObject data(const QJsonObject &message)
     return message.value(QStringLiteral("data")).toObject();
 }
 
+// The member left behind sees itself alone in the room, and the room still relays its chat.
+bool theRoomGoesOnWithOnly(RoomMemberClient &bystander, const QString &userId)
+{
+    const QStringList members = memberIds(
+        bystander.takeUntil(RoomAction::membersChanged, [](const QJsonObject &m) { return memberIds(m).size() == 1; }));
+    bystander.send(RoomAction::chat, { { QStringLiteral("message"), QStringLiteral("still here") } });
+    const QString relayed = data(bystander.take(RoomAction::chatRelay)).value(QStringLiteral("message")).toString();
+    return members == QStringList { userId } && relayed == QStringLiteral("still here");
+}
+
 QString newestActivity(const QJsonObject &message)
 {
     return message.value(QStringLiteral("actions"))
@@ -464,6 +474,55 @@ private Q_SLOTS:
         QVERIFY2(acks > 0 && acks <= limits.burstMessages + refilled + 1, qPrintable(QString::number(acks)));
     }
 
+    // A member's frames of every kind count towards one limit (docs/room-protocol-timing.md): one that sends more
+    // than a thousand in a second is closed, is not answered meanwhile, and the room goes on for the others.
+    void floodingMembersAreClosed_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<int>("count");
+        QTest::newRow("pings") << QStringLiteral("ping") << 100000;
+        QTest::newRow("heartbeats") << QStringLiteral("heartbeat") << 3000;
+        QTest::newRow("binary messages") << QStringLiteral("binary") << 3000;
+    }
+
+    void floodingMembersAreClosed()
+    {
+        QFETCH(QString, kind);
+        QFETCH(int, count);
+        RoomMemberClient flooder;
+        RoomMemberClient bystander;
+        QVERIFY(flooder.join(*m_service, QStringLiteral("deluge"), QStringLiteral("9201"), QStringLiteral("F")));
+        QVERIFY(bystander.join(*m_service, QStringLiteral("deluge"), QStringLiteral("9202"), QStringLiteral("B")));
+        QSignalSpy closed(&flooder.socket(), &QWebSocket::disconnected);
+        QSignalSpy pongs(&flooder.socket(), &QWebSocket::pong);
+        for (int i = 0; i < count; ++i) {
+            if (kind == QLatin1String("ping"))
+                flooder.socket().ping();
+            else if (kind == QLatin1String("heartbeat"))
+                flooder.sendText(QStringLiteral("{\"type\":\"heartbeat\",\"timestamp\":%1}").arg(i));
+            else
+                flooder.socket().sendBinaryMessage("x");
+        }
+        QVERIFY(closed.wait(15000) || closed.count() == 1);
+        QVERIFY2(pongs.count() <= 2 * RoomServer::Settings().floodFramesPerSecond, qPrintable(QString::number(pongs.count())));
+        QVERIFY(theRoomGoesOnWithOnly(bystander, QStringLiteral("9202")));
+    }
+
+    // Short of the limit every ping is answered and the member stays.
+    void pingsWithinTheLimitAreAnswered()
+    {
+        RoomMemberClient member;
+        QVERIFY(member.join(*m_service, QStringLiteral("calm"), QStringLiteral("9301"), QStringLiteral("M")));
+        QSignalSpy pongs(&member.socket(), &QWebSocket::pong);
+        const int sent = RoomServer::Settings().floodFramesPerSecond - 20;
+        for (int i = 0; i < sent; ++i)
+            member.socket().ping();
+        QTRY_COMPARE(pongs.count(), sent);
+        member.send(RoomAction::memberList);
+        QVERIFY(!member.take(RoomAction::memberList).isEmpty());
+        QCOMPARE(member.socket().state(), QAbstractSocket::ConnectedState);
+    }
+
     void oversizedFramesDropOnlyTheirSender()
     {
         RoomMemberClient flooder;
@@ -474,12 +533,7 @@ private Q_SLOTS:
         flooder.sendText(
             QStringLiteral("{\"action\":300,\"params\":{\"message\":\"%1\"}}").arg(QString(200000, QLatin1Char('x'))));
         QVERIFY(closed.wait(5000) || closed.count() == 1);
-        QCOMPARE(memberIds(bystander.takeUntil(
-                     RoomAction::membersChanged, [](const QJsonObject &m) { return memberIds(m).size() == 1; })),
-            QStringList { QStringLiteral("9002") });
-        bystander.send(RoomAction::chat, { { QStringLiteral("message"), QStringLiteral("still here") } });
-        QCOMPARE(data(bystander.take(RoomAction::chatRelay)).value(QStringLiteral("message")).toString(),
-            QStringLiteral("still here"));
+        QVERIFY(theRoomGoesOnWithOnly(bystander, QStringLiteral("9002")));
     }
 
     void aMemberThatVanishesMidFrameLeavesTheRoomWorking()
@@ -508,12 +562,7 @@ private Q_SLOTS:
         raw.write(QByteArray::fromHex("81fe012c") + QByteArray("abcd") + QByteArray("{\"action\":30"));
         QVERIFY(raw.waitForBytesWritten(1000));
         raw.abort();
-        QCOMPARE(memberIds(bystander.takeUntil(
-                     RoomAction::membersChanged, [](const QJsonObject &m) { return memberIds(m).size() == 1; })),
-            QStringList { QStringLiteral("9101") });
-        bystander.send(RoomAction::chat, { { QStringLiteral("message"), QStringLiteral("still here") } });
-        QCOMPARE(data(bystander.take(RoomAction::chatRelay)).value(QStringLiteral("message")).toString(),
-            QStringLiteral("still here"));
+        QVERIFY(theRoomGoesOnWithOnly(bystander, QStringLiteral("9101")));
     }
 
     void joinsWithBadQueryItemsAreRefused_data()

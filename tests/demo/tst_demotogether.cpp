@@ -81,7 +81,9 @@ private Q_SLOTS:
         QVERIFY(join(*m_alice, QStringLiteral("alice")));
         QTRY_VERIFY(answeredActions(*m_alice).size() == 3);
         QCOMPARE(answeredActions(*m_alice), (QList<int> { 208, 212, 200 }));
-        QVERIFY(firstListAt - connectedAt >= 100);
+        // The join waits its delay after the connection; a coarse timer may end up to 5 % early.
+        QVERIFY2(firstListAt - connectedAt >= WebSocketClient::joinDelayMs * 95 / 100,
+            QByteArray::number(firstListAt - connectedAt));
         QVERIFY(join(*m_bob, QStringLiteral("bob")));
 
         const DemoSong &song = m_service->songs().at(0);

@@ -30,4 +30,20 @@ for ts in i18n/korvelmusic_*.ts; do
     fi
     echo "$ts: $(grep -c '<message>' "$work/current.ts" || true) texts"
 done
+# A Chinese text the documents show without qsTr() would never be translated. Font families, comments and the
+# log (console.*) are not shown texts.
+untranslated=$(find qml -name '*.qml' -o -name '*.js' | sort | xargs perl -Mutf8 -CSD -ne '
+    next if m{^\s*(//|\*)} || /console\./;
+    s/qsTr\(\s*"(?:[^"\\]|\\.)*"/qsTr(/g;
+    while (/("(?:[^"\\\n]|\\.)*"|\x27(?:[^\x27\\\n]|\\.)*\x27|\/\/.*$)/g) {
+        my $s = $1;
+        last if $s =~ m{^//};
+        print "$ARGV:$.: $s\n" if $s =~ /[\x{4e00}-\x{9fff}]/ && $s !~ /^["\x27]黑体["\x27]$/;
+    }
+    close ARGV if eof;')
+if [[ -n "$untranslated" ]]; then
+    echo "FAIL: texts of the documents outside qsTr():"
+    echo "$untranslated"
+    failures=$((failures + 1))
+fi
 [[ $failures -eq 0 ]]

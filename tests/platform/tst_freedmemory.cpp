@@ -50,6 +50,39 @@ private Q_SLOTS:
             qPrintable(QStringLiteral("%1 MB -> %2 MB").arg(before >> 20).arg(after >> 20)));
 #endif
     }
+
+    // Pictures of a song (a decoded cover, a background, their textures) go back as soon as they are freed, even once
+    // a larger block has been freed before them: by default that would have moved such blocks into the heap.
+    void freedLargeBlocksGoBackAtOnce()
+    {
+#ifndef __GLIBC__
+        QSKIP("only glibc keeps freed memory that it can be asked to give back");
+#else
+        Platform::limitHeapGrowth();
+        {
+            const std::unique_ptr<char[]> larger(new char[16 * 1024 * 1024]);
+            std::fill_n(larger.get(), 16 * 1024 * 1024, char(3));
+            QVERIFY(larger[12345] == char(3));
+        }
+        // Each picture has a smaller block after it that stays, as a song's other objects do: the holes they would
+        // leave in the heap could not close up and go back.
+        constexpr size_t pictureBytes = 1024 * 1024;
+        constexpr size_t keptBytes = 100 * 1024;
+        std::vector<std::unique_ptr<char[]>> pictures(32);
+        std::vector<std::unique_ptr<char[]>> kept(pictures.size());
+        for (size_t i = 0; i < pictures.size(); ++i) {
+            pictures[i].reset(new char[pictureBytes]);
+            std::fill_n(pictures[i].get(), pictureBytes, char(1));
+            kept[i].reset(new char[keptBytes]);
+            std::fill_n(kept[i].get(), keptBytes, char(2));
+        }
+        const qint64 before = residentBytes();
+        pictures.clear();
+        const qint64 after = residentBytes();
+        QVERIFY2(before - after >= 28 * 1024 * 1024,
+            qPrintable(QStringLiteral("%1 MB -> %2 MB").arg(before >> 20).arg(after >> 20)));
+#endif
+    }
 };
 
 QTEST_GUILESS_MAIN(TestFreedMemory)

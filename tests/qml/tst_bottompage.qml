@@ -101,6 +101,30 @@ Item {
             tryCompare(line, "text", "Korvel音乐");
         }
 
+        function test_longLineEndsInAnEllipsis_data() {
+            return [
+                { tag: "English", lyric: "I wrote your name in the sky and watched the evening carry it away" },
+                { tag: "Chinese", lyric: "故事的小黄花从出生那年就飘着童年的荡秋千随记忆一直晃到现在" },
+                { tag: "fits", lyric: "晴天" }
+            ]
+        }
+
+        function test_longLineEndsInAnEllipsis(data) {
+            const player = createPlayer({ currlyric: data.lyric, lyricCharCount: 10, lyricCharIndex: 4,
+                                          lyricCharProgress: 0 });
+            const bar = createBar(player);
+            const layer = part(bar, "lyricLayer");
+            const line = part(bar, "lyricText");
+            tryCompare(layer, "opacity", 1);
+            const fits = line.implicitWidth <= layer.width;
+            compare(line.truncated, !fits, "a line that does not fit ends in …");
+            verify(line.width <= layer.width, "no glyph is cut at the box's edge");
+            verify(line.contentWidth <= layer.width + 0.5);
+            const highlight = part(bar, "lyricHighlight");
+            fuzzyCompare(highlight.width, line.width * 0.4, 0.01);
+            verify(highlight.children[0].truncated === !fits, "the sweep's copy ends the same way")
+        }
+
         // While the cover turns the bar takes position and lyric in the frames of the turn; paused, at once.
         function test_positionFollowsTheTurnWhilePlaying() {
             const player = createPlayer({ isPaused: false, percent: 0.25, percentstr: "01:00" });

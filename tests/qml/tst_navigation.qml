@@ -166,6 +166,13 @@ TestCase {
         return findChild(window.sidebar, "sidebarEntry" + index)
     }
 
+    // The hearts kept on this computer are not the account's playlist "我喜欢": another name, another glyph.
+    function test_localFavouritesEntryIsNamedApart() {
+        compare(entry(2).label, "本地收藏")
+        verify(entry(2).iconSource.toString() !== "qrc:/image/loved.png")
+        verify(entry(2).iconSource.toString() !== entry(3).iconSource.toString())
+    }
+
     function test_sidebarClickSelectsAndShowsTheEntryPage() {
         compare(window.sidebar.currentIndex, 0)
         mouseClick(entry(4))

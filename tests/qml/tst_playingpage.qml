@@ -1,6 +1,7 @@
 import QtQuick
 import QtTest
 import "qrc:/Src/Bottompage/PlayerLogic.js" as Logic
+import "qrc:/Src/BasicConfig/Contrast.js" as Contrast
 
 // The playing page: the lyric list's band and sweep, the glow in the cover's accent colour, its background, its
 // transport on the local player in every mode, and the main window creating it when it opens and unloading it when it
@@ -158,7 +159,10 @@ Item {
             glow = glowPixel(page, grabPage(page));
             verify(glow.r > glow.b + 0.15, "a red accent glows red: " + glow);
             const sweep = part(page.lyricList.itemAtIndex(1), "sweep");
-            verify(Qt.colorEqual(sweep.item.children[0].color, "#C04020"), "the sweep recolours with the glow");
+            // In the cover's hue, light enough to read over the cover's blurred background.
+            verify(Qt.colorEqual(sweep.item.children[0].color, Contrast.coverSweep(Qt.color("#C04020"))),
+                   "the sweep recolours with the glow");
+            verify(Contrast.ratio(sweep.item.children[0].color, Contrast.playingBackground(Qt.color("#C04020"))) >= 3);
 
             player.dominantColor = "not a colour";
             compare(part(page, "discGlow").shownAccent, Logic.defaultAccent);

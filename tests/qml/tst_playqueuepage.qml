@@ -1,7 +1,7 @@
 import QtQuick
 import QtTest
 import "qrc:/Src/BasicConfig"
-import "contrast.js" as Contrast
+import "qrc:/Src/BasicConfig/Contrast.js" as Contrast
 
 // The play queue page over the real play queue, and in together mode. The page sits in a visible item beside the
 // test case (which is never visible itself), so that hovering reaches its rows.

@@ -123,6 +123,9 @@ TestCase {
         compare(testServer.requestCount(suggestPath), before + 1, "one request for the three keys")
         compare(suggestionRow(0).hintText, "<font color=\"" + AppTheme.accent + "\">abc</font> 晴天")
         compare(suggestionRow(1).hintText, "晴天 <font color=\"" + AppTheme.accent + "\">abc</font>")
+        // Two hints: the drop-down fits its rows instead of standing 500 high.
+        tryVerify(() => box.dropDown.height < 200, 1000, "the drop-down is " + box.dropDown.height + " high")
+        verify(box.dropDown.height >= 2 * suggestionRow(0).height)
     }
 
     function test_hintsShowTypedMarkupAsText() {

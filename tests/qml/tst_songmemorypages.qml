@@ -1,9 +1,9 @@
 import QtQuick
 import QtTest
 import "qrc:/Src/BasicConfig"
-import "contrast.js" as Contrast
+import "qrc:/Src/BasicConfig/Contrast.js" as Contrast
 
-// The favourites page "我喜欢" and the history page "最近播放" over the real play queue: their rows, actions and
+// The favourites page "本地收藏" and the history page "最近播放" over the real play queue: their rows, actions and
 // filter, newest first, play-all and clearing. The history is filled by really playing two short songs to their end.
 Item {
     id: stage
@@ -91,7 +91,10 @@ TestCase {
     function test_favouritesNewestFirstWithCount() {
         const page = open(favouritesPage)
         compare(page.objectName, "MyfavoriteMusic")
-        compare(findChild(page, "pageTitle").text, "我喜欢")
+        // Named apart from the account's playlist "我喜欢", and the head says where these songs are kept.
+        compare(findChild(page, "pageTitle").text, "本地收藏")
+        verify(findChild(page, "pageWhere").visible)
+        verify(findChild(page, "pageWhere").text.indexOf("这台电脑") >= 0)
         compare(findChild(page, "songCount").text, "共0首")
         verify(findChild(page, "emptyNotice").visible)
         for (let n = 1; n <= 3; ++n)

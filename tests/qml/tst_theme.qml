@@ -1,7 +1,7 @@
 import QtQuick
 import QtTest
 import "qrc:/Src/BasicConfig"
-import "contrast.js" as Contrast
+import "qrc:/Src/BasicConfig/Contrast.js" as Contrast
 
 // BasicConfig's song toast helper, AppTheme's theme switch and what stays readable in each theme.
 TestCase {

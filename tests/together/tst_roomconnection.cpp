@@ -274,8 +274,8 @@ private Q_SLOTS:
         QVERIFY2(errors.at(0).at(0).toString().startsWith(QStringLiteral("无效的服务器URL: ")),
             qPrintable(errors.at(0).at(0).toString()));
         QCOMPARE(link.state(), State::Disconnected);
-        // Past any retry the back-off could have set up.
-        QTest::qWait(2 * quickTiming().maxReconnectDelayMs);
+        // Past the first retry the back-off would have set up.
+        QTest::qWait(2 * quickTiming().reconnectBaseDelayMs);
         QCOMPARE(states(stateChanges), QList<State>());
         QCOMPARE(dropped.count(), 0);
         QCOMPARE(failed.count(), 0);

@@ -10,6 +10,7 @@
 #include "servicefixture.h"
 
 #include <QCryptographicHash>
+#include <QDesktopServices>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -17,6 +18,7 @@
 #include <QJsonObject>
 #include <QRegularExpression>
 #include <QSignalSpy>
+#include <QScopeGuard>
 #include <QTest>
 #include <QTimer>
 
@@ -58,6 +60,18 @@ struct DownloadSpies
     QSignalSpy finished;
     QSignalSpy failed;
     QSignalSpy installStarted;
+};
+
+// Takes the file links the desktop would open.
+class FileOpener : public QObject
+{
+    Q_OBJECT
+
+public:
+    QList<QUrl> opened;
+
+public Q_SLOTS:
+    void open(const QUrl &url) { opened.append(url); }
 };
 
 } // namespace
@@ -163,7 +177,11 @@ private Q_SLOTS:
         QCOMPARE(updater.currentVersion(), QStringLiteral("0.5.1"));
         const TestHttpRequest request = m_server.requests().constFirst();
         QCOMPARE(request.method, QByteArray("GET"));
+#ifdef Q_OS_WIN
         QCOMPARE(request.rawQuery, QByteArray("platform=windows&current_version=0.5.1"));
+#else
+        QCOMPARE(request.rawQuery, QByteArray("platform=linux&current_version=0.5.1"));
+#endif
         QCOMPARE(request.header("User-Agent"), QByteArray("KorvelMusic/0.5.1"));
     }
 
@@ -238,7 +256,7 @@ private Q_SLOTS:
         QVERIFY(updater.downloading());
         QTRY_COMPARE_WITH_TIMEOUT(spies.outcomes(), 1, 10000);
 
-        const QString file = m_tempDir + QStringLiteral("/KorvelMusic_0.6.0_setup.exe");
+        const QString file = m_tempDir + QLatin1Char('/') + Platform::installerFileName(QStringLiteral("0.6.0"));
         QCOMPARE(spies.finished.count(), succeeds ? 1 : 0);
         QCOMPARE(QFile::exists(file), succeeds);
         if (succeeds) {
@@ -354,7 +372,8 @@ private Q_SLOTS:
         AppUpdater updater;
         checkWith(updater, QStringLiteral("0.6.0"), m_server.url(installerPath), md5Of(installerBytes()));
         // Something that is not a file already stands at the installer's name.
-        QVERIFY(QDir().mkpath(m_tempDir + QStringLiteral("/KorvelMusic_0.6.0_setup.exe/inside")));
+        QVERIFY(QDir().mkpath(
+            m_tempDir + QLatin1Char('/') + Platform::installerFileName(QStringLiteral("0.6.0")) + QStringLiteral("/inside")));
         DownloadSpies spies(updater);
         updater.downloadUpdate();
         QCOMPARE(spies.failed.count(), 1);
@@ -399,6 +418,8 @@ private Q_SLOTS:
     // The served "installer" is a script that writes its arguments to a file named by the environment.
     void verifiedInstallerIsStartedWithTheSwitches()
     {
+        if (Platform::updatesArePackages())
+            QSKIP("a release here is a package for the system's installer (packageGoesToTheSystemInstaller)");
         const QString argumentsFile = m_service.environment->root() + QStringLiteral("/installer-arguments");
         QFile::remove(argumentsFile);
         qputenv("KORVEL_TEST_INSTALLER_ARGUMENTS", argumentsFile.toUtf8());
@@ -417,7 +438,7 @@ private Q_SLOTS:
         QVERIFY(spies.finished.wait());
         spies.failed.clear();
 
-        const QString installer = m_tempDir + QStringLiteral("/KorvelMusic_0.6.0_setup.exe");
+        const QString installer = m_tempDir + QLatin1Char('/') + Platform::installerFileName(QStringLiteral("0.6.0"));
         updater.installUpdate();
         QCOMPARE(spies.failed.count(), 0);
         QCOMPARE(spies.installStarted.count(), 1);
@@ -435,12 +456,96 @@ private Q_SLOTS:
         QCOMPARE(QCoreApplication::exec(), 0);
     }
 
+    // A stand-in for pkexec on PATH writes what it was given to a file. Without pkexec the package goes to the
+    // desktop's default application; the stand-in opener is a handler of file links that records what it was given
+    // (a headless test has no desktop whose opener could be found on PATH).
+    void packageGoesToTheSystemInstaller_data()
+    {
+        QTest::addColumn<QString>("standIn");
+        QTest::addColumn<int>("exitCode");
+        QTest::addColumn<bool>("installed");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("installed by apt-get") << "pkexec" << 0 << true
+                                              << QStringLiteral("新版本已安装，重新启动Korvel音乐后生效");
+        QTest::newRow("authorisation dismissed") << "pkexec" << 126 << false
+                                                 << QStringLiteral("安装已取消：没有得到系统的授权");
+        QTest::newRow("apt-get failed") << "pkexec" << 100 << false
+                                        << QStringLiteral("安装没有完成（apt-get 退出码 100），可以打开所在文件夹手动安装");
+        QTest::newRow("no pkexec: the desktop opens it")
+            << "opener" << 0 << true << QStringLiteral("已用系统的软件安装程序打开安装包，请在其中完成安装");
+        QTest::newRow("nothing to take it") << "" << 0 << false
+                                            << QStringLiteral("没有找到能安装它的程序，请打开所在文件夹手动安装");
+    }
+
+    void packageGoesToTheSystemInstaller()
+    {
+        if (!Platform::updatesArePackages())
+            QSKIP("a release here is an installer that starts itself (verifiedInstallerIsStartedWithTheSwitches)");
+        QFETCH(QString, standIn);
+        QFETCH(int, exitCode);
+        QFETCH(bool, installed);
+        QFETCH(QString, message);
+        const QString bin = m_service.environment->root() + QStringLiteral("/stand-in-bin");
+        QDir(bin).removeRecursively();
+        QVERIFY(QDir().mkpath(bin));
+        const QString argumentsFile = m_service.environment->root() + QStringLiteral("/stand-in-arguments");
+        QFile::remove(argumentsFile);
+        qputenv("KORVEL_TEST_STANDIN_ARGUMENTS", argumentsFile.toUtf8());
+        FileOpener opener;
+        if (standIn == QLatin1String("opener"))
+            QDesktopServices::setUrlHandler(QStringLiteral("file"), &opener, "open");
+        const auto dropOpener = qScopeGuard([] { QDesktopServices::unsetUrlHandler(QStringLiteral("file")); });
+        if (standIn == QLatin1String("pkexec")) {
+            QFile script(bin + QLatin1Char('/') + standIn);
+            QVERIFY(script.open(QIODevice::WriteOnly));
+            script.write("#!/bin/sh\nprintf '%s\\n' \"$@\" > \"$KORVEL_TEST_STANDIN_ARGUMENTS\"\nexit "
+                + QByteArray::number(exitCode) + "\n");
+            script.close();
+            QVERIFY(script.setPermissions(script.permissions() | QFileDevice::ExeOwner));
+        }
+        const QByteArray path = qgetenv("PATH");
+        qputenv("PATH", bin.toUtf8());
+        const auto restorePath = qScopeGuard([path] { qputenv("PATH", path); });
+
+        AppUpdater updater;
+        DownloadSpies spies(updater);
+        QSignalSpy ended(&updater, &AppUpdater::packageInstallEnded);
+        QVERIFY(downloadVerified(updater, installerBytes()));
+        const QString package = m_tempDir + QLatin1Char('/') + Platform::installerFileName(QStringLiteral("0.6.0"));
+        QVERIFY(package.endsWith(QLatin1String(".deb")));
+        QVERIFY(QFileInfo(package).fileName().startsWith(QLatin1String("korvelmusic_0.6.0_")));
+        updater.installUpdate();
+        QVERIFY(ended.count() == 1 || ended.wait(10000));
+        QCOMPARE(ended.at(0).at(0).toBool(), installed);
+        QCOMPARE(ended.at(0).at(1).toString(), message);
+        QVERIFY(!updater.installing());
+        QCOMPARE(spies.installStarted.count(), 0);
+        QCOMPARE(spies.failed.count(), 0);
+
+        QFile arguments(argumentsFile);
+        if (standIn == QLatin1String("pkexec")) {
+            QVERIFY(arguments.open(QIODevice::ReadOnly));
+            QCOMPARE(QString::fromUtf8(arguments.readAll()),
+                QStringLiteral("apt-get\ninstall\n-y\n%1\n").arg(package));
+        } else if (standIn == QLatin1String("opener")) {
+            QCOMPARE(opener.opened, (QList<QUrl> { QUrl::fromLocalFile(package) }));
+        }
+        // The package stays where the folder button shows it, for a try by hand.
+        QVERIFY(QFile::exists(package));
+        // The program keeps running: nothing asked the event loop to end.
+        QTimer guard;
+        guard.setSingleShot(true);
+        connect(&guard, &QTimer::timeout, this, [] { QCoreApplication::exit(7); });
+        guard.start(800);
+        QCOMPARE(QCoreApplication::exec(), 7);
+    }
+
     void missingInstallerIsReported()
     {
         AppUpdater updater;
         DownloadSpies spies(updater);
         QVERIFY(downloadVerified(updater, installerBytes()));
-        QVERIFY(QFile::remove(m_tempDir + QStringLiteral("/KorvelMusic_0.6.0_setup.exe")));
+        QVERIFY(QFile::remove(m_tempDir + QLatin1Char('/') + Platform::installerFileName(QStringLiteral("0.6.0"))));
         updater.installUpdate();
         QCOMPARE(spies.failed.count(), 1);
         QCOMPARE(spies.failed.at(0).at(0).toString(), QStringLiteral("Installer file not found"));
@@ -498,7 +603,7 @@ private Q_SLOTS:
         DownloadSpies spies(updater);
         QVERIFY(downloadVerified(updater, script));
 
-        const QString installer = m_tempDir + QStringLiteral("/KorvelMusic_0.6.0_setup.exe");
+        const QString installer = m_tempDir + QLatin1Char('/') + Platform::installerFileName(QStringLiteral("0.6.0"));
         QFile changed(installer);
         QVERIFY(changed.open(QIODevice::WriteOnly | QIODevice::Append));
         changed.write("touch \"$KORVEL_TEST_INSTALLER_RAN.changed\"\n");
@@ -539,7 +644,7 @@ private Q_SLOTS:
             | QFileDevice::ExeGroup | QFileDevice::ReadOther | QFileDevice::WriteOther | QFileDevice::ExeOther;
         QCOMPARE(QFile::permissions(m_tempDir) & everyoneElse, QFileDevice::Permissions());
         QVERIFY(QFile::permissions(m_tempDir) & QFileDevice::ExeOwner);
-        const QString installer = m_tempDir + QStringLiteral("/KorvelMusic_0.6.0_setup.exe");
+        const QString installer = m_tempDir + QLatin1Char('/') + Platform::installerFileName(QStringLiteral("0.6.0"));
         QVERIFY(QFile::exists(installer));
         QCOMPARE(QFile::permissions(installer) & everyoneElse, QFileDevice::Permissions());
     }
@@ -645,5 +750,6 @@ private:
     QString m_sharedTempDir; // TMPDIR
 };
 
-QTEST_GUILESS_MAIN(TestAppUpdater)
+// A GUI application: the desktop's default application for a file is reached through the platform's services.
+QTEST_MAIN(TestAppUpdater)
 #include "tst_appupdater.moc"

@@ -34,7 +34,7 @@ private Q_SLOTS:
         QCOMPARE(updater.downloadProgress(), 1.0);
         QString error;
         const QFileInfo installer(
-            Platform::installerDirectory(&error) + QStringLiteral("/KorvelMusic_0.6.0_setup.exe"));
+            Platform::installerDirectory(&error) + QLatin1Char('/') + Platform::installerFileName(QStringLiteral("0.6.0")));
         QVERIFY(installer.exists());
         QVERIFY(installer.size() > 100000);
         QVERIFY(installer.absoluteFilePath().startsWith(environment.root()));

@@ -18,6 +18,10 @@ Rectangle {
 
     signal tapped()
 
+    Accessible.role: Accessible.Button
+    Accessible.name: text
+    Accessible.onPressAction: if (active) button.tapped()
+
     radius: AppTheme.radiusMedium
     color: !active ? inactiveColor : hovered ? hoverColor : idleColor
     Behavior on color { ColorAnimation { duration: button.colorDuration } }
@@ -32,7 +36,7 @@ Rectangle {
             width: 16
             height: 16
             visible: source.toString() !== ""
-            color: "#FFFFFF"
+            color: AppTheme.textOnAccent
         }
 
         Text {
@@ -40,7 +44,7 @@ Rectangle {
             anchors.verticalCenter: parent.verticalCenter
             font.family: "黑体"
             font.pixelSize: 14
-            color: "white"
+            color: AppTheme.textOnAccent
         }
     }
 

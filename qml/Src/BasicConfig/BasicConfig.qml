@@ -15,7 +15,7 @@ QtObject {
     readonly property string playlistDetailPageUrl: "qrc:/Src/ComponentPage/PlaylistDetailPage.qml"
     readonly property string playQueuePageUrl: "qrc:/Src/ComponentPage/LocalMusic.qml"
     readonly property string settingsPageUrl: "qrc:/Src/ComponentPage/SettingsPage.qml"
-    readonly property string defaultSongAddedText: "已添加至播放列表"
+    readonly property string defaultSongAddedText: qsTr("已添加至播放列表")
 
     signal bkanAreaClicked()
     signal pushPage(string pageUrl)

@@ -24,7 +24,7 @@ Item {
     property bool containerHovered: false
     readonly property bool showControls: isPaused || containerHovered
 
-    readonly property string lyricText: shown.currlyric ? shown.currlyric : "Korvel音乐"
+    readonly property string lyricText: shown.currlyric ? shown.currlyric : qsTr("Korvel音乐")
     readonly property real highlightRatio: Logic.highlightRatio(shown.lyricCharIndex, shown.lyricCharProgress,
                                                                 shown.lyricCharCount, lyricText)
     readonly property alias coverAngle: coverSpin.angle
@@ -174,7 +174,7 @@ Item {
                         objectName: "titleText"
                         width: parent.width
                         text: Logic.shownText(bar.player, bar.player ? bar.player.currentTitle : "",
-                                              "默认歌曲", "........")
+                                              qsTr("默认歌曲"), "........")
                         font.family: "黑体"
                         font.pixelSize: 14
                         font.bold: true
@@ -187,7 +187,7 @@ Item {
                         objectName: "singerText"
                         width: parent.width
                         text: Logic.shownText(bar.player, bar.player ? bar.player.currentsingername : "",
-                                              "默认歌手", ".....")
+                                              qsTr("默认歌手"), ".....")
                         font.family: "黑体"
                         font.pixelSize: 12
                         color: AppTheme.textMuted
@@ -227,11 +227,14 @@ Item {
                 visible: opacity > 0
                 Behavior on opacity { NumberAnimation { duration: 300; easing.type: Easing.OutCubic } }
 
+                // A line longer than the box ends in "…" rather than in half a glyph.
                 Text {
                     id: lyricLine
                     objectName: "lyricText"
                     anchors.verticalCenter: parent.verticalCenter
+                    width: Math.min(implicitWidth, parent.width)
                     text: bar.lyricText
+                    elide: Text.ElideRight
                     font.family: "黑体"
                     font.pixelSize: 14
                     font.bold: true
@@ -248,7 +251,9 @@ Item {
 
                     Text {
                         anchors.verticalCenter: parent.verticalCenter
+                        width: lyricLine.width
                         text: lyricLine.text
+                        elide: Text.ElideRight
                         font: lyricLine.font
                         color: AppTheme.accent
                         maximumLineCount: 1
@@ -302,7 +307,7 @@ Item {
                         height: 48
                         glyph: bar.player && !bar.player.isPaused ? "qrc:/image/paused.png" : "qrc:/image/play.png"
                         glyphSize: 22
-                        glyphColor: AppTheme.iconDefault
+                        glyphColor: AppTheme.textOnAccent
                         idleColor: AppTheme.accent
                         hoverColor: AppTheme.accentHover
                         scale: hovered ? 1.05 : 1.0
@@ -337,7 +342,7 @@ Item {
                 objectName: "positionText"
                 anchors.verticalCenter: parent.verticalCenter
                 // While the song waits for its download the time stands still: say why.
-                text: bar.player && bar.player.isBuffering ? "缓冲中" : shown.percentstr
+                text: bar.player && bar.player.isBuffering ? qsTr("缓冲中") : shown.percentstr
                 font.family: "黑体"
                 font.pixelSize: 12
                 color: AppTheme.textDim

@@ -1,5 +1,6 @@
 import QtQuick
 import "../BasicConfig"
+import "../BasicConfig/GlyphNames.js" as GlyphNames
 
 // A round button with a tinted glyph and a hover background.
 Rectangle {
@@ -15,6 +16,12 @@ Rectangle {
     readonly property alias pressed: pointer.pressed
 
     signal tapped()
+
+    // Read by screen readers: the glyph's meaning unless a use names the button itself.
+    property string accessibleName: ""
+    Accessible.role: Accessible.Button
+    Accessible.name: accessibleName !== "" ? accessibleName : GlyphNames.nameOf(glyph)
+    Accessible.onPressAction: button.tapped()
 
     radius: width / 2
     color: hovered ? hoverColor : idleColor

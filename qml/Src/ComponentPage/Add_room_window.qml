@@ -37,7 +37,7 @@ Item {
     function joinTyped() {
         const roomId = roomField.text.trim()
         if (roomId === "") {
-            BasicConfig.notice_error("请输入房间号")
+            BasicConfig.notice_error(qsTr("请输入房间号"))
             return
         }
         join(roomId)
@@ -55,19 +55,19 @@ Item {
             const typed = roomField.text.trim()
             if (typed !== "" && (url.indexOf("roomid=" + typed) >= 0
                                  || url.indexOf("roomid=" + encodeURIComponent(typed)) >= 0)) {
-                page.showStatus("正在连接...", AppTheme.infoColor)
+                page.showStatus(qsTr("正在连接..."), AppTheme.infoColor)
                 page.roomClient.connectToServer()
             }
         }
         function onConnectionStateChanged(state) {
             if (state === 1)
-                page.showStatus("正在连接服务器...", AppTheme.infoColor)
+                page.showStatus(qsTr("正在连接服务器..."), AppTheme.infoColor)
             else if (state === 2)
-                page.showStatus("已连接！正在同步房间数据...", AppTheme.successColor)
+                page.showStatus(qsTr("已连接！正在同步房间数据..."), AppTheme.successColor)
             else if (state === 3)
-                page.showStatus("连接断开，正在重连...", "#FFA500")
+                page.showStatus(qsTr("连接断开，正在重连..."), "#FFA500")
         }
-        function onConnectFail() { page.showStatus("连接失败，请检查网络或稍后重试", AppTheme.errorColor) }
+        function onConnectFail() { page.showStatus(qsTr("连接失败，请检查网络或稍后重试"), AppTheme.errorColor) }
         function onErrorOccurred(error) { page.showStatus(error, AppTheme.errorColor) }
     }
 
@@ -98,7 +98,7 @@ Item {
 
             Text {
                 anchors.horizontalCenter: parent.horizontalCenter
-                text: "请先登录Vela账号"
+                text: qsTr("请先登录Vela账号")
                 font.family: "黑体"
                 font.pixelSize: 20
                 font.bold: true
@@ -106,7 +106,7 @@ Item {
             }
             Text {
                 anchors.horizontalCenter: parent.horizontalCenter
-                text: "登录后即可加入房间，与其他人一起听歌"
+                text: qsTr("登录后即可加入房间，与其他人一起听歌")
                 font.family: "黑体"
                 font.pixelSize: 13
                 color: AppTheme.textMuted
@@ -116,7 +116,7 @@ Item {
                 width: 180
                 height: 46
                 radius: 23
-                text: "去登录"
+                text: qsTr("去登录")
                 font.pixelSize: 16
                 onTapped: if (loginPopup.item) loginPopup.item.open()
             }
@@ -153,7 +153,7 @@ Item {
                     spacing: 18
 
                     Text {
-                        text: "加入房间，一起嗨歌吧！"
+                        text: qsTr("加入房间，一起嗨歌吧！")
                         font.family: "黑体"
                         font.pixelSize: 20
                         color: AppTheme.textPrimary
@@ -189,7 +189,7 @@ Item {
                                     elide: Text.ElideRight
                                 }
                                 Text {
-                                    text: "将以该账号加入房间"
+                                    text: qsTr("将以该账号加入房间")
                                     font.family: "黑体"
                                     font.pixelSize: 11
                                     color: AppTheme.textMuted
@@ -208,7 +208,7 @@ Item {
                         font.pixelSize: 14
                         leftPadding: 15
                         color: AppTheme.textPrimary
-                        placeholderText: "输入要加入的房间号，若无该房间将新建一个房间"
+                        placeholderText: qsTr("输入要加入的房间号，若无该房间将新建一个房间")
                         placeholderTextColor: AppTheme.textPlaceholder
                         maximumLength: 64
                         onPressed: innerGradientEnd.position = 0
@@ -253,7 +253,7 @@ Item {
                         anchors.horizontalCenter: parent.horizontalCenter
                         opacity: page.connecting ? 0.6 : 1.0
                         Behavior on opacity { NumberAnimation { duration: 200 } }
-                        text: page.connecting ? "连接中..." : "开始一起听！"
+                        text: page.connecting ? qsTr("连接中...") : qsTr("开始一起听！")
                         font.pixelSize: 16
                         textColor: AppTheme.textPrimary
                         onTapped: page.joinTyped()
@@ -269,7 +269,7 @@ Item {
                     spacing: 10
                     Text {
                         anchors.verticalCenter: parent.verticalCenter
-                        text: "当前活跃房间"
+                        text: qsTr("当前活跃房间")
                         font.family: "黑体"
                         font.pixelSize: 16
                         font.bold: true
@@ -288,7 +288,7 @@ Item {
 
                 Text {
                     visible: roomRepeater.count === 0
-                    text: "暂无活跃房间，输入房间号创建一个吧"
+                    text: qsTr("暂无活跃房间，输入房间号创建一个吧")
                     font.family: "黑体"
                     font.pixelSize: 13
                     color: AppTheme.textMuted
@@ -343,7 +343,7 @@ Item {
                                 spacing: 2
                                 Text {
                                     width: parent.width
-                                    text: "房间 " + card.roomId
+                                    text: qsTr("房间 %1").arg(card.roomId)
                                     textFormat: Text.PlainText
                                     elide: Text.ElideRight
                                     font.family: "黑体"
@@ -370,7 +370,7 @@ Item {
                                 Text {
                                     id: badgeText
                                     anchors.centerIn: parent
-                                    text: card.modelData.member_count + "人在线"
+                                    text: qsTr("%1人在线").arg(card.modelData.member_count)
                                     textFormat: Text.PlainText
                                     font.family: "黑体"
                                     font.pixelSize: 11
@@ -386,7 +386,7 @@ Item {
                             width: 60
                             height: 28
                             radius: 14
-                            text: "加入"
+                            text: qsTr("加入")
                             font.pixelSize: 12
                             onTapped: {
                                 if (!page.canJoin)

@@ -2,6 +2,5 @@
 import QtQuick
 
 CentredNotice {
-    text: "专辑页（未完成制作)"
-    textColor: "white"
+    text: qsTr("专辑页（未完成制作)")
 }

@@ -65,7 +65,7 @@ Item {
         anchors.horizontalCenter: parent.horizontalCenter
         y: 40
         visible: !tab.loading && resultList.count === 0
-        text: "没有找到相关单曲"
+        text: qsTr("没有找到相关单曲")
         font.family: "黑体"
         font.pixelSize: 13
         color: AppTheme.textMuted

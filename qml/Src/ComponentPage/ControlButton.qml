@@ -1,6 +1,7 @@
 import QtQuick
 import QtQuick.Window
 import "../BasicConfig"
+import "../BasicConfig/GlyphNames.js" as GlyphNames
 
 Rectangle {
     id: button
@@ -14,6 +15,13 @@ Rectangle {
     property bool animated: false
     readonly property alias hovered: pointer.containsMouse
     signal tapped()
+
+    // Read by screen readers: what the label or glyph means unless a use names the button itself.
+    property string accessibleName: ""
+    Accessible.role: Accessible.Button
+    Accessible.name: accessibleName !== "" ? accessibleName : label !== "" ? GlyphNames.nameOfLabel(label)
+                                                                         : GlyphNames.nameOf(glyph)
+    Accessible.onPressAction: button.tapped()
 
     width: 28 * host.scale
     height: 28 * host.scale

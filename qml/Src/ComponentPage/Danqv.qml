@@ -2,6 +2,5 @@
 import QtQuick
 
 CentredNotice {
-    text: "单曲页（未完成制作)"
-    textColor: "white"
+    text: qsTr("单曲页（未完成制作)")
 }

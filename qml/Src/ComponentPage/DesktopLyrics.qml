@@ -6,6 +6,7 @@ import QtQuick.Window
 import "../BasicConfig"
 import "../Bottompage/PlayerLogic.js" as PlayerLogic
 import "DesktopLyricsLogic.js" as Logic
+import "../BasicConfig/Contrast.js" as Contrast
 
 Window {
     id: desktopLyrics
@@ -29,7 +30,10 @@ Window {
     property int fontSize: settings ? settings.fontSize : 22
     property color textColor: settings && settings.unsungColor ? settings.unsungColor : "white"
     // The sung part: the chosen colour, or the theme's accent; its glow is the same colour, faint.
-    readonly property color sungColor: settings && settings.sungColor ? settings.sungColor : AppTheme.accent
+    // Without a colour of the user's, the sweep takes the accent's hue, light enough for 3:1 on the backdrop over a
+    // white window (its lightest case).
+    readonly property color themeSungColor: Contrast.readableOn(AppTheme.accent, Qt.rgba(0.3, 0.3, 0.3, 1), 3)
+    readonly property color sungColor: settings && settings.sungColor ? settings.sungColor : themeSungColor
     readonly property color sungGlow: settings && settings.sungColor ? Qt.rgba(sungColor.r, sungColor.g, sungColor.b,
                                                                                 0.25)
                                                                       : AppTheme.accentGlow
@@ -42,11 +46,13 @@ Window {
     readonly property color opaqueBackground: "#F0262630"
     // Dark enough to keep the white text readable over a light window or desktop.
     readonly property color textOutline: "#A0000000"
+    // Behind the lyric over whatever lies below: 70 % black leaves white text at 8:1 even over a white window.
+    readonly property color backdrop: "#B3000000"
 
     readonly property real lyricPixelSize: fontSize * scale
     readonly property real availableWidth: Screen.desktopAvailableWidth
     readonly property real availableHeight: Screen.desktopAvailableHeight
-    readonly property string lyricText: player && player.currlyric ? player.currlyric : "Korvel音乐"
+    readonly property string lyricText: player && player.currlyric ? player.currlyric : qsTr("Korvel音乐")
     readonly property real highlightRatio: player ? PlayerLogic.highlightRatio(player.lyricCharIndex,
                                                                                player.lyricCharProgress,
                                                                                player.lyricCharCount, lyricText)
@@ -323,6 +329,14 @@ Window {
         width: desktopLyrics.lyricAreaWidth
         height: desktopLyrics.lyricAreaHeight
 
+        Rectangle {
+            objectName: "lyricBackdrop"
+            anchors.fill: parent
+            visible: desktopLyrics.composited
+            radius: 12 * desktopLyrics.scale
+            color: desktopLyrics.backdrop
+        }
+
         MouseArea {
             id: dragArea
             objectName: "dragArea"
@@ -496,7 +510,7 @@ Window {
             host: desktopLyrics
             objectName: "layoutButton"
             visible: !desktopLyrics.locked
-            label: desktopLyrics.isVertical ? "横" : "竖"
+            label: desktopLyrics.isVertical ? qsTr("横") : qsTr("竖")
             labelSize: 12 * desktopLyrics.scale
             onTapped: desktopLyrics.switchLayout()
         }
@@ -564,7 +578,7 @@ Window {
             Text {
                 objectName: "lockNoticeText"
                 anchors.verticalCenter: parent.verticalCenter
-                text: desktopLyrics.locked ? "已锁定 - 点击解锁图标解锁" : "已解锁 - 可拖动调整"
+                text: desktopLyrics.locked ? qsTr("已锁定 - 点击解锁图标解锁") : qsTr("已解锁 - 可拖动调整")
                 color: "white"
                 font.family: "黑体"
                 font.pixelSize: 13

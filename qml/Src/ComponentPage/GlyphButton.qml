@@ -1,6 +1,7 @@
 // A round button of the song list pages: a tinted glyph, its own colour while hovered, and a hover background.
 import QtQuick
 import "qrc:/Src/BasicConfig"
+import "qrc:/Src/BasicConfig/GlyphNames.js" as GlyphNames
 
 Rectangle {
     id: roundButton
@@ -12,6 +13,12 @@ Rectangle {
     readonly property bool hovered: buttonMouse.containsMouse
 
     signal tapped()
+
+    // Read by screen readers: the glyph's meaning unless a use names the button itself.
+    property string accessibleName: ""
+    Accessible.role: Accessible.Button
+    Accessible.name: accessibleName !== "" ? accessibleName : GlyphNames.nameOf(glyph)
+    Accessible.onPressAction: roundButton.tapped()
 
     width: 30
     height: 30

@@ -23,7 +23,7 @@ Item {
     property bool coversShown: false
 
     function playHotSongs() {
-        actions.playAll(hotSongs, "正在播放热门推荐")
+        actions.playAll(hotSongs, qsTr("正在播放热门推荐"))
     }
 
     function refreshPlaylists() {
@@ -84,14 +84,14 @@ Item {
                     spacing: 10
 
                     Text {
-                        text: "每日推荐"
+                        text: qsTr("每日推荐")
                         font.family: "黑体"
                         font.pixelSize: 11
                         font.bold: true
                         color: "#aaaacc"
                     }
                     Text {
-                        text: "发现你的专属旋律"
+                        text: qsTr("发现你的专属旋律")
                         font.family: "黑体"
                         font.pixelSize: 26
                         font.bold: true
@@ -99,7 +99,7 @@ Item {
                     }
                     Text {
                         width: 300
-                        text: "精选音乐，为你的每一个时刻匹配最完美的声音"
+                        text: qsTr("精选音乐，为你的每一个时刻匹配最完美的声音")
                         font.family: "黑体"
                         font.pixelSize: 12
                         color: "#aaaacc"
@@ -113,7 +113,7 @@ Item {
                         visible: !actions.togetherMode
                         idleColor: "#e94560"
                         hoverColor: "#533483"
-                        text: "▶ 立即播放"
+                        text: qsTr("▶ 立即播放")
                         font.pixelSize: 13
                         font.bold: true
                         onTapped: page.playHotSongs()
@@ -130,7 +130,7 @@ Item {
 
                     Text {
                         anchors.verticalCenter: parent.verticalCenter
-                        text: "↑ 精选歌单"
+                        text: qsTr("↑ 精选歌单")
                         font.family: "黑体"
                         font.pixelSize: 18
                         font.bold: true
@@ -197,7 +197,7 @@ Item {
                 spacing: AppTheme.spacingMedium
 
                 Text {
-                    text: "✦ 热门推荐"
+                    text: qsTr("✦ 热门推荐")
                     font.family: "黑体"
                     font.pixelSize: 18
                     font.bold: true

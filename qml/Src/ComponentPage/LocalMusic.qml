@@ -25,10 +25,10 @@ Rectangle {
         id: header
         anchors.left: parent.left
         anchors.right: parent.right
-        title: "播放列表"
+        title: qsTr("播放列表")
         count: page.queue ? page.queue.playlistcount : 0
         windowWidth: page.windowWidth
-        filterPlaceholder: "搜索播放列表"
+        filterPlaceholder: qsTr("搜索播放列表")
 
         GlyphButton {
             objectName: "refreshButton"

@@ -35,7 +35,7 @@ Popup {
             return
         const phone = phoneNumber()
         if (phone === "") {
-            errorMsg = "请输入正确的手机号"
+            errorMsg = qsTr("请输入正确的手机号")
             return
         }
         errorMsg = ""
@@ -54,12 +54,12 @@ Popup {
         }
         const phone = phoneNumber()
         if (phone === "") {
-            errorMsg = "请输入正确的手机号"
+            errorMsg = qsTr("请输入正确的手机号")
             return
         }
         const code = codeField.text.trim()
         if (code === "") {
-            errorMsg = "请输入验证码"
+            errorMsg = qsTr("请输入验证码")
             return
         }
         errorMsg = ""
@@ -155,7 +155,7 @@ Popup {
             Text {
                 width: parent.width
                 horizontalAlignment: Text.AlignHCenter
-                text: "登录Korvel音乐"
+                text: qsTr("登录Korvel音乐")
                 font.family: "黑体"
                 font.pixelSize: 20
                 font.bold: true
@@ -168,14 +168,14 @@ Popup {
 
                 LoginModeTab {
                     objectName: "codeModeTab"
-                    text: "验证码登录"
+                    text: qsTr("验证码登录")
                     selected: !popup.passwordMode
                     onTapped: popup.switchMode(false)
                 }
 
                 LoginModeTab {
                     objectName: "passwordModeTab"
-                    text: "密码登录"
+                    text: qsTr("密码登录")
                     selected: popup.passwordMode
                     onTapped: popup.switchMode(true)
                 }
@@ -184,7 +184,7 @@ Popup {
             Text {
                 width: parent.width
                 horizontalAlignment: Text.AlignHCenter
-                text: popup.passwordMode ? "使用账号和密码登录" : "验证码登录，无需密码"
+                text: popup.passwordMode ? qsTr("使用账号和密码登录") : qsTr("验证码登录，无需密码")
                 font.family: "黑体"
                 font.pixelSize: 12
                 color: AppTheme.textMuted
@@ -195,7 +195,7 @@ Popup {
                 objectName: "phoneField"
                 visible: !popup.passwordMode
                 width: parent.width
-                placeholderText: "请输入手机号"
+                placeholderText: qsTr("请输入手机号")
                 inputMethodHints: Qt.ImhDialableCharactersOnly
                 maximumLength: 11
                 onAccepted: codeField.forceActiveFocus()
@@ -210,7 +210,7 @@ Popup {
                     id: codeField
                     objectName: "codeField"
                     width: parent.width - 120
-                    placeholderText: "请输入验证码"
+                    placeholderText: qsTr("请输入验证码")
                     inputMethodHints: Qt.ImhDigitsOnly
                     maximumLength: 6
                     onAccepted: popup.login()
@@ -222,7 +222,7 @@ Popup {
                     width: 110
                     height: 42
                     active: popup.canSendCode
-                    text: popup.cooldown > 0 ? popup.cooldown + "s" : "获取验证码"
+                    text: popup.cooldown > 0 ? popup.cooldown + "s" : qsTr("获取验证码")
                     font.pixelSize: 13
                     onTapped: popup.requestCode()
                 }
@@ -233,7 +233,7 @@ Popup {
                 objectName: "usernameField"
                 visible: popup.passwordMode
                 width: parent.width
-                placeholderText: "请输入账号"
+                placeholderText: qsTr("请输入账号")
                 inputMethodHints: Qt.ImhNoAutoUppercase | Qt.ImhNoPredictiveText
                 onAccepted: passwordField.forceActiveFocus()
             }
@@ -243,7 +243,7 @@ Popup {
                 objectName: "passwordField"
                 visible: popup.passwordMode
                 width: parent.width
-                placeholderText: "请输入密码"
+                placeholderText: qsTr("请输入密码")
                 echoMode: TextInput.Password
                 inputMethodHints: Qt.ImhSensitiveData | Qt.ImhNoAutoUppercase | Qt.ImhNoPredictiveText
                 onAccepted: popup.login()
@@ -268,7 +268,7 @@ Popup {
                 width: parent.width
                 height: 42
                 active: !popup.loggingIn
-                text: popup.loggingIn ? "登录中..." : "登录"
+                text: popup.loggingIn ? qsTr("登录中...") : qsTr("登录")
                 font.weight: Font.Medium
                 onTapped: popup.login()
             }
@@ -276,7 +276,7 @@ Popup {
             Text {
                 width: parent.width
                 horizontalAlignment: Text.AlignHCenter
-                text: "使用Vela音乐账号登录"
+                text: qsTr("使用Vela音乐账号登录")
                 font.family: "黑体"
                 font.pixelSize: 11
                 color: AppTheme.textDim

@@ -2,6 +2,5 @@
 import QtQuick
 
 CentredNotice {
-    text: "歌词页（未完成制作)"
-    textColor: "white"
+    text: qsTr("歌词页（未完成制作)")
 }

@@ -33,7 +33,7 @@ Item {
 
     function playAll() {
         if (tracksReady)
-            actions.playAll(tracks, "正在播放: " + BasicConfig.playlistDetailName)
+            actions.playAll(tracks, qsTr("正在播放: %1").arg(BasicConfig.playlistDetailName))
     }
 
     Component.onCompleted: fetchTracks()
@@ -119,7 +119,7 @@ Item {
                     active: page.tracks.length > 0
                     idleColor: "#e94560"
                     hoverColor: "#533483"
-                    text: "▶ 播放全部"
+                    text: qsTr("▶ 播放全部")
                     font.pixelSize: 12
                     font.bold: true
                     onTapped: page.playAll()
@@ -167,7 +167,7 @@ Item {
         anchors.horizontalCenter: parent.horizontalCenter
         y: 170 + 40
         visible: !page.tracksReady || page.tracks.length === 0
-        text: page.failed ? "歌单加载失败" : (page.tracksReady ? "歌单暂无歌曲" : "正在加载歌单...")
+        text: page.failed ? qsTr("歌单加载失败") : (page.tracksReady ? qsTr("歌单暂无歌曲") : qsTr("正在加载歌单..."))
         font.family: "黑体"
         font.pixelSize: 13
         color: AppTheme.textMuted

@@ -7,9 +7,9 @@ SongMemoryPage {
 
     objectName: "RecentlyPlayed"
     anchors.fill: parent
-    title: "最近播放"
-    emptyText: "还没有播放记录"
-    playAllToast: "正在播放最近播放的歌曲"
+    title: qsTr("最近播放")
+    emptyText: qsTr("还没有播放记录")
+    playAllToast: qsTr("正在播放最近播放的歌曲")
     list: queue ? queue.history : null
     offersPlayNext: true
 
@@ -19,7 +19,7 @@ SongMemoryPage {
         width: 70
         height: 35
         radius: height / 2
-        text: "清空"
+        text: qsTr("清空")
         font.pixelSize: 13
         textColor: AppTheme.textPrimary
         idleColor: AppTheme.transparentOf(AppTheme.bgNavHover)

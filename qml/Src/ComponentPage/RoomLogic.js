@@ -21,7 +21,7 @@ function memberName(member) {
         return member.nickname
     if (member.userId)
         return member.userId
-    return "未知用户"
+    return qsTr("未知用户")
 }
 
 function chatName(entry) {
@@ -29,7 +29,7 @@ function chatName(entry) {
         return entry.nickname
     if (entry.userid)
         return entry.userid
-    return "未知"
+    return qsTr("未知")
 }
 
 function activityText(entry) {
@@ -44,7 +44,7 @@ function roomInitial(roomId) {
 
 function roomSongLine(room) {
     if (!room.current_song)
-        return "空闲中"
+        return qsTr("空闲中")
     return room.current_song + " - " + (room.singername ? room.singername : "")
 }
 

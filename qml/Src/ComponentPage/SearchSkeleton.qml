@@ -76,7 +76,7 @@ Rectangle {
         Text {
             width: parent.width
             horizontalAlignment: Text.AlignHCenter
-            text: "正在搜索..."
+            text: qsTr("正在搜索...")
             font.family: "黑体"
             font.pixelSize: 13
             color: AppTheme.textMuted

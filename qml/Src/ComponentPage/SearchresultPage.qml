@@ -12,7 +12,7 @@ Item {
 
     property var search: typeof complexsearch !== "undefined" && complexsearch ? complexsearch : null
     readonly property string keyword: BasicConfig.searchKeyword
-    readonly property var tabNames: ["综合", "单曲", "专辑", "歌词"]
+    readonly property var tabNames: [qsTr("综合"), qsTr("单曲"), qsTr("专辑"), qsTr("歌词")]
     readonly property alias currentTab: pages.currentIndex
     readonly property alias pages: pages
     readonly property alias complexPage: complexPage
@@ -38,7 +38,7 @@ Item {
         Text {
             objectName: "hitCount"
             anchors.baseline: keywordLabel.baseline
-            text: "的相关搜索如下，找到" + (page.search ? page.search.total : 0) + "首单曲"
+            text: qsTr("的相关搜索如下，找到%1首单曲").arg(page.search ? page.search.total : 0)
             font.family: "黑体"
             font.pixelSize: 14
             font.bold: true
@@ -61,7 +61,8 @@ Item {
                 required property int index
                 readonly property bool selected: pages.currentIndex === index
                 objectName: "tab" + index
-                width: 50
+                // Wide enough for a translated name.
+                width: Math.max(50, tabLabel.implicitWidth + 10)
                 height: 20
 
                 Text {

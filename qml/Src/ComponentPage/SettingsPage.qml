@@ -49,7 +49,7 @@ Rectangle {
         objectName: "pageTitle"
         x: page.margin
         y: 25
-        text: "设置"
+        text: qsTr("设置")
         font.family: "黑体"
         font.pixelSize: 24
         font.bold: true

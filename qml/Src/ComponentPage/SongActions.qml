@@ -26,7 +26,7 @@ QtObject {
             return
         queue.addandplay(song.songname, song.songhash, song.singername, song.union_cover, song.album_name,
                          song.duration)
-        BasicConfig.emitSongAdded("正在播放: " + song.songname)
+        BasicConfig.emitSongAdded(qsTr("正在播放: %1").arg(song.songname))
     }
 
     function playNext(song) {
@@ -34,7 +34,7 @@ QtObject {
             return
         queue.addSongNext(song.songname, song.songhash, song.singername, song.union_cover, song.album_name,
                           song.duration)
-        BasicConfig.emitSongAdded("已添加到下一首: " + song.songname)
+        BasicConfig.emitSongAdded(qsTr("已添加到下一首: %1").arg(song.songname))
     }
 
     function addToQueue(song) {

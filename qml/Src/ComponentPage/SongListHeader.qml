@@ -16,6 +16,8 @@ Item {
     // Buttons after the play-all button.
     default property alias buttons: buttonRow.data
     property bool offersPlayAll: true
+    // Where the listed songs are kept, when the title alone does not say it.
+    property string where: ""
 
     signal playAllTapped()
 
@@ -34,14 +36,27 @@ Item {
     }
 
     Text {
+        id: songCountText
         objectName: "songCount"
         anchors.left: titleText.right
         anchors.leftMargin: 10
         anchors.baseline: titleText.baseline
-        text: "共" + header.count + "首"
+        text: qsTr("共%1首").arg(header.count)
         font.family: "黑体"
         font.pixelSize: 13
         color: AppTheme.textDim
+    }
+
+    Text {
+        objectName: "pageWhere"
+        visible: header.where !== ""
+        anchors.left: songCountText.right
+        anchors.leftMargin: 12
+        anchors.baseline: titleText.baseline
+        text: header.where
+        font.family: "黑体"
+        font.pixelSize: 13
+        color: AppTheme.textSecondary
     }
 
     Row {
@@ -69,14 +84,14 @@ Item {
                     width: 16
                     height: 16
                     source: "qrc:/image/play.png"
-                    color: "#FFFFFF"
+                    color: AppTheme.textOnAccent
                 }
                 Text {
                     anchors.verticalCenter: parent.verticalCenter
-                    text: "播放全部"
+                    text: qsTr("播放全部")
                     font.family: "黑体"
                     font.pixelSize: 14
-                    color: AppTheme.textPrimary
+                    color: AppTheme.textOnAccent
                 }
             }
 

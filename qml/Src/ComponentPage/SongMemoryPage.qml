@@ -14,6 +14,8 @@ Rectangle {
     // The remembered list (a SongList of the play queue), or null without one.
     property var list: null
     property bool offersPlayNext: false
+    // Where these songs are kept, said in the head.
+    property string where: ""
     default property alias headerButtons: header.buttons
 
     property var queue: typeof playlistmanager !== "undefined" && playlistmanager ? playlistmanager : null
@@ -42,9 +44,10 @@ Rectangle {
         anchors.left: parent.left
         anchors.right: parent.right
         title: page.title
+        where: page.where
         count: page.list ? page.list.count : 0
         windowWidth: page.windowWidth
-        filterPlaceholder: "搜索" + page.title
+        filterPlaceholder: qsTr("搜索%1").arg(page.title)
         // The room's queue is the room's: nothing here replaces it.
         offersPlayAll: !actions.togetherMode
         onPlayAllTapped: page.playAll()
@@ -86,7 +89,7 @@ Rectangle {
         objectName: "emptyNotice"
         anchors.centerIn: songList
         visible: songList.count === 0
-        text: page.list && page.list.count > 0 ? "没有符合的歌曲" : page.emptyText
+        text: page.list && page.list.count > 0 ? qsTr("没有符合的歌曲") : page.emptyText
         font.family: "黑体"
         font.pixelSize: 16
         color: AppTheme.textMuted

@@ -55,14 +55,14 @@ Item {
         ignoreUnknownSignals: true
         function onConnectionStateChanged(state) {
             if (state === 3) {
-                banner.text = "连接断开，正在尝试重连..."
+                banner.text = qsTr("连接断开，正在尝试重连...")
                 banner.shown = true
             } else if (state === 2) {
                 banner.shown = false
             }
         }
         function onConnectFail() {
-            banner.text = "连接失败，请检查网络后重新加入房间"
+            banner.text = qsTr("连接失败，请检查网络后重新加入房间")
             banner.shown = true
         }
         function onClientListUpdated(json) {
@@ -107,7 +107,7 @@ Item {
 
             Text {
                 anchors.verticalCenter: parent.verticalCenter
-                text: "房间 " + (page.roomClient ? page.roomClient.Roomid : "")
+                text: qsTr("房间 %1").arg(page.roomClient ? page.roomClient.Roomid : "")
                 textFormat: Text.PlainText
                 font.family: "黑体"
                 font.pixelSize: 20
@@ -136,7 +136,7 @@ Item {
                         color: AppTheme.successColor
                     }
                     Text {
-                        text: page.memberCount + " 人在线"
+                        text: qsTr("%1 人在线").arg(page.memberCount)
                         font.family: "黑体"
                         font.pixelSize: 12
                         color: AppTheme.accent
@@ -165,7 +165,7 @@ Item {
             Behavior on color { ColorAnimation { duration: 150 } }
             Text {
                 anchors.centerIn: parent
-                text: "离开房间"
+                text: qsTr("离开房间")
                 font.family: "黑体"
                 font.pixelSize: 13
                 color: leaveArea.containsMouse ? "#FF4D4F" : AppTheme.textMuted
@@ -198,7 +198,7 @@ Item {
             anchors.margins: 12
             spacing: 8
             Text {
-                text: "在线用户"
+                text: qsTr("在线用户")
                 font.family: "黑体"
                 font.pixelSize: 13
                 font.bold: true
@@ -366,7 +366,7 @@ Item {
             leftPadding: 14
             font.pixelSize: 13
             color: AppTheme.textPrimary
-            placeholderText: "说点什么..."
+            placeholderText: qsTr("说点什么...")
             placeholderTextColor: AppTheme.textPlaceholder
             maximumLength: 500
             onAccepted: page.sendChat()
@@ -385,7 +385,7 @@ Item {
             width: 70
             height: 36
             radius: 18
-            text: "发送"
+            text: qsTr("发送")
             font.pixelSize: 13
             onTapped: page.sendChat()
         }
@@ -444,7 +444,7 @@ Item {
                     height: 26
                     Text {
                         anchors.verticalCenter: parent.verticalCenter
-                        text: "播放列表"
+                        text: qsTr("播放列表")
                         font.family: "黑体"
                         font.pixelSize: 15
                         font.bold: true
@@ -452,7 +452,7 @@ Item {
                     }
                     Text {
                         anchors.verticalCenter: parent.verticalCenter
-                        text: (page.player ? page.player.togetherplaylist.length : 0) + "首"
+                        text: qsTr("%1首").arg(page.player ? page.player.togetherplaylist.length : 0)
                         font.family: "黑体"
                         font.pixelSize: 12
                         color: AppTheme.textDim
@@ -689,7 +689,7 @@ Item {
             spacing: 16
             Text {
                 anchors.horizontalCenter: parent.horizontalCenter
-                text: "确认离开房间？"
+                text: qsTr("确认离开房间？")
                 font.family: "黑体"
                 font.pixelSize: 18
                 font.bold: true
@@ -697,7 +697,7 @@ Item {
             }
             Text {
                 anchors.horizontalCenter: parent.horizontalCenter
-                text: "离开后将无法继续与好友同步听歌"
+                text: qsTr("离开后将无法继续与好友同步听歌")
                 font.family: "黑体"
                 font.pixelSize: 13
                 color: AppTheme.textMuted
@@ -714,7 +714,7 @@ Item {
                     border.color: AppTheme.borderDefault
                     Text {
                         anchors.centerIn: parent
-                        text: "取消"
+                        text: qsTr("取消")
                         font.family: "黑体"
                         font.pixelSize: 13
                         color: AppTheme.textPrimary
@@ -732,7 +732,7 @@ Item {
                     width: 100
                     height: 36
                     radius: 8
-                    text: "离开"
+                    text: qsTr("离开")
                     font.pixelSize: 13
                     idleColor: "#FF4D4F"
                     hoverColor: "#E04040"

@@ -97,7 +97,7 @@ Rectangle {
                 idleColor: "#e94560"
                 hoverColor: "#533483"
                 colorDuration: 100
-                text: "立即播放"
+                text: qsTr("立即播放")
                 font.pixelSize: 10
                 onTapped: row.playNowTapped()
             }
@@ -109,7 +109,7 @@ Rectangle {
                 radius: height / 2
                 idleColor: AppTheme.transparentOf(AppTheme.bgNavHover)
                 hoverColor: AppTheme.bgNavHover
-                text: "下一首播放"
+                text: qsTr("下一首播放")
                 font.pixelSize: 10
                 textColor: AppTheme.textPrimary
                 border.width: 1
@@ -137,7 +137,7 @@ Rectangle {
                 idleColor: "#e94560"
                 hoverColor: "#533483"
                 colorDuration: 100
-                text: "添加到一起听"
+                text: qsTr("添加到一起听")
                 font.pixelSize: 10
                 onTapped: row.addToRoomTapped()
             }

@@ -1,4 +1,6 @@
-// The update dialog: the result of an update check, then the download of the new version and its installation.
+// The update dialog: the result of an update check, then the download of the new version and its installation: the
+// installer starts itself on Windows; elsewhere the package goes to the system's installer and the dialog says what
+// it did.
 import QtQuick
 import QtQuick.Controls
 import "qrc:/Src/BasicConfig"
@@ -8,21 +10,30 @@ Popup {
 
     required property var updater
     property bool hasUpdate: true
-    // "idle", "downloading", "downloaded" or "error".
+    // "idle", "downloading", "downloaded" or "error"; where a release is a package for the system's installer also
+    // "installing", then "installed" or "installFailed".
     property string state_: "idle"
     property string errorMsg: ""
+    // What the system's installer did with the package, in words for the user.
+    property string installMsg: ""
     readonly property bool downloading: state_ === "downloading"
+    readonly property bool installing: state_ === "installing"
+    readonly property bool installEnded: state_ === "installed" || state_ === "installFailed"
     readonly property real progress: updater ? updater.downloadProgress : 0
-    readonly property string primaryText: !hasUpdate ? "知道了"
-                                        : state_ === "downloading" ? "下载中..."
-                                        : state_ === "downloaded" ? "立即安装"
-                                        : state_ === "error" ? "重试下载"
-                                        : "立即更新"
+    readonly property string primaryText: !hasUpdate ? qsTr("知道了")
+                                        : state_ === "downloading" ? qsTr("下载中...")
+                                        : state_ === "downloaded" ? qsTr("立即安装")
+                                        : state_ === "installing" ? qsTr("安装中...")
+                                        : state_ === "installed" ? qsTr("知道了")
+                                        : state_ === "installFailed" ? qsTr("重新安装")
+                                        : state_ === "error" ? qsTr("重试下载")
+                                        : qsTr("立即更新")
+    readonly property string secondaryText: downloading ? qsTr("取消") : installEnded ? qsTr("打开所在文件夹") : qsTr("稍后再说")
     readonly property alias primaryButton: primaryButton
     readonly property alias secondaryButton: secondaryButton
 
     // Shown when the updater neither started a download nor said why.
-    readonly property string notStartedText: "下载未能开始"
+    readonly property string notStartedText: qsTr("下载未能开始")
 
     // A download left running when the dialog was closed with Escape still shows as one.
     function present(newVersionFound) {
@@ -44,13 +55,29 @@ Popup {
         }
     }
 
+    function install() {
+        if (!updater)
+            return
+        updater.installUpdate()
+        // The package goes to the system's installer, which takes a while and answers later.
+        if (updater.installing)
+            state_ = "installing"
+    }
+
     function primaryAction() {
-        if (!hasUpdate)
+        if (!hasUpdate || state_ === "installed")
             close()
         else if (state_ === "idle" || state_ === "error")
             startDownload()
-        else if (state_ === "downloaded")
-            updater.installUpdate()
+        else if (state_ === "downloaded" || state_ === "installFailed")
+            install()
+    }
+
+    function secondaryAction() {
+        if (installEnded && updater)
+            updater.openInstallerFolder()
+        else
+            dismiss()
     }
 
     function dismiss() {
@@ -89,6 +116,10 @@ Popup {
             dialog.state_ = "error"
         }
         function onInstallStarted() { dialog.close() }
+        function onPackageInstallEnded(installed, message) {
+            dialog.installMsg = message
+            dialog.state_ = installed ? "installed" : "installFailed"
+        }
     }
 
     background: Rectangle {
@@ -109,7 +140,7 @@ Popup {
                 objectName: "updateTitle"
                 width: parent.width
                 horizontalAlignment: Text.AlignHCenter
-                text: dialog.hasUpdate ? "发现新版本" : "已是最新版本"
+                text: dialog.hasUpdate ? qsTr("发现新版本") : qsTr("已是最新版本")
                 font.family: "黑体"
                 font.pixelSize: 18
                 font.bold: true
@@ -161,7 +192,7 @@ Popup {
                 }
                 Text {
                     anchors.horizontalCenter: parent.horizontalCenter
-                    text: "当前版本更新内容"
+                    text: qsTr("当前版本更新内容")
                     font.family: "黑体"
                     font.pixelSize: 12
                     color: AppTheme.textMuted
@@ -169,6 +200,9 @@ Popup {
             }
 
             Rectangle {
+                objectName: "releaseNotesBox"
+                // No box for notes there are none of.
+                visible: notes.text !== ""
                 width: parent.width
                 height: Math.min(notes.implicitHeight + 16, 120)
                 radius: AppTheme.radiusSmall
@@ -240,6 +274,18 @@ Popup {
                 color: AppTheme.errorColor
             }
 
+            Text {
+                objectName: "installMessage"
+                width: parent.width
+                visible: dialog.installEnded
+                horizontalAlignment: Text.AlignHCenter
+                wrapMode: Text.Wrap
+                text: dialog.installMsg
+                font.family: "黑体"
+                font.pixelSize: 12
+                color: dialog.state_ === "installed" ? AppTheme.successColor : AppTheme.errorColor
+            }
+
             Row {
                 anchors.horizontalCenter: parent.horizontalCenter
                 spacing: 12
@@ -248,15 +294,15 @@ Popup {
                     id: secondaryButton
                     objectName: "secondaryButton"
                     visible: dialog.hasUpdate
-                    width: 100
+                    width: dialog.installEnded ? 120 : 100
                     height: 36
                     radius: AppTheme.radiusSmall
                     idleColor: AppTheme.iconButtonHover
                     hoverColor: AppTheme.iconButtonHover
-                    text: dialog.downloading ? "取消" : "稍后再说"
+                    text: dialog.secondaryText
                     font.pixelSize: 13
                     textColor: AppTheme.textSecondary
-                    onTapped: dialog.dismiss()
+                    onTapped: dialog.secondaryAction()
                 }
 
                 AccentButton {
@@ -265,13 +311,13 @@ Popup {
                     width: 130
                     height: 36
                     radius: AppTheme.radiusSmall
-                    active: !dialog.downloading
+                    active: !dialog.downloading && !dialog.installing
                     idleColor: dialog.hasUpdate ? AppTheme.accent : AppTheme.iconButtonHover
                     hoverColor: dialog.hasUpdate ? AppTheme.accentHover : AppTheme.iconButtonHover
                     text: dialog.primaryText
                     font.pixelSize: 13
                     font.weight: Font.Medium
-                    textColor: dialog.hasUpdate ? "white" : AppTheme.textSecondary
+                    textColor: dialog.hasUpdate ? AppTheme.textOnAccent : AppTheme.textSecondary
                     onTapped: dialog.primaryAction()
                 }
             }

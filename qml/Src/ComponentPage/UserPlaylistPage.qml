@@ -93,7 +93,7 @@ Item {
             return
         resetTimer.stop()
         currentListId = id
-        currentListName = playlist.name ? playlist.name : "歌单"
+        currentListName = playlist.name ? playlist.name : qsTr("歌单")
         currentListCount = playlist.count ? Number(playlist.count) : 0
         detailPage = 1
         hasMoreSongs = true
@@ -274,7 +274,7 @@ Item {
 
         Text {
             anchors.horizontalCenter: parent.horizontalCenter
-            text: "请先登录查看歌单"
+            text: qsTr("请先登录查看歌单")
             font.family: "黑体"
             font.pixelSize: 16
             color: AppTheme.textMuted
@@ -285,7 +285,7 @@ Item {
             anchors.horizontalCenter: parent.horizontalCenter
             width: 120
             height: 36
-            text: "去登录"
+            text: qsTr("去登录")
             onTapped: BasicConfig.loginRequested()
         }
     }
@@ -324,7 +324,7 @@ Item {
 
                 Text {
                     x: page.width * 0.04
-                    text: "我的歌单"
+                    text: qsTr("我的歌单")
                     font.family: "黑体"
                     font.pixelSize: 24
                     font.bold: true
@@ -335,7 +335,7 @@ Item {
                     width: parent.width
                     visible: page.isLoadingPlaylists
                     horizontalAlignment: Text.AlignHCenter
-                    text: "加载中..."
+                    text: qsTr("加载中...")
                     font.family: "黑体"
                     font.pixelSize: 13
                     color: AppTheme.textMuted
@@ -401,13 +401,13 @@ Item {
                         Text {
                             width: parent.width
                             elide: Text.ElideRight
-                            text: playlistRow.name !== "" ? playlistRow.name : "未知歌单"
+                            text: playlistRow.name !== "" ? playlistRow.name : qsTr("未知歌单")
                             font.family: "黑体"
                             font.pixelSize: 14
                             color: AppTheme.textPrimary
                         }
                         Text {
-                            text: playlistRow.songCount + " 首"
+                            text: qsTr("%1 首").arg(playlistRow.songCount)
                             font.family: "黑体"
                             font.pixelSize: 12
                             color: AppTheme.textMuted
@@ -435,7 +435,7 @@ Item {
 
                 FooterText {
                     objectName: "playlistsFooter"
-                    text: page.isLoadingMorePlaylists ? "加载更多..." : "共 " + page.playlists.length + " 个歌单"
+                    text: page.isLoadingMorePlaylists ? qsTr("加载更多...") : qsTr("共 %1 个歌单").arg(page.playlists.length)
                     color: page.isLoadingMorePlaylists ? AppTheme.textMuted : AppTheme.textDim
                 }
             }
@@ -453,7 +453,7 @@ Item {
             objectName: "noPlaylists"
             anchors.centerIn: parent
             visible: !page.isLoadingPlaylists && !page.playlistRequestPending && page.playlists.length === 0
-            text: "暂无歌单"
+            text: qsTr("暂无歌单")
             font.family: "黑体"
             font.pixelSize: 14
             color: AppTheme.textMuted
@@ -509,7 +509,7 @@ Item {
                 Text {
                     objectName: "listCount"
                     anchors.baseline: listName.baseline
-                    text: "共" + page.currentListCount + "首"
+                    text: qsTr("共%1首").arg(page.currentListCount)
                     font.family: "黑体"
                     font.pixelSize: 13
                     color: AppTheme.textDim
@@ -540,14 +540,14 @@ Item {
                     visible: !page.togetherMode
                     active: !page.isLoadingDetail && page.filteredSongs.length > 0
                     glyph: "qrc:/image/play.png"
-                    text: "播放全部"
+                    text: qsTr("播放全部")
                     onTapped: page.playAll()
                 }
                 Text {
                     objectName: "songsLoading"
                     anchors.verticalCenter: parent.verticalCenter
                     visible: page.isLoadingDetail
-                    text: "加载中..."
+                    text: qsTr("加载中...")
                     font.family: "黑体"
                     font.pixelSize: 13
                     color: AppTheme.textMuted
@@ -556,7 +556,7 @@ Item {
                     objectName: "filterCount"
                     anchors.verticalCenter: parent.verticalCenter
                     visible: page.filtering
-                    text: "找到 " + page.filteredSongs.length + " 首"
+                    text: qsTr("找到 %1 首").arg(page.filteredSongs.length)
                     font.family: "黑体"
                     font.pixelSize: 13
                     color: AppTheme.textMuted
@@ -592,7 +592,7 @@ Item {
                         objectName: "filterField"
                         anchors.verticalCenter: parent.verticalCenter
                         width: parent.width - 14 - parent.spacing - (clearButton.visible ? 20 + parent.spacing : 0)
-                        placeholderText: "搜索歌曲、歌手、专辑"
+                        placeholderText: qsTr("搜索歌曲、歌手、专辑")
                         placeholderTextColor: AppTheme.textPlaceholder
                         color: AppTheme.textPrimary
                         selectionColor: AppTheme.accent
@@ -789,7 +789,7 @@ Item {
 
                 FooterText {
                     objectName: "songsFooter"
-                    text: page.isLoadingMoreSongs ? "加载更多歌曲..." : "已加载全部 " + page.currentSongs.length + " 首"
+                    text: page.isLoadingMoreSongs ? qsTr("加载更多歌曲...") : qsTr("已加载全部 %1 首").arg(page.currentSongs.length)
                     color: page.isLoadingMoreSongs ? AppTheme.textMuted : AppTheme.textDim
                 }
             }

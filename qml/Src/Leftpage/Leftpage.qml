@@ -19,7 +19,8 @@ Item {
           url: "qrc:/Src/ComponentPage/musictogether.qml" }
     ]
     readonly property var secondGroup: [
-        { index: 2, icon: "qrc:/image/loved.png", label: qsTr("我喜欢"),
+        // Hearts kept on this computer, apart from the account's own playlist "我喜欢" on the service.
+        { index: 2, icon: "qrc:/image/bendishoucang.png", label: qsTr("本地收藏"),
           url: "qrc:/Src/ComponentPage/MyfavoriteMusic.qml" },
         { index: 3, icon: "qrc:/image/shoucang.png", label: qsTr("我的歌单"),
           url: "qrc:/Src/ComponentPage/UserPlaylistPage.qml" },

@@ -13,6 +13,10 @@ Rectangle {
     signal clicked()
 
     objectName: "sidebarEntry" + entryIndex
+    Accessible.role: Accessible.PageTab
+    Accessible.name: label
+    Accessible.selected: selected
+    Accessible.onPressAction: entry.clicked()
     width: sidebar.width - 24
     height: 44
     anchors.horizontalCenter: parent ? parent.horizontalCenter : undefined
@@ -39,7 +43,7 @@ Rectangle {
         anchors.verticalCenter: parent.verticalCenter
         font.family: "黑体"
         font.pixelSize: 14
-        color: entry.selected ? AppTheme.textPrimary : AppTheme.textSecondary
+        color: entry.selected ? AppTheme.textOnAccent : AppTheme.textSecondary
         Behavior on color { ColorAnimation { duration: AppTheme.animFast } }
     }
 

@@ -64,7 +64,7 @@ Row {
     ShiftButton {
         objectName: "lyricEarlierButton"
         label: "−"
-        hint: "歌词提前0.5秒（[）"
+        hint: qsTr("歌词提前0.5秒（[）")
         onTapped: controls.shift(-1)
     }
 
@@ -87,7 +87,7 @@ Row {
         anchors.verticalCenter: parent.verticalCenter
         horizontalAlignment: Text.AlignHCenter
         visible: !offsetLabel.visible
-        text: "歌词"
+        text: qsTr("歌词")
         font.family: "黑体"
         font.pixelSize: 12
         color: "#AAAAAA"
@@ -96,7 +96,7 @@ Row {
     ShiftButton {
         objectName: "lyricLaterButton"
         label: "+"
-        hint: "歌词延后0.5秒（]）"
+        hint: qsTr("歌词延后0.5秒（]）")
         onTapped: controls.shift(1)
     }
 

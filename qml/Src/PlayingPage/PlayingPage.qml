@@ -4,6 +4,7 @@ import "../BasicConfig"
 import "../Bottompage"
 import "../Bottompage/PlayerLogic.js" as Logic
 import "../ComponentPage/SongMemory.js" as SongMemory
+import "qrc:/Src/BasicConfig/Contrast.js" as Contrast
 
 // The full-window playing page: the current song over its own blurred cover, the spinning disc in the accent glow,
 // the synchronised lyric list and a transport bar of its own. It acts on the local player in every mode.
@@ -142,11 +143,11 @@ Item {
 
         Repeater {
             model: [
-                { text: "歌曲", color: "white" },
+                { text: qsTr("歌曲"), color: "white" },
                 { text: "·", color: "#AAAAAA" },
-                { text: "评论", color: "#666666" },
+                { text: qsTr("评论"), color: "#666666" },
                 { text: "·", color: "#AAAAAA" },
-                { text: "相关", color: "#666666" }
+                { text: qsTr("相关"), color: "#666666" }
             ]
 
             Text {
@@ -172,7 +173,7 @@ Item {
             horizontalAlignment: Text.AlignHCenter
             elide: Text.ElideRight
             maximumLineCount: 1
-            text: Logic.shownText(page.player, page.player ? page.player.currentTitle : "", "默认歌曲", "........")
+            text: Logic.shownText(page.player, page.player ? page.player.currentTitle : "", qsTr("默认歌曲"), "........")
             font.family: "黑体"
             font.pixelSize: 20
             font.bold: true
@@ -185,7 +186,7 @@ Item {
             horizontalAlignment: Text.AlignHCenter
             elide: Text.ElideRight
             maximumLineCount: 1
-            text: Logic.shownText(page.player, page.player ? page.player.currentsingername : "", "默认歌手", ".....")
+            text: Logic.shownText(page.player, page.player ? page.player.currentsingername : "", qsTr("默认歌手"), ".....")
             font.family: "黑体"
             font.pixelSize: 16
             color: "#DDDDDD"
@@ -259,7 +260,8 @@ Item {
         currentLine: page.currentLine
         charIndex: shown.lyricCharIndex
         charProgress: shown.lyricCharProgress
-        accent: page.accent
+        // Readable over the blurred cover it takes its colour from.
+        accent: Contrast.coverSweep(Qt.color(page.accent))
     }
 
     LyricOffsetControls {

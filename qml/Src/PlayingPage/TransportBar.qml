@@ -259,7 +259,7 @@ Item {
 
             HoverLabel {
                 objectName: "pageLyricsButton"
-                text: "词"
+                text: qsTr("词")
                 color: transport.lyricsWindow && transport.lyricsWindow.visible ? "white"
                                                                                 : hovered ? "white" : "#AAAAAA"
                 font.pixelSize: 14

@@ -24,7 +24,7 @@ Popup {
         Text {
             objectName: "volumePercent"
             anchors.horizontalCenter: parent.horizontalCenter
-            text: popup.audio ? (popup.audio.muted ? "静音" : popup.audio.volume + "%") : ""
+            text: popup.audio ? (popup.audio.muted ? qsTr("静音") : popup.audio.volume + "%") : ""
             color: "white"
             font.pixelSize: 12
             font.family: "黑体"
@@ -56,7 +56,7 @@ Popup {
 
             Text {
                 anchors.centerIn: parent
-                text: popup.audio && popup.audio.muted ? "取消" : "静音"
+                text: popup.audio && popup.audio.muted ? qsTr("取消") : qsTr("静音")
                 color: "white"
                 font.pixelSize: 11
                 font.family: "黑体"

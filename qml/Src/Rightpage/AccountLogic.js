@@ -22,7 +22,7 @@ function profileFor(answer, userid) {
 
 function regionText(profile) {
     if (!profile)
-        return "加载中...";
+        return qsTr("加载中...");
     var province = profile.province ? String(profile.province) : "";
     var city = profile.city ? String(profile.city) : "";
     var parts = [];
@@ -30,7 +30,7 @@ function regionText(profile) {
         parts.push(province);
     if (city !== "" && city !== province)
         parts.push(city);
-    return parts.length > 0 ? parts.join(" · ") : "未知地区";
+    return parts.length > 0 ? parts.join(" · ") : qsTr("未知地区");
 }
 
 function countText(profile, key) {

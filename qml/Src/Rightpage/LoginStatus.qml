@@ -84,7 +84,7 @@ Row {
         height: 28
         anchors.verticalCenter: parent.verticalCenter
         verticalAlignment: Text.AlignVCenter
-        text: area.account ? area.account.nickname : "未登录"
+        text: area.account ? area.account.nickname : qsTr("未登录")
         font.family: "黑体"
         font.pixelSize: 13
         color: area.loggedIn ? AppTheme.textPrimary : AppTheme.textSecondary

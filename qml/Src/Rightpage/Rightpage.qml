@@ -9,6 +9,7 @@ Item {
     readonly property alias homeLoader: homeLoader
     readonly property alias overlayLoader: overlayLoader
     property alias maximised: topBar.maximised
+    readonly property alias searchBox: topBar.searchBox
 
     signal minimiseRequested()
     signal maximiseToggled()

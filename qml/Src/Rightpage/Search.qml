@@ -38,6 +38,12 @@ Rectangle {
     border.width: 1
     border.color: field.activeFocus ? AppTheme.borderFocus : AppTheme.borderDefault
 
+    // Ctrl+F: the caret in the field, ready for a keyword.
+    function focusField() {
+        field.forceActiveFocus(Qt.ShortcutFocusReason)
+        field.selectAll()
+    }
+
     function openDropDown() {
         field.forceActiveFocus()
         showDropDown()
@@ -161,7 +167,7 @@ Rectangle {
             objectName: "searchField"
             anchors.verticalCenter: parent.verticalCenter
             width: parent.width - glyph.width - parent.spacing
-            placeholderText: "搜索歌曲、歌手"
+            placeholderText: qsTr("搜索歌曲、歌手")
             placeholderTextColor: AppTheme.textPlaceholder
             color: AppTheme.textPrimary
             font.family: "黑体"

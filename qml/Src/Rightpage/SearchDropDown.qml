@@ -23,7 +23,8 @@ Popup {
     signal historyCleared()
     signal hotKeywordTapped(string keyword)
 
-    height: 500
+    // As high as its rows, up to 500 (then it scrolls): one hint is not a mostly empty panel.
+    height: Math.min(500, blocks.height + 60)
     padding: 0
     // Presses in the field open the drop-down; they must not close it first.
     closePolicy: Popup.CloseOnEscape | Popup.CloseOnPressOutsideParent
@@ -113,7 +114,7 @@ Popup {
 
                 Text {
                     anchors.verticalCenter: parent.verticalCenter
-                    text: "搜索历史"
+                    text: qsTr("搜索历史")
                     font.family: "黑体"
                     font.pixelSize: 15
                     color: AppTheme.textSearchKeyword
@@ -175,7 +176,7 @@ Popup {
                 visible: !dropDown.showSuggestions
 
                 Text {
-                    text: "热搜榜"
+                    text: qsTr("热搜榜")
                     font.family: "黑体"
                     font.pixelSize: 15
                     color: AppTheme.textSearchKeyword

@@ -132,19 +132,19 @@ Popup {
                 objectName: "followsCell"
                 width: parent.width / 3
                 value: AccountLogic.countText(menu.profile, "follows")
-                label: "关注"
+                label: qsTr("关注")
             }
             CountCell {
                 objectName: "fansCell"
                 width: parent.width / 3
                 value: AccountLogic.countText(menu.profile, "fans")
-                label: "粉丝"
+                label: qsTr("粉丝")
             }
             CountCell {
                 objectName: "friendsCell"
                 width: parent.width / 3
                 value: AccountLogic.countText(menu.profile, "friends")
-                label: "好友"
+                label: qsTr("好友")
             }
         }
 
@@ -183,7 +183,7 @@ Popup {
 
             Text {
                 anchors.centerIn: parent
-                text: "退出登录"
+                text: qsTr("退出登录")
                 font.family: "黑体"
                 font.pixelSize: 13
                 color: AppTheme.errorColor

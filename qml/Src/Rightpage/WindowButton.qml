@@ -1,6 +1,7 @@
 // One round window button of the top bar: a tinted glyph that lights up under the mouse.
 import QtQuick
 import "qrc:/Src/BasicConfig"
+import "qrc:/Src/BasicConfig/GlyphNames.js" as GlyphNames
 
 Rectangle {
     id: button
@@ -9,6 +10,12 @@ Rectangle {
     property color hoverColor: AppTheme.iconButtonHover
 
     signal clicked()
+
+    // Read by screen readers: the glyph's meaning unless a use names the button itself.
+    property string accessibleName: ""
+    Accessible.role: Accessible.Button
+    Accessible.name: accessibleName !== "" ? accessibleName : GlyphNames.nameOf(glyph)
+    Accessible.onPressAction: button.clicked()
 
     width: 28
     height: 28

@@ -7,25 +7,25 @@ Popup {
     id: notice
 
     property string mode: "loading"
-    property string message: "加载中..."
+    property string message: qsTr("加载中...")
     property int autoCloseMs: 3000
     readonly property bool loading: mode === "loading"
     readonly property alias autoCloseTimer: autoCloseTimer
 
     function showLoading(msg) {
-        present("loading", msg ? msg : "加载中...")
+        present("loading", msg ? msg : qsTr("加载中..."))
     }
 
     function showError(msg, timeoutMs) {
         if (timeoutMs)
             autoCloseMs = timeoutMs
-        present("error", msg ? msg : "加载失败")
+        present("error", msg ? msg : qsTr("加载失败"))
     }
 
     function showSuccess(msg, timeoutMs) {
         if (timeoutMs)
             autoCloseMs = timeoutMs
-        present("success", msg ? msg : "操作成功")
+        present("success", msg ? msg : qsTr("操作成功"))
     }
 
     // Changes mode and text in place when already open; a loading notice waits for the next call, the others close
@@ -230,11 +230,11 @@ Popup {
 
                 Text {
                     anchors.centerIn: parent
-                    text: "确定"
+                    text: qsTr("确定")
                     font.family: "黑体"
                     font.pixelSize: 13
                     font.weight: Font.Medium
-                    color: "white"
+                    color: AppTheme.textOnAccent
                 }
 
                 MouseArea {

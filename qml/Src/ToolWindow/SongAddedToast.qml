@@ -5,7 +5,7 @@ import "qrc:/Src/BasicConfig"
 Rectangle {
     id: toast
 
-    readonly property string defaultMessage: "已添加至播放列表"
+    readonly property string defaultMessage: qsTr("已添加至播放列表")
     property string _message: defaultMessage
     readonly property alias hideTimer: hideTimer
 

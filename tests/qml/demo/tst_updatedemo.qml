@@ -2,7 +2,7 @@ import QtQuick
 import QtTest
 
 // The update dialog in the real main window against the demo service: the manual check without an update, the
-// automatic check at start, and an announced version through download, verification and the start of its installer.
+// automatic check at start, and an announced version through download, verification and the hand-over of its package to the system's installer.
 TestCase {
     id: testCase
     name: "UpdateDialogAgainstTheDemoService"
@@ -46,6 +46,7 @@ TestCase {
         compare(checked.signalArguments[0][0], false)
         compare(text("updateTitle"), "已是最新版本")
         compare(text("currentVersion"), "v" + appUpdater.currentVersion)
+        compare(findChild(dialog.contentItem, "releaseNotesBox").visible, false, "no empty notes box")
         compare(dialog.secondaryButton.visible, false)
         compare(dialog.primaryButton.text, "知道了")
         mouseClick(dialog.primaryButton)
@@ -69,7 +70,7 @@ TestCase {
             compare(text("updateTitle"), "发现新版本")
     }
 
-    function test_announcedVersionDownloadsVerifiesAndStartsItsInstaller() {
+    function test_announcedVersionDownloadsVerifiesAndInstallsItsPackage() {
         demoService.announceUpdate("0.6.0")
         checkByHand()
         compare(text("updateTitle"), "发现新版本")
@@ -89,18 +90,29 @@ TestCase {
         compare(dialog.primaryButton.text, "立即安装")
         compare(dialog.primaryButton.active, true)
 
-        // The demo's installer is no program: the start after verification fails, and says so.
+        // Here a release is a Debian package: "立即安装" hands the verified file to the system's installer (a
+        // stand-in pkexec that first refuses the authorisation, then installs) and the dialog says what happened.
+        demoService.setInstallExitCode(126)
         mouseClick(dialog.primaryButton)
-        tryCompare(failed, "count", 1)
+        compare(dialog.primaryButton.text, "安装中...")
+        compare(dialog.primaryButton.active, false)
+        tryCompare(dialog, "state_", "installFailed", 10000)
+        const arguments = demoService.installArguments().split("\n")
+        compare(arguments.slice(0, 3), ["apt-get", "install", "-y"])
+        verify(/\/korvelmusic_0\.6\.0_[a-z0-9]+\.deb$/.test(arguments[3]), arguments[3])
+        compare(text("installMessage"), "安装已取消：没有得到系统的授权")
+        compare(dialog.primaryButton.text, "重新安装")
+        compare(dialog.secondaryButton.text, "打开所在文件夹")
+        compare(failed.count, 0)
         compare(installing.count, 0)
-        compare(failed.signalArguments[0][0], "Failed to start installer")
-        compare(dialog.state_, "error")
-        compare(text("updateError"), "Failed to start installer")
-        compare(dialog.primaryButton.text, "重试下载")
-        compare(dialog.visible, true)
 
-        mouseClick(dialog.secondaryButton)
+        demoService.setInstallExitCode(0)
+        mouseClick(dialog.primaryButton)
+        tryCompare(dialog, "state_", "installed", 10000)
+        compare(text("installMessage"), "新版本已安装，重新启动Korvel音乐后生效")
+        compare(dialog.primaryButton.text, "知道了")
+        compare(dialog.visible, true)
+        mouseClick(dialog.primaryButton)
         tryCompare(dialog, "visible", false)
-        compare(dialog.state_, "idle")
     }
 }

@@ -257,7 +257,7 @@ TestCase {
         lyrics.show()
         const unsung = child(lyrics.contentItem, "horizontalLyric")
         const sung = child(lyrics.contentItem, "horizontalHighlight").children[0]
-        compare(sung.color, AppTheme.accent, "the theme's accent until a colour is chosen")
+        compare(sung.color, lyrics.themeSungColor, "the theme's accent (made readable) until a colour is chosen")
 
         showAndClick(child(page.lyricsSection, "sungColours"), "swatch_#4FC3F7")
         compare(sung.color, "#4fc3f7")
@@ -288,7 +288,7 @@ TestCase {
 
         // Back to the theme.
         showAndClick(child(page.lyricsSection, "sungColours"), "swatch_theme")
-        compare(sung.color, AppTheme.accent)
+        compare(sung.color, lyrics.themeSungColor)
     }
 
     function test_soundIsShapedOnThePageAndSurvivesARestart() {

@@ -7,10 +7,10 @@ SettingsSection {
 
     required property var about
 
-    title: "关于"
+    title: qsTr("关于")
 
     SettingRow {
-        label: "Korvel音乐"
+        label: qsTr("Korvel音乐")
         InfoText { objectName: "versionText"; text: section.about ? "v" + section.about.version : "" }
     }
 
@@ -23,23 +23,40 @@ SettingsSection {
         label: "libmpv"
         InfoText {
             objectName: "mpvVersionText"
-            text: section.about && section.about.mpvVersion !== "" ? section.about.mpvVersion : "未使用"
+            text: section.about && section.about.mpvVersion !== "" ? section.about.mpvVersion : qsTr("未使用")
         }
     }
 
     SettingRow {
-        label: "登录凭据保护"
+        label: qsTr("登录凭据保护")
         InfoText { objectName: "protectionText"; text: section.about ? section.about.protectionLibrary : "" }
     }
 
     SettingRow {
-        label: "日志文件夹"
+        id: languageRow
+        objectName: "languageRow"
+        readonly property var language: typeof interfaceLanguage !== "undefined" ? interfaceLanguage : null
+        label: qsTr("界面语言")
+        note: language && language.next !== language.current ? qsTr("重新启动后生效") : ""
+        visible: language !== null
+
+        ChoiceRow {
+            objectName: "languageChoice"
+            labels: [qsTr("跟随系统"), qsTr("中文"), "English"]
+            values: ["", "zh", "en"]
+            current: languageRow.language ? languageRow.language.stored : ""
+            onChosen: (value) => languageRow.language.store(value)
+        }
+    }
+
+    SettingRow {
+        label: qsTr("日志文件夹")
         note: section.about ? section.about.logFolder : ""
         divided: false
 
         SettingsButton {
             objectName: "openLogFolder"
-            text: "打开"
+            text: qsTr("打开")
             onTapped: section.about.openLogFolder()
         }
     }

@@ -14,7 +14,7 @@ SettingsSection {
     readonly property alias clearButton: clearButton
     readonly property alias confirmation: confirmation
 
-    title: "缓存"
+    title: qsTr("缓存")
 
     function applyLimit() {
         if (!cache)
@@ -24,24 +24,24 @@ SettingsSection {
             limitError = parsed.error
             return
         }
-        limitError = cache.setLimitMB(parsed.value) ? "" : "无法使用这个上限"
+        limitError = cache.setLimitMB(parsed.value) ? "" : qsTr("无法使用这个上限")
         limitField.text = String(cache.limitMB)
     }
 
     Connections {
         target: section.cache
         function onRemoved(songs, bytes) {
-            section.clearReport = "已删除 " + songs + " 首歌曲，释放 " + Logic.formatSize(bytes)
+            section.clearReport = qsTr("已删除 %1 首歌曲，释放 %2").arg(songs).arg(Logic.formatSize(bytes))
         }
     }
 
     SettingRow {
-        label: "缓存位置"
+        label: qsTr("缓存位置")
         note: section.cache ? section.cache.directory : ""
     }
 
     SettingRow {
-        label: "已用空间"
+        label: qsTr("已用空间")
         note: section.clearReport
 
         Text {
@@ -56,7 +56,7 @@ SettingsSection {
         SettingsButton {
             id: clearButton
             objectName: "clearCacheButton"
-            text: "清除缓存"
+            text: qsTr("清除缓存")
             onTapped: {
                 section.cache.refresh()
                 confirmation.open()
@@ -65,10 +65,10 @@ SettingsSection {
     }
 
     SettingRow {
-        label: "缓存上限"
+        label: qsTr("缓存上限")
         note: section.limitError !== "" ? section.limitError
-              : section.cache && section.cache.limitFromEnvironment ? "由环境变量 KORVEL_CACHE_LIMIT_MB 指定"
-              : "超出时先删除最久没听的歌曲；0 表示只保留正在播放的歌曲"
+              : section.cache && section.cache.limitFromEnvironment ? qsTr("由环境变量 KORVEL_CACHE_LIMIT_MB 指定")
+              : qsTr("超出时先删除最久没听的歌曲；0 表示只保留正在播放的歌曲")
         noteColor: section.limitError !== "" ? AppTheme.errorColor : AppTheme.textMuted
         divided: false
 
@@ -96,10 +96,10 @@ SettingsSection {
     ConfirmPopup {
         id: confirmation
         objectName: "clearCacheConfirmation"
-        title: "清除缓存？"
-        message: "将删除缓存的歌曲（现占 " + (section.cache ? Logic.formatSize(section.cache.sizeBytes) : "")
-                 + "）。正在播放和正在下载的歌曲会保留，其他文件不受影响。"
-        confirmText: "清除"
+        title: qsTr("清除缓存？")
+        message: qsTr("将删除缓存的歌曲（现占 %1）。正在播放和正在下载的歌曲会保留，其他文件不受影响。")
+                     .arg(section.cache ? Logic.formatSize(section.cache.sizeBytes) : "")
+        confirmText: qsTr("清除")
         onConfirmed: section.cache.clearCache()
     }
 }

@@ -8,7 +8,7 @@ Popup {
 
     required property string title
     required property string message
-    property string confirmText: "确定"
+    property string confirmText: qsTr("确定")
     signal confirmed()
 
     parent: Overlay.overlay
@@ -53,7 +53,7 @@ Popup {
 
             SettingsButton {
                 objectName: "cancelButton"
-                text: "取消"
+                text: qsTr("取消")
                 onTapped: popup.close()
             }
 

@@ -12,7 +12,7 @@ SettingsSection {
     readonly property alias fontBox: fontBox
     readonly property alias sizeSlider: sizeSlider
 
-    title: "桌面歌词"
+    title: qsTr("桌面歌词")
 
     function save() {
         if (lyrics)
@@ -39,7 +39,7 @@ SettingsSection {
 
                 Text {
                     id: unsung
-                    text: "Korvel音乐 · 桌面歌词"
+                    text: qsTr("Korvel音乐 · 桌面歌词")
                     font.family: section.lyrics ? section.lyrics.fontFamily : "黑体"
                     font.pixelSize: Math.min(section.lyrics ? section.lyrics.fontSize : 22, 40)
                     font.bold: true
@@ -68,7 +68,7 @@ SettingsSection {
     }
 
     SettingRow {
-        label: "已唱颜色"
+        label: qsTr("已唱颜色")
 
         ColourChoice {
             objectName: "sungColours"
@@ -79,7 +79,7 @@ SettingsSection {
     }
 
     SettingRow {
-        label: "未唱颜色"
+        label: qsTr("未唱颜色")
 
         ColourChoice {
             objectName: "unsungColours"
@@ -90,7 +90,7 @@ SettingsSection {
     }
 
     SettingRow {
-        label: "字体"
+        label: qsTr("字体")
 
         ComboBox {
             id: fontBox
@@ -123,7 +123,7 @@ SettingsSection {
     }
 
     SettingRow {
-        label: "字号"
+        label: qsTr("字号")
 
         SettingsSlider {
             id: sizeSlider
@@ -148,8 +148,8 @@ SettingsSection {
     }
 
     SettingRow {
-        label: "描边"
-        note: "深色描边让歌词在浅色背景上也看得清"
+        label: qsTr("描边")
+        note: qsTr("深色描边让歌词在浅色背景上也看得清")
         divided: false
 
         SettingsSwitch {

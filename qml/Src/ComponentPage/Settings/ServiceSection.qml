@@ -11,7 +11,7 @@ SettingsSection {
     readonly property alias serviceField: serviceField
     readonly property alias roomField: roomField
 
-    title: "服务"
+    title: qsTr("服务")
 
     function save() {
         if (!service)
@@ -45,9 +45,9 @@ SettingsSection {
     }
 
     SettingRow {
-        label: "音乐服务"
+        label: qsTr("音乐服务")
         note: section.serviceError !== "" ? section.serviceError
-              : section.service && section.service.serviceFromEnvironment ? "由环境变量 KORVEL_SERVICE_URL 指定"
+              : section.service && section.service.serviceFromEnvironment ? qsTr("由环境变量 KORVEL_SERVICE_URL 指定")
               : section.service ? section.service.serviceCheckText : ""
         noteColor: section.serviceError !== "" ? AppTheme.errorColor
                    : section.checkColour(section.service ? section.service.serviceCheck : 0)
@@ -63,9 +63,9 @@ SettingsSection {
     }
 
     SettingRow {
-        label: "一起听服务器"
+        label: qsTr("一起听服务器")
         note: section.roomError !== "" ? section.roomError
-              : section.service && section.service.roomFromEnvironment ? "由环境变量 KORVEL_ROOM_SERVER 指定"
+              : section.service && section.service.roomFromEnvironment ? qsTr("由环境变量 KORVEL_ROOM_SERVER 指定")
               : section.service ? section.service.roomCheckText : ""
         noteColor: section.roomError !== "" ? AppTheme.errorColor
                    : section.checkColour(section.service ? section.service.roomCheck : 0)
@@ -81,12 +81,12 @@ SettingsSection {
     }
 
     SettingRow {
-        label: "保存后立即生效，下一个请求就会发往新地址"
+        label: qsTr("保存后立即生效，下一个请求就会发往新地址")
         divided: false
 
         SettingsButton {
             objectName: "restoreServiceDefaults"
-            text: "恢复默认"
+            text: qsTr("恢复默认")
             onTapped: {
                 section.serviceError = ""
                 section.roomError = ""
@@ -96,13 +96,13 @@ SettingsSection {
 
         SettingsButton {
             objectName: "checkServiceButton"
-            text: "检测连接"
+            text: qsTr("检测连接")
             onTapped: section.service.check(serviceField.text, roomField.text)
         }
 
         SettingsButton {
             objectName: "saveServiceButton"
-            text: "保存"
+            text: qsTr("保存")
             primary: true
             onTapped: section.save()
         }

@@ -19,9 +19,9 @@ function formatSize(bytes) {
 function parseLimit(text, maximum) {
     const trimmed = String(text).trim()
     if (!/^[0-9]+$/.test(trimmed))
-        return { error: "请输入 0 到 " + maximum + " 之间的整数" }
+        return { error: qsTr("请输入 0 到 %1 之间的整数").arg(maximum) }
     const value = Number(trimmed)
     if (value > maximum)
-        return { error: "不能超过 " + maximum + " MB（磁盘可用空间）" }
+        return { error: qsTr("不能超过 %1 MB（磁盘可用空间）").arg(maximum) }
     return { value: value }
 }

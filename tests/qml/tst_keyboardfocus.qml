@@ -1,0 +1,129 @@
+import QtQuick
+import QtTest
+import "qrc:/Src/BasicConfig"
+
+// The keyboard in the main window: the search box lets go of the keys when a page changes, when the user presses
+// elsewhere and when the login popup closes; space, Ctrl+←/→, Ctrl+F and Escape do what a player's keys do; and the
+// buttons carry names a screen reader can read.
+TestCase {
+    id: testCase
+    name: "KeyboardAndFocus"
+    when: windowShown
+
+    Component { id: playerComponent; PlayerStandIn {} }
+
+    property var window: null
+    property var player: null
+    readonly property var field: window ? findChild(window.contentArea, "searchField") : null
+
+    function init() {
+        const component = Qt.createComponent("qrc:/main.qml")
+        verify(component.status === Component.Ready, component.errorString())
+        window = createTemporaryObject(component, null)
+        tryVerify(() => window.visible)
+        window.requestActivate()
+        tryVerify(() => window.active)
+        player = createTemporaryObject(playerComponent, testCase, { isPaused: true })
+        window.playerBar.player = player
+    }
+
+    function cleanup() {
+        window = null
+    }
+
+    function typeIntoTheField(text) {
+        mouseClick(field)
+        tryVerify(() => field.activeFocus)
+        for (const character of text)
+            keyClick(character)
+    }
+
+    function test_searchLetsGoOfTheKeysOnTheResultsPage() {
+        typeIntoTheField("qing")
+        keyClick(Qt.Key_Return)
+        tryCompare(window.contentArea.overlayLoader.item, "objectName", "SearchresultPage")
+        verify(!field.activeFocus, "the results page has the keys, not the box")
+        keyClick(Qt.Key_Space)
+        compare(field.text, "qing", "keys typed on the page do not go into the box")
+        compare(player.calls, ["playstop"], "space plays or pauses")
+    }
+
+    function test_pressElsewhereTakesTheFocus() {
+        typeIntoTheField("ye")
+        mouseClick(findChild(window.sidebar, "sidebarEntry4"))
+        verify(!field.activeFocus)
+        keyClick("x")
+        compare(field.text, "ye")
+    }
+
+    function test_closedLoginPopupLeavesTheBoxAlone() {
+        typeIntoTheField("a")
+        BasicConfig.loginRequested()
+        tryCompare(window.loginPopup, "opened", true)
+        keyClick(Qt.Key_Escape)
+        tryCompare(window.loginPopup, "visible", false)
+        tryVerify(() => !field.activeFocus, 1000, "the focus does not go back to the search box")
+        keyClick("b")
+        compare(field.text, "a")
+    }
+
+    function test_playerKeys() {
+        keyClick(Qt.Key_Space)
+        keyClick(Qt.Key_Right, Qt.ControlModifier)
+        keyClick(Qt.Key_Left, Qt.ControlModifier)
+        compare(player.calls, ["playstop", "playNext", "playPrevious"])
+
+        // In the field the same keys edit the text.
+        typeIntoTheField("ab")
+        keyClick(Qt.Key_Space)
+        keyClick(Qt.Key_Left, Qt.ControlModifier)
+        compare(field.text, "ab ")
+        compare(player.calls.length, 3)
+    }
+
+    function test_ctrlFFocusesTheSearchBoxFromThePlayingPage() {
+        window.lyricsOpened = true
+        keyClick(Qt.Key_F, Qt.ControlModifier)
+        compare(window.lyricsOpened, false)
+        tryVerify(() => field.activeFocus)
+    }
+
+    function test_escapeClosesThePlayingPage() {
+        window.lyricsOpened = true
+        tryVerify(() => window.playingPageLoader.status === Loader.Ready)
+        keyClick(Qt.Key_Escape)
+        compare(window.lyricsOpened, false)
+    }
+
+    function test_barButtonsHaveNames_data() {
+        return [
+            { tag: "previous", name: "previousButton", spoken: "上一首" },
+            { tag: "play", name: "playButton", spoken: "播放" },
+            { tag: "next", name: "nextButton", spoken: "下一首" },
+            { tag: "play queue", name: "queueButton", spoken: "播放列表" },
+            { tag: "desktop lyrics", name: "desktopLyricsButton", spoken: "桌面歌词" }
+        ]
+    }
+
+    function test_barButtonsHaveNames(data) {
+        const button = findChild(window.playerBar, data.name)
+        verify(button, data.name)
+        compare(button.Accessible.name, data.spoken)
+        compare(button.Accessible.role, Accessible.Button)
+    }
+
+    // Every button-like item reachable in the frame has a name.
+    function test_everyButtonInTheFrameHasAName() {
+        const unnamed = []
+        const visit = (item) => {
+            if (item.Accessible && (item.Accessible.role === Accessible.Button
+                                    || item.Accessible.role === Accessible.PageTab) && !item.Accessible.name)
+                unnamed.push(item.objectName || String(item))
+            for (let i = 0; i < item.children.length; ++i)
+                visit(item.children[i])
+        }
+        visit(window.contentItem)
+        compare(unnamed, [])
+        compare(findChild(window.sidebar, "sidebarEntry0").Accessible.name, "Vela精选")
+    }
+}
