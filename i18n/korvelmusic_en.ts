@@ -279,6 +279,25 @@
     </message>
 </context>
 <context>
+    <name>EqualiserSection</name>
+    <message>
+        <source>均衡器</source>
+        <translation>Equaliser</translation>
+    </message>
+    <message>
+        <source>拖动即时生效</source>
+        <translation>Changes are heard as you drag</translation>
+    </message>
+    <message>
+        <source>关闭时声音不经过均衡器</source>
+        <translation>When off, the sound bypasses the equaliser</translation>
+    </message>
+    <message>
+        <source>预设</source>
+        <translation>Preset</translation>
+    </message>
+</context>
+<context>
     <name>GlyphNames</name>
     <message>
         <source>上一首</source>
@@ -653,6 +672,61 @@
     <message>
         <source>确定</source>
         <translation>OK</translation>
+    </message>
+</context>
+<context>
+    <name>PlaybackSection</name>
+    <message>
+        <source>系统默认</source>
+        <translation>System default</translation>
+    </message>
+    <message>
+        <source>播放</source>
+        <translation>Playback</translation>
+    </message>
+    <message>
+        <source>输出设备</source>
+        <translation>Output device</translation>
+    </message>
+    <message>
+        <source>所选设备不在，正在用系统默认设备</source>
+        <translation>The chosen device is not there; the system default plays</translation>
+    </message>
+    <message>
+        <source>无缝播放</source>
+        <translation>Gapless playback</translation>
+    </message>
+    <message>
+        <source>下一首提前备好，两首歌之间没有空隙</source>
+        <translation>The next song is made ready so that no gap falls between songs</translation>
+    </message>
+    <message>
+        <source>响度均衡</source>
+        <translation>Loudness levelling</translation>
+    </message>
+    <message>
+        <source>有 ReplayGain 标签的歌曲按标签，其余按 EBU R128 测量，都调到 −14 LUFS</source>
+        <translation>Songs with ReplayGain tags by their tags, the others by an EBU R128 measurement, all to −14 LUFS</translation>
+    </message>
+    <message>
+        <source>关闭</source>
+        <translation>Off</translation>
+    </message>
+    <message>
+        <source>按单曲</source>
+        <translation>Per track</translation>
+    </message>
+    <message>
+        <source>按专辑</source>
+        <translation>Per album</translation>
+    </message>
+    <message>
+        <source>前置增益</source>
+        <translation>Pre-amp</translation>
+    </message>
+    <message>
+        <source>响度均衡之外再加减的音量</source>
+        <translation>Volume added to or taken from the levelling</translation>
     </message>
 </context>
 <context>

@@ -10,15 +10,15 @@ SettingsSection {
     readonly property var presets: sound ? sound.presets : []
     readonly property alias bands: bands
 
-    title: "均衡器"
+    title: qsTr("均衡器")
 
     function frequencyText(hertz) {
         return hertz >= 1000 ? (hertz / 1000) + "k" : String(hertz)
     }
 
     SettingRow {
-        label: "均衡器"
-        note: section.sound && section.sound.equaliserOn ? "拖动即时生效" : "关闭时声音不经过均衡器"
+        label: qsTr("均衡器")
+        note: section.sound && section.sound.equaliserOn ? qsTr("拖动即时生效") : qsTr("关闭时声音不经过均衡器")
 
         SettingsSwitch {
             objectName: "equaliserSwitch"
@@ -28,7 +28,7 @@ SettingsSection {
     }
 
     SettingRow {
-        label: "预设"
+        label: qsTr("预设")
 
         ChoiceRow {
             objectName: "presetChoice"

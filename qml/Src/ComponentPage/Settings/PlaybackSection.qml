@@ -8,15 +8,15 @@ SettingsSection {
 
     required property var sound
     required property var controls
-    // "系统默认" first (it follows the system's choice), then the system's outputs as the player lists them.
-    readonly property var outputChoices: [{ name: "", description: "系统默认" }].concat(
+    // qsTr("系统默认") first (it follows the system's choice), then the system's outputs as the player lists them.
+    readonly property var outputChoices: [{ name: "", description: qsTr("系统默认") }].concat(
         controls && controls.outputs ? controls.outputs.filter(output => output.name !== "auto"
                                                                         && output.name !== "") : [])
     readonly property string currentOutput: controls && controls.output !== undefined ? controls.output : ""
     readonly property alias outputBox: outputBox
     readonly property alias preampSlider: preampSlider
 
-    title: "播放"
+    title: qsTr("播放")
 
     function outputIndex() {
         for (let i = 0; i < outputChoices.length; ++i) {
@@ -27,8 +27,8 @@ SettingsSection {
     }
 
     SettingRow {
-        label: "输出设备"
-        note: section.outputIndex() === 0 && section.currentOutput !== "" ? "所选设备不在，正在用系统默认设备" : ""
+        label: qsTr("输出设备")
+        note: section.outputIndex() === 0 && section.currentOutput !== "" ? qsTr("所选设备不在，正在用系统默认设备") : ""
 
         ComboBox {
             id: outputBox
@@ -61,8 +61,8 @@ SettingsSection {
     }
 
     SettingRow {
-        label: "无缝播放"
-        note: "下一首提前备好，两首歌之间没有空隙"
+        label: qsTr("无缝播放")
+        note: qsTr("下一首提前备好，两首歌之间没有空隙")
 
         SettingsSwitch {
             objectName: "gaplessSwitch"
@@ -72,12 +72,12 @@ SettingsSection {
     }
 
     SettingRow {
-        label: "响度均衡"
-        note: "有 ReplayGain 标签的歌曲按标签，其余按 EBU R128 测量，都调到 −14 LUFS"
+        label: qsTr("响度均衡")
+        note: qsTr("有 ReplayGain 标签的歌曲按标签，其余按 EBU R128 测量，都调到 −14 LUFS")
 
         ChoiceRow {
             objectName: "loudnessChoice"
-            labels: ["关闭", "按单曲", "按专辑"]
+            labels: [qsTr("关闭"), qsTr("按单曲"), qsTr("按专辑")]
             values: ["off", "track", "album"]
             current: section.sound ? section.sound.loudnessMode : "off"
             onChosen: value => { section.sound.loudnessMode = value }
@@ -85,8 +85,8 @@ SettingsSection {
     }
 
     SettingRow {
-        label: "前置增益"
-        note: "响度均衡之外再加减的音量"
+        label: qsTr("前置增益")
+        note: qsTr("响度均衡之外再加减的音量")
         divided: false
         opacity: section.sound && section.sound.loudnessMode !== "off" ? 1 : 0.5
 

@@ -18,10 +18,13 @@ Item {
         id: labels
         anchors.left: parent.left
         anchors.verticalCenter: parent.verticalCenter
-        width: Math.max(0, row.width - controlRow.width - AppTheme.spacingLarge)
+        // From the texts' own widths: the label takes the column's width, so the column cannot take the label's.
+        width: Math.min(Math.max(labelText.implicitWidth, noteText.visible ? noteText.implicitWidth : 0),
+                        row.width - controlRow.width - AppTheme.spacingLarge)
         spacing: 4
 
         Text {
+            id: labelText
             width: parent.width
             text: row.label
             elide: Text.ElideRight
@@ -31,8 +34,9 @@ Item {
         }
 
         Text {
+            id: noteText
             objectName: "rowNote"
-            width: parent.width
+            width: Math.max(0, row.width - controlRow.width - AppTheme.spacingLarge)
             visible: text !== ""
             text: row.note
             wrapMode: Text.Wrap
