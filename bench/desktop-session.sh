@@ -154,6 +154,7 @@ launch() {
     pid=$!
     launched=$pid
     until window=$(main_window "$pid") && [[ -n $window ]]; do
+        kill -0 "$launched" 2>/dev/null || { echo "the player ended before its window showed" >&2; return 1; }
         sleep 0.02
         [[ -z ${PLAYER_WRAPPER:-} ]] && continue
         pid=$(pgrep -P "$launched" -x KorvelMusic || echo "$launched")
