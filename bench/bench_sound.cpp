@@ -37,20 +37,7 @@ constexpr int toneAmplitude = 12000;
 // A mono WAV: one second of silence, then a steady 1 kHz tone.
 QByteArray silenceThenTone(int seconds)
 {
-    const qint32 frames = sampleRate * seconds;
-    QByteArray wav;
-    QDataStream out(&wav, QIODevice::WriteOnly);
-    out.setByteOrder(QDataStream::LittleEndian);
-    out.writeRawData("RIFF", 4);
-    out << qint32(36 + frames * 2);
-    out.writeRawData("WAVEfmt ", 8);
-    out << qint32(16) << qint16(1) << qint16(1) << qint32(sampleRate) << qint32(sampleRate * 2) << qint16(2)
-        << qint16(16);
-    out.writeRawData("data", 4);
-    out << qint32(frames * 2);
-    for (qint32 i = 0; i < frames; ++i)
-        out << qint16(i < sampleRate ? 0 : std::lround(toneAmplitude * std::sin(2 * M_PI * eqToneHz * i / sampleRate)));
-    return wav;
+    return ToneRecording::sineWav(seconds, eqToneHz, 1);
 }
 
 // A WAV's 16-bit samples scaled by a gain in dB (the header stays).

@@ -284,14 +284,7 @@ bool PlaybackEngine::setSource(const QUrl &name, const QString &path, std::share
     m_advancePending = false;
     m_endedIntoNext = false;
     m_fileLoaded = false;
-    m_ended = false;
-    m_seeking = false;
-    m_seekBuffering = false;
-    m_heldPosition = false;
-    m_pendingSeek = -1;
-    m_pendingFraction = -1;
-    m_position = 0;
-    m_positionAge.restart();
+    startFromTheBeginning();
     // Without an output the song is loaded paused: mpv opens an output for it all the same, which tells whether one
     // has appeared.
     m_resumeWhenOutput = play && m_waitsForOutput;
@@ -380,6 +373,18 @@ void PlaybackEngine::appendNext()
         return;
     m_next.entryId = 0; // asked for
     command({ "loadfile", mpvUrlFor(m_next), "append" }, replyData(m_next.id, ReplyAppend));
+}
+
+void PlaybackEngine::startFromTheBeginning()
+{
+    m_ended = false;
+    m_seeking = false;
+    m_seekBuffering = false;
+    m_heldPosition = false;
+    m_pendingSeek = -1;
+    m_pendingFraction = -1;
+    m_position = 0;
+    m_positionAge.restart();
 }
 
 void PlaybackEngine::clearNext()
@@ -829,14 +834,7 @@ void PlaybackEngine::completeAdvance()
     leaveSource(m_current);
     m_current = std::exchange(m_next, Source());
     command({ "playlist-remove", QByteArray::number(0) }); // the finished song, before the current one
-    m_ended = false;
-    m_seeking = false;
-    m_seekBuffering = false;
-    m_heldPosition = false;
-    m_pendingSeek = -1;
-    m_pendingFraction = -1;
-    m_position = 0;
-    m_positionAge.restart();
+    startFromTheBeginning();
     m_fileLoaded = m_nextLoaded;
     // mpv reports a length only when it differs from the one before: no report, the same length.
     m_duration = m_nextDuration > 0 ? m_nextDuration : m_observedDuration;

@@ -134,6 +134,8 @@ private:
     bool setSource(const QUrl &name, const QString &path, std::shared_ptr<AudioStream> stream, bool play);
     void setNext(const QUrl &name, const QString &path, std::shared_ptr<AudioStream> stream);
     void leaveSource(Source &source);
+    // What a song that has just become the current one starts from: no end, seek or held position yet.
+    void startFromTheBeginning();
     QByteArray mpvUrlFor(const Source &source);
     void load(qint64 startMs);
     void appendNext();

@@ -16,7 +16,8 @@ namespace ToneRecording {
 inline constexpr int sampleRate = 44100;
 inline constexpr double toneHz = 440.0;
 
-inline QByteArray sineWav(int seconds, double hz = toneHz)
+// A mono tone of `seconds`, the first `silentSeconds` of them silent.
+inline QByteArray sineWav(int seconds, double hz = toneHz, int silentSeconds = 0)
 {
     const qint32 frames = sampleRate * seconds;
     QByteArray wav;
@@ -30,7 +31,7 @@ inline QByteArray sineWav(int seconds, double hz = toneHz)
     out.writeRawData("data", 4);
     out << qint32(frames * 2);
     for (qint32 i = 0; i < frames; ++i)
-        out << qint16(std::lround(12000.0 * std::sin(2 * M_PI * hz * i / sampleRate)));
+        out << qint16(i < sampleRate * silentSeconds ? 0 : std::lround(12000.0 * std::sin(2 * M_PI * hz * i / sampleRate)));
     return wav;
 }
 
