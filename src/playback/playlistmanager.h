@@ -11,6 +11,7 @@
 #include "queue/songfetcher.h"
 #include "queue/songinfo.h"
 #include "together/togetherplayback.h"
+#include "transport.h"
 
 #include "player/audiocachedownload.h"
 #include "player/playbackengine.h"
@@ -64,6 +65,8 @@ class PlaylistManager : public QObject, private TogetherHost
     // The two queues as list models: the user's own, and the room's list in together mode.
     Q_PROPERTY(PlayQueue *localQueue READ localQueue CONSTANT)
     Q_PROPERTY(PlayQueue *roomQueue READ roomQueue CONSTANT)
+    // Who may play, pause, go next and seek now, and doing it: on the user's queue, or as requests to the room.
+    Q_PROPERTY(Transport *transport READ transport CONSTANT)
     // The song waits for more of its download (the player bar shows that instead of the time).
     Q_PROPERTY(bool isBuffering READ isBuffering NOTIFY bufferingChanged)
 
@@ -100,6 +103,7 @@ public:
     PlayHistory *history() { return &m_history; }
     PlayQueue *localQueue() { return &m_localQueue; }
     PlayQueue *roomQueue() { return &m_roomQueue; }
+    Transport *transport() { return &m_transport; }
     // The rule that keeps the cached audio within its limit; it knows which files the player is using.
     AudioCacheLimit &audioCacheLimit() { return m_audioCache.limit(); }
     // Where the song playing is (or will be, while it arrives) cached; empty without one.
@@ -313,5 +317,6 @@ private:
     PlayHistory m_history;
     ListenTally m_listenTally;
     LyricOffsets m_lyricOffsets;
+    Transport m_transport { *this };
     AudioCache m_audioCache { *m_engine, [this] { return currentAudioCacheFile(); } };
 };
