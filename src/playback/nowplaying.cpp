@@ -38,8 +38,7 @@ void NowPlaying::shiftLyric(int steps)
 {
     if (m_song.songhash.isEmpty())
         return;
-    m_lyricOffsets.setOffset(
-        m_song.songhash, m_lyricOffsets.offsetFor(m_song.songhash) + steps * LyricOffsets::stepMs);
+    m_lyricOffsets.setOffset(m_song.songhash, m_lyricOffsets.offsetFor(m_song.songhash) + steps * LyricOffsets::stepMs);
     applyLyricOffset();
 }
 
