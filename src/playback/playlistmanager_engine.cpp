@@ -419,7 +419,7 @@ void PlaylistManager::updatePlaybackProgress(qint64 position)
     m_percentStr = formatTime(position);
     Q_EMIT percentChanged();
     m_listenTally.advance(currentSong(), position);
-    m_lyricTracker.updatePosition(position);
+    m_nowPlaying.updatePosition(position);
     if (m_preparedIndex < 0 && m_type == NORMAL && duration - position <= prepareNextAheadMs && m_engine->isPlaying())
         prepareNextSong();
 }
