@@ -2,6 +2,13 @@
 <!DOCTYPE TS>
 <TS version="2.1" language="en" sourcelanguage="zh_CN">
 <context>
+    <name>AboutInfo</name>
+    <message>
+        <source>%1（构建于 %2）</source>
+        <translation>%1 (built with %2)</translation>
+    </message>
+</context>
+<context>
     <name>AboutSection</name>
     <message>
         <source>关于</source>
@@ -139,6 +146,29 @@
     <message>
         <source>专辑页（未完成制作)</source>
         <translation>Album page (not built yet)</translation>
+    </message>
+</context>
+<context>
+    <name>AppUpdater</name>
+    <message>
+        <source>新版本已安装，重新启动Korvel音乐后生效</source>
+        <translation>The new version is installed; it takes effect when Korvel Music starts again</translation>
+    </message>
+    <message>
+        <source>已用系统的软件安装程序打开安装包，请在其中完成安装</source>
+        <translation>The package was opened in the system&apos;s software installer; finish the installation there</translation>
+    </message>
+    <message>
+        <source>安装已取消：没有得到系统的授权</source>
+        <translation>Installation cancelled: the system did not give permission</translation>
+    </message>
+    <message>
+        <source>安装没有完成（apt-get 退出码 %1），可以打开所在文件夹手动安装</source>
+        <translation>The installation did not finish (apt-get exit code %1); open the folder to install it by hand</translation>
+    </message>
+    <message>
+        <source>没有找到能安装它的程序，请打开所在文件夹手动安装</source>
+        <translation>No program was found to install it; open the folder to install it by hand</translation>
     </message>
 </context>
 <context>
@@ -602,6 +632,20 @@
     </message>
 </context>
 <context>
+    <name>LyricParser</name>
+    <message>
+        <source>暂无歌词</source>
+        <translation>No lyrics</translation>
+    </message>
+</context>
+<context>
+    <name>LyricTracker</name>
+    <message>
+        <source>Korvel音乐！</source>
+        <translation>Korvel Music!</translation>
+    </message>
+</context>
+<context>
     <name>LyricsSection</name>
     <message>
         <source>桌面歌词</source>
@@ -795,6 +839,17 @@
     </message>
 </context>
 <context>
+    <name>RoomConnection</name>
+    <message>
+        <source>无效的服务器URL: </source>
+        <translation>Invalid server URL: </translation>
+    </message>
+    <message>
+        <source>连接超时</source>
+        <translation>Connection timed out</translation>
+    </message>
+</context>
+<context>
     <name>RoomLogic</name>
     <message>
         <source>未知用户</source>
@@ -897,6 +952,41 @@
     </message>
 </context>
 <context>
+    <name>ServiceSettings</name>
+    <message>
+        <source>请输入 http:// 或 https:// 开头的地址</source>
+        <translation>Enter an address starting with http:// or https://</translation>
+    </message>
+    <message>
+        <source>请输入 主机[:端口]，可加 ws:// 或 wss://</source>
+        <translation>Enter host[:port], optionally with ws:// or wss://</translation>
+    </message>
+    <message>
+        <source>地址无效</source>
+        <translation>Invalid address</translation>
+    </message>
+    <message>
+        <source>正在连接…</source>
+        <translation>Connecting…</translation>
+    </message>
+    <message>
+        <source>%1 秒内没有回答</source>
+        <translation>No answer within %1 s</translation>
+    </message>
+    <message>
+        <source>回答不是 JSON，这里可能不是它</source>
+        <translation>The answer is not JSON; this may not be the right address</translation>
+    </message>
+    <message>
+        <source>连接成功（%1 ms）</source>
+        <translation>Connected (%1 ms)</translation>
+    </message>
+    <message>
+        <source>连接失败：</source>
+        <translation>Connection failed: </translation>
+    </message>
+</context>
+<context>
     <name>SettingsLogic</name>
     <message>
         <source>请输入 0 到 %1 之间的整数</source>
@@ -952,6 +1042,13 @@
     <message>
         <source>没有符合的歌曲</source>
         <translation>No matching songs</translation>
+    </message>
+</context>
+<context>
+    <name>SoundSettings</name>
+    <message>
+        <source>自定义</source>
+        <translation>Custom</translation>
     </message>
 </context>
 <context>
@@ -1115,6 +1212,38 @@
         <source>未登录</source>
         <translation>Not logged in</translation>
     </message>
+    <message>
+        <source>网络错误: </source>
+        <translation>Network error: </translation>
+    </message>
+    <message>
+        <source>服务器返回数据格式错误</source>
+        <translation>The server&apos;s answer is malformed</translation>
+    </message>
+    <message>
+        <source>用户名或密码不能为空</source>
+        <translation>Enter both the user name and the password</translation>
+    </message>
+    <message>
+        <source>手机号或验证码不能为空</source>
+        <translation>Enter both the mobile number and the SMS code</translation>
+    </message>
+    <message>
+        <source>登录失败 (错误码: %1)</source>
+        <translation>Login failed (error code: %1)</translation>
+    </message>
+    <message>
+        <source>手机号不能为空</source>
+        <translation>Enter the mobile number</translation>
+    </message>
+    <message>
+        <source>验证码已发送</source>
+        <translation>SMS code sent</translation>
+    </message>
+    <message>
+        <source>发送失败 (错误码: %1)</source>
+        <translation>Sending failed (error code: %1)</translation>
+    </message>
 </context>
 <context>
     <name>UserMenu</name>
@@ -1211,6 +1340,25 @@
     <message>
         <source>取消</source>
         <translation>Cancel</translation>
+    </message>
+</context>
+<context>
+    <name>WebSocketClient</name>
+    <message>
+        <source>添加到一起听超时，请稍后重试</source>
+        <translation>Adding to the room timed out; try again later</translation>
+    </message>
+    <message>
+        <source>连接已断开，歌曲未能添加</source>
+        <translation>Connection lost; the song was not added</translation>
+    </message>
+    <message>
+        <source>正在添加到一起听...</source>
+        <translation>Adding to the room...</translation>
+    </message>
+    <message>
+        <source>已添加到一起听</source>
+        <translation>Added to the room</translation>
     </message>
 </context>
 <context>
