@@ -172,6 +172,59 @@
     </message>
 </context>
 <context>
+    <name>AudioCacheDownload</name>
+    <message>
+        <source>播放器无法解码</source>
+        <translation>the player cannot decode it</translation>
+    </message>
+</context>
+<context>
+    <name>AudioFetchWorker</name>
+    <message>
+        <source>声明的长度过大: %1</source>
+        <translation>declared length too large: %1</translation>
+    </message>
+    <message>
+        <source>超过大小上限: %1</source>
+        <translation>over the size limit: %1</translation>
+    </message>
+    <message>
+        <source>写入缓存失败</source>
+        <translation>could not write the cache</translation>
+    </message>
+    <message>
+        <source>下载不完整: %1/%2</source>
+        <translation>download incomplete: %1/%2</translation>
+    </message>
+</context>
+<context>
+    <name>AudioFilterChain</name>
+    <message>
+        <source>平坦</source>
+        <translation>Flat</translation>
+    </message>
+    <message>
+        <source>流行</source>
+        <translation>Pop</translation>
+    </message>
+    <message>
+        <source>摇滚</source>
+        <translation>Rock</translation>
+    </message>
+    <message>
+        <source>古典</source>
+        <translation>Classical</translation>
+    </message>
+    <message>
+        <source>人声</source>
+        <translation>Vocal</translation>
+    </message>
+    <message>
+        <source>低音增强</source>
+        <translation>Bass boost</translation>
+    </message>
+</context>
+<context>
     <name>BasicConfig</name>
     <message>
         <source>已添加至播放列表</source>
@@ -820,6 +873,29 @@
     </message>
 </context>
 <context>
+    <name>PlaylistManager</name>
+    <message>
+        <source>没有可用的音频输出设备，已暂停播放</source>
+        <translation>No audio output device is available; playback is paused</translation>
+    </message>
+    <message>
+        <source>《%1》无法播放：音频下载失败（%2）</source>
+        <translation>“%1” cannot play: the audio download failed (%2)</translation>
+    </message>
+    <message>
+        <source>播放队列中的歌曲都无法播放，已停止播放</source>
+        <translation>None of the songs in the play queue can play; playback has stopped</translation>
+    </message>
+    <message>
+        <source>下载不完整</source>
+        <translation>download incomplete</translation>
+    </message>
+    <message>
+        <source>《%1》无法播放完：音频下载失败（%2）</source>
+        <translation>“%1” cannot play to the end: the audio download failed (%2)</translation>
+    </message>
+</context>
+<context>
     <name>RecentlyPlayed</name>
     <message>
         <source>最近播放</source>
@@ -1042,6 +1118,17 @@
     <message>
         <source>没有符合的歌曲</source>
         <translation>No matching songs</translation>
+    </message>
+</context>
+<context>
+    <name>SongSaver</name>
+    <message>
+        <source>没有正在播放的歌曲</source>
+        <translation>No song is playing</translation>
+    </message>
+    <message>
+        <source>《%1》保存失败</source>
+        <translation>Could not save “%1”</translation>
     </message>
 </context>
 <context>

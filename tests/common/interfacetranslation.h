@@ -11,6 +11,16 @@
 
 inline const QStringList interfaceLanguages { QStringLiteral("zh"), QStringLiteral("en") };
 
+// The rows "zh" and "en" of a test that differs between the languages in one text the user reads: the columns
+// "language" and "shown".
+inline void addLanguageRows(const char *chinese, const char *english)
+{
+    QTest::addColumn<QString>("language");
+    QTest::addColumn<QString>("shown");
+    QTest::newRow("zh") << "zh" << QString::fromUtf8(chinese);
+    QTest::newRow("en") << "en" << QString::fromUtf8(english);
+}
+
 // One data row per interface language, named "<name>, <language>": `fill(row, language, shown)` adds the row's
 // values, `shown` being `chinese` or `english`, the text the user of that language reads.
 template<typename Fill>

@@ -77,16 +77,13 @@ class TestRoomConnection : public QObject
 private Q_SLOTS:
     void aHostThatNeverAnswersTimesOutIntoARetry_data()
     {
-        QTest::addColumn<QString>("language");
-        QTest::addColumn<QString>("error"); // what the room page shows
-        QTest::newRow("zh") << "zh" << "连接超时";
-        QTest::newRow("en") << "en" << "Connection timed out";
+        addLanguageRows("连接超时", "Connection timed out"); // what the room page shows
     }
 
     void aHostThatNeverAnswersTimesOutIntoARetry()
     {
         QFETCH(QString, language);
-        QFETCH(QString, error);
+        QFETCH(QString, shown);
         const InterfaceTranslation translation(language);
         QVERIFY(translation.ready());
         // Accepts the connection and then says nothing, not even the handshake.
@@ -102,7 +99,7 @@ private Q_SLOTS:
         QVERIFY(dropped.wait(2000));
         QCOMPARE(link.state(), State::Disconnected);
         QCOMPARE(errors.count(), 1);
-        QCOMPARE(errors.at(0).at(0).toString(), error);
+        QCOMPARE(errors.at(0).at(0).toString(), shown);
         QVERIFY(QTest::qWaitFor([&] { return states(stateChanges).contains(State::Reconnecting); }, 2000));
     }
 
