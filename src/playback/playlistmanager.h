@@ -8,6 +8,7 @@
 #include "queue/playqueue.h"
 #include "queue/songfetcher.h"
 #include "queue/songinfo.h"
+#include "text/songtime.h"
 #include "together/togetherplayback.h"
 #include "nowplaying.h"
 #include "transport.h"
@@ -156,7 +157,7 @@ public:
 
     // The audio cache file of a song: one file directly inside the cache directory.
     static QString audioCachePath(const SongInfo &song) { return audioCacheFile(song); }
-    static QString formatTime(qint64 ms);
+    static QString formatTime(qint64 ms) { return SongTime::fromMs(ms); }
 
     // The player of the run, for the objects that follow or test what it plays.
     PlaybackEngine *engine() const { return m_engine; }

@@ -4,10 +4,10 @@
 #include "player/playbacklog.h"
 
 #include "player/playbackengine.h"
+#include "text/songtime.h"
 
 #include <QFile>
 #include <QMetaEnum>
-#include <QTime>
 #include <QTimer>
 
 #include <memory>
@@ -37,25 +37,7 @@ bool isPlayable(const AudioCacheDownload *download)
         || (stream->hasEnded() && download->result() != AudioCacheDownload::Result::Failed && stream->runFrom(0) > 0);
 }
 
-// "mm:ss" as the catalogue gives a song's length; 0 when it is not that.
-qint64 durationTextMs(const QString &text)
-{
-    const QStringList parts = text.split(QLatin1Char(':'));
-    bool minutesOk = false;
-    bool secondsOk = false;
-    const int minutes = parts.value(0).toInt(&minutesOk);
-    const int seconds = parts.value(1).toInt(&secondsOk);
-    return parts.size() == 2 && minutesOk && secondsOk ? (qint64(minutes) * 60 + seconds) * 1000 : 0;
-}
-
 } // namespace
-
-QString PlaylistManager::formatTime(qint64 ms)
-{
-    if (ms < 1)
-        return QStringLiteral("00:00");
-    return QTime(0, 0).addMSecs(int(ms)).toString(QStringLiteral("mm:ss"));
-}
 
 qint64 PlaylistManager::playerDuration() const
 {
@@ -297,7 +279,7 @@ void PlaylistManager::keepOrDropUnconfirmedCopy()
         return;
     const SongInfo *song = currentSong();
     // The catalogue's length, or the decoder's (a WAV header declares its data's length).
-    const qint64 known = qMax(song ? durationTextMs(song->duration) : 0, m_decoderDuration);
+    const qint64 known = qMax(song ? SongTime::toMs(song->duration) : 0, m_decoderDuration);
     const bool clearlyShorter = known > 0 && double(m_lastPosition) < double(known) * unconfirmedKeepRatio;
     if (clearlyShorter) {
         qCWarning(lcPlayback) << "下载不完整，不保留缓存:" << m_lastPosition << "/" << known;

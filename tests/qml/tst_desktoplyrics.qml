@@ -394,7 +394,7 @@ Item {
             window.player.isPaused = false
             compare(String(play.glyph), "qrc:/image/paused.png")
             clickButton(window, "playButton")
-            compare(window.player.calls, ["playstop"])
+            compare(window.player.calls, ["playPause"])
         }
     }
 }

@@ -45,7 +45,7 @@ TestCase {
         verify(!field.activeFocus, "the results page has the keys, not the box")
         keyClick(Qt.Key_Space)
         compare(field.text, "qing", "keys typed on the page do not go into the box")
-        compare(player.calls, ["playstop"], "space plays or pauses")
+        compare(player.calls, ["playPause"], "space plays or pauses")
     }
 
     function test_pressElsewhereTakesTheFocus() {
@@ -71,7 +71,7 @@ TestCase {
         keyClick(Qt.Key_Space)
         keyClick(Qt.Key_Right, Qt.ControlModifier)
         keyClick(Qt.Key_Left, Qt.ControlModifier)
-        compare(player.calls, ["playstop", "playNext", "playPrevious"])
+        compare(player.calls, ["playPause", "next", "previous"])
 
         // In the field the same keys edit the text.
         typeIntoTheField("ab")

@@ -16,7 +16,6 @@ Item {
         Loader { source: "qrc:/Src/PlayingPage/PlayingPage.qml"; width: 1057; height: 752 }
     }
     Component { id: playerComponent; PlayerStandIn {} }
-    Component { id: roomComponent; RoomStandIn {} }
     Component { id: windowComponent; WindowStandIn {} }
 
     TestCase {
@@ -272,18 +271,15 @@ Item {
 
         function test_transportFollowsTheMode_data() {
             return [
-                { tag: "normal", type: 0, playerCalls: ["playPrevious", "playstop", "playNext", "setposistion 1"],
-                  roomCalls: [] },
-                // In a room the room decides: previous and seeks do nothing, play / pause and next go to the room.
-                { tag: "together", type: 1, playerCalls: [], roomCalls: ["pauseTogether", "playNextTogether"] }
+                { tag: "normal", type: 0, calls: ["previous", "playPause", "next", "seek 1"] },
+                // In a room the transport asks the room; seeks are not offered there.
+                { tag: "together", type: 1, calls: ["previous", "playPause", "next"] }
             ];
         }
 
         function test_transportFollowsTheMode(data) {
             const player = createPlayer({ type: data.type });
             const page = createPage(player);
-            const room = createTemporaryObject(roomComponent, root);
-            part(page, "pageTransport").room = room;
             mouseClick(part(page, "pagePreviousButton"));
             mouseClick(part(page, "pagePlayButton"));
             mouseClick(part(page, "pageNextButton"));
@@ -292,8 +288,7 @@ Item {
             mousePress(area, area.width / 2, y);
             mouseMove(area, area.width + 100, y);
             mouseRelease(area, area.width + 100, y);
-            compare(player.calls, data.playerCalls);
-            compare(room.calls, data.roomCalls);
+            compare(player.calls, data.calls);
             compare(part(page, "pagePreviousButton").opacity, data.type === 1 ? 0.3 : 1.0);
         }
 

@@ -268,7 +268,7 @@ Window {
 
     function playOrPause() {
         if (player)
-            player.playstop()
+            player.transport.playPause()
     }
 
     function revealControls() {

@@ -463,21 +463,14 @@ Item {
                         width: 26
                         height: 26
                         glyph: page.player && !page.player.isPaused ? "qrc:/image/paused.png" : "qrc:/image/play.png"
-                        onTapped: {
-                            if (!page.roomClient || !page.player)
-                                return
-                            if (page.player.isPaused)
-                                page.roomClient.resumeTogether()
-                            else
-                                page.roomClient.pauseTogether()
-                        }
+                        onTapped: if (page.player && page.player.transport.inRoom) page.player.transport.playPause()
                     }
                     RoomButton {
                         objectName: "roomNextButton"
                         width: 26
                         height: 26
                         glyph: "qrc:/image/nextplay.png"
-                        onTapped: if (page.roomClient) page.roomClient.playNextTogether()
+                        onTapped: if (page.player && page.player.transport.inRoom) page.player.transport.next()
                     }
                     RoomButton {
                         objectName: "roomRefreshButton"

@@ -15,25 +15,18 @@ Item {
     readonly property alias dragging: seekArea.dragging
     property var audio: typeof audioControls !== "undefined" ? audioControls : null
     property var lyricsWindow: typeof desktopLyricsWindow !== "undefined" ? desktopLyricsWindow : null
-    property var room: typeof websocket !== "undefined" ? websocket : null
-    readonly property bool togetherMode: player !== null && player.type === 1
+    // Who may play, go next, go back and seek, and doing it: on the user's queue, or as requests to the room.
+    readonly property var rules: player ? player.transport : null
+    readonly property bool togetherMode: rules ? rules.inRoom : false
 
     function playOrPause() {
-        if (!player)
-            return
-        if (!togetherMode)
-            player.playstop()
-        else if (room)
-            player.isPaused ? room.resumeTogether() : room.pauseTogether()
+        if (rules)
+            rules.playPause()
     }
 
     function playNext() {
-        if (!player)
-            return
-        if (!togetherMode)
-            player.playNext()
-        else if (room)
-            room.playNextTogether()
+        if (rules)
+            rules.next()
     }
 
     component DimGlyphButton: Item {
@@ -99,7 +92,7 @@ Item {
                 objectName: "pagePreviousButton"
                 glyph: "qrc:/image/upplay.png"
                 opacity: transport.togetherMode ? 0.3 : 1.0
-                onTapped: if (transport.player && !transport.togetherMode) transport.player.playPrevious()
+                onTapped: if (transport.rules) transport.rules.previous()
             }
 
             Rectangle {
@@ -191,10 +184,10 @@ Item {
                     width: track.width + 2 * margin
                     height: track.height + 24
                     trackWidth: track.width
-                    enabled: !transport.togetherMode
+                    enabled: transport.rules ? transport.rules.canSeek : false
                     onSeekRequested: fraction => {
-                        if (transport.player)
-                            transport.player.setposistion(fraction);
+                        if (transport.rules)
+                            transport.rules.seek(fraction);
                     }
                 }
             }
