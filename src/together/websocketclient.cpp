@@ -163,6 +163,7 @@ void WebSocketClient::leaveTogetherMode()
     m_corrector.restart();
     applyCorrectionRate(1.0);
     if (m_playlistManager) {
+        m_playlistManager->engine()->setPitchFilterKept(false);
         m_playlistManager->setPaused(true);
         m_playlistManager->changeplaylisttype(PlaylistManager::NORMAL);
     }
@@ -492,7 +493,10 @@ bool WebSocketClient::takeTiming(const QString &songhash, const RoomProtocol::Ro
     // The state cannot have arrived before the server sent it: the offset is at least this.
     const qint64 arrival = timing.serverTimeMs - QDateTime::currentMSecsSinceEpoch();
     m_arrivalOffsetMs = m_arrivalOffsetMs ? qMax(*m_arrivalOffsetMs, arrival) : arrival;
-    // This server tells its clock: measure the offset, quickly at first.
+    // This server tells its clock: measure the offset, quickly at first, and make up small drifts by speed with the
+    // pitch filter in place throughout.
+    if (m_playlistManager)
+        m_playlistManager->engine()->setPitchFilterKept(true);
     if (!m_clockProbe.isActive()) {
         m_probesLeft = clockProbesAtStart;
         m_clockProbe.start(clockProbeMs);

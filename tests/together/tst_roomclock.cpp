@@ -9,7 +9,9 @@
 #include "together/websocketclient.h"
 
 #include <QDateTime>
+#include <QDir>
 #include <QElapsedTimer>
+#include <QTemporaryFile>
 #include <QTest>
 
 using namespace PlaybackTesting;
@@ -142,6 +144,41 @@ private Q_SLOTS:
             QVERIFY2(fastest > 1.0, qPrintable(QString::number(fastest)));
         QVERIFY2(settle(), qPrintable(QString::number(m_client->playerOffsetMs())));
         QCOMPARE(m_client->driftCorrections(), before + made);
+        // The speed left 1.0 and came back to it, with the room's pitch filter in place all along: mpv swapped no
+        // filter of its own in or out, which a listener would have heard (the next test shows it would be seen).
+        QCOMPARE(playerOf(*m_manager)->speedFilterChanges(), 0);
+    }
+
+    // Speeds a little either side of 1.0 and back, as small corrections play them: left to mpv, its pitch filter goes
+    // in and out at every crossing; kept, it stays.
+    void speedsAroundOneAndThePitchFilter_data()
+    {
+        QTest::addColumn<bool>("kept");
+        QTest::addColumn<int>("changes");
+        QTest::newRow("left to mpv: in and out each time") << false << 4;
+        QTest::newRow("kept: never swapped") << true << 0;
+    }
+
+    void speedsAroundOneAndThePitchFilter()
+    {
+        QFETCH(bool, kept);
+        QFETCH(int, changes);
+        QTemporaryFile file(QDir::tempPath() + QStringLiteral("/tst_roomclock_XXXXXX.wav"));
+        QVERIFY(file.open());
+        file.write(TestAudio::melodyWav(songMs));
+        file.flush();
+        PlaybackEngine engine;
+        engine.setPitchFilterKept(kept);
+        engine.playFile(file.fileName(), true);
+        QTRY_VERIFY_WITH_TIMEOUT(engine.isPlaying() && engine.position() > 200, 4000);
+        for (const double rate : { 1.02, 1.0, 0.98, 1.0 }) {
+            engine.setPlaybackRate(rate);
+            // Played on at that speed for a while: mpv has rebuilt its chain for it if it was going to.
+            const qint64 from = engine.position();
+            QTRY_VERIFY_WITH_TIMEOUT(engine.position() >= from + 300, 3000);
+        }
+        QTRY_COMPARE_WITH_TIMEOUT(engine.speedFilterChanges(), changes, 2000);
+        QCOMPARE(engine.speedFilterChanges(), changes);
     }
 
     void aPausedRoomHoldsItsPositionAndOvertakenStatesAreDropped()
