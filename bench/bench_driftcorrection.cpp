@@ -11,6 +11,7 @@
 #include "tonerecording.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QLoggingCategory>
 #include <QTemporaryFile>
@@ -130,7 +131,7 @@ int main(int argc, char *argv[])
 {
     QCoreApplication app(argc, argv);
     QLoggingCategory::setFilterRules(QStringLiteral("korvel.*.debug=false\nkorvel.*.info=false"));
-    QTemporaryFile file(QStringLiteral("bench_driftcorrection_XXXXXX.wav"));
+    QTemporaryFile file(QDir::tempPath() + QStringLiteral("/bench_driftcorrection_XXXXXX.wav"));
     file.open();
     file.write(sineWav(30));
     file.flush();

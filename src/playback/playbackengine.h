@@ -103,6 +103,8 @@ public:
     bool isPlaying() const;
     bool wantsToPlay() const { return m_wantsToPlay; }
     bool isBuffering() const { return m_buffering; }
+    // A seek asked for (or waiting for the length) has not yet reached the sound.
+    bool isSeeking() const { return m_seeking || m_pendingSeek >= 0 || m_pendingFraction >= 0; }
     // Where the sound is now, to the millisecond: the last position mpv reported, moved on by the time since.
     qint64 position() const;
     qint64 duration() const { return m_duration; }

@@ -181,6 +181,39 @@ private Q_SLOTS:
         QCOMPARE(engine.speedFilterChanges(), changes);
     }
 
+    // Joining a room that plays: the member loads the song paused and starts with the room once it could play, so
+    // that a song slow to arrive does not put it behind by the time it took (which it would then have to seek away).
+    void aJoinerStartsWithThePlayingRoom_data()
+    {
+        QTest::addColumn<int>("answerDelayMs");
+        QTest::newRow("song at hand") << 0;
+        QTest::newRow("song slow to arrive") << 1200;
+    }
+
+    void aJoinerStartsWithThePlayingRoom()
+    {
+        QFETCH(int, answerDelayMs);
+        TestHttpResponse slow;
+        slow.delayMs = answerDelayMs;
+        // A quarter of the usual rate: the song's bytes are well ahead of its sound even while they arrive.
+        m_service.addStreamedSong(QStringLiteral("slow"), TestAudio::melodyWav(songMs, TestAudio::sampleRate / 4), slow);
+        QVERIFY(join());
+        QElapsedTimer sinceSent;
+        sinceSent.start();
+        m_room->send(message(RoomProtocol::CurrentSong, timedSongInfo(m_service.streamUrl("slow"), 8000, 1, 1)));
+        PlaybackEngine *player = playerOf(*m_manager);
+        QTRY_VERIFY_WITH_TIMEOUT(player->duration() > 0, 5000);
+        if (answerDelayMs > 0)
+            QVERIFY2(sinceSent.elapsed() >= answerDelayMs, qPrintable(QString::number(sinceSent.elapsed())));
+        QTRY_VERIFY_WITH_TIMEOUT(isPlaying(*m_manager), 3000);
+        // Where it started is where the room was: on from the room's position, not from where it stood on arrival.
+        QVERIFY2(player->position() >= 8000 + sinceSent.elapsed() - 200,
+            qPrintable(QString::number(player->position() - 8000 - sinceSent.elapsed())));
+        // A freshly opened output can stand still for a moment before its sound moves, which the correction then
+        // makes up; in step it is all the same.
+        QVERIFY2(settle(), qPrintable(QString::number(m_client->playerOffsetMs())));
+    }
+
     void aPausedRoomHoldsItsPositionAndOvertakenStatesAreDropped()
     {
         QVERIFY(join());
