@@ -5,7 +5,7 @@
 // chain as the room client keeps it), and what reaches the sound card meanwhile (a 440 Hz tone recorded from the null
 // sink's monitor with parec): silences and their longest, and how long and how far the pitch leaves 440 Hz.
 // Needs the null sink of scripts/pulse-null.sh (sink "korvel_null") and parec from pulseaudio-utils.
-#include "playback/playbackengine.h"
+#include "player/playbackengine.h"
 #include "together/driftcorrector.h"
 
 #include "tonerecording.h"
