@@ -56,7 +56,7 @@ PlaylistManager::~PlaylistManager()
 
 bool PlaylistManager::isBuffering() const
 {
-    return m_engine->isBuffering();
+    return m_startPending || m_engine->isBuffering();
 }
 
 const SongInfo *PlaylistManager::currentSong() const
