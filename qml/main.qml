@@ -331,6 +331,17 @@ ApplicationWindow {
         }
     }
 
+    // The playing page's documents, compiled in the background soon after the start and kept compiled, so that its
+    // first open only has to make the page: compiling took most of the 150-200 ms the first open used to take.
+    property Component playingPageCompiled: null
+
+    Timer {
+        interval: 1000
+        running: true
+        onTriggered: mainWindow.playingPageCompiled = Qt.createComponent(playingPageLoader.source,
+                                                                           Component.Asynchronous)
+    }
+
     // Created when it opens and slides up from below the window; unloaded once it is down again, so that the page and
     // its pictures cost nothing while it is closed.
     Loader {
