@@ -49,7 +49,7 @@ Item {
         TintedIcon {
             id: dimIcon
             anchors.fill: parent
-            color: "white"
+            color: AppTheme.coverText
             opacity: dimButton.hovered ? 1.0 : 0.7
             Behavior on opacity { NumberAnimation { duration: 150 } }
         }
@@ -68,7 +68,7 @@ Item {
         signal tapped()
         anchors.verticalCenter: parent.verticalCenter
         font.family: "黑体"
-        color: hovered ? "white" : "#AAAAAA"
+        color: hovered ? AppTheme.coverText : AppTheme.coverTextDim
 
         MouseArea {
             id: labelPointer
@@ -83,7 +83,7 @@ Item {
         anchors.verticalCenter: parent.verticalCenter
         font.family: "黑体"
         font.pixelSize: 13
-        color: "#AAAAAA"
+        color: AppTheme.coverTextDim
     }
 
     Row {
@@ -108,7 +108,7 @@ Item {
                 width: 44
                 height: 44
                 radius: 22
-                color: "white"
+                color: AppTheme.coverPlayButton
                 scale: playPointer.pressed ? 0.95 : 1.0
                 Behavior on scale { NumberAnimation { duration: 100 } }
 
@@ -116,7 +116,7 @@ Item {
                     anchors.centerIn: parent
                     width: 20
                     height: 20
-                    color: "#333333"
+                    color: AppTheme.coverPlayGlyph
                     source: transport.player && !transport.player.isPaused ? "qrc:/image/paused.png"
                                                                            : "qrc:/image/play.png"
                 }
@@ -158,7 +158,7 @@ Item {
                     width: parent.width
                     height: 4
                     radius: 2
-                    color: "#3A3A4A"
+                    color: AppTheme.coverTrack
                     border.width: seekArea.containsMouse ? 1 : 0
                     border.color: "#80FFFFFF"
                     Behavior on border.width { NumberAnimation { duration: 150 } }
@@ -168,7 +168,7 @@ Item {
                         objectName: "pagePlayed"
                         height: parent.height
                         radius: 2
-                        color: "white"
+                        color: AppTheme.coverText
                         width: seekArea.dragging ? seekArea.previewWidth
                                                  : track.width * transport.position.percent
                     }
@@ -179,7 +179,7 @@ Item {
                         width: 12
                         height: 12
                         radius: 6
-                        color: "white"
+                        color: AppTheme.coverText
                     }
                 }
 
@@ -234,7 +234,7 @@ Item {
                     height: 2
                     radius: 1
                     rotation: -45
-                    color: "#FF6B6B"
+                    color: AppTheme.coverLoved
                 }
 
                 onTapped: volumePopup.opened ? volumePopup.close() : volumePopup.open()
@@ -260,8 +260,9 @@ Item {
             HoverLabel {
                 objectName: "pageLyricsButton"
                 text: qsTr("词")
-                color: transport.lyricsWindow && transport.lyricsWindow.visible ? "white"
-                                                                                : hovered ? "white" : "#AAAAAA"
+                color: transport.lyricsWindow && transport.lyricsWindow.visible ? AppTheme.coverText
+                                                                                : hovered ? AppTheme.coverText
+                                                                                          : AppTheme.coverTextDim
                 font.pixelSize: 14
                 font.bold: true
                 onTapped: if (transport.lyricsWindow) transport.lyricsWindow.visible = !transport.lyricsWindow.visible
