@@ -36,6 +36,9 @@ Row {
         width: 28
         height: 28
         radius: 14
+        Accessible.role: Accessible.Button
+        Accessible.name: hint
+        Accessible.onPressAction: button.tapped()
         color: hovered ? AppTheme.coverButtonHover : "transparent"
         border.width: 1
         border.color: AppTheme.coverOutline

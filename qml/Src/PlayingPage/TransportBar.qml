@@ -1,6 +1,7 @@
 import QtQuick
 import "../BasicConfig"
 import "../Bottompage"
+import "../BasicConfig/GlyphNames.js" as GlyphNames
 
 // The playing page's own transport: previous, play / pause and next on the local player, the seekable position and
 // the extras: speed, volume, the desktop lyrics window and the play queue.
@@ -42,6 +43,9 @@ Item {
         property int glyphSize: 24
         readonly property alias hovered: dimPointer.containsMouse
         signal tapped()
+        Accessible.role: Accessible.Button
+        Accessible.name: GlyphNames.nameOf(glyph)
+        Accessible.onPressAction: dimButton.tapped()
         width: glyphSize
         height: glyphSize
         anchors.verticalCenter: parent.verticalCenter
@@ -64,8 +68,13 @@ Item {
     }
 
     component HoverLabel: Text {
+        id: label
         readonly property alias hovered: labelPointer.containsMouse
+        property string accessibleName: text
         signal tapped()
+        Accessible.role: Accessible.Button
+        Accessible.name: accessibleName
+        Accessible.onPressAction: label.tapped()
         anchors.verticalCenter: parent.verticalCenter
         font.family: "黑体"
         color: hovered ? AppTheme.coverText : AppTheme.coverTextDim
@@ -120,6 +129,11 @@ Item {
                     source: transport.player && !transport.player.isPaused ? "qrc:/image/paused.png"
                                                                            : "qrc:/image/play.png"
                 }
+
+                Accessible.role: Accessible.Button
+                Accessible.name: transport.player && !transport.player.isPaused ? GlyphNames.nameOf("paused")
+                                                                                : GlyphNames.nameOf("play")
+                Accessible.onPressAction: transport.playOrPause()
 
                 MouseArea {
                     id: playPointer
@@ -214,6 +228,7 @@ Item {
                 objectName: "pageRateButton"
                 // Together mode plays at the room's pace: the label shows 1.0x and does nothing.
                 text: transport.audio ? transport.audio.rateText : "1.0x"
+                accessibleName: qsTr("播放速度 %1").arg(text)
                 opacity: !transport.audio || transport.audio.rateAdjustable ? 1.0 : 0.4
                 font.pixelSize: 13
                 onTapped: if (transport.audio) transport.audio.cycleRate()
@@ -260,6 +275,7 @@ Item {
             HoverLabel {
                 objectName: "pageLyricsButton"
                 text: qsTr("词")
+                accessibleName: GlyphNames.nameOf("geci")
                 color: transport.lyricsWindow && transport.lyricsWindow.visible ? AppTheme.coverText
                                                                                 : hovered ? AppTheme.coverText
                                                                                           : AppTheme.coverTextDim
