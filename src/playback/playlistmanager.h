@@ -277,6 +277,7 @@ private:
     QString m_durationStr = QStringLiteral("00:00");
     bool m_isRecovering = false;
     float m_restorePercent = -1.0f;
+    qint64 m_restoreLengthMs = 0; // the restored song's length as the last run knew it, 0 if unknown
     int m_retryCount = 0;
     int m_savedNormalIndex = -1;
     int m_maxRetries = 5;

@@ -39,17 +39,6 @@ bool isPlayable(const AudioCacheDownload *download)
         || (stream->hasEnded() && download->result() != AudioCacheDownload::Result::Failed && stream->runFrom(0) > 0);
 }
 
-// "mm:ss" as the catalogue gives a song's length; 0 when it is not that.
-qint64 durationTextMs(const QString &text)
-{
-    const QStringList parts = text.split(QLatin1Char(':'));
-    bool minutesOk = false;
-    bool secondsOk = false;
-    const int minutes = parts.value(0).toInt(&minutesOk);
-    const int seconds = parts.value(1).toInt(&secondsOk);
-    return parts.size() == 2 && minutesOk && secondsOk ? (qint64(minutes) * 60 + seconds) * 1000 : 0;
-}
-
 } // namespace
 
 void PlaylistManager::ensureCacheDir() const
@@ -233,7 +222,8 @@ void PlaylistManager::startFromStream(AudioCacheDownload *download, const SongIn
     if (start == StreamStart::Together)
         return startTogetherStream(download, song);
     const bool play = start == StreamStart::Play;
-    const bool playing = m_engine->playStream(download->stream(), QUrl(song.url), play);
+    const qint64 knownLength = start == StreamStart::Restore ? std::exchange(m_restoreLengthMs, 0) : 0;
+    const bool playing = m_engine->playStream(download->stream(), QUrl(song.url), play, knownLength);
     if (start == StreamStart::Restore) {
         const float fraction = m_restoreFraction;
         if (fraction > 0 && fraction < 1)

@@ -13,6 +13,8 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 
+#include <utility>
+
 QString PlaylistManager::getPlaylistCachePath() const
 {
     return CacheFiles::path(QString::fromLatin1(CacheFiles::queueCache));
@@ -27,9 +29,18 @@ void PlaylistManager::savePlaylistToCache()
     // In together mode the index and position belong to the room's queue; the normal queue's own index waits in
     // m_savedNormalIndex, and its position is not known any more.
     const bool normal = m_type == NORMAL;
-    const QJsonObject root { { QStringLiteral("playlist"), songs },
+    QJsonObject root { { QStringLiteral("playlist"), songs },
         { QStringLiteral("currentIndex"), normal ? m_currentIndex : m_savedNormalIndex },
         { QStringLiteral("percent"), normal ? double(m_percent) : 0.0 } };
+    // The current song's length, with the song it belongs to: the next start shows it without opening the player.
+    if (normal && m_currentIndex >= 0 && m_currentIndex < m_playlist.size() && m_engine->duration() > 0) {
+        const SongInfo &song = m_playlist.at(m_currentIndex);
+        const QUrl source = m_engine->source();
+        if (source == QUrl::fromLocalFile(audioCachePath(song)) || (!song.url.isEmpty() && source == QUrl(song.url))) {
+            root.insert(QStringLiteral("lengthMs"), double(m_engine->duration()));
+            root.insert(QStringLiteral("lengthOf"), song.songhash);
+        }
+    }
 
     // Written beside the old file and renamed over it, so a crash or a full disk mid-save keeps the previous queue.
     const QString path = getPlaylistCachePath();
@@ -52,12 +63,16 @@ void PlaylistManager::loadPlaylistFromCache()
     QJsonArray songs;
     int index = -1;
     double fraction = 0;
+    qint64 lengthMs = 0;
+    QString lengthOf;
     if (document.isObject()) {
         const QJsonObject root = document.object();
         songs = root.value(QStringLiteral("playlist")).toArray();
         const QJsonValue storedIndex = root.value(QStringLiteral("currentIndex"));
         index = storedIndex.isDouble() ? storedIndex.toInt(-1) : -1;
         fraction = root.value(QStringLiteral("percent")).toDouble(0);
+        lengthMs = qint64(root.value(QStringLiteral("lengthMs")).toDouble(0));
+        lengthOf = root.value(QStringLiteral("lengthOf")).toString();
     } else if (document.isArray()) {
         songs = document.array();
     } else {
@@ -77,6 +92,7 @@ void PlaylistManager::loadPlaylistFromCache()
         Q_EMIT currentIndexChanged(-1);
     } else {
         m_restorePercent = float(fraction);
+        m_restoreLengthMs = lengthOf == m_playlist.at(index).songhash ? qMax<qint64>(0, lengthMs) : 0;
         m_currentIndex = index;
         Q_EMIT currentIndexChanged(index);
         Q_EMIT currentSongChanged();
@@ -101,6 +117,9 @@ void PlaylistManager::restoreLastPlayback()
         return;
     }
     const SongInfo song = m_playlist.at(m_currentIndex);
+    // Known, the length lets the song wait without the player until it is played; the catalogue's will do.
+    if (m_restoreLengthMs <= 0)
+        m_restoreLengthMs = durationTextMs(song.duration);
     const SongFetcher::Ticket ticket = m_fetcher.beginSong();
     m_fetcher.lookUpLyric(&m_playlist, m_currentIndex, SongFetcher::Requester::Restore, ticket);
     extractDominantColor(song.union_cover);
@@ -119,7 +138,7 @@ void PlaylistManager::restoreLastPlayback()
     m_restoreFraction = fraction;
     const QString path = audioCachePath(song);
     if (QFile::exists(path)) {
-        m_engine->playFile(path, false);
+        m_engine->playFile(path, false, std::exchange(m_restoreLengthMs, 0));
         if (fraction > 0 && fraction < 1)
             m_engine->seekFraction(double(fraction));
         return;
