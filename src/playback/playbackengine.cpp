@@ -570,7 +570,8 @@ bool PlaybackEngine::isPlaying() const
 
 qint64 PlaybackEngine::position() const
 {
-    if (m_held && m_pendingFraction >= 0)
+    // A restored song's place, also while it opens after being held.
+    if (m_pendingFraction >= 0 && m_duration > 0)
         return qint64(double(m_duration) * m_pendingFraction);
     if (m_pendingSeek >= 0)
         return m_pendingSeek;
