@@ -1,7 +1,7 @@
 #include "aboutinfo.h"
 
-#include "app/logfile.h"
 #include "platform/libmpv.h"
+#include "platform/logfile.h"
 #include "platform/tokenprotection.h"
 
 #include <QDesktopServices>

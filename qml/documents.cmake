@@ -1,0 +1,27 @@
+# The QML documents as the module "KorvelMusic" of the player's library, compiled ahead of time (qmlcachegen) and
+# placed at the paths the documents and the tests load them by: "qrc:/main.qml", "qrc:/Src/...". The module's own
+# members are the C++ types and the start-up's objects (app/documenttypes.h); the documents import one another by
+# their folders, as before, so they are not types of the module.
+# Included from src/CMakeLists.txt: the module's generated sources have to be added in the library's own directory.
+file(GLOB_RECURSE korvel_qml_documents CONFIGURE_DEPENDS
+    RELATIVE ${CMAKE_CURRENT_LIST_DIR}
+    ${CMAKE_CURRENT_LIST_DIR}/*.qml ${CMAKE_CURRENT_LIST_DIR}/*.js)
+file(GLOB_RECURSE korvel_qml_folder_files CONFIGURE_DEPENDS
+    RELATIVE ${CMAKE_CURRENT_LIST_DIR}
+    ${CMAKE_CURRENT_LIST_DIR}/qmldir)
+foreach(file ${korvel_qml_documents} ${korvel_qml_folder_files})
+    set_source_files_properties(${CMAKE_CURRENT_LIST_DIR}/${file} PROPERTIES QT_RESOURCE_ALIAS ${file})
+endforeach()
+list(TRANSFORM korvel_qml_documents PREPEND ${CMAKE_CURRENT_LIST_DIR}/)
+list(TRANSFORM korvel_qml_folder_files PREPEND ${CMAKE_CURRENT_LIST_DIR}/)
+qt_add_qml_module(korvelcore
+    URI KorvelMusic
+    VERSION 1.0
+    NO_PLUGIN
+    RESOURCE_PREFIX /
+    OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/qml-modules/KorvelMusic)
+qt_target_qml_sources(korvelcore
+    PREFIX /
+    NO_QMLDIR_TYPES
+    QML_FILES ${korvel_qml_documents}
+    RESOURCES ${korvel_qml_folder_files})
