@@ -119,48 +119,47 @@ private Q_SLOTS:
 
     // A start that puts the last song back paused opens no player library: the song shows its length and place,
     // and the library (with the ~170 libraries it brings) is mapped only once the song is played.
+    // The catalogue's length is the one shown until the song plays; the decoder's (a little longer here) then.
     void restoredSongWaitsForPlayWithoutThePlayerLibrary_data()
     {
-        QTest::addColumn<QByteArray>("storedLength");
-        QTest::addColumn<qint64>("shownLengthMs");
-        QTest::newRow("length kept by the last run")
-            << QByteArray(R"("lengthMs":7990,"lengthOf":"s0",)") << qint64(7990);
-        QTest::newRow("catalogue length") << QByteArray() << qint64(8000);
-        QTest::newRow("kept length of another song") << QByteArray(R"("lengthMs":123456,"lengthOf":"s9",)")
-                                                   << qint64(8000);
+        QTest::addColumn<QByteArray>("percent");
+        QTest::addColumn<qint64>("shownPositionMs");
+        QTest::newRow("middle") << QByteArray("0.5") << qint64(4000);
+        QTest::newRow("a quarter in") << QByteArray("0.25") << qint64(2000);
     }
 
     void restoredSongWaitsForPlayWithoutThePlayerLibrary()
     {
-        QFETCH(QByteArray, storedLength);
-        QFETCH(qint64, shownLengthMs);
+        QFETCH(QByteArray, percent);
+        QFETCH(qint64, shownPositionMs);
         PrivateSessionBus bus;
         QVERIFY2(bus.isRunning(), "dbus-daemon did not start");
         const TestEnvironment environment;
-        writeCachedSong(environment, 8000);
+        writeCachedSong(environment, 8400);
         QFile queue(environment.cacheDir() + QStringLiteral("/playlist_cache.json"));
         QVERIFY(queue.open(QIODevice::WriteOnly));
-        queue.write(R"({"currentIndex":0,"percent":0.5,)" + storedLength
-            + R"("playlist":[{"songhash":"s0","title":"晴天","singername":"周杰伦","duration":"00:08"}]})");
+        queue.write(R"({"currentIndex":0,"percent":)" + percent
+            + R"(,"playlist":[{"songhash":"s0","title":"晴天","singername":"周杰伦","duration":"00:08"}]})");
         queue.close();
 
         QProcess player;
         startPlayer(player, bus);
         Mpris mpris(bus);
         QTRY_VERIFY_WITH_TIMEOUT(mpris.registered(), 20000);
-        QTRY_COMPARE_WITH_TIMEOUT(mpris.metadata().value(QStringLiteral("mpris:length")).toLongLong(),
-            shownLengthMs * 1000, 20000);
+        QTRY_COMPARE_WITH_TIMEOUT(
+            mpris.metadata().value(QStringLiteral("mpris:length")).toLongLong(), qlonglong(8000000), 20000);
         QCOMPARE(mpris.metadata().value(QStringLiteral("xesam:title")).toString(), QStringLiteral("晴天"));
-        QCOMPARE(mpris.property(QStringLiteral("Position")).toLongLong(), shownLengthMs * 1000 / 2);
+        QCOMPARE(mpris.property(QStringLiteral("Position")).toLongLong(), shownPositionMs * 1000);
         QCOMPARE(mpris.property(QStringLiteral("PlaybackStatus")).toString(), QStringLiteral("Paused"));
         QVERIFY2(!mapsPlayerLibrary(player.processId()), "libmpv is mapped before anything plays");
 
         QCOMPARE(mpris.call(QStringLiteral("Play")).type(), QDBusMessage::ReplyMessage);
-        // From where it was, at the length the decoder finds.
-        QTRY_VERIFY_WITH_TIMEOUT(mpris.property(QStringLiteral("Position")).toLongLong() > 4500000, 20000);
-        QVERIFY(mpris.property(QStringLiteral("Position")).toLongLong() < 7000000);
+        // From where it was (the same fraction of the decoder's length), and on.
+        QTRY_VERIFY_WITH_TIMEOUT(
+            mpris.property(QStringLiteral("Position")).toLongLong() > (shownPositionMs + 500) * 1000, 20000);
+        QVERIFY(mpris.property(QStringLiteral("Position")).toLongLong() < (shownPositionMs + 3000) * 1000);
         QCOMPARE(mpris.property(QStringLiteral("PlaybackStatus")).toString(), QStringLiteral("Playing"));
-        QTRY_VERIFY(qAbs(mpris.metadata().value(QStringLiteral("mpris:length")).toLongLong() - 8000000) < 20000);
+        QTRY_VERIFY(qAbs(mpris.metadata().value(QStringLiteral("mpris:length")).toLongLong() - 8400000) < 20000);
         QVERIFY(mapsPlayerLibrary(player.processId()));
         player.kill();
         player.waitForFinished(5000);
