@@ -1040,9 +1040,14 @@ void PlaybackEngine::handleProperty(quint64 userdata, const void *data, int form
         m_pausedForCache = flag();
         updateBuffering();
         break;
-    case ObservedCoreIdle:
-        m_coreIdle = flag();
+    case ObservedCoreIdle: {
+        const bool idle = flag();
+        // The sound moves on from here: the time it stood still is no part of the carry past the last report.
+        if (m_coreIdle && !idle)
+            m_positionAge.restart();
+        m_coreIdle = idle;
         break;
+    }
     case ObservedSeeking:
         break;
     case ObservedCurrentOutput:
