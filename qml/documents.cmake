@@ -25,3 +25,9 @@ qt_target_qml_sources(korvelcore
     NO_QMLDIR_TYPES
     QML_FILES ${korvel_qml_documents}
     RESOURCES ${korvel_qml_folder_files})
+# Qt 6.4's type registrar includes each registered class's header by its bare file name; the sources include them by
+# folder, so only the generated registration file gets the subsystem folders on its include path.
+file(GLOB korvel_source_folders LIST_DIRECTORIES true ${PROJECT_SOURCE_DIR}/src/*)
+list(FILTER korvel_source_folders EXCLUDE REGEX "\\.txt$")
+set_source_files_properties(${CMAKE_CURRENT_BINARY_DIR}/korvelcore_qmltyperegistrations.cpp
+    PROPERTIES INCLUDE_DIRECTORIES "${korvel_source_folders}")

@@ -22,7 +22,7 @@ PlaylistManager::PlaylistManager(QObject *parent)
     // No output is not the song's fault: it stays, paused, and plays once an output is there.
     connect(m_engine, &PlaybackEngine::outputUnavailable, this, [this] {
         setPausedState(true);
-        Q_EMIT playbackNotice(QStringLiteral("没有可用的音频输出设备，已暂停播放"));
+        Q_EMIT playbackNotice(tr("没有可用的音频输出设备，已暂停播放"));
     });
     connect(m_engine, &PlaybackEngine::advanced, this, &PlaylistManager::handleAdvanced);
     // A prepared next song may no longer be the next one: it is chosen again.
