@@ -88,6 +88,8 @@ struct LogicObjects
 
 void publish(QQmlContext *context, const LogicObjects &objects)
 {
+    // In together mode play, pause and next are requests to the room.
+    objects.playlistManager->transport()->setRoom(objects.websocket.get());
     context->setContextProperty(QStringLiteral("hostSearch"), objects.hostSearch.get());
     context->setContextProperty(QStringLiteral("complexsearch"), objects.complexSearch.get());
     context->setContextProperty(QStringLiteral("playlistmanager"), objects.playlistManager.get());
@@ -120,12 +122,15 @@ void styleDesktopLyricsWindow(QWindow *window)
 }
 
 // The window, or whatever else the document made (null when it made nothing); owned by the caller.
-QObject *createDesktopLyricsWindow(QQmlApplicationEngine &engine, QQmlComponent &component)
+QObject *createDesktopLyricsWindow(QQmlApplicationEngine &engine, QQmlComponent &component, QQuickWindow *mainWindow)
 {
     component.loadUrl(QUrl(QStringLiteral("qrc:/Src/ComponentPage/DesktopLyrics.qml")));
     if (component.isError())
         qCWarning(lcApp) << "desktop lyrics window unavailable:" << component.errorString();
-    const QVariantMap initial { { QStringLiteral("composited"), Platform::windowsAreComposited() } };
+    // The main window is there before the lyrics: they learn from it where its player bar lies before they place
+    // themselves.
+    const QVariantMap initial { { QStringLiteral("composited"), Platform::windowsAreComposited() },
+        { QStringLiteral("mainWindow"), QVariant::fromValue<QObject *>(mainWindow) } };
     QObject *created
         = component.isReady() ? component.createWithInitialProperties(initial, engine.rootContext()) : nullptr;
     if (auto *window = qobject_cast<QWindow *>(created)) {
@@ -159,20 +164,18 @@ QIcon trayIcon()
 
 // Media keys and the desktop's media controls reach the player through MPRIS on the session bus; Raise and Quit take
 // the tray's paths.
-void publishOnDesktop(NowPlayingMediaController &nowPlaying, TrayHandler &tray, QQmlApplicationEngine &engine)
+void publishOnDesktop(NowPlayingMediaController &nowPlaying, TrayHandler &tray)
 {
     nowPlaying.setWindowActions([&tray] { QMetaObject::invokeMethod(&tray, "onShowRequested"); },
         [&tray] { QMetaObject::invokeMethod(&tray, "onQuitRequested"); });
-    nowPlaying.setRoom(engine.rootContext()->contextProperty(QStringLiteral("websocket")).value<QObject *>());
     nowPlaying.publish(QDBusConnection::sessionBus());
 }
 
 // Reaching the session bus can take half a second (without one, libdbus first tries to launch one): the main window
 // is shown and drawn before it.
-void publishOnDesktopOnceDrawn(
-    QQuickWindow *mainWindow, NowPlayingMediaController &nowPlaying, TrayHandler &tray, QQmlApplicationEngine &engine)
+void publishOnDesktopOnceDrawn(QQuickWindow *mainWindow, NowPlayingMediaController &nowPlaying, TrayHandler &tray)
 {
-    const auto publishNow = [&nowPlaying, &tray, &engine] { publishOnDesktop(nowPlaying, tray, engine); };
+    const auto publishNow = [&nowPlaying, &tray] { publishOnDesktop(nowPlaying, tray); };
     if (mainWindow)
         QObject::connect(mainWindow, &QQuickWindow::frameSwapped, &tray, publishNow,
             static_cast<Qt::ConnectionType>(Qt::QueuedConnection | Qt::SingleShotConnection));
@@ -246,10 +249,11 @@ int runKorvelMusic(int argc, char *argv[], const QUrl &mainDocument)
     QQuickWindow *mainWindow = mainWindowOf(engine);
     // Destroyed before its component and the engine that made it.
     QQmlComponent desktopLyricsComponent(&engine);
-    const std::unique_ptr<QObject> desktopLyricsWindow(createDesktopLyricsWindow(engine, desktopLyricsComponent));
+    const std::unique_ptr<QObject> desktopLyricsWindow(
+        createDesktopLyricsWindow(engine, desktopLyricsComponent, mainWindow));
     guard.listen(mainWindow);
     TrayHandler tray(mainWindow, &app, trayIcon());
-    publishOnDesktopOnceDrawn(mainWindow, *objects.nowPlaying, tray, engine);
+    publishOnDesktopOnceDrawn(mainWindow, *objects.nowPlaying, tray);
 
     QObject::connect(
         &app, &QCoreApplication::aboutToQuit, objects.playlistManager.get(), &PlaylistManager::savePlaylistToCache);

@@ -35,17 +35,21 @@ PlaylistManager::PlaylistManager(QObject *parent)
     connect(m_engine, &PlaybackEngine::durationChanged, this,
         [this](qint64 duration) { m_decoderDuration = qMax(m_decoderDuration, duration); });
     connect(m_engine, &PlaybackEngine::bufferingChanged, this, &PlaylistManager::bufferingChanged);
-    connect(&m_lyricTracker, &LyricTracker::linesChanged, this, &PlaylistManager::parselyricsuc);
-    connect(&m_lyricTracker, &LyricTracker::positionChanged, this, &PlaylistManager::currlyricChanged);
+    connect(&m_nowPlaying, &NowPlaying::lyricLinesChanged, this, &PlaylistManager::parselyricsuc);
+    connect(&m_nowPlaying, &NowPlaying::lyricPositionChanged, this, &PlaylistManager::currlyricChanged);
+    connect(&m_nowPlaying, &NowPlaying::accentColourChanged, this, &PlaylistManager::dominantColorChanged);
+    connect(&m_nowPlaying, &NowPlaying::lyricOffsetChanged, this, &PlaylistManager::lyricOffsetChanged);
     connect(&m_fetcher, &SongFetcher::currentLyricChanged, this,
-        [this](const QString &krc) { m_lyricTracker.setLyric(krc, m_engine->position()); });
+        [this](const QString &krc) { m_nowPlaying.setLyric(krc, m_engine->position()); });
     connect(&m_listenTally, &ListenTally::heard, this, [this](const SongInfo &song) {
         m_history.record(song);
         m_audioCache.markPlayed(audioCachePath(song));
     });
-    connect(this, &PlaylistManager::currentSongChanged, this, &PlaylistManager::applyLyricOffset);
-    connect(this, &PlaylistManager::currentIndexChanged, this, &PlaylistManager::applyLyricOffset);
-    applyLyricOffset(); // the song restored from the queue cache
+    const auto showCurrentSong = [this] { m_nowPlaying.setSong(currentSong()); };
+    connect(this, &PlaylistManager::currentSongChanged, this, showCurrentSong);
+    connect(this, &PlaylistManager::currentIndexChanged, this, showCurrentSong);
+    connect(this, &PlaylistManager::playlist_typeChanged, this, showCurrentSong);
+    showCurrentSong(); // the song restored from the queue cache
 }
 
 // The player lets go of the streams before the downloads that feed them go with the children.
@@ -56,7 +60,7 @@ PlaylistManager::~PlaylistManager()
 
 bool PlaylistManager::isBuffering() const
 {
-    return m_engine->isBuffering();
+    return m_startPending || m_engine->isBuffering();
 }
 
 void PlaylistManager::setCurrentIndex(int index)
@@ -89,15 +93,6 @@ QString PlaylistManager::union_cover() const
     return song ? song->union_cover : QString();
 }
 
-void PlaylistManager::shiftLyric(int steps)
-{
-    const QString songhash = currentSongHash();
-    if (songhash.isEmpty())
-        return;
-    m_lyricOffsets.setOffset(songhash, m_lyricOffsets.offsetFor(songhash) + steps * LyricOffsets::stepMs);
-    applyLyricOffset();
-}
-
 bool PlaylistManager::toggleCurrentFavourite()
 {
     const SongInfo *song = currentSong();
@@ -105,15 +100,6 @@ bool PlaylistManager::toggleCurrentFavourite()
         return false;
     return m_favourites.toggle(
         song->title, song->songhash, song->singername, song->union_cover, song->album_name, song->duration);
-}
-
-void PlaylistManager::applyLyricOffset()
-{
-    const qint64 offset = m_lyricOffsets.offsetFor(currentSongHash());
-    if (offset == m_lyricTracker.offset())
-        return;
-    m_lyricTracker.setOffset(offset);
-    Q_EMIT lyricOffsetChanged();
 }
 
 QString PlaylistManager::currentAudioCacheFile() const

@@ -213,7 +213,8 @@ PlaybackEngine::PlaybackEngine(QObject *parent)
         return;
     }
     mpv_stream_cb_add_ro(m_mpv, protocol, this, openStream);
-    mpv_request_log_messages(m_mpv, "warn");
+    // Verbose, for the messages of mpv's speed filter; only warnings and errors go to the log.
+    mpv_request_log_messages(m_mpv, "v");
     mpv_observe_property(m_mpv, ObservedTimePos, "time-pos", MPV_FORMAT_DOUBLE);
     mpv_observe_property(m_mpv, ObservedDuration, "duration", MPV_FORMAT_DOUBLE);
     mpv_observe_property(m_mpv, ObservedPause, "pause", MPV_FORMAT_FLAG);
@@ -573,7 +574,24 @@ void PlaybackEngine::setAudioFilters(const QByteArray &filters)
     if (filters == m_audioFilters)
         return;
     m_audioFilters = filters;
-    setString("af", filters);
+    applyAudioFilters();
+}
+
+void PlaybackEngine::setPitchFilterKept(bool kept)
+{
+    if (kept == m_pitchFilterKept)
+        return;
+    m_pitchFilterKept = kept;
+    applyAudioFilters();
+}
+
+// A filter of the chain that can change the speed takes it over from mpv's own, so the last one keeps the pitch.
+void PlaybackEngine::applyAudioFilters()
+{
+    QByteArray chain = m_audioFilters;
+    if (m_pitchFilterKept)
+        chain += QByteArray(chain.isEmpty() ? "" : ",") + "@korvel-tempo:scaletempo2";
+    setString("af", chain);
 }
 
 void PlaybackEngine::sendFilterCommand(const QList<QByteArray> &words)
@@ -791,7 +809,11 @@ void PlaybackEngine::handleEvent(const mpv_event &event)
     }
     case MPV_EVENT_LOG_MESSAGE: {
         const auto *message = static_cast<const mpv_event_log_message *>(event.data);
-        qCDebug(lcPlayback).noquote() << "mpv" << message->prefix << QByteArray(message->text).trimmed();
+        if (qstrcmp(message->prefix, "autoaspeed") == 0
+            && (qstrncmp(message->text, "adding", 6) == 0 || qstrncmp(message->text, "removing", 8) == 0))
+            ++m_speedFilterChanges;
+        if (message->log_level <= MPV_LOG_LEVEL_WARN)
+            qCDebug(lcPlayback).noquote() << "mpv" << message->prefix << QByteArray(message->text).trimmed();
         break;
     }
     default:
