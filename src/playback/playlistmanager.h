@@ -287,6 +287,7 @@ private:
     bool m_isRecovering = false;
     bool m_startPending = false; // the current song shows, its sound has not started yet
     float m_restorePercent = -1.0f;
+    qint64 m_restoreLengthMs = 0; // the restored song's length as the catalogue gives it, 0 if unknown
     int m_retryCount = 0;
     int m_maxRetries = 5;
     TogetherPlayback m_together { *this, m_roomQueue };

@@ -219,7 +219,8 @@ void PlaylistManager::startFromStream(AudioCacheDownload *download, const SongIn
     if (start == StreamStart::Together)
         return startTogetherStream(download, song);
     const bool play = start == StreamStart::Play;
-    const bool playing = m_engine->playStream(download->stream(), QUrl(song.url), play);
+    const qint64 knownLength = start == StreamStart::Restore ? std::exchange(m_restoreLengthMs, 0) : 0;
+    const bool playing = m_engine->playStream(download->stream(), QUrl(song.url), play, knownLength);
     if (start == StreamStart::Restore) {
         const float fraction = m_restoreFraction;
         if (fraction > 0 && fraction < 1)
