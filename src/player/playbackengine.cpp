@@ -235,7 +235,8 @@ mpv_handle *createMpv(const Platform::LibMpv &lib, PlaybackEngine *engine)
         return nullptr;
     }
     lib.mpv_stream_cb_add_ro(mpv, protocol, engine, openStream);
-    lib.mpv_request_log_messages(mpv, "warn");
+    // Verbose, for the messages of mpv's speed filter; only warnings and errors go to the log.
+    lib.mpv_request_log_messages(mpv, "v");
     lib.mpv_observe_property(mpv, ObservedTimePos, "time-pos", MPV_FORMAT_DOUBLE);
     lib.mpv_observe_property(mpv, ObservedDuration, "duration", MPV_FORMAT_DOUBLE);
     lib.mpv_observe_property(mpv, ObservedPause, "pause", MPV_FORMAT_FLAG);
@@ -303,8 +304,8 @@ void PlaybackEngine::mpvStarted(const Platform::LibMpv *lib, mpv_handle *mpv)
     setDouble("volume", 100.0 * std::cbrt(double(m_volume)));
     setFlag("mute", m_muted);
     setDouble("speed", m_rate);
-    if (!m_audioFilters.isEmpty())
-        setString("af", m_audioFilters);
+    if (!m_audioFilters.isEmpty() || m_pitchFilterKept)
+        applyAudioFilters();
     if (!m_replayGain.isEmpty())
         sendLoudness();
     if (!m_gapless)
@@ -687,7 +688,24 @@ void PlaybackEngine::setAudioFilters(const QByteArray &filters)
     if (filters == m_audioFilters)
         return;
     m_audioFilters = filters;
-    setString("af", filters);
+    applyAudioFilters();
+}
+
+void PlaybackEngine::setPitchFilterKept(bool kept)
+{
+    if (kept == m_pitchFilterKept)
+        return;
+    m_pitchFilterKept = kept;
+    applyAudioFilters();
+}
+
+// A filter of the chain that can change the speed takes it over from mpv's own, so the last one keeps the pitch.
+void PlaybackEngine::applyAudioFilters()
+{
+    QByteArray chain = m_audioFilters;
+    if (m_pitchFilterKept)
+        chain += QByteArray(chain.isEmpty() ? "" : ",") + "@korvel-tempo:scaletempo2";
+    setString("af", chain);
 }
 
 void PlaybackEngine::sendFilterCommand(const QList<QByteArray> &words)
@@ -914,7 +932,11 @@ void PlaybackEngine::handleEvent(const mpv_event &event)
     }
     case MPV_EVENT_LOG_MESSAGE: {
         const auto *message = static_cast<const mpv_event_log_message *>(event.data);
-        qCDebug(lcPlayback).noquote() << "mpv" << message->prefix << QByteArray(message->text).trimmed();
+        if (qstrcmp(message->prefix, "autoaspeed") == 0
+            && (qstrncmp(message->text, "adding", 6) == 0 || qstrncmp(message->text, "removing", 8) == 0))
+            ++m_speedFilterChanges;
+        if (message->log_level <= MPV_LOG_LEVEL_WARN)
+            qCDebug(lcPlayback).noquote() << "mpv" << message->prefix << QByteArray(message->text).trimmed();
         break;
     }
     default:

@@ -77,6 +77,13 @@ public:
     void setPlaybackRate(double rate);
     double playbackRate() const { return m_rate; }
     bool acceptsPlaybackRate(double rate) const;
+    // Speeds that keep crossing 1.0 (a room's small corrections): mpv adds its pitch-keeping filter as the speed
+    // leaves 1.0 and takes it out again at 1.0, each time starting it afresh, which a listener hears. Kept, the
+    // filter stays in the chain at every speed. speedFilterChanges counts mpv adding or removing a filter of its own
+    // for the speed.
+    void setPitchFilterKept(bool kept);
+    bool pitchFilterKept() const { return m_pitchFilterKept; }
+    int speedFilterChanges() const { return m_speedFilterChanges; }
 
     // The sound the listener shapes. Filters: mpv's "af" text, rebuilt when it changes; a command changes a running
     // filter without rebuilding it. Loudness: ReplayGain's mode ("no", "track", "album") and pre-amp for songs with
@@ -105,6 +112,8 @@ public:
     bool isPlaying() const;
     bool wantsToPlay() const { return m_wantsToPlay; }
     bool isBuffering() const { return m_buffering; }
+    // A seek asked for (or waiting for the length) has not yet reached the sound.
+    bool isSeeking() const { return m_seeking || m_pendingSeek >= 0 || m_pendingFraction >= 0; }
     // Where the sound is now, to the millisecond: the last position mpv reported, moved on by the time since.
     qint64 position() const;
     qint64 duration() const { return m_duration; }
@@ -130,6 +139,8 @@ Q_SIGNALS:
     void advanced();
 
 private:
+    void applyAudioFilters();
+
     struct Source
     {
         quint64 id = 0;
@@ -219,6 +230,8 @@ private:
     QByteArray m_replayGain; // empty: never set, mpv's own default
     double m_replayGainPreampDb = 0;
     double m_untaggedGainDb = 0;
+    bool m_pitchFilterKept = false;
+    int m_speedFilterChanges = 0;
     bool m_gapless = true;
     QList<Output> m_outputs;
     QString m_chosenOutput;
