@@ -88,6 +88,8 @@ struct LogicObjects
 
 void publish(QQmlContext *context, const LogicObjects &objects)
 {
+    // In together mode play, pause and next are requests to the room.
+    objects.playlistManager->transport()->setRoom(objects.websocket.get());
     context->setContextProperty(QStringLiteral("hostSearch"), objects.hostSearch.get());
     context->setContextProperty(QStringLiteral("complexsearch"), objects.complexSearch.get());
     context->setContextProperty(QStringLiteral("playlistmanager"), objects.playlistManager.get());
@@ -159,20 +161,18 @@ QIcon trayIcon()
 
 // Media keys and the desktop's media controls reach the player through MPRIS on the session bus; Raise and Quit take
 // the tray's paths.
-void publishOnDesktop(NowPlayingMediaController &nowPlaying, TrayHandler &tray, QQmlApplicationEngine &engine)
+void publishOnDesktop(NowPlayingMediaController &nowPlaying, TrayHandler &tray)
 {
     nowPlaying.setWindowActions([&tray] { QMetaObject::invokeMethod(&tray, "onShowRequested"); },
         [&tray] { QMetaObject::invokeMethod(&tray, "onQuitRequested"); });
-    nowPlaying.setRoom(engine.rootContext()->contextProperty(QStringLiteral("websocket")).value<QObject *>());
     nowPlaying.publish(QDBusConnection::sessionBus());
 }
 
 // Reaching the session bus can take half a second (without one, libdbus first tries to launch one): the main window
 // is shown and drawn before it.
-void publishOnDesktopOnceDrawn(
-    QQuickWindow *mainWindow, NowPlayingMediaController &nowPlaying, TrayHandler &tray, QQmlApplicationEngine &engine)
+void publishOnDesktopOnceDrawn(QQuickWindow *mainWindow, NowPlayingMediaController &nowPlaying, TrayHandler &tray)
 {
-    const auto publishNow = [&nowPlaying, &tray, &engine] { publishOnDesktop(nowPlaying, tray, engine); };
+    const auto publishNow = [&nowPlaying, &tray] { publishOnDesktop(nowPlaying, tray); };
     if (mainWindow)
         QObject::connect(mainWindow, &QQuickWindow::frameSwapped, &tray, publishNow,
             static_cast<Qt::ConnectionType>(Qt::QueuedConnection | Qt::SingleShotConnection));
@@ -249,7 +249,7 @@ int runKorvelMusic(int argc, char *argv[], const QUrl &mainDocument)
     const std::unique_ptr<QObject> desktopLyricsWindow(createDesktopLyricsWindow(engine, desktopLyricsComponent));
     guard.listen(mainWindow);
     TrayHandler tray(mainWindow, &app, trayIcon());
-    publishOnDesktopOnceDrawn(mainWindow, *objects.nowPlaying, tray, engine);
+    publishOnDesktopOnceDrawn(mainWindow, *objects.nowPlaying, tray);
 
     QObject::connect(
         &app, &QCoreApplication::aboutToQuit, objects.playlistManager.get(), &PlaylistManager::savePlaylistToCache);

@@ -61,6 +61,7 @@ struct PlayerObjects
 
     void publish(QQmlContext *context, const QString &serviceBaseUrl)
     {
+        playlistManager.transport()->setRoom(&websocket);
         context->setContextProperty(QStringLiteral("cacheSettings"), &cacheSettings);
         context->setContextProperty(QStringLiteral("serviceSettings"), &serviceSettings);
         context->setContextProperty(QStringLiteral("soundSettings"), &soundSettings);
