@@ -70,6 +70,7 @@ void PlaylistManager::setPausedState(bool paused)
 // a pending restore may touch the player again.
 void PlaylistManager::leaveCurrentPlayback()
 {
+    setStartPending(false);
     m_playerDownload.clear();
     m_streamStartPosition = -1;
     if (m_unconfirmedDownload) {
@@ -81,6 +82,22 @@ void PlaylistManager::leaveCurrentPlayback()
     m_playerDownloadFailure.clear();
     m_preparedIndex = -1;
     disconnect(m_restoreConnection);
+}
+
+void PlaylistManager::setStartPending(bool pending)
+{
+    if (pending == m_startPending)
+        return;
+    m_startPending = pending;
+    Q_EMIT bufferingChanged();
+}
+
+void PlaylistManager::showStartingSong(const SongInfo &song)
+{
+    setStartPending(true);
+    extractDominantColor(song.union_cover);
+    Q_EMIT currentSongChanged();
+    setPausedState(false);
 }
 
 void PlaylistManager::announcePlaying(const SongInfo &song, bool playing)
@@ -164,7 +181,8 @@ void PlaylistManager::startPlayback(const SongInfo &song)
         playFromCacheFile(path, song);
         return;
     }
-    streamSong(song, StreamStart::Play);
+    if (streamSong(song, StreamStart::Play))
+        showStartingSong(song);
 }
 
 // Every network song reaches the player as a stream fed by our own download, never as an http source.
@@ -201,7 +219,8 @@ void PlaylistManager::startFromStream(AudioCacheDownload *download, const SongIn
     if (start == StreamStart::Together)
         return startTogetherStream(download, song);
     const bool play = start == StreamStart::Play;
-    const bool playing = m_engine->playStream(download->stream(), QUrl(song.url), play);
+    const qint64 knownLength = start == StreamStart::Restore ? std::exchange(m_restoreLengthMs, 0) : 0;
+    const bool playing = m_engine->playStream(download->stream(), QUrl(song.url), play, knownLength);
     if (start == StreamStart::Restore) {
         const float fraction = m_restoreFraction;
         if (fraction > 0 && fraction < 1)
@@ -212,7 +231,14 @@ void PlaylistManager::startFromStream(AudioCacheDownload *download, const SongIn
         return;
     if (m_streamStartPosition >= 0)
         m_engine->seek(std::exchange(m_streamStartPosition, -1));
-    announcePlaying(song, playing);
+    if (m_startPending) {
+        // Already shown when it was chosen.
+        setStartPending(false);
+        setPausedState(!playing);
+        qCDebug(lcPlayback) << "正在播放:" << song.title << "(" << song.url << ")";
+    } else {
+        announcePlaying(song, playing);
+    }
     qCDebug(lcPlayback) << "开始播放边下边播:" << download->filePath();
 }
 
@@ -244,6 +270,7 @@ void PlaylistManager::onDownloadFinished(
 // starts as after a player error.
 void PlaylistManager::failStartedSong(const SongInfo &song, const QString &reason)
 {
+    setStartPending(false);
     extractDominantColor(song.union_cover);
     Q_EMIT currentSongChanged();
     setPausedState(true);

@@ -154,6 +154,9 @@ Item {
                         objectName: "coverArea"
                         anchors.fill: parent
                         cursorShape: Qt.PointingHandCursor
+                        Accessible.role: Accessible.Button
+                        Accessible.name: qsTr("打开播放页")
+                        Accessible.onPressAction: bar.togglePlayingPage()
                         onClicked: bar.togglePlayingPage()
                     }
                 }

@@ -1,6 +1,7 @@
 import QtQuick
 import "../BasicConfig"
 import "../Bottompage"
+import "../BasicConfig/GlyphNames.js" as GlyphNames
 
 // The playing page's own transport: previous, play / pause and next on the local player, the seekable position and
 // the extras: speed, volume, the desktop lyrics window and the play queue.
@@ -35,6 +36,9 @@ Item {
         property int glyphSize: 24
         readonly property alias hovered: dimPointer.containsMouse
         signal tapped()
+        Accessible.role: Accessible.Button
+        Accessible.name: GlyphNames.nameOf(glyph)
+        Accessible.onPressAction: dimButton.tapped()
         width: glyphSize
         height: glyphSize
         anchors.verticalCenter: parent.verticalCenter
@@ -42,7 +46,7 @@ Item {
         TintedIcon {
             id: dimIcon
             anchors.fill: parent
-            color: "white"
+            color: AppTheme.coverText
             opacity: dimButton.hovered ? 1.0 : 0.7
             Behavior on opacity { NumberAnimation { duration: 150 } }
         }
@@ -57,11 +61,16 @@ Item {
     }
 
     component HoverLabel: Text {
+        id: label
         readonly property alias hovered: labelPointer.containsMouse
+        property string accessibleName: text
         signal tapped()
+        Accessible.role: Accessible.Button
+        Accessible.name: accessibleName
+        Accessible.onPressAction: label.tapped()
         anchors.verticalCenter: parent.verticalCenter
         font.family: "黑体"
-        color: hovered ? "white" : "#AAAAAA"
+        color: hovered ? AppTheme.coverText : AppTheme.coverTextDim
 
         MouseArea {
             id: labelPointer
@@ -76,7 +85,7 @@ Item {
         anchors.verticalCenter: parent.verticalCenter
         font.family: "黑体"
         font.pixelSize: 13
-        color: "#AAAAAA"
+        color: AppTheme.coverTextDim
     }
 
     Row {
@@ -101,7 +110,7 @@ Item {
                 width: 44
                 height: 44
                 radius: 22
-                color: "white"
+                color: AppTheme.coverPlayButton
                 scale: playPointer.pressed ? 0.95 : 1.0
                 Behavior on scale { NumberAnimation { duration: 100 } }
 
@@ -109,10 +118,15 @@ Item {
                     anchors.centerIn: parent
                     width: 20
                     height: 20
-                    color: "#333333"
+                    color: AppTheme.coverPlayGlyph
                     source: transport.player && !transport.player.isPaused ? "qrc:/image/paused.png"
                                                                            : "qrc:/image/play.png"
                 }
+
+                Accessible.role: Accessible.Button
+                Accessible.name: transport.player && !transport.player.isPaused ? GlyphNames.nameOf("paused")
+                                                                                : GlyphNames.nameOf("play")
+                Accessible.onPressAction: transport.playOrPause()
 
                 MouseArea {
                     id: playPointer
@@ -151,7 +165,7 @@ Item {
                     width: parent.width
                     height: 4
                     radius: 2
-                    color: "#3A3A4A"
+                    color: AppTheme.coverTrack
                     border.width: seekArea.containsMouse ? 1 : 0
                     border.color: "#80FFFFFF"
                     Behavior on border.width { NumberAnimation { duration: 150 } }
@@ -161,7 +175,7 @@ Item {
                         objectName: "pagePlayed"
                         height: parent.height
                         radius: 2
-                        color: "white"
+                        color: AppTheme.coverText
                         width: seekArea.dragging ? seekArea.previewWidth
                                                  : track.width * transport.position.percent
                     }
@@ -172,7 +186,7 @@ Item {
                         width: 12
                         height: 12
                         radius: 6
-                        color: "white"
+                        color: AppTheme.coverText
                     }
                 }
 
@@ -207,6 +221,7 @@ Item {
                 objectName: "pageRateButton"
                 // Together mode plays at the room's pace: the label shows 1.0x and does nothing.
                 text: transport.audio ? transport.audio.rateText : "1.0x"
+                accessibleName: qsTr("播放速度 %1").arg(text)
                 opacity: !transport.audio || transport.audio.rateAdjustable ? 1.0 : 0.4
                 font.pixelSize: 13
                 onTapped: if (transport.audio) transport.audio.cycleRate()
@@ -227,7 +242,7 @@ Item {
                     height: 2
                     radius: 1
                     rotation: -45
-                    color: "#FF6B6B"
+                    color: AppTheme.coverLoved
                 }
 
                 onTapped: volumePopup.opened ? volumePopup.close() : volumePopup.open()
@@ -253,8 +268,10 @@ Item {
             HoverLabel {
                 objectName: "pageLyricsButton"
                 text: qsTr("词")
-                color: transport.lyricsWindow && transport.lyricsWindow.visible ? "white"
-                                                                                : hovered ? "white" : "#AAAAAA"
+                accessibleName: GlyphNames.nameOf("geci")
+                color: transport.lyricsWindow && transport.lyricsWindow.visible ? AppTheme.coverText
+                                                                                : hovered ? AppTheme.coverText
+                                                                                          : AppTheme.coverTextDim
                 font.pixelSize: 14
                 font.bold: true
                 onTapped: if (transport.lyricsWindow) transport.lyricsWindow.visible = !transport.lyricsWindow.visible
