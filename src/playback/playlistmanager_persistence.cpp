@@ -5,6 +5,7 @@
 #include "player/playbackengine.h"
 #include "platform/cachedirectory.h"
 #include "platform/cachefilenames.h"
+#include "text/songtime.h"
 
 #include <QFile>
 
