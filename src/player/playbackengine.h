@@ -227,11 +227,11 @@ private:
     bool m_muted = false;
     double m_rate = 1.0;
     QByteArray m_audioFilters;
+    bool m_pitchFilterKept = false;
+    int m_speedFilterChanges = 0;
     QByteArray m_replayGain; // empty: never set, mpv's own default
     double m_replayGainPreampDb = 0;
     double m_untaggedGainDb = 0;
-    bool m_pitchFilterKept = false;
-    int m_speedFilterChanges = 0;
     bool m_gapless = true;
     QList<Output> m_outputs;
     QString m_chosenOutput;
