@@ -1,7 +1,7 @@
 // Prints how long an uncached song takes to start against a throttled loopback service (beside the 512000-byte lower
 // bound at that rate), how long a cached song takes, what one position update costs with a long KRC lyric, how long
 // a seek takes to sound inside and past the arrived part (with a ranged request and by waiting for the download), and
-// the process's CPU while a throttled download plays.
+// the process's CPU while a throttled download plays. First, the first song of the run, which opens the player library.
 // Needs an audio device: run it with scripts/pulse-null.sh on a headless machine.
 #include "backgroundhttpserver.h"
 #include "player/audiocachedownload.h"
@@ -114,6 +114,17 @@ bool addCachedSong(PlaylistManager &manager, const QString &hash, const QByteArr
     manager.addSong(hash, hash, QStringLiteral("singer"), {}, {}, {});
     QFile file(PlaylistManager::audioCachePath(manager.playlist().constLast()));
     return file.open(QIODevice::WriteOnly) && file.write(audio) == audio.size();
+}
+
+// The first song of a run also opens libmpv and starts mpv (on a thread of their own): one run, in a fresh process.
+void benchmarkFirstSongOfTheRun(const QByteArray &audio)
+{
+    PlaylistManager manager;
+    if (!addCachedSong(manager, QStringLiteral("first"), audio))
+        return;
+    const StartTimes times = timeToPlaying(manager, manager.playlistcount() - 1);
+    std::printf("first cached song of the run (opens libmpv): playing %.1f ms, first position %.1f ms\n", times.playing,
+        times.moving);
 }
 
 void benchmarkCached(const QByteArray &audio)
@@ -281,6 +292,7 @@ int main(int argc, char *argv[])
     TestEnvironment environment(server.url(QStringLiteral("/api")));
     QLoggingCategory::setFilterRules(QStringLiteral("*=false")); // only the figures
     const QByteArray audio = TestAudio::melodyWav(8000);
+    benchmarkFirstSongOfTheRun(audio);
     benchmarkUncached(server, environment, audio);
     benchmarkCached(audio);
     benchmarkPositionUpdate(audio);

@@ -1,7 +1,8 @@
 // The start-up as a user meets it: the real player starts and keeps running; a main document that cannot be
 // created ends the program with -1; closing the main window where there is no tray (as here) saves the queue and the
 // desktop lyrics settings and ends with 0, destroying the documents before the objects they use and printing no
-// warning on the way out; what saves cut off by a killed run left behind goes at the next start.
+// warning on the way out; what saves cut off by a killed run left behind goes at the next start; the texts the program
+// makes itself speak the desktop's language from the start.
 #include "playerprocess.h"
 #include "testenvironment.h"
 
@@ -92,6 +93,38 @@ private Q_SLOTS:
             const qsizetype destroyed = output.indexOf(document);
             QVERIFY2(destroyed > 0 && destroyed < settingsSaved, document.constData());
         }
+    }
+
+    void theProgramsOwnTextsSpeakTheInterfaceLanguage_data()
+    {
+        QTest::addColumn<QString>("language"); // LANGUAGE, as the desktop sets it
+        QTest::addColumn<QByteArray>("texts");
+        QTest::newRow("Chinese desktop") << "zh_CN" << QByteArray("Korvel音乐！|未登录|自定义");
+        QTest::newRow("English desktop") << "en_GB" << QByteArray("Korvel Music!|Not logged in|Custom");
+    }
+
+    // The translator is in place before the objects that make texts of their own are made: the lyric line a fresh
+    // start shows, the account area's name and the last preset, read by a document as the player's own would.
+    void theProgramsOwnTextsSpeakTheInterfaceLanguage()
+    {
+        QFETCH(QString, language);
+        QFETCH(QByteArray, texts);
+        m_environment.clearCache();
+        const QString document = m_environment.root() + QStringLiteral("/texts.qml");
+        QFile file(document);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write("import QtQuick\nWindow {\n    Component.onCompleted: console.info(\"probe: texts \" + "
+                   "[playlistmanager.currlyric, userManager.nickname, soundSettings.presets[6].name].join(\"|\") "
+                   "+ \" end\")\n}\n");
+        file.close();
+
+        PlayerProcess player(QStringLiteral(KORVEL_STARTUP_PROBE), { document });
+        player.setEnvironmentValue(QStringLiteral("LANGUAGE"), language);
+        QVERIFY(player.start());
+        QVERIFY2(player.waitForOutput(" end", 20000), player.output().constData());
+        const QByteArray output = player.output();
+        const qsizetype start = output.indexOf("probe: texts ") + qsizetype(qstrlen("probe: texts "));
+        QCOMPARE(output.mid(start, output.indexOf(" end", start) - start), texts);
     }
 
     // What saves cut off by a killed run leave beside their files goes at the next start, and only that: a save

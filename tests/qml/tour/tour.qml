@@ -206,14 +206,13 @@ QtObject {
         then(() => websocket.sendChatMessage("来了来了，这就进来"), 600)
         then(() => TourFriend.sendChatMessage("下一首我来选 <b>不是粗体</b>"), 1500)
         then(() => shoot(name(2, "room")), 300)
-        // Adding a song to the room: the notice while the room takes it, then the one when it has.
+        // Adding a song to the room: the notice once the room has taken it.
         then(() => {
             const song = recommendation.topSongsQml[5]
             websocket.addSongToTogether(song.songname, song.songhash, song.singername, song.album_name,
                                         song.duration, song.union_cover.split("{size}").join("400"))
-        }, 1)
-        then(() => shoot(name(3, "room-adding-notice")), 400)
-        then(() => shoot(name(4, "room-added-notice")), 300)
+        }, 400)
+        then(() => shoot(name(3, "room-added-notice")), 300)
         then(() => { websocket.disconnectFromServer(); TourFriend.disconnectFromServer() }, 1000)
     }
 
