@@ -522,6 +522,26 @@
         <source>横排</source>
         <translation>Horizontal layout</translation>
     </message>
+    <message>
+        <source>列表循环</source>
+        <translation>Repeat all</translation>
+    </message>
+    <message>
+        <source>单曲循环</source>
+        <translation>Repeat one</translation>
+    </message>
+    <message>
+        <source>随机播放</source>
+        <translation>Shuffle</translation>
+    </message>
+    <message>
+        <source>顺序播放</source>
+        <translation>Play in order</translation>
+    </message>
+    <message>
+        <source>一起听时由房间决定播放顺序</source>
+        <translation>In a room, the room decides the play order</translation>
+    </message>
 </context>
 <context>
     <name>HomePage</name>
