@@ -25,3 +25,6 @@ qt_target_qml_sources(korvelcore
     NO_QMLDIR_TYPES
     QML_FILES ${korvel_qml_documents}
     RESOURCES ${korvel_qml_folder_files})
+# The generated registration includes the header of the module's members by its bare name.
+set_source_files_properties(${CMAKE_CURRENT_BINARY_DIR}/korvelcore_qmltyperegistrations.cpp
+    PROPERTIES INCLUDE_DIRECTORIES ${CMAKE_CURRENT_SOURCE_DIR}/app)

@@ -1,10 +1,11 @@
 // Colour roles of the dark and the light theme, spacing, radius and animation constants, and the theme switch.
 pragma Singleton
 import QtQuick
+import KorvelMusic
 
 QtObject {
     // Where the theme choice is kept between runs; the desktop lyrics settings hold it when they exist.
-    property var settingsStore: typeof lyricsConfig !== "undefined" && lyricsConfig ? lyricsConfig : null
+    property var settingsStore: Player.lyricsConfig
     // Follows the saved choice until the user toggles; toggleTheme replaces the binding by a plain value.
     property bool isDark: settingsStore ? settingsStore.isDark : true
 

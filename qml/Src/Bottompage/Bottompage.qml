@@ -1,6 +1,7 @@
 import QtQuick
 import "../BasicConfig"
 import "PlayerLogic.js" as Logic
+import KorvelMusic
 
 // The player bar: the current song with its spinning cover, the lyric line or the transport buttons, the seekable
 // progress and the desktop lyrics button. Its panel (colour, corners) belongs to the main window.
@@ -8,9 +9,9 @@ Item {
     id: bar
 
     // The objects the bar drives; the start-up publishes them, tests hand in their own.
-    property var player: typeof playlistmanager !== "undefined" ? playlistmanager : null
-    property var room: typeof websocket !== "undefined" ? websocket : null
-    property var lyricsWindow: typeof desktopLyricsWindow !== "undefined" ? desktopLyricsWindow : null
+    property var player: Player.playlistmanager
+    property var room: Player.websocket
+    property var lyricsWindow: Player.desktopLyricsWindow
     property var hostWindow: Window.window
 
     readonly property bool isPaused: player ? player.isPaused : false

@@ -1,7 +1,7 @@
 // One song of the search results: number, cover, title and singer, the actions while hovered, album and duration.
 import QtQuick
-import "qrc:/Src/BasicConfig"
-import "qrc:/Src/Bottompage"
+import "../BasicConfig"
+import "../Bottompage"
 import "CatalogueText.js" as CatalogueText
 
 Rectangle {

@@ -1,7 +1,7 @@
 // One song of the play queue, the favourites or the history: number (the playing marker on the current row), cover,
 // title and singer, while hovered the row's actions, album and duration.
 import QtQuick
-import "qrc:/Src/BasicConfig"
+import "../BasicConfig"
 import "SongMemory.js" as SongMemory
 
 Rectangle {

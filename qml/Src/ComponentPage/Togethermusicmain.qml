@@ -1,10 +1,11 @@
 // The room page: members, chat and room activity, and the room's song list in a drawer on the right.
 import QtQuick
 import QtQuick.Controls
-import "qrc:/Src/BasicConfig"
-import "qrc:/Src/Bottompage"
+import "../BasicConfig"
+import "../Bottompage"
 import "RoomLogic.js" as RoomLogic
 import "SongMemory.js" as SongMemory
+import KorvelMusic
 
 Item {
     id: page
@@ -13,8 +14,8 @@ Item {
     anchors.fill: parent
     clip: true
 
-    readonly property var roomClient: typeof websocket !== "undefined" && websocket ? websocket : null
-    readonly property var player: typeof playlistmanager !== "undefined" && playlistmanager ? playlistmanager : null
+    readonly property var roomClient: Player.websocket
+    readonly property var player: Player.playlistmanager
     property var members: []
     property int memberCount: 0
     property bool drawerOpen: true

@@ -1,8 +1,8 @@
 // One track of a playlist: number or "♪", cover, title and singer, and while hovered the play actions (in together
 // mode the room action) in place of the duration.
 import QtQuick
-import "qrc:/Src/BasicConfig"
-import "qrc:/Src/Bottompage"
+import "../BasicConfig"
+import "../Bottompage"
 
 Rectangle {
     id: row

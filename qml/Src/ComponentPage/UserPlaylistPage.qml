@@ -3,18 +3,19 @@
 // asked to log in.
 import QtQuick
 import QtQuick.Controls
-import "qrc:/Src/BasicConfig"
-import "qrc:/Src/Bottompage"
+import "../BasicConfig"
+import "../Bottompage"
 import "UserPlaylistLogic.js" as Logic
+import KorvelMusic
 
 Item {
     id: page
 
     objectName: "UserPlaylistPage"
 
-    property var account: typeof userManager !== "undefined" && userManager ? userManager : null
-    property var queue: typeof playlistmanager !== "undefined" && playlistmanager ? playlistmanager : null
-    property var room: typeof websocket !== "undefined" && websocket ? websocket : null
+    property var account: Player.userManager
+    property var queue: Player.playlistmanager
+    property var room: Player.websocket
     readonly property bool loggedIn: account !== null && account.isLoggedIn
     readonly property bool togetherMode: queue !== null && queue.type === 1
 

@@ -1,6 +1,7 @@
 import QtQuick
 import "../BasicConfig"
 import "../Bottompage"
+import KorvelMusic
 
 // The playing page's own transport: previous, play / pause and next on the local player, the seekable position and
 // the extras: speed, volume, the desktop lyrics window and the play queue.
@@ -13,9 +14,9 @@ Item {
     // Position and its text as the page shows them.
     required property var position
     readonly property alias dragging: seekArea.dragging
-    property var audio: typeof audioControls !== "undefined" ? audioControls : null
-    property var lyricsWindow: typeof desktopLyricsWindow !== "undefined" ? desktopLyricsWindow : null
-    property var room: typeof websocket !== "undefined" ? websocket : null
+    property var audio: Player.audioControls
+    property var lyricsWindow: Player.desktopLyricsWindow
+    property var room: Player.websocket
     readonly property bool togetherMode: player !== null && player.type === 1
 
     function playOrPause() {

@@ -1,8 +1,8 @@
 // The search box's drop-down: suggestions while there are any; otherwise the history tags and the hot-search list.
 import QtQuick
 import QtQuick.Controls
-import "qrc:/Src/BasicConfig"
-import "qrc:/Src/Bottompage"
+import "../BasicConfig"
+import "../Bottompage"
 import "SearchLogic.js" as SearchLogic
 
 Popup {
