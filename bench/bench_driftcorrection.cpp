@@ -4,7 +4,7 @@
 // silences and their longest, and how long and how far the pitch leaves 440 Hz. Positions are the backend's, smoothed
 // as the room client smooths them.
 // Needs the null sink of scripts/pulse-null.sh (sink "korvel_null") and parec from pulseaudio-utils.
-#include "playback/playbackengine.h"
+#include "player/playbackengine.h"
 #include "together/playerclock.h"
 
 #include "tonerecording.h"

@@ -3,7 +3,7 @@
 // the player's own account when the second title showed. Then the process's CPU over 30 s of a cached song, and its
 // memory after 10 s of playing.
 // Needs the null sink of scripts/pulse-null.sh (sink "korvel_null") and parec from pulseaudio-utils.
-#include "playback/playbackengine.h"
+#include "player/playbackengine.h"
 #include "playback/playlistmanager.h"
 #include "testenvironment.h"
 #include "tonerecording.h"

@@ -4,8 +4,8 @@
 // the process's CPU while a throttled download plays.
 // Needs an audio device: run it with scripts/pulse-null.sh on a headless machine.
 #include "backgroundhttpserver.h"
-#include "playback/audiocachedownload.h"
-#include "playback/playbackengine.h"
+#include "player/audiocachedownload.h"
+#include "player/playbackengine.h"
 #include "playback/playlistmanager.h"
 #include "testaudio.h"
 #include "testenvironment.h"

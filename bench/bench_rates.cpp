@@ -2,8 +2,8 @@
 // the wall clock, and the pitch that reaches the sound card (a 440 Hz tone recorded from the null sink's monitor with
 // parec), with any error the player reports.
 // Needs the null sink of scripts/pulse-null.sh (sink "korvel_null") and parec from pulseaudio-utils.
-#include "playback/playbackengine.h"
-#include "playback/playbackrates.h"
+#include "player/playbackengine.h"
+#include "player/playbackrates.h"
 #include "tonerecording.h"
 
 #include <QCoreApplication>

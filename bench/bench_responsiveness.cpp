@@ -5,7 +5,7 @@
 #include "backgroundhttpserver.h"
 #include "eventloopwatch.h"
 #include "net/boundedreply.h"
-#include "playback/audiocachedownload.h"
+#include "player/audiocachedownload.h"
 #include "testenvironment.h"
 #include "testhttpserver.h"
 

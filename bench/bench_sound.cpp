@@ -6,7 +6,7 @@
 
 #include "../demo/src/audiosynth.h"
 #include "../demo/src/songcomposer.h"
-#include "playback/playbackengine.h"
+#include "player/playbackengine.h"
 #include "settings/soundsettings.h"
 #include "settings/soundshaper.h"
 #include "testenvironment.h"

@@ -11,7 +11,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include "playback/playbackengine.h"
+#include "player/playbackengine.h"
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QTimer>

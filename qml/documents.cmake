@@ -25,6 +25,9 @@ qt_target_qml_sources(korvelcore
     NO_QMLDIR_TYPES
     QML_FILES ${korvel_qml_documents}
     RESOURCES ${korvel_qml_folder_files})
-# The generated registration includes the header of the module's members by its bare name.
+# The generated registration includes the headers of the module's members by their bare names: every folder of the
+# library is on its include path.
+file(GLOB korvel_source_folders LIST_DIRECTORIES true ${CMAKE_CURRENT_SOURCE_DIR}/*)
+list(FILTER korvel_source_folders EXCLUDE REGEX "\\.txt$")
 set_source_files_properties(${CMAKE_CURRENT_BINARY_DIR}/korvelcore_qmltyperegistrations.cpp
-    PROPERTIES INCLUDE_DIRECTORIES ${CMAKE_CURRENT_SOURCE_DIR}/app)
+    PROPERTIES INCLUDE_DIRECTORIES "${korvel_source_folders}")

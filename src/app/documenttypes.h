@@ -5,7 +5,7 @@
 // method and signal the documents use.
 #pragma once
 
-#include "app/playerobjects.h"
+#include "playerobjects.h"
 #include "ui/uihelpers.h"
 #include "ui/windowfocus.h"
 #include "ui/windowmemory.h"

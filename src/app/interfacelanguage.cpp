@@ -1,6 +1,6 @@
 #include "interfacelanguage.h"
 
-#include "app/applog.h"
+#include "applog.h"
 #include "net/serviceendpoints.h"
 
 #include <QCoreApplication>

@@ -2,7 +2,7 @@
 
 #include "mprisadaptors.h"
 #include "playback/audiocontrols.h"
-#include "playback/playbackengine.h"
+#include "player/playbackengine.h"
 #include "playback/playlistmanager.h"
 
 #include <QDBusConnectionInterface>

@@ -1,6 +1,6 @@
 #include "playerobjects.h"
 
-#include "app/nowplayingmediacontroller.h"
+#include "nowplayingmediacontroller.h"
 #include "net/serviceendpoints.h"
 
 #include <QQmlContext>

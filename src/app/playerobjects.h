@@ -4,14 +4,14 @@
 #pragma once
 
 #include "account/usermanager.h"
-#include "app/interfacelanguage.h"
+#include "interfacelanguage.h"
 #include "catalogue/gethostsearch.h"
 #include "catalogue/recommendation.h"
 #include "catalogue/searchcomplex.h"
 #include "lyrics/lyricsconfigmanager.h"
 #include "playback/audiocontrols.h"
 #include "playback/playlistmanager.h"
-#include "playback/songsaver.h"
+#include "library/songsaver.h"
 #include "settings/aboutinfo.h"
 #include "settings/cachesettings.h"
 #include "settings/servicesettings.h"

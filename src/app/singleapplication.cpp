@@ -1,7 +1,7 @@
 #include "singleapplication.h"
 
-#include "app/applog.h"
-#include "app/windowactivation.h"
+#include "applog.h"
+#include "windowactivation.h"
 #include "platform/instancepaths.h"
 
 #include <QDeadlineTimer>

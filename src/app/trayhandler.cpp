@@ -1,6 +1,6 @@
 #include "trayhandler.h"
 
-#include "app/windowactivation.h"
+#include "windowactivation.h"
 
 #include <QApplication>
 #include <QMenu>

@@ -1,7 +1,7 @@
 #include "lyricsconfigmanager.h"
 
 #include "platform/cachedirectory.h"
-#include "playback/wholefilewrite.h"
+#include "player/wholefilewrite.h"
 
 #include <QColor>
 #include <QFile>

@@ -1,8 +1,8 @@
 #include "audiocontrols.h"
 
 #include "net/serviceendpoints.h"
-#include "playbackengine.h"
-#include "playbackrates.h"
+#include "player/playbackengine.h"
+#include "player/playbackrates.h"
 #include "playlistmanager.h"
 
 #include <cmath>

@@ -1,6 +1,6 @@
 #include "playlistmanager.h"
 
-#include "playbackengine.h"
+#include "player/playbackengine.h"
 #include "platform/cachefilenames.h"
 
 PlaylistManager::PlaylistManager(QObject *parent)

@@ -1,18 +1,18 @@
 // The playback coordinator: play queues, player, lyric position and the values QML binds to.
 #pragma once
 
-#include "audiocachelimit.h"
-#include "favourites.h"
-#include "listentally.h"
-#include "lyricoffsets.h"
-#include "lyrictracker.h"
-#include "playhistory.h"
-#include "songfetcher.h"
-#include "songinfo.h"
-#include "togetherplayback.h"
+#include "player/audiocachelimit.h"
+#include "library/favourites.h"
+#include "library/listentally.h"
+#include "lyrics/lyricoffsets.h"
+#include "lyrics/lyrictracker.h"
+#include "library/playhistory.h"
+#include "queue/songfetcher.h"
+#include "queue/songinfo.h"
+#include "together/togetherplayback.h"
 
-#include "audiocachedownload.h"
-#include "playbackengine.h"
+#include "player/audiocachedownload.h"
+#include "player/playbackengine.h"
 
 #include <QColor>
 #include <QList>

@@ -1,9 +1,9 @@
 // Playing songs of the active queue: the audio cache, play-while-download, media status, position, pause and seek,
 // and recovery from player errors.
 #include "playlistmanager.h"
-#include "playbacklog.h"
+#include "player/playbacklog.h"
 
-#include "playbackengine.h"
+#include "player/playbackengine.h"
 #include "platform/cachedirectory.h"
 #include "platform/cachefilenames.h"
 

@@ -1,12 +1,12 @@
 // Saving the normal queue with the current song and position, and reading it back at start.
 #include "playlistmanager.h"
-#include "playbacklog.h"
+#include "player/playbacklog.h"
 
-#include "playbackengine.h"
+#include "player/playbackengine.h"
 #include "platform/cachedirectory.h"
 #include "platform/cachefilenames.h"
-#include "songjson.h"
-#include "wholefilewrite.h"
+#include "queue/songjson.h"
+#include "player/wholefilewrite.h"
 
 #include <QFile>
 #include <QJsonArray>

@@ -1,6 +1,6 @@
 // The queue operations: adding, inserting, removing, clearing and choosing the next and previous song.
 #include "playlistmanager.h"
-#include "playbacklog.h"
+#include "player/playbacklog.h"
 
 #include <QVariantMap>
 

@@ -1,8 +1,8 @@
 // Together mode: switching queues, and the few engine calls that the together playback borrows.
 #include "playlistmanager.h"
-#include "playbacklog.h"
+#include "player/playbacklog.h"
 
-#include "playbackengine.h"
+#include "player/playbackengine.h"
 
 #include <QJsonArray>
 

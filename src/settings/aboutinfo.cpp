@@ -1,6 +1,6 @@
 #include "aboutinfo.h"
 
-#include "app/logfile.h"
+#include "platform/logfile.h"
 #include "platform/tokenprotection.h"
 
 #include <QDesktopServices>

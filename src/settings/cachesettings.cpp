@@ -2,7 +2,7 @@
 #include "settingslog.h"
 
 #include "platform/cachedirectory.h"
-#include "playback/audiocachelimit.h"
+#include "player/audiocachelimit.h"
 
 #include <QDir>
 #include <QStorageInfo>

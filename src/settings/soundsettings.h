@@ -4,7 +4,7 @@
 // and a damaged one falls back to its default.
 #pragma once
 
-#include "playback/audiofilterchain.h"
+#include "player/audiofilterchain.h"
 
 #include <QByteArray>
 #include <QByteArrayList>

@@ -1,7 +1,7 @@
 #include "soundshaper.h"
 
-#include "playback/playbackengine.h"
-#include "settings/soundsettings.h"
+#include "player/playbackengine.h"
+#include "soundsettings.h"
 
 #include <QFileInfo>
 

@@ -4,7 +4,7 @@
 // cached file has been measured (the next song of the play order is measured ahead, so that it starts levelled).
 #pragma once
 
-#include "playback/loudnessmeter.h"
+#include "player/loudnessmeter.h"
 
 #include <QObject>
 #include <QString>

@@ -3,7 +3,7 @@
 #include "account/usermanager.h"
 #include "net/serviceendpoints.h"
 #include "net/serviceurl.h"
-#include "playback/playbackengine.h"
+#include "player/playbackengine.h"
 #include "playback/playlistmanager.h"
 #include "roomprotocol.h"
 

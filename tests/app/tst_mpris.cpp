@@ -1,7 +1,7 @@
 // The player on a private session bus as a desktop's media controls meet it: its name and identity, play / pause of
 // a restored queue, a call that comes before the restore, next, seeking, the volume both ways and across a restart,
 // values of the wrong type, a rate of 0, together mode, and no bus at all.
-#include "../playback/playbacktesting.h"
+#include "playbacktesting.h"
 #include "app/nowplayingmediacontroller.h"
 #include "logcapture.h"
 #include "platform/cachefilenames.h"

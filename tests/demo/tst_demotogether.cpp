@@ -7,7 +7,7 @@
 #include "testenvironment.h"
 #include "together/websocketclient.h"
 
-#include "playback/playbackengine.h"
+#include "player/playbackengine.h"
 
 namespace {
 

@@ -9,7 +9,7 @@
 #include "net/httpgetrequester.h"
 #include "net/requestlimits.h"
 #include "net/serviceendpoints.h"
-#include "playback/songfetcher.h"
+#include "queue/songfetcher.h"
 #include "update/appupdater.h"
 #include "backgroundhttpserver.h"
 #include "jsonliteral.h"

@@ -4,8 +4,8 @@
 #include "testmusicservice.h"
 
 #include "net/serviceendpoints.h"
-#include "playback/audiocachelimit.h"
-#include "playback/playhistory.h"
+#include "player/audiocachelimit.h"
+#include "library/playhistory.h"
 #include "platform/cachefilenames.h"
 
 #include <QCryptographicHash>

@@ -1,8 +1,8 @@
 // Volume, mute and speed as the listener leaves them: what comes back after a restart and what does not, the wheel's
 // steps and bounds, and which rates the speed button offers.
 #include "playback/audiocontrols.h"
-#include "playback/playbackengine.h"
-#include "playback/playbackrates.h"
+#include "player/playbackengine.h"
+#include "player/playbackrates.h"
 #include "playback/playlistmanager.h"
 #include "testenvironment.h"
 

@@ -1,7 +1,7 @@
 // The play queue: adding, inserting, removing, clearing, wrap-around and the signals each operation emits.
 #include "playbacktesting.h"
 #include "logcapture.h"
-#include "playback/playbacklog.h"
+#include "player/playbacklog.h"
 #include "testenvironment.h"
 
 #include <QSignalSpy>

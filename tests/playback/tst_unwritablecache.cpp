@@ -5,9 +5,9 @@
 #include "playbacktesting.h"
 #include "testmusicservice.h"
 
-#include "playback/favourites.h"
-#include "playback/lyricoffsets.h"
-#include "playback/playhistory.h"
+#include "library/favourites.h"
+#include "lyrics/lyricoffsets.h"
+#include "library/playhistory.h"
 
 #include <QDir>
 #include <QFile>

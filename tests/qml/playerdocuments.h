@@ -1,6 +1,6 @@
 // What every Qt Quick test runner gives the documents it tests, as the player's start-up gives them: an isolated user
 // environment against one service, the player's types, and per engine the start-up's own logic objects
-// (App::PlayerObjects) as the module's singletons and under their context property names, with the picture providers
+// (App::PlayerObjects) through the module's `Player` and under their context property names, with the picture providers
 // and the "qrc:/" imports.
 #pragma once
 

@@ -1,6 +1,6 @@
 // The log file: the run's messages in it beside the usual output, the previous run's kept once, and a cap on what
 // one run writes.
-#include "app/logfile.h"
+#include "platform/logfile.h"
 #include "testenvironment.h"
 
 #include <QFile>

@@ -2,7 +2,7 @@
 // loopback: the clock offset over a lopsided link, drift made up by a seek and by speed, starts announced ahead, a
 // paused room held at its position, overtaken states dropped; and a room server without the clock, whose 3 s rule
 // stays as it was.
-#include "../playback/playbacktesting.h"
+#include "playbacktesting.h"
 #include "testmusicservice.h"
 #include "testroomserver.h"
 #include "together/roomprotocol.h"

@@ -1,7 +1,7 @@
 // The room client with real playback against a staged room server on loopback: the join sequence, how the room's
 // song information moves the player (paused rooms, re-sent information, seeks, late answers, broken audio), member
 // URLs, the add notice, what the player remembers of the room's songs, and leaving.
-#include "../playback/playbacktesting.h"
+#include "playbacktesting.h"
 #include "testmusicservice.h"
 #include "logcapture.h"
 #include "testroomserver.h"

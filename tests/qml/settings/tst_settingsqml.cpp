@@ -7,7 +7,7 @@
 #include "testhttpserver.h"
 
 #include "net/serviceendpoints.h"
-#include "playback/playbackengine.h"
+#include "player/playbackengine.h"
 #include "platform/cachedirectory.h"
 
 #include <QDateTime>

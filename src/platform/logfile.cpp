@@ -1,6 +1,6 @@
 #include "logfile.h"
 
-#include "platform/cachedirectory.h"
+#include "cachedirectory.h"
 
 #include <QDateTime>
 #include <QDir>

@@ -2,7 +2,7 @@
 // the song being played has changed while it was on its way.
 #include "arrival.h"
 #include "logcapture.h"
-#include "playback/songfetcher.h"
+#include "queue/songfetcher.h"
 #include "testmusicservice.h"
 
 #include <QSignalSpy>

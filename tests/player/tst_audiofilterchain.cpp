@@ -1,6 +1,6 @@
 // The equaliser as mpv's filters: the chain's text for the presets, gains kept within ±12 dB, and the live commands
 // that change a running chain without ever playing louder than both ends of the change.
-#include "playback/audiofilterchain.h"
+#include "player/audiofilterchain.h"
 
 #include <QTest>
 

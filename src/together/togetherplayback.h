@@ -3,7 +3,7 @@
 // it needs of the engine, and never writes the audio or lyric caches.
 #pragma once
 
-#include "songinfo.h"
+#include "queue/songinfo.h"
 
 #include <QJsonArray>
 #include <QList>

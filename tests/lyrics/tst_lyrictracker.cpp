@@ -1,6 +1,6 @@
 // The lyric tracker alone, without a player: what it shows before the first position, when a lyric replaces another
 // or a song has none, and how often it tells.
-#include "playback/lyrictracker.h"
+#include "lyrics/lyrictracker.h"
 
 #include <QSignalSpy>
 #include <QTest>

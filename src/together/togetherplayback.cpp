@@ -1,7 +1,7 @@
 #include "togetherplayback.h"
-#include "playbacklog.h"
+#include "player/playbacklog.h"
 
-#include "playlistmanager.h"
+#include "playback/playlistmanager.h"
 #include "net/serviceurl.h"
 
 #include <QFile>

@@ -1,9 +1,9 @@
 #include "songsaver.h"
 
-#include "audioformat.h"
+#include "player/audioformat.h"
 #include "platform/cachefilenames.h"
-#include "playbacklog.h"
-#include "playlistmanager.h"
+#include "player/playbacklog.h"
+#include "playback/playlistmanager.h"
 
 #include <QDir>
 #include <QFile>

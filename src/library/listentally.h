@@ -2,7 +2,7 @@
 // count as listening; a song that starts over is heard again.
 #pragma once
 
-#include "songinfo.h"
+#include "queue/songinfo.h"
 
 #include <QObject>
 

@@ -1,6 +1,6 @@
 // The loudness measurement on real decoding: two songs 10 dB apart measure 10 LU apart, a file that is not audio
 // and a silent one give no value, and a measured file is not measured again after a restart.
-#include "playback/loudnessmeter.h"
+#include "player/loudnessmeter.h"
 #include "testaudio.h"
 #include "testenvironment.h"
 

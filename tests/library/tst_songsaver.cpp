@@ -4,8 +4,8 @@
 #include "filesizelimit.h"
 #include "logcapture.h"
 #include "playbacktesting.h"
-#include "playback/audioformat.h"
-#include "playback/songsaver.h"
+#include "player/audioformat.h"
+#include "library/songsaver.h"
 #include "testmusicservice.h"
 
 #include <QDir>

@@ -1,7 +1,7 @@
 // The streaming source without a player: which bytes have arrived, a read that waits on another thread for bytes
 // still on their way, the ends a read can meet, and a read given up.
-#include "playback/audiostream.h"
-#include "playback/byteranges.h"
+#include "player/audiostream.h"
+#include "player/byteranges.h"
 
 #include <QBuffer>
 #include <QSignalSpy>

@@ -1,12 +1,12 @@
 #include "songfetcher.h"
-#include "playbacklog.h"
+#include "player/playbacklog.h"
 
 #include "net/boundedreply.h"
 #include "net/serviceendpoints.h"
 #include "net/serviceurl.h"
 #include "platform/cachedirectory.h"
 #include "platform/cachefilenames.h"
-#include "wholefilewrite.h"
+#include "player/wholefilewrite.h"
 
 #include <QFile>
 #include <QJsonArray>

@@ -1,6 +1,6 @@
 // A program that plays a moment of a song and then returns the status given as its argument, having written a line
 // that is still in the output buffer when main returns.
-#include "playback/playbackengine.h"
+#include "player/playbackengine.h"
 #include "testaudio.h"
 
 #include <QCoreApplication>

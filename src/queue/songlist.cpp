@@ -1,10 +1,10 @@
 #include "songlist.h"
-#include "playbacklog.h"
+#include "player/playbacklog.h"
 
 #include "platform/cachedirectory.h"
 #include "platform/cachefilenames.h"
 #include "songjson.h"
-#include "wholefilewrite.h"
+#include "player/wholefilewrite.h"
 
 #include <QFile>
 #include <QJsonArray>

@@ -1,7 +1,7 @@
 // Small helpers the playback tests share: the manager's player, queue entries and their cached audio.
 #pragma once
 
-#include "playback/playbackengine.h"
+#include "player/playbackengine.h"
 #include "playback/playlistmanager.h"
 #include "testaudio.h"
 

@@ -1,7 +1,7 @@
 // The songs played lately, the last one first; a song played again moves up.
 #pragma once
 
-#include "songlist.h"
+#include "queue/songlist.h"
 
 class PlayHistory : public SongList
 {

@@ -1,9 +1,9 @@
 #include "lyricoffsets.h"
-#include "playbacklog.h"
+#include "player/playbacklog.h"
 
 #include "platform/cachedirectory.h"
 #include "platform/cachefilenames.h"
-#include "wholefilewrite.h"
+#include "player/wholefilewrite.h"
 
 #include <QFile>
 #include <QJsonDocument>

@@ -2,7 +2,7 @@
 // that entry the position is.
 #pragma once
 
-#include "lyrics/lyricparser.h"
+#include "lyricparser.h"
 
 #include <QList>
 #include <QObject>

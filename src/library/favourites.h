@@ -1,7 +1,7 @@
 // The songs the user loves, newest first: the heart on the playing page and on song rows.
 #pragma once
 
-#include "songlist.h"
+#include "queue/songlist.h"
 
 class Favourites : public SongList
 {

@@ -3,8 +3,8 @@
 #include "playbacktesting.h"
 #include "testenvironment.h"
 
-#include "playback/favourites.h"
-#include "playback/playhistory.h"
+#include "library/favourites.h"
+#include "library/playhistory.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>

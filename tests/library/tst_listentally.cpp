@@ -1,6 +1,6 @@
 // When a song counts as heard for the play history: ten seconds of listening or its end, seeks not counted, once per
 // play, again when it starts over.
-#include "playback/listentally.h"
+#include "library/listentally.h"
 
 #include <QSignalSpy>
 #include <QTest>

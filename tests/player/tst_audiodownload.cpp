@@ -3,7 +3,7 @@
 // answers whose length nothing confirms.
 #include "backgroundhttpserver.h"
 #include "eventloopwatch.h"
-#include "playback/audiocachedownload.h"
+#include "player/audiocachedownload.h"
 #include "testenvironment.h"
 
 #include <QDir>

@@ -4,7 +4,7 @@
 // twice.
 #pragma once
 
-#include "songinfo.h"
+#include "queue/songinfo.h"
 
 #include <QList>
 #include <QObject>
