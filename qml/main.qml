@@ -30,10 +30,10 @@ ApplicationWindow {
     property int panelRadius: 20
 
     // The logic objects the start-up makes, through the module's `Player`.
-    readonly property var hotSearch: Player.hostSearch
-    readonly property var recommendations: Player.recommendation
-    readonly property var account: Player.userManager
-    readonly property var updater: Player.appUpdater
+    readonly property GetHostSearch hotSearch: Player.hostSearch
+    readonly property Recommendation recommendations: Player.recommendation
+    readonly property UserManager account: Player.userManager
+    readonly property AppUpdater updater: Player.appUpdater
     property var roomClient: Player.websocket
     readonly property string serviceBase: Player.serviceBaseUrl
 

@@ -171,7 +171,4 @@ struct WindowMemoryMember
     QML_SINGLETON
 };
 
-// Referenced by the start-up, so that the linker keeps the module's registration in the program.
-void registerDocumentTypes();
-
 } // namespace App

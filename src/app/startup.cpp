@@ -1,7 +1,6 @@
 #include "startup.h"
 
 #include "applog.h"
-#include "documenttypes.h"
 #include "interfacelanguage.h"
 #include "platform/logfile.h"
 #include "nowplayingmediacontroller.h"
@@ -162,7 +161,6 @@ int runKorvelMusic(int argc, char *argv[], const QUrl &mainDocument)
 
     // Created before the engine so that they are destroyed after it: no document outlives an object it binds to.
     App::PlayerObjects objects(interfaceLanguage);
-    App::registerDocumentTypes();
     qRegisterMetaType<SongInfo>("SongInfo");
     qRegisterMetaType<LyricLine>("LyricLine");
     qRegisterMetaType<QList<LyricLine>>("QList<LyricLine>");

@@ -21,8 +21,6 @@ void Housekeeping::tidyAfterClosing(QObject *window)
 void installUiHelpers(QQmlEngine &engine)
 {
     installPictureProviders(engine);
-    // Where the module "KorvelMusic" of the documents lies.
-    engine.addImportPath(QStringLiteral("qrc:/"));
 }
 
 } // namespace Ui

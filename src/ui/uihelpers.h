@@ -1,5 +1,5 @@
-// What the documents get from the program besides the logic objects: the image providers of the pages' pictures, the
-// import path of their module, and the `Housekeeping` singleton of that module (app/documenttypes.h).
+// What the documents get from the program besides the logic objects: the image providers of the pages' pictures; and
+// the `Housekeeping` singleton of their module (app/documenttypes.h).
 #pragma once
 
 #include <QObject>

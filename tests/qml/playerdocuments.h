@@ -4,7 +4,6 @@
 // and the "qrc:/" imports.
 #pragma once
 
-#include "app/documenttypes.h"
 #include "app/playerobjects.h"
 #include "lyrics/lyricparser.h"
 #include "net/httpgetrequester.h"
@@ -21,7 +20,6 @@
 inline void registerPlayerTypes()
 {
     Platform::installFontSubstitutes();
-    App::registerDocumentTypes();
     qmlRegisterType<HttpGetRequesterHelper>("NetworkRequest", 1, 0, "HttpGetRequester");
     qRegisterMetaType<SongInfo>("SongInfo");
     qRegisterMetaType<LyricLine>("LyricLine");

@@ -12,8 +12,8 @@ Item {
     objectName: "Add_room_window"
     anchors.fill: parent
 
-    readonly property var roomClient: Player.websocket
-    readonly property var account: Player.userManager
+    readonly property WebSocketClient roomClient: Player.websocket
+    readonly property UserManager account: Player.userManager
     readonly property bool loggedIn: account !== null && account.isLoggedIn
     // The join controls act only while no connection is being made or exists, also during back-off.
     readonly property bool canJoin: roomClient !== null && roomClient.connectionState === 0

@@ -3,6 +3,7 @@ import QtQuick
 import "../BasicConfig"
 import "../Bottompage"
 import "CatalogueText.js" as CatalogueText
+import "../BasicConfig/SongText.js" as SongText
 
 Rectangle {
     id: row
@@ -59,7 +60,7 @@ Rectangle {
         Text {
             objectName: "rowNumber"
             anchors.verticalCenter: parent.verticalCenter
-            text: CatalogueText.rowNumber(row.index)
+            text: SongText.rowNumber(row.index)
             font.pixelSize: 16
             color: AppTheme.textMuted
         }

@@ -43,8 +43,3 @@ function filtered(songs, text) {
     }
     return rows
 }
-
-// "01" to "09", then "10", "11" and so on.
-function rowNumber(position) {
-    return position < 9 ? "0" + (position + 1) : String(position + 1)
-}

@@ -3,6 +3,7 @@
 import QtQuick
 import "../BasicConfig"
 import "SongMemory.js" as SongMemory
+import "../BasicConfig/SongText.js" as SongText
 
 Rectangle {
     id: row
@@ -50,7 +51,7 @@ Rectangle {
                 anchors.centerIn: parent
                 width: 25
                 visible: !row.current
-                text: SongMemory.rowNumber(row.position)
+                text: SongText.rowNumber(row.position)
                 font.pixelSize: 16
                 color: AppTheme.textMuted
             }

@@ -5,6 +5,7 @@ import "../BasicConfig"
 import "../Bottompage"
 import "RoomLogic.js" as RoomLogic
 import "SongMemory.js" as SongMemory
+import "../BasicConfig/SongText.js" as SongText
 import KorvelMusic
 
 Item {
@@ -14,8 +15,8 @@ Item {
     anchors.fill: parent
     clip: true
 
-    readonly property var roomClient: Player.websocket
-    readonly property var player: Player.playlistmanager
+    readonly property WebSocketClient roomClient: Player.websocket
+    readonly property PlaylistManager player: Player.playlistmanager
     property var members: []
     property int memberCount: 0
     property bool drawerOpen: true
@@ -530,7 +531,7 @@ Item {
                             Text {
                                 anchors.centerIn: parent
                                 visible: !row.current
-                                text: RoomLogic.rowNumber(row.index)
+                                text: SongText.rowNumber(row.index)
                                 font.pixelSize: 12
                                 color: AppTheme.textDim
                             }
@@ -553,8 +554,7 @@ Item {
                             height: 30
                             Image {
                                 anchors.fill: parent
-                                source: row.modelData.union_cover ? row.modelData.union_cover.replace("{size}", "60")
-                                                                  : "qrc:/image/touxi.jpg"
+                                source: SongText.coverAt(row.modelData.union_cover, 60) || "qrc:/image/touxi.jpg"
                                 sourceSize: Qt.size(60, 60)
                                 fillMode: Image.PreserveAspectCrop
                                 asynchronous: true

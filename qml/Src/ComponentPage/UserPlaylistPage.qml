@@ -6,6 +6,7 @@ import QtQuick.Controls
 import "../BasicConfig"
 import "../Bottompage"
 import "UserPlaylistLogic.js" as Logic
+import "../BasicConfig/SongText.js" as SongText
 import KorvelMusic
 
 Item {
@@ -201,10 +202,6 @@ Item {
         if (room)
             room.addSongToTogether(song.songname, song.hash, song.singername, song.album_name, song.duration,
                                    song.cover)
-    }
-
-    function rowNumber(position) {
-        return position < 9 ? "0" + (position + 1) : String(position + 1)
     }
 
     Component.onCompleted: if (loggedIn) loadPlaylists()
@@ -682,7 +679,7 @@ Item {
                         Text {
                             anchors.centerIn: parent
                             visible: !songRow.playing
-                            text: page.rowNumber(songRow.index)
+                            text: SongText.rowNumber(songRow.index)
                             font.pixelSize: 16
                             color: AppTheme.textMuted
                         }

@@ -8,7 +8,7 @@ Loader {
     objectName: "musictogether"
     anchors.fill: parent
 
-    readonly property var roomClient: Player.websocket
+    readonly property WebSocketClient roomClient: Player.websocket
     readonly property bool inRoom: roomClient !== null && roomClient.connected
 
     source: inRoom ? "qrc:/Src/ComponentPage/Togethermusicmain.qml" : "qrc:/Src/ComponentPage/Add_room_window.qml"

@@ -36,7 +36,7 @@ SettingsSection {
     SettingRow {
         id: languageRow
         objectName: "languageRow"
-        readonly property var language: Player.interfaceLanguage
+        readonly property InterfaceLanguageSetting language: Player.interfaceLanguage
         label: qsTr("界面语言")
         note: language && language.next !== language.current ? qsTr("重新启动后生效") : ""
         visible: language !== null
