@@ -88,13 +88,13 @@ void SongSaver::saveCurrentSong()
     song.title = m_playlist->currentTitle();
     song.singername = m_playlist->currentsingername();
     song.songhash = m_playlist->currentSongHash();
-    const QString cachePath = PlaylistManager::audioCachePath(song);
+    const QString cachePath = audioCacheFile(song);
     if (QFile::exists(cachePath)) {
         save(song, cachePath);
         return;
     }
     if (std::none_of(m_waiting.cbegin(), m_waiting.cend(),
-            [&](const SongInfo &waiting) { return PlaylistManager::audioCachePath(waiting) == cachePath; }))
+            [&](const SongInfo &waiting) { return audioCacheFile(waiting) == cachePath; }))
         m_waiting << song;
     Q_EMIT waiting(song.title);
 }
@@ -102,7 +102,7 @@ void SongSaver::saveCurrentSong()
 void SongSaver::onAudioCached(const QString &cachePath)
 {
     for (qsizetype i = m_waiting.size() - 1; i >= 0; --i) {
-        if (PlaylistManager::audioCachePath(m_waiting[i]) == cachePath)
+        if (audioCacheFile(m_waiting[i]) == cachePath)
             save(m_waiting.takeAt(i), cachePath);
     }
 }

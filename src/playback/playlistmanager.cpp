@@ -41,7 +41,7 @@ PlaylistManager::PlaylistManager(QObject *parent)
         [this](const QString &krc) { m_lyricTracker.setLyric(krc, m_engine->position()); });
     connect(&m_listenTally, &ListenTally::heard, this, [this](const SongInfo &song) {
         m_history.record(song);
-        m_audioCacheLimit.markPlayed(audioCachePath(song));
+        m_audioCache.markPlayed(audioCachePath(song));
     });
     connect(this, &PlaylistManager::currentSongChanged, this, &PlaylistManager::applyLyricOffset);
     connect(this, &PlaylistManager::currentIndexChanged, this, &PlaylistManager::applyLyricOffset);
@@ -59,11 +59,10 @@ bool PlaylistManager::isBuffering() const
     return m_engine->isBuffering();
 }
 
-const SongInfo *PlaylistManager::currentSong() const
+void PlaylistManager::setCurrentIndex(int index)
 {
-    if (m_currentIndex < 0 || m_currentIndex >= m_activePlaylist->size())
-        return nullptr;
-    return &m_activePlaylist->at(m_currentIndex);
+    activeQueue().setCurrentRow(index);
+    Q_EMIT currentIndexChanged(index);
 }
 
 QString PlaylistManager::currentSongHash() const
@@ -121,15 +120,6 @@ QString PlaylistManager::currentAudioCacheFile() const
 {
     const SongInfo *song = currentSong();
     return song ? audioCachePath(*song) : QString();
-}
-
-// The song playing may have left the queue and still play on: its file is the player's source.
-QStringList PlaylistManager::audioFilesInUse() const
-{
-    QStringList files { m_engine->source().toLocalFile() };
-    if (const SongInfo *song = currentSong())
-        files.append(audioCachePath(*song));
-    return files;
 }
 
 void PlaylistManager::parselyricsuc()

@@ -1,12 +1,13 @@
 // The playback coordinator: play queues, player, lyric position and the values QML binds to.
 #pragma once
 
-#include "player/audiocachelimit.h"
+#include "player/audiocache.h"
 #include "library/favourites.h"
 #include "library/listentally.h"
 #include "lyrics/lyricoffsets.h"
 #include "lyrics/lyrictracker.h"
 #include "library/playhistory.h"
+#include "queue/playqueue.h"
 #include "queue/songfetcher.h"
 #include "queue/songinfo.h"
 #include "together/togetherplayback.h"
@@ -60,6 +61,9 @@ class PlaylistManager : public QObject, private TogetherHost
     Q_PROPERTY(Favourites *favourites READ favourites CONSTANT)
     Q_PROPERTY(PlayHistory *history READ history CONSTANT)
     Q_PROPERTY(int lyricOffset READ lyricOffset NOTIFY lyricOffsetChanged)
+    // The two queues as list models: the user's own, and the room's list in together mode.
+    Q_PROPERTY(PlayQueue *localQueue READ localQueue CONSTANT)
+    Q_PROPERTY(PlayQueue *roomQueue READ roomQueue CONSTANT)
     // The song waits for more of its download (the player bar shows that instead of the time).
     Q_PROPERTY(bool isBuffering READ isBuffering NOTIFY bufferingChanged)
 
@@ -72,7 +76,7 @@ public:
     ~PlaylistManager() override;
 
     QString currentSongHash() const;
-    int currentIndex() const { return m_currentIndex; }
+    int currentIndex() const { return activeQueue().currentRow(); }
     QString currentTitle() const;
     QString currentsingername() const;
     bool isPaused() const { return m_isPaused; }
@@ -81,11 +85,11 @@ public:
     float getpercent() const { return m_percent; }
     QString getpercentstr() const { return m_percentStr; }
     QString durationstr() const { return m_durationStr; }
-    QList<SongInfo> playlist() const { return m_playlist; }
-    int playlistcount() const { return int(m_activePlaylist->size()); }
+    QList<SongInfo> playlist() const { return m_localQueue.songs(); }
+    int playlistcount() const { return activeQueue().count(); }
     QString getcurrlyric() const { return m_lyricTracker.line(); }
     playlist_type getplaylist_type() const { return m_type; }
-    QList<SongInfo> togetherplaylist() const { return m_togetherPlaylist; }
+    QList<SongInfo> togetherplaylist() const { return m_roomQueue.songs(); }
     QList<LyricLine> LyricLine_get() const { return m_lyricTracker.lines(); }
     qlonglong lyricsindexget() const { return m_lyricTracker.lineIndex(); }
     int lyricCharIndexget() const { return m_lyricTracker.charIndex(); }
@@ -94,8 +98,10 @@ public:
     int lyricCharCountget() const { return m_lyricTracker.charCount(); }
     Favourites *favourites() { return &m_favourites; }
     PlayHistory *history() { return &m_history; }
+    PlayQueue *localQueue() { return &m_localQueue; }
+    PlayQueue *roomQueue() { return &m_roomQueue; }
     // The rule that keeps the cached audio within its limit; it knows which files the player is using.
-    AudioCacheLimit &audioCacheLimit() { return m_audioCacheLimit; }
+    AudioCacheLimit &audioCacheLimit() { return m_audioCache.limit(); }
     // Where the song playing is (or will be, while it arrives) cached; empty without one.
     QString currentAudioCacheFile() const;
     int lyricOffset() const { return int(m_lyricTracker.offset()); }
@@ -143,7 +149,7 @@ public:
     void seekPlayerTo(qint64 positionMs);
 
     // The audio cache file of a song: one file directly inside the cache directory.
-    static QString audioCachePath(const SongInfo &song);
+    static QString audioCachePath(const SongInfo &song) { return audioCacheFile(song); }
     static QString formatTime(qint64 ms);
 
     // The player of the run, for the objects that follow or test what it plays.
@@ -205,7 +211,6 @@ private:
     enum class StreamStart { Play, Paused, Restore, Together };
 
     // engine
-    void ensureCacheDir() const;
     bool is_have_cache(const SongInfo &song, int index);
     void playFromCacheFile(const QString &path, const SongInfo &song);
     void startPlayback(const SongInfo &song);
@@ -238,7 +243,6 @@ private:
     void leaveCurrentPlayback();
 
     void applyLyricOffset();
-    QStringList audioFilesInUse() const;
 
     // colour
     void fetchCover(const QUrl &url);
@@ -256,16 +260,18 @@ private:
     void showTogetherLyric(const QString &lyric) override;
     void startTogetherStream(AudioCacheDownload *download, const SongInfo &song);
 
-    const SongInfo *currentSong() const;
+    // The queue that plays: the room's in together mode, else the user's own.
+    PlayQueue &activeQueue() { return m_type == TOGETHER ? m_roomQueue : m_localQueue; }
+    const PlayQueue &activeQueue() const { return m_type == TOGETHER ? m_roomQueue : m_localQueue; }
+    const SongInfo *currentSong() const { return activeQueue().currentSong(); }
+    void setCurrentIndex(int index);
     static SongInfo makeSong(const QString &title, const QString &songhash, const QString &singername,
         const QString &union_cover, const QString &album_name, const QString &duration);
     void logActiveQueue() const;
 
     playlist_type m_type = NORMAL;
-    QList<SongInfo> m_playlist;
-    QList<SongInfo> m_togetherPlaylist;
-    QList<SongInfo> *m_activePlaylist = &m_playlist;
-    int m_currentIndex = -1;
+    PlayQueue m_localQueue;
+    PlayQueue m_roomQueue;
     bool m_isPaused = true;
     LyricTracker m_lyricTracker;
     SongFetcher m_fetcher;
@@ -278,10 +284,9 @@ private:
     bool m_isRecovering = false;
     float m_restorePercent = -1.0f;
     int m_retryCount = 0;
-    int m_savedNormalIndex = -1;
     int m_maxRetries = 5;
     QString m_dominantColor = QStringLiteral("#FF6B6B");
-    TogetherPlayback m_together { *this, m_togetherPlaylist };
+    TogetherPlayback m_together { *this, m_roomQueue };
     double m_togetherFraction = 0; // where the room's song starts, for the stream being opened
     bool m_togetherWantsPlay = false;
 
@@ -308,5 +313,5 @@ private:
     PlayHistory m_history;
     ListenTally m_listenTally;
     LyricOffsets m_lyricOffsets;
-    AudioCacheLimit m_audioCacheLimit { [this] { return audioFilesInUse(); } };
+    AudioCache m_audioCache { *m_engine, [this] { return currentAudioCacheFile(); } };
 };

@@ -4,8 +4,6 @@
 #include "player/playbacklog.h"
 
 #include "player/playbackengine.h"
-#include "platform/cachedirectory.h"
-#include "platform/cachefilenames.h"
 
 #include <QFile>
 #include <QMetaEnum>
@@ -51,16 +49,6 @@ qint64 durationTextMs(const QString &text)
 }
 
 } // namespace
-
-void PlaylistManager::ensureCacheDir() const
-{
-    Platform::ensureCacheDirectory();
-}
-
-QString PlaylistManager::audioCachePath(const SongInfo &song)
-{
-    return CacheFiles::path(CacheFiles::audioName(song.title, song.singername));
-}
 
 QString PlaylistManager::formatTime(qint64 ms)
 {
@@ -131,19 +119,18 @@ void PlaylistManager::playFromCacheFile(const QString &path, const SongInfo &son
 
 bool PlaylistManager::is_have_cache(const SongInfo &song, int index)
 {
-    ensureCacheDir();
+    AudioCache::ensureDirectory();
     const QString path = audioCachePath(song);
     if (!QFile::exists(path))
         return false;
-    m_currentIndex = index;
-    Q_EMIT currentIndexChanged(index);
+    setCurrentIndex(index);
     playFromCacheFile(path, song);
     return true;
 }
 
 void PlaylistManager::playSongbyindex(int index)
 {
-    if (index < 0 || index >= m_activePlaylist->size()) {
+    if (!activeQueue().isRow(index)) {
         qCDebug(lcPlayback) << "索引出错！";
         return;
     }
@@ -152,7 +139,7 @@ void PlaylistManager::playSongbyindex(int index)
 
 void PlaylistManager::playSongbyhasg(const QString &songhash)
 {
-    const int index = indexOfSongHash(*m_activePlaylist, songhash);
+    const int index = activeQueue().rowOf(songhash);
     if (index >= 0)
         playSongAt(index);
 }
@@ -162,17 +149,17 @@ void PlaylistManager::playSongbyhasg(const QString &songhash)
 void PlaylistManager::playSongAt(int index)
 {
     const SongFetcher::Ticket ticket = m_fetcher.beginSong();
-    const SongInfo song = m_activePlaylist->at(index);
+    const SongInfo song = activeQueue().at(index);
     if (is_have_cache(song, index)) {
-        m_fetcher.lookUpLyric(m_activePlaylist, index, SongFetcher::Requester::Play, ticket);
+        m_fetcher.lookUpLyric(&activeQueue(), index, SongFetcher::Requester::Play, ticket);
     } else if (!song.url.isEmpty()) {
         qCDebug(lcPlayback) << "已有url，直接播放";
         startSongWithUrl(index, ticket);
     } else {
-        QList<SongInfo> *queue = m_activePlaylist;
+        PlayQueue *queue = &activeQueue();
         m_fetcher.lookUpSongUrl(queue, song.songhash, SongFetcher::Requester::Play, ticket,
             [this, queue, ticket](int found, const QString &) {
-                if (queue == m_activePlaylist)
+                if (queue == &activeQueue())
                     startSongWithUrl(found, ticket);
             });
     }
@@ -180,17 +167,16 @@ void PlaylistManager::playSongAt(int index)
 
 void PlaylistManager::startSongWithUrl(int index, SongFetcher::Ticket ticket)
 {
-    m_currentIndex = index;
-    Q_EMIT currentIndexChanged(index);
-    startPlayback(m_activePlaylist->at(index));
-    m_fetcher.lookUpLyric(m_activePlaylist, index, SongFetcher::Requester::Play, ticket);
+    setCurrentIndex(index);
+    startPlayback(activeQueue().at(index));
+    m_fetcher.lookUpLyric(&activeQueue(), index, SongFetcher::Requester::Play, ticket);
 }
 
 void PlaylistManager::startPlayback(const SongInfo &song)
 {
     leaveCurrentPlayback();
     m_engine->clear();
-    ensureCacheDir();
+    AudioCache::ensureDirectory();
     const QString path = audioCachePath(song);
     if (QFile::exists(path)) {
         playFromCacheFile(path, song);
@@ -287,7 +273,7 @@ void PlaylistManager::failStartedSong(const SongInfo &song, const QString &reaso
 void PlaylistManager::skipFailedSong()
 {
     ++m_failedInARow;
-    if (m_failedInARow >= m_activePlaylist->size()) {
+    if (m_failedInARow >= activeQueue().count()) {
         m_failedInARow = 0;
         m_engine->clear();
         setPausedState(true);
@@ -302,7 +288,7 @@ void PlaylistManager::skipFailedSong()
 void PlaylistManager::audioCacheCompleted(const QString &cachePath)
 {
     Q_EMIT audioCached(cachePath);
-    m_audioCacheLimit.downloadCompleted(cachePath);
+    m_audioCache.downloadCompleted(cachePath);
 }
 
 void PlaylistManager::keepOrDropUnconfirmedCopy()
@@ -378,14 +364,14 @@ bool PlaylistManager::endedBecauseTheDownloadFailed()
 void PlaylistManager::prepareNextSong()
 {
     // A song whose download broke off ends as a failure, not into the next song.
-    if (m_type != NORMAL || !m_engine->hasSource() || m_activePlaylist->isEmpty() || m_currentIndex < 0
+    if (m_type != NORMAL || !m_engine->hasSource() || activeQueue().isEmpty() || currentIndex() < 0
         || !m_playerDownloadFailure.isEmpty()) {
         m_engine->clearNext();
         m_preparedIndex = -1;
         return;
     }
-    const int next = (m_currentIndex + 1) % int(m_activePlaylist->size());
-    const QString path = audioCachePath(m_activePlaylist->at(next));
+    const int next = activeQueue().nextRow();
+    const QString path = audioCachePath(activeQueue().at(next));
     if (!QFile::exists(path)) {
         m_engine->clearNext();
         m_preparedIndex = -1;
@@ -399,8 +385,8 @@ void PlaylistManager::prepareNextSong()
 void PlaylistManager::handleAdvanced()
 {
     const int index = m_preparedIndex;
-    if (index < 0 || index >= m_activePlaylist->size()
-        || m_engine->source() != QUrl::fromLocalFile(audioCachePath(m_activePlaylist->at(index)))) {
+    if (!activeQueue().isRow(index)
+        || m_engine->source() != QUrl::fromLocalFile(audioCachePath(activeQueue().at(index)))) {
         // The queue changed under the prepared song: the song of the play order starts as after any end.
         m_preparedIndex = -1;
         m_engine->clear();
@@ -410,18 +396,14 @@ void PlaylistManager::handleAdvanced()
     }
     const SongFetcher::Ticket ticket = m_fetcher.beginSong();
     leaveCurrentPlayback();
-    m_currentIndex = index;
-    Q_EMIT currentIndexChanged(index);
-    m_fetcher.lookUpLyric(m_activePlaylist, index, SongFetcher::Requester::Play, ticket);
-    announcePlaying(m_activePlaylist->at(index), true);
+    setCurrentIndex(index);
+    m_fetcher.lookUpLyric(&activeQueue(), index, SongFetcher::Requester::Play, ticket);
+    announcePlaying(activeQueue().at(index), true);
 }
 
 void PlaylistManager::scheduleNextSong()
 {
-    QTimer::singleShot(nextSongDelayMs, this, [this] {
-        const int next = m_currentIndex + 1;
-        playSongbyindex(next < m_activePlaylist->size() ? next : 0);
-    });
+    QTimer::singleShot(nextSongDelayMs, this, [this] { playSongbyindex(activeQueue().nextRow()); });
 }
 
 void PlaylistManager::updatePlaybackProgress(qint64 position)
@@ -488,29 +470,28 @@ void PlaylistManager::seekToPercent(double percent)
 
 void PlaylistManager::loadSongPaused(int index)
 {
-    if (index < 0 || index >= m_activePlaylist->size())
+    if (!activeQueue().isRow(index))
         return;
     const SongFetcher::Ticket ticket = m_fetcher.beginSong();
-    m_currentIndex = index;
-    Q_EMIT currentIndexChanged(index);
-    m_fetcher.lookUpLyric(m_activePlaylist, index, SongFetcher::Requester::LoadPaused, ticket);
+    setCurrentIndex(index);
+    m_fetcher.lookUpLyric(&activeQueue(), index, SongFetcher::Requester::LoadPaused, ticket);
 
     leaveCurrentPlayback();
     m_engine->clear();
-    ensureCacheDir();
-    const SongInfo song = m_activePlaylist->at(index);
+    AudioCache::ensureDirectory();
+    const SongInfo song = activeQueue().at(index);
     const QString path = audioCachePath(song);
     if (QFile::exists(path)) {
         m_engine->playFile(path, false);
     } else if (!song.url.isEmpty()) {
         streamSong(song, StreamStart::Paused);
     } else {
-        QList<SongInfo> *queue = m_activePlaylist;
+        PlayQueue *queue = &activeQueue();
         m_fetcher.lookUpSongUrl(queue, song.songhash, SongFetcher::Requester::LoadPaused, ticket,
             [this, queue, song](int, const QString &url) {
                 SongInfo withUrl = song;
                 withUrl.url = url;
-                if (queue == m_activePlaylist)
+                if (queue == &activeQueue())
                     streamSong(withUrl, StreamStart::Paused);
             });
     }
@@ -561,7 +542,7 @@ bool PlaylistManager::downloadCachedCopyAgain(const SongInfo &song)
     qCWarning(lcPlayback) << "缓存文件无法播放，重新下载:" << path;
     m_engine->clear();
     QFile::remove(path);
-    playSongbyindex(m_currentIndex);
+    playSongbyindex(currentIndex());
     return true;
 }
 

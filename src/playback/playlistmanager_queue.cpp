@@ -13,16 +13,16 @@ SongInfo PlaylistManager::makeSong(const QString &title, const QString &songhash
 void PlaylistManager::logActiveQueue() const
 {
     qCDebug(lcPlaybackQueue) << "当前歌曲列表:";
-    for (int i = 0; i < m_activePlaylist->size(); ++i)
-        qCDebug(lcPlaybackQueue) << i + 1 << m_activePlaylist->at(i).title;
+    const QList<SongInfo> &songs = activeQueue().songs();
+    for (int i = 0; i < songs.size(); ++i)
+        qCDebug(lcPlaybackQueue) << i + 1 << songs.at(i).title;
 }
 
 void PlaylistManager::addSong(const QString &title, const QString &songhash, const QString &singername,
                               const QString &union_cover, const QString &album_name, const QString &duration)
 {
-    if (indexOfSongHash(*m_activePlaylist, songhash) >= 0)
+    if (!activeQueue().append(makeSong(title, songhash, singername, union_cover, album_name, duration)))
         return;
-    m_activePlaylist->append(makeSong(title, songhash, singername, union_cover, album_name, duration));
     logActiveQueue();
     if (m_type == NORMAL) {
         savePlaylistToCache();
@@ -35,36 +35,30 @@ void PlaylistManager::addSong(const QString &title, const QString &songhash, con
 void PlaylistManager::addSongNext(const QString &title, const QString &songhash, const QString &singername,
                                   const QString &union_cover, const QString &album_name, const QString &duration)
 {
-    if (indexOfSongHash(m_playlist, songhash) >= 0)
+    if (!m_localQueue.insertNext(makeSong(title, songhash, singername, union_cover, album_name, duration)))
         return;
-    const int position = qMin(m_currentIndex + 1, int(m_playlist.size()));
-    m_playlist.insert(position, makeSong(title, songhash, singername, union_cover, album_name, duration));
     savePlaylistToCache();
     Q_EMIT playlistUpdated();
 }
 
 void PlaylistManager::removeSong(int index)
 {
-    if (index < 0 || index >= m_activePlaylist->size())
+    PlayQueue &queue = activeQueue();
+    if (!queue.isRow(index))
         return;
-    m_activePlaylist->removeAt(index);
     // The song that plays stays current: the index follows it when an earlier entry goes.
-    const bool currentChanged = index <= m_currentIndex;
-    if (index == m_currentIndex)
-        m_currentIndex = -1;
-    else if (index < m_currentIndex)
-        --m_currentIndex;
+    const bool currentChanged = index <= queue.currentRow();
+    queue.removeRow(index);
     if (m_type == NORMAL)
         savePlaylistToCache();
     Q_EMIT playlistUpdated();
     if (currentChanged)
-        Q_EMIT currentIndexChanged(m_currentIndex);
+        Q_EMIT currentIndexChanged(queue.currentRow());
 }
 
 void PlaylistManager::clearPlaylist()
 {
-    m_activePlaylist->clear();
-    m_currentIndex = -1;
+    activeQueue().clear();
     if (m_type == NORMAL)
         savePlaylistToCache();
     Q_EMIT playlistUpdated();
@@ -81,18 +75,12 @@ void PlaylistManager::addandplay(const QString &title, const QString &url, const
 
 void PlaylistManager::playNext()
 {
-    int next = m_currentIndex + 1;
-    if (next >= m_activePlaylist->size())
-        next = 0;
-    playSongbyindex(next);
+    playSongbyindex(activeQueue().nextRow());
 }
 
 void PlaylistManager::playPrevious()
 {
-    int previous = m_currentIndex;
-    if (previous <= 0)
-        previous = int(m_activePlaylist->size());
-    playSongbyindex(previous - 1);
+    playSongbyindex(activeQueue().previousRow());
 }
 
 QList<SongInfo> PlaylistManager::convertToSongInfoList(const QList<QVariant> &list)

@@ -10,27 +10,22 @@ void PlaylistManager::changeplaylisttype(PlaylistManager::playlist_type type)
 {
     if (type == m_type)
         return;
+    // The user's own queue keeps its current row while the room's plays.
     if (type == TOGETHER) {
-        m_savedNormalIndex = m_currentIndex;
         m_type = TOGETHER;
-        m_activePlaylist = &m_togetherPlaylist;
         m_together.enter();
-        m_currentIndex = -1;
         Q_EMIT currentIndexChanged(-1);
     } else {
         m_type = NORMAL;
-        m_activePlaylist = &m_playlist;
         m_together.leave();
-        if (m_savedNormalIndex >= 0 && m_savedNormalIndex < m_playlist.size()) {
-            m_currentIndex = m_savedNormalIndex;
-            loadSongPaused(m_savedNormalIndex);
+        if (m_localQueue.currentSong()) {
+            loadSongPaused(m_localQueue.currentRow());
         } else {
             // No song of the normal queue to return to: the room's song must not stay behind as if it were one.
             stopTogetherPlayer();
             m_lyricTracker.setLyric(QString(), 0);
             showDuration(0);
-            m_currentIndex = -1;
-            Q_EMIT currentIndexChanged(-1);
+            setCurrentIndex(-1);
             Q_EMIT currentSongChanged();
             setPausedState(true);
         }
@@ -49,11 +44,10 @@ void PlaylistManager::setPaused(bool paused)
 
 void PlaylistManager::syncTogetherPlaylistFromServer(const QJsonArray &list)
 {
-    const int index = m_together.sync(list, m_type == TOGETHER ? m_currentIndex : -1);
-    if (m_type == TOGETHER && index != m_currentIndex) {
-        m_currentIndex = index;
+    const int before = m_roomQueue.currentRow();
+    const int index = m_together.sync(list);
+    if (m_type == TOGETHER && index != before)
         Q_EMIT currentIndexChanged(index);
-    }
 }
 
 void PlaylistManager::setTogetherSeekPercent(double percent)
@@ -116,7 +110,7 @@ void PlaylistManager::setTogetherPlaying(bool playing)
 
 void PlaylistManager::showTogetherSong(int index, const QString &cover)
 {
-    m_currentIndex = index;
+    m_roomQueue.setCurrentRow(index);
     extractDominantColor(cover);
     Q_EMIT currentIndexChanged(index);
     Q_EMIT currentSongChanged();

@@ -1,5 +1,6 @@
 #include "songfetcher.h"
 #include "player/playbacklog.h"
+#include "playqueue.h"
 
 #include "net/boundedreply.h"
 #include "net/serviceendpoints.h"
@@ -124,7 +125,7 @@ void SongFetcher::saveLyricToCache(const QString &songhash, const QString &lyric
 }
 
 void SongFetcher::lookUpSongUrl(
-    QList<SongInfo> *queue, const QString &songhash, Requester requester, Ticket ticket, const UrlUse &use)
+    PlayQueue *queue, const QString &songhash, Requester requester, Ticket ticket, const UrlUse &use)
 {
     fetchSongUrl(songhash, [this, queue, songhash, requester, ticket, use](const QString &url) {
         if (url.isEmpty()) {
@@ -133,20 +134,20 @@ void SongFetcher::lookUpSongUrl(
             return;
         }
         // The queue may have changed while the request ran: the song is looked for where it stands now.
-        const int index = indexOfSongHash(*queue, songhash);
+        const int index = queue->rowOf(songhash);
         if (index < 0)
             return;
         if (requester != Requester::Restore)
-            (*queue)[index].url = url;
+            queue->setUrl(songhash, url);
         if (isCurrent(ticket))
             use(index, url);
     });
 }
 
-void SongFetcher::lookUpLyric(QList<SongInfo> *queue, int index, Requester requester, Ticket ticket)
+void SongFetcher::lookUpLyric(PlayQueue *queue, int index, Requester requester, Ticket ticket)
 {
     const bool playing = requester == Requester::Play;
-    SongInfo &song = (*queue)[index];
+    const SongInfo song = queue->at(index);
     if (!song.lyric.isEmpty()) {
         if (playing)
             qCDebug(lcPlayback) << "已有歌词";
@@ -157,7 +158,7 @@ void SongFetcher::lookUpLyric(QList<SongInfo> *queue, int index, Requester reque
     if (!cached.isEmpty()) {
         if (playing)
             qCDebug(lcPlayback) << "从本地缓存加载歌词";
-        song.lyric = cached;
+        queue->setLyric(song.songhash, cached);
         publishLyric(ticket, cached);
         return;
     }
@@ -169,7 +170,7 @@ void SongFetcher::lookUpLyric(QList<SongInfo> *queue, int index, Requester reque
 }
 
 void SongFetcher::keepFetchedLyric(
-    QList<SongInfo> *queue, const QString &songhash, Requester requester, Ticket ticket, const QString &lyric)
+    PlayQueue *queue, const QString &songhash, Requester requester, Ticket ticket, const QString &lyric)
 {
     if (lyric.isEmpty()) {
         if (requester == Requester::Play)
@@ -178,9 +179,7 @@ void SongFetcher::keepFetchedLyric(
     }
     // A restore only shows the lyric; the others keep it for the next play and the next run.
     if (requester != Requester::Restore) {
-        const int index = indexOfSongHash(*queue, songhash);
-        if (index >= 0)
-            (*queue)[index].lyric = lyric;
+        queue->setLyric(songhash, lyric);
         saveLyricToCache(songhash, lyric);
     }
     publishLyric(ticket, lyric);

@@ -3,17 +3,15 @@
 // lyric cache, but never reach the player or the lyric display.
 #pragma once
 
-#include "songinfo.h"
-
 #include "net/requestlimits.h"
 
-#include <QList>
 #include <QNetworkAccessManager>
 #include <QObject>
 #include <QString>
 
 #include <functional>
 
+class PlayQueue;
 class QJsonObject;
 class QUrl;
 
@@ -50,12 +48,12 @@ public:
     // Asks for the play URL of the queue's song with that hash. Except for a restore, the URL is kept in the song's
     // entry wherever the song stands by then; `use` runs only while the ticket is current.
     void lookUpSongUrl(
-        QList<SongInfo> *queue, const QString &songhash, Requester requester, Ticket ticket, const UrlUse &use);
+        PlayQueue *queue, const QString &songhash, Requester requester, Ticket ticket, const UrlUse &use);
 
     // Looks for the lyric of the queue's song at index: in its entry, then its lyric cache file, then at the service.
     // While the ticket is current, currentLyricChanged reports it, or an empty text at once when the service has to
     // be asked.
-    void lookUpLyric(QList<SongInfo> *queue, int index, Requester requester, Ticket ticket);
+    void lookUpLyric(PlayQueue *queue, int index, Requester requester, Ticket ticket);
 
 Q_SIGNALS:
     // The lyric of the song given to the player last: its KRC text, or empty while it has none.
@@ -68,7 +66,7 @@ private:
         const char *notObjectWarning, const Completion &completion,
         const std::function<void(const QJsonObject &)> &use);
     void keepFetchedLyric(
-        QList<SongInfo> *queue, const QString &songhash, Requester requester, Ticket ticket, const QString &lyric);
+        PlayQueue *queue, const QString &songhash, Requester requester, Ticket ticket, const QString &lyric);
     void publishLyric(Ticket ticket, const QString &krc);
 
     QNetworkAccessManager m_network;

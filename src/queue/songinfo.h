@@ -1,5 +1,7 @@
 #pragma once
 
+#include "player/audiocache.h"
+
 #include <QList>
 #include <QMetaType>
 #include <QString>
@@ -55,4 +57,10 @@ inline int indexOfSongHash(const QList<SongInfo> &queue, const QString &songhash
     const auto found = std::find_if(
         queue.cbegin(), queue.cend(), [&songhash](const SongInfo &song) { return song.songhash == songhash; });
     return found == queue.cend() ? -1 : int(found - queue.cbegin());
+}
+
+// Where the song's audio is cached.
+inline QString audioCacheFile(const SongInfo &song)
+{
+    return AudioCache::fileFor(song.title, song.singername);
 }

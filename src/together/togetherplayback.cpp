@@ -1,13 +1,12 @@
 #include "togetherplayback.h"
 #include "player/playbacklog.h"
 
-#include "playback/playlistmanager.h"
 #include "net/serviceurl.h"
 
 #include <QFile>
 #include <QJsonObject>
 
-TogetherPlayback::TogetherPlayback(TogetherHost &host, QList<SongInfo> &queue)
+TogetherPlayback::TogetherPlayback(TogetherHost &host, PlayQueue &queue)
     : m_host(host)
     , m_queue(queue)
 { }
@@ -15,7 +14,7 @@ TogetherPlayback::TogetherPlayback(TogetherHost &host, QList<SongInfo> &queue)
 void TogetherPlayback::enter()
 {
     ++m_start;
-    m_index = -1;
+    m_queue.setCurrentRow(-1);
     m_seekFraction = 0;
     m_roomPlaying = true;
     m_waitingForUrl = false;
@@ -41,42 +40,29 @@ SongInfo TogetherPlayback::songFromServer(const QJsonObject &entry)
     return song;
 }
 
-int TogetherPlayback::sync(const QJsonArray &list, int currentIndex)
+int TogetherPlayback::sync(const QJsonArray &list)
 {
-    const QString currentHash
-        = currentIndex >= 0 && currentIndex < m_queue.size() ? m_queue.at(currentIndex).songhash : QString();
     QList<SongInfo> songs;
     for (const QJsonValue &entry : list) {
         if (!entry.isObject())
             continue;
         SongInfo song = songFromServer(entry.toObject());
         // A URL fetched for a song stays with it, so that a retry does not need to ask again.
-        for (const SongInfo &known : std::as_const(m_queue)) {
-            if (known.songhash == song.songhash && !known.url.isEmpty())
-                song.url = known.url;
-        }
+        const int known = m_queue.rowOf(song.songhash);
+        if (known >= 0 && !m_queue.at(known).url.isEmpty())
+            song.url = m_queue.at(known).url;
         songs.append(song);
     }
-    m_queue = songs;
-    int index = currentIndex;
-    if (!currentHash.isEmpty()) {
-        for (int i = 0; i < m_queue.size(); ++i) {
-            if (m_queue.at(i).songhash == currentHash) {
-                index = i;
-                break;
-            }
-        }
-    }
-    m_index = index;
+    m_queue.replace(songs);
     m_host.togetherQueueChanged();
-    return index;
+    return m_queue.currentRow();
 }
 
 int TogetherPlayback::appendSong(const SongInfo &song)
 {
     m_queue.append(song);
     m_host.togetherQueueChanged();
-    return int(m_queue.size()) - 1;
+    return m_queue.count() - 1;
 }
 
 int TogetherPlayback::play(const SongInfo &song)
@@ -84,20 +70,16 @@ int TogetherPlayback::play(const SongInfo &song)
     ++m_start;
     m_roomPlaying = true;
     m_waitingForUrl = false;
-    int index = -1;
-    for (int i = 0; i < m_queue.size() && index < 0; ++i) {
-        if (m_queue.at(i).songhash == song.songhash)
-            index = i;
-    }
+    int index = m_queue.rowOf(song.songhash);
     const bool known = index >= 0;
     if (!known) {
         index = appendSong(song);
     } else if (!song.url.isEmpty()) {
-        m_queue[index].url = song.url;
+        m_queue.setUrl(song.songhash, song.url);
     }
-    m_index = index;
+    m_queue.setCurrentRow(index);
     m_host.stopTogetherPlayer();
-    const QString cachePath = PlaylistManager::audioCachePath(m_queue.at(index));
+    const QString cachePath = audioCacheFile(m_queue.at(index));
     // A song the room listed before may already have a cached copy from normal play; it is only read.
     if (known && QFile::exists(cachePath)) {
         qCDebug(lcPlayback) << "一起听 - 使用本地缓存:" << cachePath;
@@ -128,7 +110,8 @@ double TogetherPlayback::takeSeekFraction()
 
 bool TogetherPlayback::isStillCurrent(quint64 start, int index, const QString &songhash) const
 {
-    return start == m_start && index == m_index && index < m_queue.size() && m_queue.at(index).songhash == songhash;
+    return start == m_start && index == m_queue.currentRow() && m_queue.isRow(index)
+        && m_queue.at(index).songhash == songhash;
 }
 
 void TogetherPlayback::fetchUrlAndStart(int index, const QString &songhash)
@@ -146,7 +129,7 @@ void TogetherPlayback::fetchUrlAndStart(int index, const QString &songhash)
             m_seekFraction = 0;
             return;
         }
-        m_queue[index].url = webUrl;
+        m_queue.setUrl(songhash, webUrl);
         startSource(QUrl(webUrl));
     });
 }
@@ -154,7 +137,7 @@ void TogetherPlayback::fetchUrlAndStart(int index, const QString &songhash)
 void TogetherPlayback::fetchLyric(const QString &songhash)
 {
     const quint64 start = m_start;
-    const int index = m_index;
+    const int index = m_queue.currentRow();
     m_host.fetchTogetherLyric(songhash, [this, start, index, songhash](const QString &lyric) {
         if (lyric.isEmpty()) {
             qCWarning(lcPlayback) << "一起听模式 - 获取歌词失败";

@@ -3,10 +3,9 @@
 // it needs of the engine, and never writes the audio or lyric caches.
 #pragma once
 
-#include "queue/songinfo.h"
+#include "queue/playqueue.h"
 
 #include <QJsonArray>
-#include <QList>
 #include <QString>
 #include <QUrl>
 
@@ -37,18 +36,18 @@ public:
 class TogetherPlayback
 {
 public:
-    TogetherPlayback(TogetherHost &host, QList<SongInfo> &queue);
+    TogetherPlayback(TogetherHost &host, PlayQueue &queue);
 
     // Together mode begins: no row of the queue is the room's song until the room names it.
     void enter();
     // Together mode ends: a pending start or seek never reaches a later song.
     void leave();
 
-    // The room's song list; the current song keeps its row by hash. Gives the new current index.
-    int sync(const QJsonArray &list, int currentIndex);
+    // The room's song list; the current song keeps its row by hash. Gives the new current row.
+    int sync(const QJsonArray &list);
     void setSeekFraction(double fraction) { m_seekFraction = fraction; }
     double seekFraction() const { return m_seekFraction; }
-    // Starts the room's song; gives the new current index.
+    // Starts the room's song; gives its row, the new current row.
     int play(const SongInfo &song);
     void setRoomPlaying(bool playing);
     // The player could not play the room's song: it waits, paused, for the room to name its song again.
@@ -68,11 +67,10 @@ private:
     double takeSeekFraction();
 
     TogetherHost &m_host;
-    QList<SongInfo> &m_queue;
+    PlayQueue &m_queue;
     double m_seekFraction = 0;
     bool m_roomPlaying = true;
     bool m_waitingForUrl = false;
     // Counts starts, so that a late answer for a song the room has left is dropped.
     quint64 m_start = 0;
-    int m_index = -1;
 };

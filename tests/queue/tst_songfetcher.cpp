@@ -2,6 +2,7 @@
 // the song being played has changed while it was on its way.
 #include "arrival.h"
 #include "logcapture.h"
+#include "queue/playqueue.h"
 #include "queue/songfetcher.h"
 #include "testmusicservice.h"
 
@@ -20,6 +21,13 @@ SongInfo song(const QString &hash)
     info.songhash = hash;
     info.title = QStringLiteral("歌曲") + hash;
     return info;
+}
+
+// A queue of songs "a" and "b".
+void queueAB(PlayQueue &queue)
+{
+    queue.append(song(QStringLiteral("a")));
+    queue.append(song(QStringLiteral("b")));
 }
 
 } // namespace
@@ -52,7 +60,8 @@ private Q_SLOTS:
         QFETCH(bool, kept);
         m_service.addSong(QStringLiteral("b"), QByteArray("audio"));
         const QString url = m_service.audioUrl(QStringLiteral("b"));
-        QList<SongInfo> queue { song(QStringLiteral("a")), song(QStringLiteral("b")) };
+        PlayQueue queue;
+        queueAB(queue);
         SongFetcher fetcher;
         int used = -2;
         QString usedUrl;
@@ -64,9 +73,9 @@ private Q_SLOTS:
         if (change == QLatin1String("other song"))
             fetcher.beginSong();
         else if (change == QLatin1String("earlier removed"))
-            queue.removeFirst();
+            queue.removeRow(0);
         else if (change == QLatin1String("song removed"))
-            queue.removeLast();
+            queue.removeRow(1);
 
         QTRY_COMPARE(m_service.songUrlRequests(), 1);
         // The answer has reached the fetcher, or the fetcher has dropped its request.
@@ -75,7 +84,7 @@ private Q_SLOTS:
         QCOMPARE(used, usedAt < 0 ? -2 : usedAt);
         if (usedAt >= 0)
             QCOMPARE(usedUrl, url);
-        for (const SongInfo &entry : std::as_const(queue))
+        for (const SongInfo &entry : queue.songs())
             QCOMPARE(entry.url, kept && entry.songhash == QLatin1String("b") ? url : QString());
     }
 
@@ -83,7 +92,8 @@ private Q_SLOTS:
     void lateLyricIsKeptButNotReported()
     {
         m_service.addLyric(QStringLiteral("a"), krcLyric, 200);
-        QList<SongInfo> queue { song(QStringLiteral("a")), song(QStringLiteral("b")) };
+        PlayQueue queue;
+        queueAB(queue);
         SongFetcher fetcher;
         QSignalSpy reported(&fetcher, &SongFetcher::currentLyricChanged);
         LogCapture log;

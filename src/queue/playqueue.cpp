@@ -1,0 +1,214 @@
+#include "playqueue.h"
+
+#include "songjson.h"
+
+#include "player/wholefilewrite.h"
+
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+
+namespace {
+
+// The role of each field, in the order of SongInfo.
+struct RoleField
+{
+    PlayQueue::Role role;
+    const char *name;
+    QString SongInfo::*field;
+};
+
+constexpr RoleField roleFields[] = {
+    { PlayQueue::TitleRole, "title", &SongInfo::title },
+    { PlayQueue::SonghashRole, "songhash", &SongInfo::songhash },
+    { PlayQueue::UrlRole, "url", &SongInfo::url },
+    { PlayQueue::SingernameRole, "singername", &SongInfo::singername },
+    { PlayQueue::UnionCoverRole, "union_cover", &SongInfo::union_cover },
+    { PlayQueue::AlbumNameRole, "album_name", &SongInfo::album_name },
+    { PlayQueue::DurationRole, "duration", &SongInfo::duration },
+    { PlayQueue::LyricRole, "lyric", &SongInfo::lyric },
+    { PlayQueue::AddedByNicknameRole, "added_by_nickname", &SongInfo::added_by_nickname },
+    { PlayQueue::AddedByAvatarRole, "added_by_avatar", &SongInfo::added_by_avatar },
+};
+
+const QString songsKey = QStringLiteral("playlist");
+const QString currentRowKey = QStringLiteral("currentIndex");
+const QString fractionKey = QStringLiteral("percent");
+
+} // namespace
+
+PlayQueue::PlayQueue(QObject *parent)
+    : QAbstractListModel(parent)
+{ }
+
+int PlayQueue::rowCount(const QModelIndex &parent) const
+{
+    return parent.isValid() ? 0 : count();
+}
+
+QVariant PlayQueue::data(const QModelIndex &index, int role) const
+{
+    if (!checkIndex(index, CheckIndexOption::IndexIsValid | CheckIndexOption::ParentIsInvalid))
+        return {};
+    const SongInfo &song = m_songs.at(index.row());
+    if (role == Qt::DisplayRole)
+        return song.title;
+    for (const RoleField &entry : roleFields) {
+        if (entry.role == role)
+            return song.*entry.field;
+    }
+    return {};
+}
+
+QHash<int, QByteArray> PlayQueue::roleNames() const
+{
+    QHash<int, QByteArray> names;
+    for (const RoleField &entry : roleFields)
+        names.insert(entry.role, entry.name);
+    return names;
+}
+
+void PlayQueue::setCurrentRow(int row)
+{
+    if (row == m_currentRow)
+        return;
+    m_currentRow = row;
+    Q_EMIT currentRowChanged(row);
+}
+
+int PlayQueue::nextRow() const
+{
+    if (m_songs.isEmpty())
+        return -1;
+    const int next = m_currentRow + 1;
+    return next >= count() || next < 0 ? 0 : next;
+}
+
+int PlayQueue::previousRow() const
+{
+    if (m_songs.isEmpty())
+        return -1;
+    return m_currentRow <= 0 || m_currentRow > count() ? count() - 1 : m_currentRow - 1;
+}
+
+bool PlayQueue::append(const SongInfo &song)
+{
+    if (rowOf(song.songhash) >= 0)
+        return false;
+    beginInsertRows(QModelIndex(), count(), count());
+    m_songs.append(song);
+    endInsertRows();
+    Q_EMIT countChanged();
+    return true;
+}
+
+bool PlayQueue::insertNext(const SongInfo &song)
+{
+    if (rowOf(song.songhash) >= 0)
+        return false;
+    const int row = qBound(0, m_currentRow + 1, count());
+    beginInsertRows(QModelIndex(), row, row);
+    m_songs.insert(row, song);
+    endInsertRows();
+    Q_EMIT countChanged();
+    // The current song is before the new row (or there is none): its row stays.
+    return true;
+}
+
+void PlayQueue::removeRow(int row)
+{
+    if (!isRow(row))
+        return;
+    beginRemoveRows(QModelIndex(), row, row);
+    m_songs.removeAt(row);
+    endRemoveRows();
+    Q_EMIT countChanged();
+    if (row == m_currentRow)
+        setCurrentRow(-1);
+    else if (row < m_currentRow)
+        setCurrentRow(m_currentRow - 1);
+}
+
+void PlayQueue::clear()
+{
+    if (!m_songs.isEmpty()) {
+        beginResetModel();
+        m_songs.clear();
+        endResetModel();
+        Q_EMIT countChanged();
+    }
+    setCurrentRow(-1);
+}
+
+void PlayQueue::replace(const QList<SongInfo> &songs)
+{
+    const QString currentHash = currentSong() ? currentSong()->songhash : QString();
+    const int oldCount = count();
+    beginResetModel();
+    m_songs = songs;
+    endResetModel();
+    if (oldCount != count())
+        Q_EMIT countChanged();
+    if (!currentHash.isEmpty()) {
+        const int row = rowOf(currentHash);
+        if (row >= 0)
+            setCurrentRow(row);
+    }
+}
+
+void PlayQueue::setUrl(const QString &songhash, const QString &url)
+{
+    setField(songhash, &SongInfo::url, url, UrlRole);
+}
+
+void PlayQueue::setLyric(const QString &songhash, const QString &lyric)
+{
+    setField(songhash, &SongInfo::lyric, lyric, LyricRole);
+}
+
+void PlayQueue::setField(const QString &songhash, QString SongInfo::*field, const QString &value, int role)
+{
+    const int row = rowOf(songhash);
+    if (row < 0 || m_songs.at(row).*field == value)
+        return;
+    m_songs[row].*field = value;
+    const QModelIndex changed = index(row);
+    Q_EMIT dataChanged(changed, changed, { role });
+}
+
+bool PlayQueue::save(const QString &path, int currentRow, double fraction) const
+{
+    QJsonArray songs;
+    for (const SongInfo &song : m_songs)
+        songs.append(songToJson(song));
+    const QJsonObject root { { songsKey, songs }, { currentRowKey, currentRow }, { fractionKey, fraction } };
+    return Playback::writeWholeFile(path, QJsonDocument(root).toJson(QJsonDocument::Compact))
+        == Playback::WholeFileWrite::Written;
+}
+
+PlayQueue::LoadResult PlayQueue::load(const QString &path, Stored &stored)
+{
+    stored = Stored();
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return LoadResult::Missing;
+    const QJsonDocument document = QJsonDocument::fromJson(file.readAll());
+    QJsonArray songs;
+    if (document.isObject()) {
+        const QJsonObject root = document.object();
+        songs = root.value(songsKey).toArray();
+        const QJsonValue row = root.value(currentRowKey);
+        stored.currentRow = row.isDouble() ? row.toInt(-1) : -1;
+        stored.fraction = root.value(fractionKey).toDouble(0);
+    } else if (document.isArray()) {
+        songs = document.array();
+    } else {
+        return LoadResult::Garbled;
+    }
+    for (const QJsonValue &element : std::as_const(songs)) {
+        if (element.isObject())
+            stored.songs.append(songFromJson(element.toObject()));
+    }
+    return LoadResult::Loaded;
+}
