@@ -81,6 +81,10 @@ QtObject {
     readonly property color successColor: isDark ? "#00C853" : "#00712F"
     readonly property color errorColor: isDark ? "#FF7D7F" : "#B71C1C"
     readonly property color infoColor: isDark ? "#4FC3F7" : "#4FC3F7"
+    // The song lists' play buttons ("播放", "下一首播放" on a row and above a list) and a row's glyphs under the pointer.
+    readonly property color songPlayFill: "#e94560"
+    readonly property color songPlayFillHover: "#533483"
+    readonly property color songGlyphHover: "#4FC3F7"
     readonly property color roomOuterStart: isDark ? "#21283d" : "#D8D8E8"
     readonly property color roomOuterEnd: isDark ? "#382635" : "#E8D8E0"
     readonly property color roomInnerStart: isDark ? "#1a1d29" : "#EDEDF2"

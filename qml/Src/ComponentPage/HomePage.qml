@@ -112,8 +112,8 @@ Item {
                         height: 34
                         radius: height / 2
                         visible: !actions.togetherMode
-                        idleColor: "#e94560"
-                        hoverColor: "#533483"
+                        idleColor: AppTheme.songPlayFill
+                        hoverColor: AppTheme.songPlayFillHover
                         text: qsTr("▶ 立即播放")
                         font.pixelSize: 13
                         font.bold: true

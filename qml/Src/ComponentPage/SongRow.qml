@@ -110,14 +110,14 @@ Rectangle {
             objectName: "playButton"
             visible: !row.togetherMode
             glyph: "qrc:/image/playnow.png"
-            hoverGlyphColor: "#4FC3F7"
+            hoverGlyphColor: AppTheme.songGlyphHover
             onTapped: row.playTapped()
         }
         GlyphButton {
             objectName: "playNextButton"
             visible: !row.togetherMode && row.offersPlayNext
             glyph: "qrc:/image/nextplay.png"
-            hoverGlyphColor: "#4FC3F7"
+            hoverGlyphColor: AppTheme.songGlyphHover
             onTapped: row.playNextTapped()
         }
         GlyphButton {

@@ -94,8 +94,8 @@ Rectangle {
                 width: 66
                 height: 26
                 radius: height / 2
-                idleColor: "#e94560"
-                hoverColor: "#533483"
+                idleColor: AppTheme.songPlayFill
+                hoverColor: AppTheme.songPlayFillHover
                 colorDuration: 100
                 text: qsTr("立即播放")
                 font.pixelSize: 10
@@ -134,8 +134,8 @@ Rectangle {
                 width: 80
                 height: 26
                 radius: height / 2
-                idleColor: "#e94560"
-                hoverColor: "#533483"
+                idleColor: AppTheme.songPlayFill
+                hoverColor: AppTheme.songPlayFillHover
                 colorDuration: 100
                 text: qsTr("添加到一起听")
                 font.pixelSize: 10

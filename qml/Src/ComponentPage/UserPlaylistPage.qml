@@ -739,7 +739,7 @@ Item {
                                 objectName: "playNowButton"
                                 visible: !page.togetherMode
                                 glyph: "qrc:/image/playnow.png"
-                                hoverTint: "#4FC3F7"
+                                hoverTint: AppTheme.songGlyphHover
                                 onTapped: page.playNow(songRow.song)
                             }
                             SongActionButton {
