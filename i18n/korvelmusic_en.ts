@@ -2,6 +2,13 @@
 <!DOCTYPE TS>
 <TS version="2.1" language="en" sourcelanguage="zh_CN">
 <context>
+    <name>AboutInfo</name>
+    <message>
+        <source>%1（构建于 %2）</source>
+        <translation>%1 (built with %2)</translation>
+    </message>
+</context>
+<context>
     <name>AboutSection</name>
     <message>
         <source>关于</source>
@@ -139,6 +146,82 @@
     <message>
         <source>专辑页（未完成制作)</source>
         <translation>Album page (not built yet)</translation>
+    </message>
+</context>
+<context>
+    <name>AppUpdater</name>
+    <message>
+        <source>新版本已安装，重新启动Korvel音乐后生效</source>
+        <translation>The new version is installed; it takes effect when Korvel Music starts again</translation>
+    </message>
+    <message>
+        <source>已用系统的软件安装程序打开安装包，请在其中完成安装</source>
+        <translation>The package was opened in the system&apos;s software installer; finish the installation there</translation>
+    </message>
+    <message>
+        <source>安装已取消：没有得到系统的授权</source>
+        <translation>Installation cancelled: the system did not give permission</translation>
+    </message>
+    <message>
+        <source>安装没有完成（apt-get 退出码 %1），可以打开所在文件夹手动安装</source>
+        <translation>The installation did not finish (apt-get exit code %1); open the folder to install it by hand</translation>
+    </message>
+    <message>
+        <source>没有找到能安装它的程序，请打开所在文件夹手动安装</source>
+        <translation>No program was found to install it; open the folder to install it by hand</translation>
+    </message>
+</context>
+<context>
+    <name>AudioCacheDownload</name>
+    <message>
+        <source>播放器无法解码</source>
+        <translation>the player cannot decode it</translation>
+    </message>
+</context>
+<context>
+    <name>AudioFetchWorker</name>
+    <message>
+        <source>声明的长度过大: %1</source>
+        <translation>declared length too large: %1</translation>
+    </message>
+    <message>
+        <source>超过大小上限: %1</source>
+        <translation>over the size limit: %1</translation>
+    </message>
+    <message>
+        <source>写入缓存失败</source>
+        <translation>could not write the cache</translation>
+    </message>
+    <message>
+        <source>下载不完整: %1/%2</source>
+        <translation>download incomplete: %1/%2</translation>
+    </message>
+</context>
+<context>
+    <name>AudioFilterChain</name>
+    <message>
+        <source>平坦</source>
+        <translation>Flat</translation>
+    </message>
+    <message>
+        <source>流行</source>
+        <translation>Pop</translation>
+    </message>
+    <message>
+        <source>摇滚</source>
+        <translation>Rock</translation>
+    </message>
+    <message>
+        <source>古典</source>
+        <translation>Classical</translation>
+    </message>
+    <message>
+        <source>人声</source>
+        <translation>Vocal</translation>
+    </message>
+    <message>
+        <source>低音增强</source>
+        <translation>Bass boost</translation>
     </message>
 </context>
 <context>
@@ -602,6 +685,20 @@
     </message>
 </context>
 <context>
+    <name>LyricParser</name>
+    <message>
+        <source>暂无歌词</source>
+        <translation>No lyrics</translation>
+    </message>
+</context>
+<context>
+    <name>LyricTracker</name>
+    <message>
+        <source>Korvel音乐！</source>
+        <translation>Korvel Music!</translation>
+    </message>
+</context>
+<context>
     <name>LyricsSection</name>
     <message>
         <source>桌面歌词</source>
@@ -776,6 +873,29 @@
     </message>
 </context>
 <context>
+    <name>PlaylistManager</name>
+    <message>
+        <source>没有可用的音频输出设备，已暂停播放</source>
+        <translation>No audio output device is available; playback is paused</translation>
+    </message>
+    <message>
+        <source>《%1》无法播放：音频下载失败（%2）</source>
+        <translation>“%1” cannot play: the audio download failed (%2)</translation>
+    </message>
+    <message>
+        <source>播放队列中的歌曲都无法播放，已停止播放</source>
+        <translation>None of the songs in the play queue can play; playback has stopped</translation>
+    </message>
+    <message>
+        <source>下载不完整</source>
+        <translation>download incomplete</translation>
+    </message>
+    <message>
+        <source>《%1》无法播放完：音频下载失败（%2）</source>
+        <translation>“%1” cannot play to the end: the audio download failed (%2)</translation>
+    </message>
+</context>
+<context>
     <name>RecentlyPlayed</name>
     <message>
         <source>最近播放</source>
@@ -792,6 +912,17 @@
     <message>
         <source>清空</source>
         <translation>Clear</translation>
+    </message>
+</context>
+<context>
+    <name>RoomConnection</name>
+    <message>
+        <source>无效的服务器URL: </source>
+        <translation>Invalid server URL: </translation>
+    </message>
+    <message>
+        <source>连接超时</source>
+        <translation>Connection timed out</translation>
     </message>
 </context>
 <context>
@@ -897,6 +1028,41 @@
     </message>
 </context>
 <context>
+    <name>ServiceSettings</name>
+    <message>
+        <source>请输入 http:// 或 https:// 开头的地址</source>
+        <translation>Enter an address starting with http:// or https://</translation>
+    </message>
+    <message>
+        <source>请输入 主机[:端口]，可加 ws:// 或 wss://</source>
+        <translation>Enter host[:port], optionally with ws:// or wss://</translation>
+    </message>
+    <message>
+        <source>地址无效</source>
+        <translation>Invalid address</translation>
+    </message>
+    <message>
+        <source>正在连接…</source>
+        <translation>Connecting…</translation>
+    </message>
+    <message>
+        <source>%1 秒内没有回答</source>
+        <translation>No answer within %1 s</translation>
+    </message>
+    <message>
+        <source>回答不是 JSON，这里可能不是它</source>
+        <translation>The answer is not JSON; this may not be the right address</translation>
+    </message>
+    <message>
+        <source>连接成功（%1 ms）</source>
+        <translation>Connected (%1 ms)</translation>
+    </message>
+    <message>
+        <source>连接失败：</source>
+        <translation>Connection failed: </translation>
+    </message>
+</context>
+<context>
     <name>SettingsLogic</name>
     <message>
         <source>请输入 0 到 %1 之间的整数</source>
@@ -952,6 +1118,24 @@
     <message>
         <source>没有符合的歌曲</source>
         <translation>No matching songs</translation>
+    </message>
+</context>
+<context>
+    <name>SongSaver</name>
+    <message>
+        <source>没有正在播放的歌曲</source>
+        <translation>No song is playing</translation>
+    </message>
+    <message>
+        <source>《%1》保存失败</source>
+        <translation>Could not save “%1”</translation>
+    </message>
+</context>
+<context>
+    <name>SoundSettings</name>
+    <message>
+        <source>自定义</source>
+        <translation>Custom</translation>
     </message>
 </context>
 <context>
@@ -1115,6 +1299,38 @@
         <source>未登录</source>
         <translation>Not logged in</translation>
     </message>
+    <message>
+        <source>网络错误: </source>
+        <translation>Network error: </translation>
+    </message>
+    <message>
+        <source>服务器返回数据格式错误</source>
+        <translation>The server&apos;s answer is malformed</translation>
+    </message>
+    <message>
+        <source>用户名或密码不能为空</source>
+        <translation>Enter both the user name and the password</translation>
+    </message>
+    <message>
+        <source>手机号或验证码不能为空</source>
+        <translation>Enter both the mobile number and the SMS code</translation>
+    </message>
+    <message>
+        <source>登录失败 (错误码: %1)</source>
+        <translation>Login failed (error code: %1)</translation>
+    </message>
+    <message>
+        <source>手机号不能为空</source>
+        <translation>Enter the mobile number</translation>
+    </message>
+    <message>
+        <source>验证码已发送</source>
+        <translation>SMS code sent</translation>
+    </message>
+    <message>
+        <source>发送失败 (错误码: %1)</source>
+        <translation>Sending failed (error code: %1)</translation>
+    </message>
 </context>
 <context>
     <name>UserMenu</name>
@@ -1211,6 +1427,25 @@
     <message>
         <source>取消</source>
         <translation>Cancel</translation>
+    </message>
+</context>
+<context>
+    <name>WebSocketClient</name>
+    <message>
+        <source>添加到一起听超时，请稍后重试</source>
+        <translation>Adding to the room timed out; try again later</translation>
+    </message>
+    <message>
+        <source>连接已断开，歌曲未能添加</source>
+        <translation>Connection lost; the song was not added</translation>
+    </message>
+    <message>
+        <source>正在添加到一起听...</source>
+        <translation>Adding to the room...</translation>
+    </message>
+    <message>
+        <source>已添加到一起听</source>
+        <translation>Added to the room</translation>
     </message>
 </context>
 <context>

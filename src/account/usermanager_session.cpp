@@ -53,17 +53,20 @@ QString failureMessage(const QJsonObject &answer, const QString &fallback)
 
 QString networkErrorText(const QString &errorText)
 {
-    return QStringLiteral("网络错误: ") + errorText;
+    return UserManager::tr("网络错误: ") + errorText;
 }
 
-const QString malformedAnswerText = QStringLiteral("服务器返回数据格式错误");
+QString malformedAnswerText()
+{
+    return UserManager::tr("服务器返回数据格式错误");
+}
 
 } // namespace
 
 void UserManager::login(const QString &username, const QString &password)
 {
     if (username.isEmpty() || password.isEmpty()) {
-        Q_EMIT loginFailed(QStringLiteral("用户名或密码不能为空"));
+        Q_EMIT loginFailed(tr("用户名或密码不能为空"));
         return;
     }
     setIsLoading(true);
@@ -75,7 +78,7 @@ void UserManager::login(const QString &username, const QString &password)
 void UserManager::loginByPhone(const QString &mobile, const QString &code)
 {
     if (mobile.isEmpty() || code.isEmpty()) {
-        Q_EMIT loginFailed(QStringLiteral("手机号或验证码不能为空"));
+        Q_EMIT loginFailed(tr("手机号或验证码不能为空"));
         return;
     }
     setIsLoading(true);
@@ -98,16 +101,16 @@ void UserManager::handleLoginReply(Net::BoundedReply *reply)
         return;
     }
     if (!answer.document.isObject()) {
-        Q_EMIT loginFailed(malformedAnswerText);
+        Q_EMIT loginFailed(malformedAnswerText());
         return;
     }
     const QJsonObject object = answer.document.object();
     if (!succeeded(object)) {
-        Q_EMIT loginFailed(failureMessage(object, QStringLiteral("登录失败 (错误码: %1)")));
+        Q_EMIT loginFailed(failureMessage(object, tr("登录失败 (错误码: %1)")));
         return;
     }
     if (!applySession(object)) {
-        Q_EMIT loginFailed(malformedAnswerText);
+        Q_EMIT loginFailed(malformedAnswerText());
         return;
     }
     Q_EMIT loginStatusChanged();
@@ -118,7 +121,7 @@ void UserManager::handleLoginReply(Net::BoundedReply *reply)
 void UserManager::sendCaptcha(const QString &mobile)
 {
     if (mobile.isEmpty()) {
-        Q_EMIT captchaSent(false, QStringLiteral("手机号不能为空"));
+        Q_EMIT captchaSent(false, tr("手机号不能为空"));
         return;
     }
     sendPostRequest(QStringLiteral("/captcha/sent"), { { QStringLiteral("mobile"), mobile } },
@@ -133,15 +136,15 @@ void UserManager::handleCaptchaReply(Net::BoundedReply *reply)
         return;
     }
     if (!answer.document.isObject()) {
-        Q_EMIT captchaSent(false, malformedAnswerText);
+        Q_EMIT captchaSent(false, malformedAnswerText());
         return;
     }
     const QJsonObject object = answer.document.object();
     if (succeeded(object) || intMember(object, QStringLiteral("error_code")) == 0) {
-        Q_EMIT captchaSent(true, QStringLiteral("验证码已发送"));
+        Q_EMIT captchaSent(true, tr("验证码已发送"));
         return;
     }
-    Q_EMIT captchaSent(false, failureMessage(object, QStringLiteral("发送失败 (错误码: %1)")));
+    Q_EMIT captchaSent(false, failureMessage(object, tr("发送失败 (错误码: %1)")));
 }
 
 void UserManager::refreshToken()

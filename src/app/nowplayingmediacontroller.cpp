@@ -4,6 +4,7 @@
 #include "playback/audiocontrols.h"
 #include "player/playbackengine.h"
 #include "playback/playlistmanager.h"
+#include "playback/transport.h"
 
 #include <QDBusConnectionInterface>
 #include <QDBusMessage>
@@ -43,6 +44,7 @@ const SongInfo *songAt(const QList<SongInfo> &queue, int index)
 NowPlayingMediaController::NowPlayingMediaController(PlaylistManager *playlist, AudioControls *audio, QObject *parent)
     : QObject(parent)
     , m_playlist(playlist)
+    , m_transport(playlist->transport())
     , m_audio(audio)
     , m_bus(QString())
 {
@@ -167,7 +169,7 @@ QString NowPlayingMediaController::trackId() const
 
 QVariantMap NowPlayingMediaController::metadata() const
 {
-    const bool together = inTogetherMode();
+    const bool together = m_transport->inRoom();
     const SongInfo *song
         = songAt(together ? m_playlist->togetherplaylist() : m_playlist->playlist(), m_playlist->currentIndex());
     if (!song)
@@ -204,26 +206,22 @@ void NowPlayingMediaController::setVolume(double volume)
 
 bool NowPlayingMediaController::canGoNext() const
 {
-    if (inTogetherMode())
-        return !m_room.isNull();
-    return m_playlist->playlistcount() > 0;
+    return m_transport->canGoNext();
 }
 
 bool NowPlayingMediaController::canGoPrevious() const
 {
-    return !inTogetherMode() && m_playlist->playlistcount() > 0;
+    return m_transport->canGoPrevious();
 }
 
 bool NowPlayingMediaController::canPlay() const
 {
-    if (inTogetherMode())
-        return !m_room.isNull();
-    return m_playlist->playlistcount() > 0;
+    return m_transport->canPlay();
 }
 
 bool NowPlayingMediaController::canSeek() const
 {
-    return !inTogetherMode() && m_playlist->playerDuration() > 0;
+    return m_transport->canSeek();
 }
 
 double NowPlayingMediaController::rate() const
@@ -264,21 +262,21 @@ void NowPlayingMediaController::runDeferredCalls()
 
 void NowPlayingMediaController::play()
 {
-    whenRestored([this] { doPlay(); });
+    whenRestored([this] { m_transport->play(); });
 }
 
 void NowPlayingMediaController::pause()
 {
-    whenRestored([this] { doPause(); });
+    whenRestored([this] { m_transport->pause(); });
 }
 
 void NowPlayingMediaController::playPause()
 {
     whenRestored([this] {
         if (m_playlist->isPaused())
-            doPlay();
+            m_transport->play();
         else
-            doPause();
+            m_transport->pause();
     });
 }
 
@@ -289,20 +287,12 @@ void NowPlayingMediaController::stop()
 
 void NowPlayingMediaController::next()
 {
-    whenRestored([this] {
-        if (inTogetherMode())
-            callRoom("playNextTogether");
-        else
-            m_playlist->playNext();
-    });
+    whenRestored([this] { m_transport->next(); });
 }
 
 void NowPlayingMediaController::previous()
 {
-    whenRestored([this] {
-        if (canGoPrevious())
-            m_playlist->playPrevious();
-    });
+    whenRestored([this] { m_transport->previous(); });
 }
 
 void NowPlayingMediaController::seek(qint64 offsetUs)
@@ -315,34 +305,10 @@ void NowPlayingMediaController::setPosition(const QString &trackId, qint64 posit
     whenRestored([this, trackId, positionUs] { doSetPosition(trackId, positionUs); });
 }
 
-void NowPlayingMediaController::doPlay()
-{
-    if (!m_playlist->isPaused())
-        return;
-    if (inTogetherMode()) {
-        callRoom("resumeTogether");
-        return;
-    }
-    if (m_playlist->engine()->hasSource())
-        m_playlist->setPaused(false);
-    else if (m_playlist->playlistcount() > 0)
-        m_playlist->playSongbyindex(qMax(0, m_playlist->currentIndex()));
-}
-
-void NowPlayingMediaController::doPause()
-{
-    if (m_playlist->isPaused())
-        return;
-    if (inTogetherMode())
-        callRoom("pauseTogether");
-    else
-        m_playlist->setPaused(true);
-}
-
 void NowPlayingMediaController::doStop()
 {
-    doPause();
-    if (inTogetherMode())
+    m_transport->pause();
+    if (m_transport->inRoom())
         return;
     seekTo(0);
     m_stopped = true;
@@ -356,7 +322,7 @@ void NowPlayingMediaController::doSeek(qint64 offsetUs)
     const qint64 target = m_playlist->engine()->position() + offsetUs / 1000;
     // Past the end is the next song, before the start is the start.
     if (target >= m_playlist->playerDuration())
-        m_playlist->playNext();
+        m_transport->next();
     else
         seekTo(qMax<qint64>(0, target));
 }
@@ -371,22 +337,9 @@ void NowPlayingMediaController::doSetPosition(const QString &trackId, qint64 pos
     seekTo(target);
 }
 
-bool NowPlayingMediaController::inTogetherMode() const
-{
-    return m_playlist->getplaylist_type() == PlaylistManager::TOGETHER;
-}
-
-void NowPlayingMediaController::callRoom(const char *method)
-{
-    if (m_room)
-        QMetaObject::invokeMethod(m_room, method);
-    else
-        qCWarning(lcMpris) << "together mode without a room client; ignored" << method;
-}
-
 void NowPlayingMediaController::seekTo(qint64 positionMs)
 {
-    m_playlist->engine()->seek(positionMs);
+    m_transport->seekTo(positionMs);
 }
 
 // Seeks come from the playing page, the player bar, the room and the bus alike; a jump of the position is what

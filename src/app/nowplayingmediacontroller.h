@@ -7,7 +7,6 @@
 #include <QDBusError>
 #include <QList>
 #include <QObject>
-#include <QPointer>
 #include <QString>
 #include <QTimer>
 #include <QVariantMap>
@@ -16,6 +15,7 @@
 
 class AudioControls;
 class PlaylistManager;
+class Transport;
 
 class NowPlayingMediaController : public QObject, protected QDBusContext
 {
@@ -30,8 +30,6 @@ public:
     NowPlayingMediaController(PlaylistManager *playlist, AudioControls *audio, QObject *parent = nullptr);
     ~NowPlayingMediaController() override;
 
-    // The room client ("websocket"): in together mode play, pause and next go to it. May be null or go away.
-    void setRoom(QObject *room) { m_room = room; }
     // What Raise and Quit do: the tray's show-window and quit paths.
     void setWindowActions(std::function<void()> raise, std::function<void()> quit);
 
@@ -83,23 +81,20 @@ private:
     // Runs the call now, or keeps it for when the restore is over.
     void whenRestored(std::function<void()> call);
     void runDeferredCalls();
-    void doPlay();
-    void doPause();
     void doStop();
     void doSeek(qint64 offsetUs);
     void doSetPosition(const QString &trackId, qint64 positionUs);
     // The bus's own error, or this text when the bus gave none.
     QString unavailableReason(const QString &fallback) const;
-    bool inTogetherMode() const;
-    void callRoom(const char *method);
     void seekTo(qint64 positionMs);
     void watchPosition(qint64 positionMs);
     void schedulePropertiesChanged(const QStringList &properties);
     void sendPropertiesChanged();
 
     PlaylistManager *m_playlist;
+    // Who may play, pause, go next and seek, and doing it, in either mode.
+    Transport *m_transport;
     AudioControls *m_audio;
-    QPointer<QObject> m_room;
     std::function<void()> m_raise;
     std::function<void()> m_quit;
     QDBusConnection m_bus;

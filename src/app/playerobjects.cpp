@@ -51,6 +51,8 @@ PlayerObjects::PlayerObjects(const QString &interfaceLanguage)
     , interfaceLanguage(std::make_unique<InterfaceLanguageSetting>(interfaceLanguage))
     , shell(std::make_unique<Shell>())
 {
+    // In together mode play, pause and next are requests to the room.
+    playlistManager->transport()->setRoom(websocket.get());
     shell->setServiceBaseUrl(ServiceEndpoints::serviceBaseUrl());
     // A new service base URL from the settings page reaches the documents at once.
     QObject::connect(serviceSettings.get(), &ServiceSettings::changed, shell.get(),

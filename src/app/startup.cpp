@@ -100,7 +100,6 @@ void publishOnDesktop(const App::PlayerObjects &objects, TrayHandler &tray)
     NowPlayingMediaController &nowPlaying = *objects.nowPlaying;
     nowPlaying.setWindowActions([&tray] { QMetaObject::invokeMethod(&tray, "onShowRequested"); },
         [&tray] { QMetaObject::invokeMethod(&tray, "onQuitRequested"); });
-    nowPlaying.setRoom(objects.websocket.get());
     nowPlaying.publish(QDBusConnection::sessionBus());
 }
 

@@ -81,7 +81,7 @@ QStringList SongSaver::savedNamePatterns()
 void SongSaver::saveCurrentSong()
 {
     if (m_playlist->currentIndex() < 0 || m_playlist->currentSongHash().isEmpty()) {
-        Q_EMIT failed(QStringLiteral("没有正在播放的歌曲"));
+        Q_EMIT failed(tr("没有正在播放的歌曲"));
         return;
     }
     SongInfo song;
@@ -136,5 +136,5 @@ void SongSaver::save(const SongInfo &song, const QString &cachePath)
         }
     }
     qCWarning(lcPlayback) << "保存歌曲失败:" << pathOf(1);
-    Q_EMIT failed(QStringLiteral("《%1》保存失败").arg(song.title));
+    Q_EMIT failed(tr("《%1》保存失败").arg(song.title));
 }

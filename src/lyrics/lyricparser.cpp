@@ -245,7 +245,7 @@ int LyricParser::getCurrentLineIndex(qint64 ms) const
 QString LyricParser::getLyricAtTime(qint64 ms)
 {
     if (m_lines.isEmpty())
-        return QStringLiteral("暂无歌词");
+        return tr("暂无歌词");
     m_currentLineIndex = getCurrentLineIndex(ms);
     return m_lines.at(m_currentLineIndex).text;
 }

@@ -45,7 +45,7 @@ private:
     bool m_following = false;
     qint64 m_position = 0; // the last play position, before the offset
     qint64 m_offsetMs = 0;
-    QString m_line = QStringLiteral("Korvel音乐！");
+    QString m_line = tr("Korvel音乐！");
     int m_charIndex = -1;
     float m_charProgress = 0;
     QVariantList m_chars;

@@ -22,7 +22,7 @@ PlaylistManager::PlaylistManager(QObject *parent)
     // No output is not the song's fault: it stays, paused, and plays once an output is there.
     connect(m_engine, &PlaybackEngine::outputUnavailable, this, [this] {
         setPausedState(true);
-        Q_EMIT playbackNotice(QStringLiteral("没有可用的音频输出设备，已暂停播放"));
+        Q_EMIT playbackNotice(tr("没有可用的音频输出设备，已暂停播放"));
     });
     connect(m_engine, &PlaybackEngine::advanced, this, &PlaylistManager::handleAdvanced);
     // A prepared next song may no longer be the next one: it is chosen again.
@@ -35,17 +35,21 @@ PlaylistManager::PlaylistManager(QObject *parent)
     connect(m_engine, &PlaybackEngine::durationChanged, this,
         [this](qint64 duration) { m_decoderDuration = qMax(m_decoderDuration, duration); });
     connect(m_engine, &PlaybackEngine::bufferingChanged, this, &PlaylistManager::bufferingChanged);
-    connect(&m_lyricTracker, &LyricTracker::linesChanged, this, &PlaylistManager::parselyricsuc);
-    connect(&m_lyricTracker, &LyricTracker::positionChanged, this, &PlaylistManager::currlyricChanged);
+    connect(&m_nowPlaying, &NowPlaying::lyricLinesChanged, this, &PlaylistManager::parselyricsuc);
+    connect(&m_nowPlaying, &NowPlaying::lyricPositionChanged, this, &PlaylistManager::currlyricChanged);
+    connect(&m_nowPlaying, &NowPlaying::accentColourChanged, this, &PlaylistManager::dominantColorChanged);
+    connect(&m_nowPlaying, &NowPlaying::lyricOffsetChanged, this, &PlaylistManager::lyricOffsetChanged);
     connect(&m_fetcher, &SongFetcher::currentLyricChanged, this,
-        [this](const QString &krc) { m_lyricTracker.setLyric(krc, m_engine->position()); });
+        [this](const QString &krc) { m_nowPlaying.setLyric(krc, m_engine->position()); });
     connect(&m_listenTally, &ListenTally::heard, this, [this](const SongInfo &song) {
         m_history.record(song);
         m_audioCache.markPlayed(audioCachePath(song));
     });
-    connect(this, &PlaylistManager::currentSongChanged, this, &PlaylistManager::applyLyricOffset);
-    connect(this, &PlaylistManager::currentIndexChanged, this, &PlaylistManager::applyLyricOffset);
-    applyLyricOffset(); // the song restored from the queue cache
+    const auto showCurrentSong = [this] { m_nowPlaying.setSong(currentSong()); };
+    connect(this, &PlaylistManager::currentSongChanged, this, showCurrentSong);
+    connect(this, &PlaylistManager::currentIndexChanged, this, showCurrentSong);
+    connect(this, &PlaylistManager::playlist_typeChanged, this, showCurrentSong);
+    showCurrentSong(); // the song restored from the queue cache
 }
 
 // The player lets go of the streams before the downloads that feed them go with the children.
@@ -89,15 +93,6 @@ QString PlaylistManager::union_cover() const
     return song ? song->union_cover : QString();
 }
 
-void PlaylistManager::shiftLyric(int steps)
-{
-    const QString songhash = currentSongHash();
-    if (songhash.isEmpty())
-        return;
-    m_lyricOffsets.setOffset(songhash, m_lyricOffsets.offsetFor(songhash) + steps * LyricOffsets::stepMs);
-    applyLyricOffset();
-}
-
 bool PlaylistManager::toggleCurrentFavourite()
 {
     const SongInfo *song = currentSong();
@@ -105,15 +100,6 @@ bool PlaylistManager::toggleCurrentFavourite()
         return false;
     return m_favourites.toggle(
         song->title, song->songhash, song->singername, song->union_cover, song->album_name, song->duration);
-}
-
-void PlaylistManager::applyLyricOffset()
-{
-    const qint64 offset = m_lyricOffsets.offsetFor(currentSongHash());
-    if (offset == m_lyricTracker.offset())
-        return;
-    m_lyricTracker.setOffset(offset);
-    Q_EMIT lyricOffsetChanged();
 }
 
 QString PlaylistManager::currentAudioCacheFile() const

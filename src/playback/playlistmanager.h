@@ -4,13 +4,13 @@
 #include "player/audiocache.h"
 #include "library/favourites.h"
 #include "library/listentally.h"
-#include "lyrics/lyricoffsets.h"
-#include "lyrics/lyrictracker.h"
 #include "library/playhistory.h"
 #include "queue/playqueue.h"
 #include "queue/songfetcher.h"
 #include "queue/songinfo.h"
 #include "together/togetherplayback.h"
+#include "nowplaying.h"
+#include "transport.h"
 
 #include "player/audiocachedownload.h"
 #include "player/playbackengine.h"
@@ -64,6 +64,10 @@ class PlaylistManager : public QObject, private TogetherHost
     // The two queues as list models: the user's own, and the room's list in together mode.
     Q_PROPERTY(PlayQueue *localQueue READ localQueue CONSTANT)
     Q_PROPERTY(PlayQueue *roomQueue READ roomQueue CONSTANT)
+    // Who may play, pause, go next and seek now, and doing it: on the user's queue, or as requests to the room.
+    Q_PROPERTY(Transport *transport READ transport CONSTANT)
+    // What plays, as the player shows it: title, singer, cover, accent colour and the lyric position.
+    Q_PROPERTY(NowPlaying *nowPlaying READ nowPlaying CONSTANT)
     // The song waits for more of its download (the player bar shows that instead of the time).
     Q_PROPERTY(bool isBuffering READ isBuffering NOTIFY bufferingChanged)
 
@@ -81,30 +85,32 @@ public:
     QString currentsingername() const;
     bool isPaused() const { return m_isPaused; }
     QString union_cover() const;
-    QString dominantColor() const { return m_dominantColor; }
+    QString dominantColor() const { return m_nowPlaying.accentColour(); }
     float getpercent() const { return m_percent; }
     QString getpercentstr() const { return m_percentStr; }
     QString durationstr() const { return m_durationStr; }
     QList<SongInfo> playlist() const { return m_localQueue.songs(); }
     int playlistcount() const { return activeQueue().count(); }
-    QString getcurrlyric() const { return m_lyricTracker.line(); }
+    QString getcurrlyric() const { return m_nowPlaying.lyricLine(); }
     playlist_type getplaylist_type() const { return m_type; }
     QList<SongInfo> togetherplaylist() const { return m_roomQueue.songs(); }
-    QList<LyricLine> LyricLine_get() const { return m_lyricTracker.lines(); }
-    qlonglong lyricsindexget() const { return m_lyricTracker.lineIndex(); }
-    int lyricCharIndexget() const { return m_lyricTracker.charIndex(); }
-    float lyricCharProgressget() const { return m_lyricTracker.charProgress(); }
-    QVariantList lyricCharsget() const { return m_lyricTracker.chars(); }
-    int lyricCharCountget() const { return m_lyricTracker.charCount(); }
+    QList<LyricLine> LyricLine_get() const { return m_nowPlaying.lyricLines(); }
+    qlonglong lyricsindexget() const { return m_nowPlaying.lyricLineIndex(); }
+    int lyricCharIndexget() const { return m_nowPlaying.lyricCharIndex(); }
+    float lyricCharProgressget() const { return m_nowPlaying.lyricCharProgress(); }
+    QVariantList lyricCharsget() const { return m_nowPlaying.lyricChars(); }
+    int lyricCharCountget() const { return m_nowPlaying.lyricCharCount(); }
     Favourites *favourites() { return &m_favourites; }
     PlayHistory *history() { return &m_history; }
     PlayQueue *localQueue() { return &m_localQueue; }
     PlayQueue *roomQueue() { return &m_roomQueue; }
+    Transport *transport() { return &m_transport; }
+    NowPlaying *nowPlaying() { return &m_nowPlaying; }
     // The rule that keeps the cached audio within its limit; it knows which files the player is using.
     AudioCacheLimit &audioCacheLimit() { return m_audioCache.limit(); }
     // Where the song playing is (or will be, while it arrives) cached; empty without one.
     QString currentAudioCacheFile() const;
-    int lyricOffset() const { return int(m_lyricTracker.offset()); }
+    int lyricOffset() const { return m_nowPlaying.lyricOffset(); }
     bool isBuffering() const;
 
     Q_INVOKABLE void addSong(const QString &title, const QString &songhash, const QString &singername,
@@ -126,7 +132,7 @@ public:
     Q_INVOKABLE void playstop();
     Q_INVOKABLE void setposistion(float positionvalue);
     // Moves the current song's lyric by steps of half a second, later for positive steps; kept for the song.
-    Q_INVOKABLE void shiftLyric(int steps);
+    Q_INVOKABLE void shiftLyric(int steps) { m_nowPlaying.shiftLyric(steps); }
     // The heart of the current song, in either mode; returns whether the song is loved now.
     Q_INVOKABLE bool toggleCurrentFavourite();
 
@@ -172,8 +178,8 @@ public:
         SongFetcher::saveLyricToCache(songhash, lyric);
     }
 
-    void extractDominantColor(const QString &coverUrl);
-    static QColor getAverageColor(const QImage &image);
+    void extractDominantColor(const QString &coverUrl) { m_nowPlaying.takeAccentFrom(coverUrl); }
+    static QColor getAverageColor(const QImage &image) { return NowPlaying::averageColour(image); }
 
     // Song maps as the catalogue hands them to QML ("songname", "songhash", ...) to queue records.
     static QList<SongInfo> convertToSongInfoList(const QList<QVariant> &list);
@@ -242,11 +248,6 @@ private:
     void applyPaused(bool paused);
     void leaveCurrentPlayback();
 
-    void applyLyricOffset();
-
-    // colour
-    void fetchCover(const QUrl &url);
-    void setDominantColorFrom(const QImage &image);
 
     // together mode: what it borrows of the engine
     void stopTogetherPlayer() override;
@@ -273,11 +274,9 @@ private:
     PlayQueue m_localQueue;
     PlayQueue m_roomQueue;
     bool m_isPaused = true;
-    LyricTracker m_lyricTracker;
+    NowPlaying m_nowPlaying;
     SongFetcher m_fetcher;
     PlaybackEngine *m_engine = nullptr;
-    QNetworkAccessManager m_networkManager;
-    QPointer<Net::BoundedReply> m_coverReply;
     float m_percent = 0;
     QString m_percentStr = QStringLiteral("00:00");
     QString m_durationStr = QStringLiteral("00:00");
@@ -285,7 +284,6 @@ private:
     float m_restorePercent = -1.0f;
     int m_retryCount = 0;
     int m_maxRetries = 5;
-    QString m_dominantColor = QStringLiteral("#FF6B6B");
     TogetherPlayback m_together { *this, m_roomQueue };
     double m_togetherFraction = 0; // where the room's song starts, for the stream being opened
     bool m_togetherWantsPlay = false;
@@ -312,6 +310,6 @@ private:
     Favourites m_favourites;
     PlayHistory m_history;
     ListenTally m_listenTally;
-    LyricOffsets m_lyricOffsets;
+    Transport m_transport { *this };
     AudioCache m_audioCache { *m_engine, [this] { return currentAudioCacheFile(); } };
 };

@@ -265,7 +265,7 @@ void PlaylistManager::failStartedSong(const SongInfo &song, const QString &reaso
     extractDominantColor(song.union_cover);
     Q_EMIT currentSongChanged();
     setPausedState(true);
-    Q_EMIT playbackNotice(QStringLiteral("《%1》无法播放：音频下载失败（%2）").arg(song.title, reason));
+    Q_EMIT playbackNotice(tr("《%1》无法播放：音频下载失败（%2）").arg(song.title, reason));
     qCWarning(lcPlayback) << "修复失败，跳过当前歌曲";
     skipFailedSong();
 }
@@ -278,7 +278,7 @@ void PlaylistManager::skipFailedSong()
         m_engine->clear();
         setPausedState(true);
         qCWarning(lcPlayback) << "播放队列中的歌曲都无法播放，已停止";
-        Q_EMIT playbackNotice(QStringLiteral("播放队列中的歌曲都无法播放，已停止播放"));
+        Q_EMIT playbackNotice(tr("播放队列中的歌曲都无法播放，已停止播放"));
         return;
     }
     playNext();
@@ -341,7 +341,7 @@ bool PlaylistManager::endedBecauseTheDownloadFailed()
     const std::shared_ptr<AudioStream> stream = m_engine->stream();
     QString reason = m_playerDownloadFailure;
     if (reason.isEmpty() && stream && stream->totalSize() > 0 && stream->hasEnded() && !stream->isWhole())
-        reason = QStringLiteral("下载不完整");
+        reason = tr("下载不完整");
     if (reason.isEmpty())
         return false;
     m_engine->clearNext();
@@ -353,7 +353,7 @@ bool PlaylistManager::endedBecauseTheDownloadFailed()
         m_together.playerFailed();
         return true;
     }
-    Q_EMIT playbackNotice(QStringLiteral("《%1》无法播放完：音频下载失败（%2）").arg(title, reason));
+    Q_EMIT playbackNotice(tr("《%1》无法播放完：音频下载失败（%2）").arg(title, reason));
     qCWarning(lcPlayback) << "下载失败，跳过当前歌曲:" << reason;
     skipFailedSong();
     return true;
@@ -419,7 +419,7 @@ void PlaylistManager::updatePlaybackProgress(qint64 position)
     m_percentStr = formatTime(position);
     Q_EMIT percentChanged();
     m_listenTally.advance(currentSong(), position);
-    m_lyricTracker.updatePosition(position);
+    m_nowPlaying.updatePosition(position);
     if (m_preparedIndex < 0 && m_type == NORMAL && duration - position <= prepareNextAheadMs && m_engine->isPlaying())
         prepareNextSong();
 }

@@ -23,7 +23,7 @@ void PlaylistManager::changeplaylisttype(PlaylistManager::playlist_type type)
         } else {
             // No song of the normal queue to return to: the room's song must not stay behind as if it were one.
             stopTogetherPlayer();
-            m_lyricTracker.setLyric(QString(), 0);
+            m_nowPlaying.setLyric(QString(), 0);
             showDuration(0);
             setCurrentIndex(-1);
             Q_EMIT currentSongChanged();
@@ -139,5 +139,5 @@ void PlaylistManager::fetchTogetherLyric(const QString &songhash, Completion com
 
 void PlaylistManager::showTogetherLyric(const QString &lyric)
 {
-    m_lyricTracker.setLyric(lyric, m_engine->position());
+    m_nowPlaying.setLyric(lyric, m_engine->position());
 }

@@ -97,7 +97,7 @@ bool AudioCacheDownload::start()
 void AudioCacheDownload::onWorkerFinished(Result result, const QString &failure)
 {
     m_running = false;
-    m_failure = m_rejected ? QStringLiteral("播放器无法解码") : failure;
+    m_failure = m_rejected ? tr("播放器无法解码") : failure;
     m_result = m_rejected ? Result::Failed : result;
     if (m_result == Result::Complete && !m_cachePath.isEmpty() && !publishCompleteFile())
         m_result = Result::Failed;
@@ -229,7 +229,7 @@ void AudioFetchWorker::takeHeaders()
         total = known ? length : -1;
     }
     if (total > m_sizeCap) {
-        fail(QStringLiteral("声明的长度过大: %1").arg(total));
+        fail(tr("声明的长度过大: %1").arg(total));
         return;
     }
     if (total >= 0 && m_stream->totalSize() < 0)
@@ -263,12 +263,12 @@ bool AudioFetchWorker::writeChunk(const QByteArray &data)
     const qint64 limit = total >= 0 ? total : m_sizeCap;
     const QByteArray kept = data.left(qMax<qint64>(0, limit - m_writeOffset));
     if (kept.size() < data.size() && total < 0) {
-        fail(QStringLiteral("超过大小上限: %1").arg(m_sizeCap));
+        fail(tr("超过大小上限: %1").arg(m_sizeCap));
         return false;
     }
     // A chunk that does not reach the store whole (a full disk) makes the file unusable as the cached copy.
     if (!m_stream->writeAt(m_writeOffset, kept)) {
-        fail(QStringLiteral("写入缓存失败"));
+        fail(tr("写入缓存失败"));
         return false;
     }
     m_writeOffset += kept.size();
@@ -314,7 +314,7 @@ void AudioFetchWorker::continueOrFinish()
     }
     const bool requestCoveredTheGap = m_writeOffset <= gap && (m_requestEnd < 0 || m_requestEnd > gap);
     if (!m_rangesAccepted || requestCoveredTheGap) {
-        fail(QStringLiteral("下载不完整: %1/%2").arg(m_stream->arrivedBytes()).arg(total));
+        fail(tr("下载不完整: %1/%2").arg(m_stream->arrivedBytes()).arg(total));
         return;
     }
     // The hole ends where the next arrived part begins.

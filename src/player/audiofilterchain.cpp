@@ -1,5 +1,7 @@
 #include "audiofilterchain.h"
 
+#include <QCoreApplication>
+
 #include <algorithm>
 #include <cmath>
 
@@ -22,14 +24,19 @@ QByteArray bandLabel(int band)
 const std::vector<Preset> &presets()
 {
     static const std::vector<Preset> all {
-        { "flat", "平坦", { 0, 0, 0, 0, 0, 0, 0, 0, 0, 0 } },
-        { "pop", "流行", { -1, 1, 3, 4, 3, 0, -1, -1, 1, 2 } },
-        { "rock", "摇滚", { 5, 4, 2, -1, -2, -1, 2, 4, 5, 5 } },
-        { "classical", "古典", { 4, 3, 2, 1, 0, 0, 0, 2, 3, 4 } },
-        { "vocal", "人声", { -3, -2, -1, 1, 4, 5, 4, 2, 0, -2 } },
-        { "bass", "低音增强", { 7, 6, 5, 3, 1, 0, 0, 0, 0, 0 } },
+        { "flat", QT_TRANSLATE_NOOP("AudioFilterChain", "平坦"), { 0, 0, 0, 0, 0, 0, 0, 0, 0, 0 } },
+        { "pop", QT_TRANSLATE_NOOP("AudioFilterChain", "流行"), { -1, 1, 3, 4, 3, 0, -1, -1, 1, 2 } },
+        { "rock", QT_TRANSLATE_NOOP("AudioFilterChain", "摇滚"), { 5, 4, 2, -1, -2, -1, 2, 4, 5, 5 } },
+        { "classical", QT_TRANSLATE_NOOP("AudioFilterChain", "古典"), { 4, 3, 2, 1, 0, 0, 0, 2, 3, 4 } },
+        { "vocal", QT_TRANSLATE_NOOP("AudioFilterChain", "人声"), { -3, -2, -1, 1, 4, 5, 4, 2, 0, -2 } },
+        { "bass", QT_TRANSLATE_NOOP("AudioFilterChain", "低音增强"), { 7, 6, 5, 3, 1, 0, 0, 0, 0, 0 } },
     };
     return all;
+}
+
+QString shownName(const Preset &preset)
+{
+    return QCoreApplication::translate("AudioFilterChain", preset.name);
 }
 
 std::optional<Gains> presetGains(const QString &key)

@@ -24,12 +24,14 @@ using Gains = std::array<double, bandCount>;
 struct Preset
 {
     const char *key; // stored in the settings
-    const char *name; // shown
+    const char *name; // the Chinese source text of the name shown (shownName)
     Gains gains;
 };
 
 // 平坦, 流行, 摇滚, 古典, 人声, 低音增强, in that order; the user's own preset is kept apart from them.
 const std::vector<Preset> &presets();
+// The preset's name in the interface's language.
+QString shownName(const Preset &preset);
 std::optional<Gains> presetGains(const QString &key);
 
 // Each gain within ±12 dB, rounded to a tenth of a dB; a value that is not a number becomes 0.

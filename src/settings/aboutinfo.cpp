@@ -21,7 +21,7 @@ QString AboutInfo::qtVersion()
 {
     const QString running = QString::fromLatin1(qVersion());
     const QString built = QStringLiteral(QT_VERSION_STR);
-    return running == built ? running : running + QStringLiteral("（构建于 ") + built + QStringLiteral("）");
+    return running == built ? running : tr("%1（构建于 %2）").arg(running, built);
 }
 
 QString AboutInfo::mpvVersion()

@@ -69,7 +69,7 @@ QString ServiceSettings::setServiceBaseUrl(const QString &url)
 {
     const QString value = withoutTrailingSlashes(url.trimmed());
     if (!ServiceEndpoints::isServiceBaseUrl(value))
-        return QStringLiteral("请输入 http:// 或 https:// 开头的地址");
+        return tr("请输入 http:// 或 https:// 开头的地址");
     userSettings().setValue(serviceKey, value);
     qCDebug(lcSettings) << "service base URL set";
     Q_EMIT changed();
@@ -80,7 +80,7 @@ QString ServiceSettings::setRoomServerHost(const QString &host)
 {
     const QString value = withoutTrailingSlashes(host.trimmed());
     if (!ServiceEndpoints::isRoomServerHost(value))
-        return QStringLiteral("请输入 主机[:端口]，可加 ws:// 或 wss://");
+        return tr("请输入 主机[:端口]，可加 ws:// 或 wss://");
     userSettings().setValue(roomKey, value);
     qCDebug(lcSettings) << "room server set";
     Q_EMIT changed();
@@ -101,11 +101,11 @@ void ServiceSettings::check(const QString &serviceBaseUrl, const QString &roomSe
     if (ServiceEndpoints::isServiceBaseUrl(base))
         start(m_service, base + QStringLiteral("/search/hot"));
     else
-        fail(m_service, QStringLiteral("地址无效"));
+        fail(m_service, tr("地址无效"));
     if (ServiceEndpoints::isRoomServerHost(roomServerHost))
         start(m_room, ServiceEndpoints::roomListUrlFor(roomServerHost));
     else
-        fail(m_room, QStringLiteral("地址无效"));
+        fail(m_room, tr("地址无效"));
 }
 
 void ServiceSettings::start(Check &check, const QString &url)
@@ -116,7 +116,7 @@ void ServiceSettings::start(Check &check, const QString &url)
         check.reply->deleteLater();
     }
     check.state = Checking;
-    check.text = QStringLiteral("正在连接…");
+    check.text = tr("正在连接…");
     check.started.start();
     QNetworkRequest request { QUrl(url, QUrl::TolerantMode) };
     request.setHeader(QNetworkRequest::UserAgentHeader, QString::fromLatin1(ServiceEndpoints::userAgent));
@@ -134,18 +134,18 @@ void ServiceSettings::finish(Check &check, Net::BoundedReply *reply)
     check.reply = nullptr;
     if (!reply->succeeded()) {
         const QString why = reply->failure() == Net::BoundedReply::Failure::TimedOut
-            ? QStringLiteral("%1 秒内没有回答").arg(checkTimeoutMs / 1000)
+            ? tr("%1 秒内没有回答").arg(checkTimeoutMs / 1000)
             : reply->errorText();
         fail(check, why);
         return;
     }
     // A web page or a proxy's notice answers too: only the JSON the service and the room server give counts.
     if (!QJsonDocument::fromJson(reply->body()).isObject() && !QJsonDocument::fromJson(reply->body()).isArray()) {
-        fail(check, QStringLiteral("回答不是 JSON，这里可能不是它"));
+        fail(check, tr("回答不是 JSON，这里可能不是它"));
         return;
     }
     check.state = Reached;
-    check.text = QStringLiteral("连接成功（%1 ms）").arg(check.started.elapsed());
+    check.text = tr("连接成功（%1 ms）").arg(check.started.elapsed());
     Q_EMIT checkChanged();
 }
 
@@ -157,6 +157,6 @@ void ServiceSettings::fail(Check &check, const QString &why)
         check.reply = nullptr;
     }
     check.state = Failed;
-    check.text = QStringLiteral("连接失败：") + why;
+    check.text = tr("连接失败：") + why;
     Q_EMIT checkChanged();
 }

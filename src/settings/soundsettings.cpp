@@ -139,8 +139,8 @@ QVariantList SoundSettings::presetList() const
     QVariantList list;
     for (const AudioFilterChain::Preset &preset : AudioFilterChain::presets())
         list << QVariantMap { { QStringLiteral("key"), QString::fromLatin1(preset.key) },
-            { QStringLiteral("name"), QString::fromUtf8(preset.name) } };
-    list << QVariantMap { { QStringLiteral("key"), userPreset }, { QStringLiteral("name"), QStringLiteral("自定义") } };
+            { QStringLiteral("name"), AudioFilterChain::shownName(preset) } };
+    list << QVariantMap { { QStringLiteral("key"), userPreset }, { QStringLiteral("name"), tr("自定义") } };
     return list;
 }
 

@@ -80,7 +80,7 @@ void RoomConnection::connectToServer()
         return;
     }
     if (!m_url.isValid()) {
-        Q_EMIT errorOccurred(QStringLiteral("无效的服务器URL: ") + m_url.toString());
+        Q_EMIT errorOccurred(tr("无效的服务器URL: ") + m_url.toString());
         return;
     }
     if (!m_socket)
@@ -148,7 +148,7 @@ void RoomConnection::giveUpConnecting()
 {
     if (m_state != State::Connecting)
         return;
-    Q_EMIT errorOccurred(QStringLiteral("连接超时"));
+    Q_EMIT errorOccurred(tr("连接超时"));
     releaseSocket();
     onDisconnected();
 }

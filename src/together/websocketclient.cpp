@@ -56,7 +56,7 @@ WebSocketClient::WebSocketClient(
         Q_EMIT roomListUpdated();
     });
     connect(&m_addNoticeTimeout, &QTimer::timeout, this,
-        [this] { endPendingAdd(QStringLiteral("添加到一起听超时，请稍后重试")); });
+        [this] { endPendingAdd(tr("添加到一起听超时，请稍后重试")); });
     connect(&m_joinStep, &QTimer::timeout, this, &WebSocketClient::joinRoomData);
     m_songRetry.setSingleShot(true);
     m_songRetry.setInterval(songRetryDelayMs);
@@ -158,7 +158,7 @@ void WebSocketClient::leaveTogetherMode()
     m_syncCheck.stop();
     m_clockProbe.stop();
     m_announcedStart.stop();
-    endPendingAdd(QStringLiteral("连接已断开，歌曲未能添加"));
+    endPendingAdd(tr("连接已断开，歌曲未能添加"));
     clearMessages();
     m_corrector.restart();
     applyCorrectionRate(1.0);
@@ -199,7 +199,7 @@ void WebSocketClient::addSongToTogether(const QString &songname, const QString &
 {
     m_pendingAddNotice = true;
     m_addNoticeTimeout.start();
-    Q_EMIT serverNotice(QStringLiteral("正在添加到一起听..."), QStringLiteral("loading"));
+    Q_EMIT serverNotice(tr("正在添加到一起听..."), QStringLiteral("loading"));
     sendAction(RoomProtocol::AddSong,
         { { QStringLiteral("songname"), songname }, { QStringLiteral("songhash"), songhash },
             { QStringLiteral("singername"), singername }, { QStringLiteral("albumname"), albumname },
@@ -425,7 +425,7 @@ void WebSocketClient::handleSongList(const QJsonObject &message)
     if (m_pendingAddNotice) {
         m_pendingAddNotice = false;
         m_addNoticeTimeout.stop();
-        Q_EMIT serverNotice(QStringLiteral("已添加到一起听"), QStringLiteral("success"));
+        Q_EMIT serverNotice(tr("已添加到一起听"), QStringLiteral("success"));
     }
 }
 

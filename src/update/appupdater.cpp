@@ -294,20 +294,20 @@ void AppUpdater::installPackage()
         setInstalling(false);
         switch (outcome) {
         case Platform::PackageInstall::Installed:
-            Q_EMIT packageInstallEnded(true, QStringLiteral("新版本已安装，重新启动Korvel音乐后生效"));
+            Q_EMIT packageInstallEnded(true, tr("新版本已安装，重新启动Korvel音乐后生效"));
             break;
         case Platform::PackageInstall::Opened:
-            Q_EMIT packageInstallEnded(true, QStringLiteral("已用系统的软件安装程序打开安装包，请在其中完成安装"));
+            Q_EMIT packageInstallEnded(true, tr("已用系统的软件安装程序打开安装包，请在其中完成安装"));
             break;
         case Platform::PackageInstall::Refused:
-            Q_EMIT packageInstallEnded(false, QStringLiteral("安装已取消：没有得到系统的授权"));
+            Q_EMIT packageInstallEnded(false, tr("安装已取消：没有得到系统的授权"));
             break;
         case Platform::PackageInstall::Failed:
             Q_EMIT packageInstallEnded(false,
-                QStringLiteral("安装没有完成（apt-get 退出码 %1），可以打开所在文件夹手动安装").arg(exitCode));
+                tr("安装没有完成（apt-get 退出码 %1），可以打开所在文件夹手动安装").arg(exitCode));
             break;
         case Platform::PackageInstall::NotOpened:
-            Q_EMIT packageInstallEnded(false, QStringLiteral("没有找到能安装它的程序，请打开所在文件夹手动安装"));
+            Q_EMIT packageInstallEnded(false, tr("没有找到能安装它的程序，请打开所在文件夹手动安装"));
             break;
         }
     });

@@ -2,6 +2,7 @@
 #include "arrival.h"
 #include "account/usermanager.h"
 #include "accountfixture.h"
+#include "interfacetranslation.h"
 #include "net/boundedreply.h"
 #include "platform/tokenprotection.h"
 
@@ -51,6 +52,12 @@ QByteArray json(const QJsonObject &object)
 QByteArray oversizedAnswer()
 {
     return R"({"status":1,"data":{"token":"huge-token","userid":5,"pad":")" + QByteArray(9 * 1024 * 1024, 'x') + "\"}}";
+}
+
+// The text the user is shown: `expected` itself or, for an `expected` ending in "…", a text beginning with the rest.
+bool isShownText(const QString &text, const QString &expected)
+{
+    return expected.endsWith(u'…') ? text.startsWith(expected.chopped(1)) : text == expected;
 }
 
 } // namespace
@@ -131,64 +138,65 @@ private Q_SLOTS:
         QTest::addColumn<int>("status");
         QTest::addColumn<QByteArray>("body");
         QTest::addColumn<QString>("expected"); // a text ending in "…" must only begin the failure text
+        QTest::addColumn<QString>("english"); // what the English interface shows; the service's own text stays
 
         const QByteArray unused;
         QTest::newRow("empty username") << "login"
                                         << ""
-                                        << "pw" << 0 << unused << "用户名或密码不能为空";
+                                        << "pw" << 0 << unused << "用户名或密码不能为空" << "Enter both the user name and the password";
         QTest::newRow("empty password") << "login"
                                         << "alice"
-                                        << "" << 0 << unused << "用户名或密码不能为空";
+                                        << "" << 0 << unused << "用户名或密码不能为空" << "Enter both the user name and the password";
         QTest::newRow("empty mobile") << "phone"
                                       << ""
-                                      << "1234" << 0 << unused << "手机号或验证码不能为空";
+                                      << "1234" << 0 << unused << "手机号或验证码不能为空" << "Enter both the mobile number and the SMS code";
         QTest::newRow("empty code") << "phone"
                                     << "13800000000"
-                                    << "" << 0 << unused << "手机号或验证码不能为空";
+                                    << "" << 0 << unused << "手机号或验证码不能为空" << "Enter both the mobile number and the SMS code";
         QTest::newRow("network error") << "login"
                                        << "alice"
-                                       << "pw" << 500 << QByteArray("{}") << "网络错误: …";
+                                       << "pw" << 500 << QByteArray("{}") << "网络错误: …" << "Network error: …";
         QTest::newRow("phone network error") << "phone"
                                              << "13800000000"
-                                             << "1234" << 503 << QByteArray("{}") << "网络错误: …";
+                                             << "1234" << 503 << QByteArray("{}") << "网络错误: …" << "Network error: …";
         QTest::newRow("not json") << "login"
                                   << "alice"
-                                  << "pw" << 200 << QByteArray("<html>oops</html>") << "服务器返回数据格式错误";
+                                  << "pw" << 200 << QByteArray("<html>oops</html>") << "服务器返回数据格式错误" << "The server's answer is malformed";
         QTest::newRow("json array") << "login"
                                     << "alice"
-                                    << "pw" << 200 << QByteArray("[1,2]") << "服务器返回数据格式错误";
+                                    << "pw" << 200 << QByteArray("[1,2]") << "服务器返回数据格式错误" << "The server's answer is malformed";
         QTest::newRow("empty body") << "phone"
                                     << "13800000000"
-                                    << "1234" << 200 << QByteArray() << "服务器返回数据格式错误";
+                                    << "1234" << 200 << QByteArray() << "服务器返回数据格式错误" << "The server's answer is malformed";
         QTest::newRow("service message") << "login"
                                          << "alice"
                                          << "pw" << 200
                                          << QByteArray(R"({"status":0,"error_code":3,"message":"密码错误"})")
-                                         << "密码错误";
+                                         << "密码错误" << "密码错误";
         QTest::newRow("code without message")
             << "login"
             << "alice"
-            << "pw" << 200 << QByteArray(R"({"status":0,"error_code":5})") << "登录失败 (错误码: 5)";
+            << "pw" << 200 << QByteArray(R"({"status":0,"error_code":5})") << "登录失败 (错误码: 5)" << "Login failed (error code: 5)";
         QTest::newRow("message of the wrong type")
             << "phone"
             << "13800000000"
-            << "1234" << 200 << QByteArray(R"({"status":0,"error_code":5,"message":42})") << "登录失败 (错误码: 5)";
+            << "1234" << 200 << QByteArray(R"({"status":0,"error_code":5,"message":42})") << "登录失败 (错误码: 5)" << "Login failed (error code: 5)";
         QTest::newRow("status as text") << "login"
                                         << "alice"
                                         << "pw" << 200
                                         << json({ { "status", "1" }, { "data", sessionData("new-token") } })
-                                        << "登录失败 (错误码: 0)";
+                                        << "登录失败 (错误码: 0)" << "Login failed (error code: 0)";
         QTest::newRow("success without a token")
             << "login"
             << "alice"
-            << "pw" << 200 << QByteArray(R"({"status":1,"data":{"userid":5,"token":7}})") << "服务器返回数据格式错误";
+            << "pw" << 200 << QByteArray(R"({"status":1,"data":{"userid":5,"token":7}})") << "服务器返回数据格式错误" << "The server's answer is malformed";
         QTest::newRow("data not an object")
             << "login"
             << "alice"
-            << "pw" << 200 << QByteArray(R"({"status":1,"data":["token"]})") << "服务器返回数据格式错误";
+            << "pw" << 200 << QByteArray(R"({"status":1,"data":["token"]})") << "服务器返回数据格式错误" << "The server's answer is malformed";
         QTest::newRow("oversized answer") << "login"
                                           << "alice"
-                                          << "pw" << 200 << oversizedAnswer() << "服务器返回数据格式错误";
+                                          << "pw" << 200 << oversizedAnswer() << "服务器返回数据格式错误" << "The server's answer is malformed";
     }
 
     void loginFailures()
@@ -199,28 +207,32 @@ private Q_SLOTS:
         QFETCH(int, status);
         QFETCH(QByteArray, body);
         QFETCH(QString, expected);
+        QFETCH(QString, english);
         const bool sends = status != 0;
-        storePlainSession(oldToken, QStringLiteral("77"), QStringLiteral("老用户"));
-        const QString route
-            = operation == "login" ? QStringLiteral("/api/login") : QStringLiteral("/api/login/cellphone");
-        m_server.setResponse(route, TestHttpResponse::json(body, status));
-        UserManager manager;
-        SignalLog log(manager);
+        for (const QString &language : interfaceLanguages) {
+            startCase(m_service);
+            const InterfaceTranslation translation(language);
+            QVERIFY(translation.ready());
+            storePlainSession(oldToken, QStringLiteral("77"), QStringLiteral("老用户"));
+            const QString route
+                = operation == "login" ? QStringLiteral("/api/login") : QStringLiteral("/api/login/cellphone");
+            m_server.setResponse(route, TestHttpResponse::json(body, status));
+            UserManager manager;
+            SignalLog log(manager);
 
-        operation == "login" ? manager.login(first, second) : manager.loginByPhone(first, second);
-        QTRY_VERIFY(log.names.contains("loginFailed"));
+            operation == "login" ? manager.login(first, second) : manager.loginByPhone(first, second);
+            QTRY_VERIFY(log.names.contains("loginFailed"));
 
-        QCOMPARE(
-            log.names, sends ? QStringList({ "loading", "loaded", "loginFailed" }) : QStringList { "loginFailed" });
-        if (expected.endsWith(QStringLiteral("…")))
-            QVERIFY2(log.texts.at(0).startsWith(expected.chopped(1)), qPrintable(log.texts.at(0)));
-        else
-            QCOMPARE(log.texts.at(0), expected);
-        QCOMPARE(m_server.requests().size(), sends ? 1 : 0);
-        QVERIFY(manager.isLoggedIn());
-        QCOMPARE(manager.token(), oldToken);
-        QCOMPARE(manager.nickname(), QStringLiteral("老用户"));
-        QCOMPARE(storedSessionKeysPresent().size(), 7);
+            QCOMPARE(
+                log.names, sends ? QStringList({ "loading", "loaded", "loginFailed" }) : QStringList { "loginFailed" });
+            const QString shown = log.texts.at(0);
+            QVERIFY2(isShownText(shown, language == QLatin1String("en") ? english : expected), qPrintable(shown));
+            QCOMPARE(m_server.requests().size(), sends ? 1 : 0);
+            QVERIFY(manager.isLoggedIn());
+            QCOMPARE(manager.token(), oldToken);
+            QCOMPARE(manager.nickname(), QStringLiteral("老用户"));
+            QCOMPARE(storedSessionKeysPresent().size(), 7);
+        }
     }
 
     void captchaOutcomes_data()
@@ -230,22 +242,23 @@ private Q_SLOTS:
         QTest::addColumn<QByteArray>("body");
         QTest::addColumn<bool>("success");
         QTest::addColumn<QString>("expected");
+        QTest::addColumn<QString>("english");
 
-        QTest::newRow("empty mobile") << "" << 0 << QByteArray() << false << "手机号不能为空";
-        QTest::newRow("network error") << "138" << 500 << QByteArray("{}") << false << "网络错误: …";
-        QTest::newRow("not json") << "138" << 200 << QByteArray("sent!") << false << "服务器返回数据格式错误";
+        QTest::newRow("empty mobile") << "" << 0 << QByteArray() << false << "手机号不能为空" << "Enter the mobile number";
+        QTest::newRow("network error") << "138" << 500 << QByteArray("{}") << false << "网络错误: …" << "Network error: …";
+        QTest::newRow("not json") << "138" << 200 << QByteArray("sent!") << false << "服务器返回数据格式错误" << "The server's answer is malformed";
         QTest::newRow("status 1") << "138" << 200 << QByteArray(R"({"status":1,"error_code":9})") << true
-                                  << "验证码已发送";
+                                  << "验证码已发送" << "SMS code sent";
         QTest::newRow("status 0 without error code")
-            << "138" << 200 << QByteArray(R"({"status":0})") << true << "验证码已发送";
+            << "138" << 200 << QByteArray(R"({"status":0})") << true << "验证码已发送" << "SMS code sent";
         QTest::newRow("error code 0") << "138" << 200 << QByteArray(R"({"status":0,"error_code":0})") << true
-                                      << "验证码已发送";
+                                      << "验证码已发送" << "SMS code sent";
         QTest::newRow("service message") << "138" << 200
                                          << QByteArray(R"({"status":0,"error_code":7,"message":"发送太频繁"})") << false
-                                         << "发送太频繁";
+                                         << "发送太频繁" << "发送太频繁";
         QTest::newRow("code without message")
-            << "138" << 200 << QByteArray(R"({"status":0,"error_code":7})") << false << "发送失败 (错误码: 7)";
-        QTest::newRow("oversized answer") << "138" << 200 << oversizedAnswer() << false << "服务器返回数据格式错误";
+            << "138" << 200 << QByteArray(R"({"status":0,"error_code":7})") << false << "发送失败 (错误码: 7)" << "Sending failed (error code: 7)";
+        QTest::newRow("oversized answer") << "138" << 200 << oversizedAnswer() << false << "服务器返回数据格式错误" << "The server's answer is malformed";
     }
 
     void captchaOutcomes()
@@ -255,22 +268,25 @@ private Q_SLOTS:
         QFETCH(QByteArray, body);
         QFETCH(bool, success);
         QFETCH(QString, expected);
-        m_server.setResponse(QStringLiteral("/api/captcha/sent"), TestHttpResponse::json(body, status));
-        UserManager manager;
-        QSignalSpy sent(&manager, &UserManager::captchaSent);
-        QSignalSpy loading(&manager, &UserManager::isLoadingChanged);
+        QFETCH(QString, english);
+        for (const QString &language : interfaceLanguages) {
+            startCase(m_service);
+            const InterfaceTranslation translation(language);
+            QVERIFY(translation.ready());
+            m_server.setResponse(QStringLiteral("/api/captcha/sent"), TestHttpResponse::json(body, status));
+            UserManager manager;
+            QSignalSpy sent(&manager, &UserManager::captchaSent);
+            QSignalSpy loading(&manager, &UserManager::isLoadingChanged);
 
-        manager.sendCaptcha(mobile);
-        QTRY_COMPARE(sent.count(), 1);
+            manager.sendCaptcha(mobile);
+            QTRY_COMPARE(sent.count(), 1);
 
-        QCOMPARE(sent.at(0).at(0).toBool(), success);
-        const QString text = sent.at(0).at(1).toString();
-        if (expected.endsWith(QStringLiteral("…")))
-            QVERIFY2(text.startsWith(expected.chopped(1)), qPrintable(text));
-        else
-            QCOMPARE(text, expected);
-        QCOMPARE(loading.count(), 0);
-        QCOMPARE(m_server.requests().size(), status != 0 ? 1 : 0);
+            QCOMPARE(sent.at(0).at(0).toBool(), success);
+            const QString shown = sent.at(0).at(1).toString();
+            QVERIFY2(isShownText(shown, language == QLatin1String("en") ? english : expected), qPrintable(shown));
+            QCOMPARE(loading.count(), 0);
+            QCOMPARE(m_server.requests().size(), status != 0 ? 1 : 0);
+        }
     }
 
     void loginStoresTheSession_data()

@@ -366,7 +366,7 @@ private Q_SLOTS:
         QVERIFY(server.listen());
         qputenv("KORVEL_ROOM_SERVER", server.host().toUtf8());
         WebSocketClient room(&m_player->manager, nullptr);
-        m_player->mpris.setRoom(&room);
+        m_player->manager.transport()->setRoom(&room);
         room.setUrl(QStringLiteral("r"), QStringLiteral("u"));
         QTRY_VERIFY(room.isConnected());
         QCOMPARE(m_player->manager.getplaylist_type(), PlaylistManager::TOGETHER);
@@ -409,7 +409,7 @@ private Q_SLOTS:
     void togetherModeWithoutARoomClient()
     {
         m_player->manager.changeplaylisttype(PlaylistManager::TOGETHER);
-        m_player->mpris.setRoom(nullptr);
+        m_player->manager.transport()->setRoom(nullptr);
         QCOMPARE(m_widget->playerProperty(QStringLiteral("CanGoNext")).toBool(), false);
         const QDBusMessage reply = m_widget->call(playerInterface, QStringLiteral("Next"));
         QCOMPARE(reply.type(), QDBusMessage::ReplyMessage);

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # check-translations.sh SOURCE_DIR: every text of the documents and the program has its translation in each
-# i18n/*.ts, and the .ts files hold no text the sources no longer use (scripts/update-translations.sh would change
-# nothing). Exits 77 (skipped) without lupdate.
+# i18n/*.ts, the .ts files hold no text the sources no longer use (scripts/update-translations.sh would change
+# nothing), and no Chinese text the documents or the program show is left outside qsTr() / tr(). Exits 77 (skipped)
+# without lupdate.
 set -euo pipefail
 root=$1
 lupdate=$(command -v lupdate || echo /usr/lib/qt6/bin/lupdate)
@@ -43,6 +44,15 @@ untranslated=$(find qml -name '*.qml' -o -name '*.js' | sort | xargs perl -Mutf8
     close ARGV if eof;')
 if [[ -n "$untranslated" ]]; then
     echo "FAIL: texts of the documents outside qsTr():"
+    echo "$untranslated"
+    failures=$((failures + 1))
+fi
+# Nor would a Chinese text the program makes outside tr() (or translate()) and the log.
+untranslated=$(find src -name '*.cpp' -o -name '*.h' | sort | xargs perl tests/install/untranslated-program-texts.pl \
+    tests/install/untranslated-program-texts.txt)
+if [[ -n "$untranslated" ]]; then
+    echo "FAIL: texts of the program outside tr() (or, if they stay Chinese, add them with the reason to"
+    echo "      tests/install/untranslated-program-texts.txt):"
     echo "$untranslated"
     failures=$((failures + 1))
 fi

@@ -2,6 +2,7 @@
 // stays inside that folder whatever the title holds, with the extension its bytes call for; a song still
 // downloading is saved when it has arrived; two songs never share a file, and one song is never saved twice.
 #include "filesizelimit.h"
+#include "interfacetranslation.h"
 #include "logcapture.h"
 #include "playbacktesting.h"
 #include "player/audioformat.h"
@@ -182,16 +183,48 @@ private Q_SLOTS:
         QCOMPARE(AudioFormat::extensionOf(head), extension);
     }
 
+    void withNothingPlayingTheButtonSaysSo_data()
+    {
+        addLanguageRows("没有正在播放的歌曲", "No song is playing");
+    }
+
+    void withNothingPlayingTheButtonSaysSo()
+    {
+        QFETCH(QString, language);
+        QFETCH(QString, shown);
+        const InterfaceTranslation translation(language);
+        QVERIFY(translation.ready());
+        PlaylistManager manager;
+        queueSong(manager, QStringLiteral("queued"));
+        SongSaver saver(&manager);
+        QSignalSpy saved(&saver, &SongSaver::saved);
+        QSignalSpy failed(&saver, &SongSaver::failed);
+        saver.saveCurrentSong();
+        QCOMPARE(failed.count(), 1);
+        QCOMPARE(failed.at(0).at(0).toString(), shown);
+        QCOMPARE(saved.count(), 0);
+        QVERIFY(!QDir(SongSaver::musicDirectory()).exists());
+    }
+
     void aSaveThatFailsSaysSoAndLeavesNothing_data()
     {
         QTest::addColumn<bool>("folderTaken");
-        QTest::newRow("the music folder cannot be made") << true;
-        QTest::newRow("the disk fills up") << false;
+        QTest::addColumn<QString>("language");
+        QTest::addColumn<QString>("notice");
+        for (const bool folderTaken : { true, false })
+            addRowPerLanguage(folderTaken ? "the music folder cannot be made" : "the disk fills up", "《晴天》保存失败",
+                "Could not save “晴天”", [folderTaken](QTestData &row, const QString &language, const QString &shown) {
+                    row << folderTaken << language << shown;
+                });
     }
 
     void aSaveThatFailsSaysSoAndLeavesNothing()
     {
         QFETCH(bool, folderTaken);
+        QFETCH(QString, language);
+        QFETCH(QString, notice);
+        const InterfaceTranslation translation(language);
+        QVERIFY(translation.ready());
         const QString folder = SongSaver::musicDirectory();
         PlaylistManager manager;
         manager.addSong(QStringLiteral("晴天"), QStringLiteral("h3"), QStringLiteral("歌手"), QString(), QString(),
@@ -217,7 +250,7 @@ private Q_SLOTS:
         }
         QCOMPARE(saved.count(), 0);
         QCOMPARE(failed.count(), 1);
-        QCOMPARE(failed.at(0).at(0).toString(), QStringLiteral("《晴天》保存失败"));
+        QCOMPARE(failed.at(0).at(0).toString(), notice);
         QVERIFY(log.contains(QStringLiteral("保存歌曲失败:")));
         if (folderTaken) {
             QVERIFY(QFileInfo(folder).isFile());

@@ -1,6 +1,7 @@
-// The lyric tracker alone, without a player: what it shows before the first position, when a lyric replaces another
-// or a song has none, and how often it tells.
+// The lyric tracker alone, without a player: what it shows (in either interface language) before the first position,
+// when a lyric replaces another or a song has none, and how often it tells.
 #include "lyrics/lyrictracker.h"
+#include "interfacetranslation.h"
 
 #include <QSignalSpy>
 #include <QTest>
@@ -17,16 +18,30 @@ class TestLyricTracker : public QObject
     Q_OBJECT
 
 private Q_SLOTS:
+    void placeholderStaysUntilTheFirstPosition_data()
+    {
+        QTest::addColumn<QString>("language");
+        QTest::addColumn<QString>("placeholder");
+        QTest::addColumn<QString>("noLyric");
+        QTest::newRow("zh") << "zh" << "Korvel音乐！" << "暂无歌词";
+        QTest::newRow("en") << "en" << "Korvel Music!" << "No lyrics";
+    }
+
     void placeholderStaysUntilTheFirstPosition()
     {
+        QFETCH(QString, language);
+        QFETCH(QString, placeholder);
+        QFETCH(QString, noLyric);
+        const InterfaceTranslation translation(language);
+        QVERIFY(translation.ready());
         LyricTracker tracker;
         QSignalSpy moved(&tracker, &LyricTracker::positionChanged);
         tracker.setLyric(twoLines, 0);
         tracker.setLyric(QString(), 0);
-        QCOMPARE(tracker.line(), QStringLiteral("Korvel音乐！"));
+        QCOMPARE(tracker.line(), placeholder);
         QCOMPARE(moved.count(), 0);
         tracker.updatePosition(0);
-        QCOMPARE(tracker.line(), QStringLiteral("暂无歌词"));
+        QCOMPARE(tracker.line(), noLyric);
     }
 
     void newLyricShowsAtOnce_data()

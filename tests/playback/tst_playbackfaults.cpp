@@ -1,6 +1,7 @@
 // Faults of play-while-download that a slow, broken or overtaken download causes, each shown with real playback
 // against a loopback music service.
 #include "filesizelimit.h"
+#include "interfacetranslation.h"
 #include "logcapture.h"
 #include "playbacktesting.h"
 #include "testmusicservice.h"
@@ -123,9 +124,14 @@ private Q_SLOTS:
         QTest::addColumn<bool>("ranges");
         QTest::addColumn<bool>("chunked");
         QTest::addColumn<bool>("heardWhole");
-        QTest::newRow("declared length, the server serves ranges") << true << false << true;
-        QTest::newRow("declared length, no ranges") << false << false << false;
-        QTest::newRow("chunked, cut before the last chunk") << false << true << false;
+        QTest::addColumn<QString>("language");
+        QTest::addColumn<QString>("notice"); // how the failure's notice begins
+        const QString chinese = QStringLiteral("《歌曲cut》无法播放完：音频下载失败（");
+        QTest::newRow("declared length, the server serves ranges") << true << false << true << "zh" << QString();
+        QTest::newRow("declared length, no ranges") << false << false << false << "zh" << chinese;
+        QTest::newRow("chunked, cut before the last chunk") << false << true << false << "zh" << chinese;
+        QTest::newRow("no ranges, English interface")
+            << false << false << false << "en" << "“歌曲cut” cannot play to the end: the audio download failed (";
     }
 
     // An answer that breaks off part-way through a song that already plays. Where the server serves ranges, the rest
@@ -136,6 +142,10 @@ private Q_SLOTS:
         QFETCH(bool, ranges);
         QFETCH(bool, chunked);
         QFETCH(bool, heardWhole);
+        QFETCH(QString, language);
+        QFETCH(QString, notice);
+        const InterfaceTranslation translation(language);
+        QVERIFY(translation.ready());
         const int songMs = 10000;
         const QByteArray audio = TestAudio::melodyWav(songMs);
         TestHttpResponse cut;
@@ -169,8 +179,7 @@ private Q_SLOTS:
             QVERIFY2(
                 furthestHeard >= arrivedMs - 1000 && furthestHeard < songMs - 2000, QByteArray::number(furthestHeard));
             QCOMPARE(notices.count(), 1);
-            QVERIFY2(notices.at(0).at(0).toString().contains(QStringLiteral("歌曲cut")),
-                qPrintable(notices.at(0).at(0).toString()));
+            QVERIFY2(notices.at(0).at(0).toString().startsWith(notice), qPrintable(notices.at(0).at(0).toString()));
             QVERIFY(!QFile::exists(cachePathAt(manager, 0)));
         }
     }

@@ -1,5 +1,6 @@
 // Playing with no audio output at all (run with PulseAudio unreachable): the player must stay alive, stay on the song
 // the user chose, paused, say why nothing is heard, and not skip through the queue.
+#include "interfacetranslation.h"
 #include "logcapture.h"
 #include "playbacktesting.h"
 #include "testmusicservice.h"
@@ -12,8 +13,19 @@ class TestPlaybackNoDevice : public QObject
     Q_OBJECT
 
 private Q_SLOTS:
+    void init() { m_service.reset(); }
+
+    void playingWithoutDeviceWaitsOnTheSong_data()
+    {
+        addLanguageRows("没有可用的音频输出设备，已暂停播放", "No audio output device is available; playback is paused");
+    }
+
     void playingWithoutDeviceWaitsOnTheSong()
     {
+        QFETCH(QString, language);
+        QFETCH(QString, shown);
+        const InterfaceTranslation translation(language);
+        QVERIFY(translation.ready());
         m_service.addSong(QStringLiteral("download"), TestAudio::melodyWav(4000));
         PlaylistManager manager;
         PlaybackTesting::queueSong(manager, QStringLiteral("cached"));
@@ -28,8 +40,7 @@ private Q_SLOTS:
         manager.playSongbyindex(0);
         QTRY_VERIFY(log.contains(QStringLiteral("没有可用的音频输出设备")));
         QTRY_COMPARE(notices.count(), 1);
-        QVERIFY2(notices.at(0).at(0).toString().contains(QStringLiteral("音频输出")),
-            qPrintable(notices.at(0).at(0).toString()));
+        QCOMPARE(notices.at(0).at(0).toString(), shown);
         QVERIFY(manager.isPaused());
         QVERIFY(player->waitsForOutput());
         QCOMPARE(manager.currentIndex(), 0);

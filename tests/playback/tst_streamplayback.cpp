@@ -2,6 +2,7 @@
 // length from the first second, seeks inside and past what has arrived, answers that are not the song, songs that
 // all fail, late errors, a slow restore, and copies whose length nothing confirms.
 #include "eventloopwatch.h"
+#include "interfacetranslation.h"
 #include "logcapture.h"
 #include "playbacktesting.h"
 #include "testmusicservice.h"
@@ -148,9 +149,25 @@ private Q_SLOTS:
         QVERIFY(!QFile::exists(cachePathAt(manager, 1)));
     }
 
-    // Songs that all fail stop the player after each has failed once in a row, instead of cycling without end.
+    void queueOfFailingSongsStops_data()
+    {
+        QTest::addColumn<QString>("language");
+        QTest::addColumn<QString>("failed"); // how the notice of each song begins; %1 is its title
+        QTest::addColumn<QString>("stopped");
+        QTest::newRow("zh") << "zh" << "《%1》无法播放：音频下载失败（" << "播放队列中的歌曲都无法播放，已停止播放";
+        QTest::newRow("en") << "en" << "“%1” cannot play: the audio download failed ("
+                            << "None of the songs in the play queue can play; playback has stopped";
+    }
+
+    // Songs that all fail stop the player after each has failed once in a row, instead of cycling without end; the
+    // user is told of each and of the stop.
     void queueOfFailingSongsStops()
     {
+        QFETCH(QString, language);
+        QFETCH(QString, failed);
+        QFETCH(QString, stopped);
+        const InterfaceTranslation translation(language);
+        QVERIFY(translation.ready());
         PlaylistManager manager;
         const QStringList songs { QStringLiteral("x1"), QStringLiteral("x2"), QStringLiteral("x3") };
         for (const QString &hash : songs) {
@@ -161,7 +178,12 @@ private Q_SLOTS:
         QSignalSpy notices(&manager, &PlaylistManager::playbackNotice);
         manager.playSongbyindex(0);
         QTRY_COMPARE(notices.count(), 4); // one per song, then the stop
-        QVERIFY(notices.constLast().at(0).toString().contains(QStringLiteral("都无法播放")));
+        for (int i = 0; i < songs.size(); ++i) {
+            const QString notice = notices.at(i).at(0).toString();
+            QVERIFY2(notice.startsWith(failed.arg(QStringLiteral("歌曲") + songs.at(i))) && notice.contains(u"404"),
+                qPrintable(notice));
+        }
+        QCOMPARE(notices.constLast().at(0).toString(), stopped);
         QTest::qWait(1500);
         QCOMPARE(notices.count(), 4);
         for (const QString &hash : songs)

@@ -2,6 +2,7 @@
 // an error status and a page that is not the service, and that a slow answer to an earlier check does not overwrite
 // a later one.
 #include "settings/servicesettings.h"
+#include "interfacetranslation.h"
 #include "testenvironment.h"
 #include "testhttpserver.h"
 
@@ -29,18 +30,21 @@ private Q_SLOTS:
     {
         QTest::addColumn<TestHttpResponse>("answer");
         QTest::addColumn<int>("state");
-        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("text"); // how the shown text begins
+        QTest::addColumn<QString>("english");
         QTest::newRow("the service") << TestHttpResponse::json(R"({"data":{}})") << int(ServiceSettings::Reached)
-                                     << "连接成功";
+                                     << "连接成功（" << "Connected (";
         QTest::newRow("error status") << TestHttpResponse::json("{}", 502) << int(ServiceSettings::Failed)
-                                      << "连接失败：";
+                                      << "连接失败：" << "Connection failed: ";
         TestHttpResponse page;
         page.contentType = "text/html";
         page.body = "<html></html>";
-        QTest::newRow("a web page") << page << int(ServiceSettings::Failed) << "连接失败：回答不是 JSON";
+        QTest::newRow("a web page") << page << int(ServiceSettings::Failed) << "连接失败：回答不是 JSON"
+                                    << "Connection failed: The answer is not JSON";
         TestHttpResponse silent;
         silent.neverAnswer = true;
-        QTest::newRow("silent") << silent << int(ServiceSettings::Failed) << "连接失败：5 秒内没有回答";
+        QTest::newRow("silent") << silent << int(ServiceSettings::Failed) << "连接失败：5 秒内没有回答"
+                                << "Connection failed: No answer within 5 s";
     }
 
     void checkShowsWhatHappened()
@@ -48,14 +52,21 @@ private Q_SLOTS:
         QFETCH(TestHttpResponse, answer);
         QFETCH(int, state);
         QFETCH(QString, text);
+        QFETCH(QString, english);
         m_server.setResponse(QStringLiteral("/api/search/hot"), answer);
-        ServiceSettings settings;
-        settings.check(m_server.url(QStringLiteral("/api")), roomHost());
-        QCOMPARE(settings.serviceCheck(), ServiceSettings::Checking);
-        QTRY_VERIFY_WITH_TIMEOUT(settings.serviceCheck() != ServiceSettings::Checking, 10000);
-        QCOMPARE(int(settings.serviceCheck()), state);
-        QVERIFY2(settings.serviceCheckText().startsWith(text), qPrintable(settings.serviceCheckText()));
-        QTRY_COMPARE(settings.roomCheck(), ServiceSettings::Reached);
+        for (const QString &language : interfaceLanguages) {
+            const InterfaceTranslation translation(language);
+            QVERIFY(translation.ready());
+            ServiceSettings settings;
+            settings.check(m_server.url(QStringLiteral("/api")), roomHost());
+            QCOMPARE(settings.serviceCheck(), ServiceSettings::Checking);
+            QCOMPARE(settings.serviceCheckText(), language == QLatin1String("en") ? "Connecting…" : "正在连接…");
+            QTRY_VERIFY_WITH_TIMEOUT(settings.serviceCheck() != ServiceSettings::Checking, 10000);
+            QCOMPARE(int(settings.serviceCheck()), state);
+            QVERIFY2(settings.serviceCheckText().startsWith(language == QLatin1String("en") ? english : text),
+                qPrintable(settings.serviceCheckText()));
+            QTRY_COMPARE(settings.roomCheck(), ServiceSettings::Reached);
+        }
     }
 
     void laterCheckIsNotOverwrittenByAnEarlierSlowAnswer()
@@ -91,16 +102,27 @@ private Q_SLOTS:
         QFETCH(QString, room);
         qunsetenv("KORVEL_SERVICE_URL");
         qunsetenv("KORVEL_ROOM_SERVER");
-        ServiceSettings settings;
-        QSignalSpy changed(&settings, &ServiceSettings::changed);
-        QVERIFY(!settings.setServiceBaseUrl(service).isEmpty());
-        QVERIFY(!settings.setRoomServerHost(room).isEmpty());
-        QCOMPARE(changed.count(), 0);
-        QCOMPARE(settings.serviceBaseUrl(), settings.defaultServiceBaseUrl());
-        QCOMPARE(settings.roomServerHost(), settings.defaultRoomServerHost());
-        settings.check(service, room);
-        QCOMPARE(settings.serviceCheck(), ServiceSettings::Failed);
-        QCOMPARE(settings.roomCheck(), ServiceSettings::Failed);
+        for (const QString &language : interfaceLanguages) {
+            const InterfaceTranslation translation(language);
+            QVERIFY(translation.ready());
+            const bool english = language == QLatin1String("en");
+            ServiceSettings settings;
+            QSignalSpy changed(&settings, &ServiceSettings::changed);
+            QCOMPARE(settings.setServiceBaseUrl(service),
+                english ? "Enter an address starting with http:// or https://" : "请输入 http:// 或 https:// 开头的地址");
+            QCOMPARE(settings.setRoomServerHost(room),
+                english ? "Enter host[:port], optionally with ws:// or wss://" : "请输入 主机[:端口]，可加 ws:// 或 wss://");
+            QCOMPARE(changed.count(), 0);
+            QCOMPARE(settings.serviceBaseUrl(), settings.defaultServiceBaseUrl());
+            QCOMPARE(settings.roomServerHost(), settings.defaultRoomServerHost());
+            settings.check(service, room);
+            QCOMPARE(settings.serviceCheck(), ServiceSettings::Failed);
+            QCOMPARE(settings.roomCheck(), ServiceSettings::Failed);
+            const QString refused = english ? QStringLiteral("Connection failed: Invalid address")
+                                            : QStringLiteral("连接失败：地址无效");
+            QCOMPARE(settings.serviceCheckText(), refused);
+            QCOMPARE(settings.roomCheckText(), refused);
+        }
     }
 
 private:

@@ -2,6 +2,7 @@
 // defaults, and what the player is told when the listener moves a band, picks a preset or turns the equaliser on.
 #include "settings/soundsettings.h"
 #include "net/serviceendpoints.h"
+#include "interfacetranslation.h"
 #include "testenvironment.h"
 
 #include <QSettings>
@@ -32,6 +33,33 @@ class TestSoundSettings : public QObject
 
 private Q_SLOTS:
     void init() { store().clear(); }
+
+    // The equaliser's preset list as the settings page names it, the user's own last.
+    void presetsAsTheSettingsPageNamesThem_data()
+    {
+        QTest::addColumn<QString>("language");
+        QTest::addColumn<QStringList>("names");
+        QTest::newRow("zh") << "zh" << QStringList { "平坦", "流行", "摇滚", "古典", "人声", "低音增强", "自定义" };
+        QTest::newRow("en") << "en"
+                            << QStringList { "Flat", "Pop", "Rock", "Classical", "Vocal", "Bass boost", "Custom" };
+    }
+
+    void presetsAsTheSettingsPageNamesThem()
+    {
+        QFETCH(QString, language);
+        QFETCH(QStringList, names);
+        const InterfaceTranslation translation(language);
+        QVERIFY(translation.ready());
+        SoundSettings sound;
+        QStringList shown;
+        QStringList keys;
+        for (const QVariant &preset : sound.presetList()) {
+            shown << preset.toMap().value(QStringLiteral("name")).toString();
+            keys << preset.toMap().value(QStringLiteral("key")).toString();
+        }
+        QCOMPARE(shown, names);
+        QCOMPARE(keys, QStringList({ "flat", "pop", "rock", "classical", "vocal", "bass", "user" }));
+    }
 
     void everythingSurvivesARestart()
     {

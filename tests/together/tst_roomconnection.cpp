@@ -1,6 +1,7 @@
 // The room link alone against real servers on loopback: a host that never answers, a link that goes silent (also when
 // the check comes early), retries and their back-off, and what leaving and choosing a new endpoint do to a pending
 // retry.
+#include "interfacetranslation.h"
 #include "testroomserver.h"
 #include "together/roomconnection.h"
 
@@ -74,19 +75,31 @@ class TestRoomConnection : public QObject
     Q_OBJECT
 
 private Q_SLOTS:
+    void aHostThatNeverAnswersTimesOutIntoARetry_data()
+    {
+        addLanguageRows("连接超时", "Connection timed out"); // what the room page shows
+    }
+
     void aHostThatNeverAnswersTimesOutIntoARetry()
     {
+        QFETCH(QString, language);
+        QFETCH(QString, shown);
+        const InterfaceTranslation translation(language);
+        QVERIFY(translation.ready());
         // Accepts the connection and then says nothing, not even the handshake.
         QTcpServer silent;
         QVERIFY(silent.listen(QHostAddress::LocalHost));
         RoomConnection link(quickTiming(), nullptr);
         QSignalSpy dropped(&link, &RoomConnection::dropped);
         QSignalSpy stateChanges(&link, &RoomConnection::stateChanged);
+        QSignalSpy errors(&link, &RoomConnection::errorOccurred);
         link.reset(QUrl(QStringLiteral("ws://127.0.0.1:%1/ws").arg(silent.serverPort())));
         link.connectToServer();
         QCOMPARE(link.state(), State::Connecting);
         QVERIFY(dropped.wait(2000));
         QCOMPARE(link.state(), State::Disconnected);
+        QCOMPARE(errors.count(), 1);
+        QCOMPARE(errors.at(0).at(0).toString(), shown);
         QVERIFY(QTest::qWaitFor([&] { return states(stateChanges).contains(State::Reconnecting); }, 2000));
     }
 
@@ -254,15 +267,26 @@ private Q_SLOTS:
     void anInvalidRoomAddressIsRefusedAtOnce_data()
     {
         QTest::addColumn<QUrl>("url");
-        QTest::newRow("none") << QUrl();
-        QTest::newRow("unclosed IPv6 host") << QUrl(QStringLiteral("ws://[::1/ws"));
-        QTest::newRow("bad port") << QUrl(QStringLiteral("ws://127.0.0.1:99999/ws"));
+        QTest::addColumn<QString>("language");
+        QTest::addColumn<QString>("error"); // how the room page's text begins
+        const std::pair<const char *, QUrl> urls[] = { { "none", QUrl() },
+            { "unclosed IPv6 host", QUrl(QStringLiteral("ws://[::1/ws")) },
+            { "bad port", QUrl(QStringLiteral("ws://127.0.0.1:99999/ws")) } };
+        for (const auto &[name, url] : urls)
+            addRowPerLanguage(name, "无效的服务器URL: ", "Invalid server URL: ",
+                [&url = url](QTestData &row, const QString &language, const QString &shown) {
+                    row << url << language << shown;
+                });
     }
 
     // Nothing is tried and nothing retried; the error names the address so that the user can mend the setting.
     void anInvalidRoomAddressIsRefusedAtOnce()
     {
         QFETCH(QUrl, url);
+        QFETCH(QString, language);
+        QFETCH(QString, error);
+        const InterfaceTranslation translation(language);
+        QVERIFY(translation.ready());
         RoomConnection link(quickTiming(), nullptr);
         QSignalSpy errors(&link, &RoomConnection::errorOccurred);
         QSignalSpy stateChanges(&link, &RoomConnection::stateChanged);
@@ -271,7 +295,7 @@ private Q_SLOTS:
         link.reset(url);
         link.connectToServer();
         QCOMPARE(errors.count(), 1);
-        QVERIFY2(errors.at(0).at(0).toString().startsWith(QStringLiteral("无效的服务器URL: ")),
+        QVERIFY2(errors.at(0).at(0).toString().startsWith(error),
             qPrintable(errors.at(0).at(0).toString()));
         QCOMPARE(link.state(), State::Disconnected);
         // Past the first retry the back-off would have set up.

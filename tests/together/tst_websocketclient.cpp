@@ -2,6 +2,7 @@
 // song information moves the player (paused rooms, re-sent information, seeks, late answers, broken audio), member
 // URLs, the add notice, what the player remembers of the room's songs, and leaving.
 #include "playbacktesting.h"
+#include "interfacetranslation.h"
 #include "testmusicservice.h"
 #include "logcapture.h"
 #include "testroomserver.h"
@@ -287,6 +288,68 @@ private Q_SLOTS:
         m_room->dropAll();
         QTRY_COMPARE(notices.count(), 1);
         QCOMPARE(notices.first().at(1).toString(), QStringLiteral("error"));
+    }
+
+    // The two notices of an add as the user of either interface reads them: "adding", then how it ended. The room's
+    // own refusal is its own text.
+    void addNoticesAsShown_data()
+    {
+        QTest::addColumn<QString>("language");
+        QTest::addColumn<QString>("ending");
+        QTest::addColumn<QString>("loading");
+        QTest::addColumn<QString>("mode");
+        QTest::addColumn<QString>("text");
+        struct Ending
+        {
+            const char *name, *mode, *chinese, *english;
+        };
+        const Ending endings[] = {
+            { "taken", "success", "已添加到一起听", "Added to the room" },
+            { "refused", "error", "房间里的歌已经够多了", "房间里的歌已经够多了" },
+            { "unanswered", "error", "添加到一起听超时，请稍后重试", "Adding to the room timed out; try again later" },
+            { "dropped", "error", "连接已断开，歌曲未能添加", "Connection lost; the song was not added" },
+        };
+        for (const Ending &ending : endings)
+            addRowPerLanguage(ending.name, ending.chinese, ending.english,
+                [&ending](QTestData &row, const QString &language, const QString &shown) {
+                    row << language << ending.name
+                        << (language == QLatin1String("en") ? "Adding to the room..." : "正在添加到一起听...")
+                        << ending.mode << shown;
+                });
+    }
+
+    void addNoticesAsShown()
+    {
+        QFETCH(QString, language);
+        QFETCH(QString, ending);
+        QFETCH(QString, loading);
+        QFETCH(QString, mode);
+        QFETCH(QString, text);
+        const InterfaceTranslation translation(language);
+        QVERIFY(translation.ready());
+        QVERIFY(join());
+        m_client->setAddNoticeTimeout(ending == QLatin1String("unanswered") ? 500 : 10000);
+        m_room->setResponder([&](const QJsonObject &request) {
+            if (request.value(QStringLiteral("action")).toInt() != RoomProtocol::AddSong)
+                return;
+            if (ending == QLatin1String("taken"))
+                m_room->send({ { QStringLiteral("action"), RoomProtocol::SongListChanged },
+                    { QStringLiteral("playlist"), QJsonArray() } });
+            else if (ending == QLatin1String("refused"))
+                m_room->send({ { QStringLiteral("action"), RoomProtocol::AddSong },
+                    { QStringLiteral("status"), QStringLiteral("error") }, { QStringLiteral("message"), text } });
+        });
+        QSignalSpy notices(m_client.get(), &WebSocketClient::serverNotice);
+        m_client->addSongToTogether(QStringLiteral("歌"), QStringLiteral("a"), QStringLiteral("手"),
+            QStringLiteral("专辑"), QStringLiteral("0:12"), QString());
+        QCOMPARE(notices.count(), 1);
+        QCOMPARE(notices.at(0), (QVariantList { loading, QStringLiteral("loading") }));
+        if (ending == QLatin1String("dropped")) {
+            QTRY_COMPARE(m_room->count(RoomProtocol::AddSong), 1);
+            m_room->dropAll();
+        }
+        QTRY_COMPARE_WITH_TIMEOUT(notices.count(), 2, 5000);
+        QCOMPARE(notices.at(1), (QVariantList { text, mode }));
     }
 
     void leavingRestoresTheNormalSongPausedWithoutRetry()

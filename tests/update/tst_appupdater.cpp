@@ -6,6 +6,7 @@
 #include "platform/installerlauncher.h"
 #include "eventloopwatch.h"
 #include "filesizelimit.h"
+#include "interfacetranslation.h"
 #include "jsonliteral.h"
 #include "servicefixture.h"
 
@@ -464,17 +465,32 @@ private Q_SLOTS:
         QTest::addColumn<QString>("standIn");
         QTest::addColumn<int>("exitCode");
         QTest::addColumn<bool>("installed");
+        QTest::addColumn<QString>("language");
         QTest::addColumn<QString>("message");
-        QTest::newRow("installed by apt-get") << "pkexec" << 0 << true
-                                              << QStringLiteral("新版本已安装，重新启动Korvel音乐后生效");
-        QTest::newRow("authorisation dismissed") << "pkexec" << 126 << false
-                                                 << QStringLiteral("安装已取消：没有得到系统的授权");
-        QTest::newRow("apt-get failed") << "pkexec" << 100 << false
-                                        << QStringLiteral("安装没有完成（apt-get 退出码 100），可以打开所在文件夹手动安装");
-        QTest::newRow("no pkexec: the desktop opens it")
-            << "opener" << 0 << true << QStringLiteral("已用系统的软件安装程序打开安装包，请在其中完成安装");
-        QTest::newRow("nothing to take it") << "" << 0 << false
-                                            << QStringLiteral("没有找到能安装它的程序，请打开所在文件夹手动安装");
+        struct Outcome
+        {
+            const char *name, *standIn;
+            int exitCode;
+            bool installed;
+            const char *chinese, *english;
+        };
+        const Outcome outcomes[] = {
+            { "installed by apt-get", "pkexec", 0, true, "新版本已安装，重新启动Korvel音乐后生效",
+                "The new version is installed; it takes effect when Korvel Music starts again" },
+            { "authorisation dismissed", "pkexec", 126, false, "安装已取消：没有得到系统的授权",
+                "Installation cancelled: the system did not give permission" },
+            { "apt-get failed", "pkexec", 100, false, "安装没有完成（apt-get 退出码 100），可以打开所在文件夹手动安装",
+                "The installation did not finish (apt-get exit code 100); open the folder to install it by hand" },
+            { "no pkexec: the desktop opens it", "opener", 0, true, "已用系统的软件安装程序打开安装包，请在其中完成安装",
+                "The package was opened in the system's software installer; finish the installation there" },
+            { "nothing to take it", "", 0, false, "没有找到能安装它的程序，请打开所在文件夹手动安装",
+                "No program was found to install it; open the folder to install it by hand" },
+        };
+        for (const Outcome &outcome : outcomes)
+            addRowPerLanguage(outcome.name, outcome.chinese, outcome.english,
+                [&outcome](QTestData &row, const QString &language, const QString &shown) {
+                    row << outcome.standIn << outcome.exitCode << outcome.installed << language << shown;
+                });
     }
 
     void packageGoesToTheSystemInstaller()
@@ -484,7 +500,10 @@ private Q_SLOTS:
         QFETCH(QString, standIn);
         QFETCH(int, exitCode);
         QFETCH(bool, installed);
+        QFETCH(QString, language);
         QFETCH(QString, message);
+        const InterfaceTranslation translation(language);
+        QVERIFY(translation.ready());
         const QString bin = m_service.environment->root() + QStringLiteral("/stand-in-bin");
         QDir(bin).removeRecursively();
         QVERIFY(QDir().mkpath(bin));

@@ -114,6 +114,9 @@ QtObject {
         then(() => shoot(name(1, "login-popup")), 300)
         then(() => { window.loginPopup.switchMode(true); window.loginPopup.usernameField.text = "demo" }, 500)
         then(() => shoot(name(7, "login-popup-password")), 300)
+        // Logging in without the password: the account's own error.
+        then(() => window.loginPopup.login(), 500)
+        then(() => shoot(name(8, "login-popup-password-error")), 300)
         then(() => window.loginPopup.switchMode(false), 300)
         then(() => { window.loginPopup.codeField.text = tour.smsCode; window.loginPopup.login() }, 2000)
         then(() => shoot(name(2, "user-playlists")), 300)
@@ -203,6 +206,14 @@ QtObject {
         then(() => websocket.sendChatMessage("来了来了，这就进来"), 600)
         then(() => TourFriend.sendChatMessage("下一首我来选 <b>不是粗体</b>"), 1500)
         then(() => shoot(name(2, "room")), 300)
+        // Adding a song to the room: the notice while the room takes it, then the one when it has.
+        then(() => {
+            const song = recommendation.topSongsQml[5]
+            websocket.addSongToTogether(song.songname, song.songhash, song.singername, song.album_name,
+                                        song.duration, song.union_cover.split("{size}").join("400"))
+        }, 1)
+        then(() => shoot(name(3, "room-adding-notice")), 400)
+        then(() => shoot(name(4, "room-added-notice")), 300)
         then(() => { websocket.disconnectFromServer(); TourFriend.disconnectFromServer() }, 1000)
     }
 
@@ -254,6 +265,25 @@ QtObject {
         }, 1000)
         then(() => shoot(name(5, "home-hot-songs")), 300)
         then(() => { window.contentArea.homeLoader.item.scroller.contentY = 0 }, 300)
+    }
+
+    // A song the service has no lyric for: the first queued song once more under a hash the service does not know.
+    // Its audio is the cached copy of that song (the cache goes by title and singer), its lyric search finds nothing.
+    function noLyricSteps(first, theme) {
+        const name = (n, what) => String(first + n).padStart(2, "0") + "-" + what + "-" + theme
+        then(() => {
+            const song = playlistmanager.playlist[1]
+            playlistmanager.addandplay(song.title, "0123456789abcdef0123456789abcdef", song.singername,
+                                       song.union_cover, song.album_name, song.duration)
+        }, 2500)
+        then(() => shoot(name(0, "no-lyric-bar")), 300)
+        then(() => { window.lyricsOpened = true }, 2500)
+        then(() => shoot(name(1, "no-lyric-playing-page")), 300)
+        then(() => {
+            window.lyricsOpened = false
+            playlistmanager.playstop()
+            playlistmanager.removeSong(playlistmanager.currentIndex)
+        }, 800)
     }
 
     Component.onCompleted: {
@@ -334,6 +364,7 @@ QtObject {
         accountSteps("dark", 50)
         roomSteps("dark", 70)
         settingsSteps("dark", 120)
+        noLyricSteps(130, "dark")
         runNextStep()
     }
 }

@@ -1,5 +1,4 @@
-// The accent colour of the current cover: a brightened, more saturated average of its mid-tone pixels.
-#include "playlistmanager.h"
+#include "nowplaying.h"
 
 #include "net/boundedreply.h"
 
@@ -17,44 +16,79 @@ constexpr int valueBoost = 30;
 
 } // namespace
 
-void PlaylistManager::extractDominantColor(const QString &coverUrl)
+NowPlaying::NowPlaying(QObject *parent)
+    : QObject(parent)
+{
+    connect(&m_lyrics, &LyricTracker::linesChanged, this, &NowPlaying::lyricLinesChanged);
+    connect(&m_lyrics, &LyricTracker::positionChanged, this, &NowPlaying::lyricPositionChanged);
+}
+
+void NowPlaying::setSong(const SongInfo *song)
+{
+    const SongInfo shown = song ? *song : SongInfo();
+    const bool changed = shown.songhash != m_song.songhash || shown.title != m_song.title
+        || shown.singername != m_song.singername || shown.union_cover != m_song.union_cover;
+    m_song = shown;
+    if (changed)
+        Q_EMIT songChanged();
+    applyLyricOffset();
+}
+
+void NowPlaying::shiftLyric(int steps)
+{
+    if (m_song.songhash.isEmpty())
+        return;
+    m_lyricOffsets.setOffset(m_song.songhash, m_lyricOffsets.offsetFor(m_song.songhash) + steps * LyricOffsets::stepMs);
+    applyLyricOffset();
+}
+
+void NowPlaying::applyLyricOffset()
+{
+    const qint64 offset = m_lyricOffsets.offsetFor(m_song.songhash);
+    if (offset == m_lyrics.offset())
+        return;
+    m_lyrics.setOffset(offset);
+    Q_EMIT lyricOffsetChanged();
+}
+
+void NowPlaying::takeAccentFrom(const QString &coverUrl)
 {
     if (coverUrl.startsWith(QLatin1String("qrc:/"))) {
         // "qrc:/image/a.jpg" names the resource ":/image/a.jpg".
         QString resource = coverUrl;
-        setDominantColorFrom(QImage(resource.replace(QStringLiteral("qrc:"), QStringLiteral(":"))));
+        setAccentFrom(QImage(resource.replace(QStringLiteral("qrc:"), QStringLiteral(":"))));
     } else if (coverUrl.startsWith(QLatin1String("http://")) || coverUrl.startsWith(QLatin1String("https://"))) {
         fetchCover(QUrl(coverUrl));
     } else if (!coverUrl.isEmpty()) {
-        setDominantColorFrom(QImage(coverUrl));
+        setAccentFrom(QImage(coverUrl));
     }
 }
 
 // Only the latest cover colours the player: the answer for a song the user has left is dropped.
-void PlaylistManager::fetchCover(const QUrl &url)
+void NowPlaying::fetchCover(const QUrl &url)
 {
     if (m_coverReply) {
         m_coverReply->cancel();
         m_coverReply->deleteLater();
     }
-    Net::BoundedReply *reply = Net::get(m_networkManager, QNetworkRequest(url), Net::pictureLimits, this);
+    Net::BoundedReply *reply = Net::get(m_network, QNetworkRequest(url), Net::pictureLimits, this);
     m_coverReply = reply;
     connect(reply, &Net::BoundedReply::finished, this, [this, reply] {
         reply->deleteLater();
         if (reply->succeeded())
-            setDominantColorFrom(QImage::fromData(reply->body()));
+            setAccentFrom(QImage::fromData(reply->body()));
     });
 }
 
-void PlaylistManager::setDominantColorFrom(const QImage &image)
+void NowPlaying::setAccentFrom(const QImage &image)
 {
     if (image.isNull())
         return;
-    m_dominantColor = getAverageColor(image).name().toUpper();
-    Q_EMIT dominantColorChanged();
+    m_accentColour = averageColour(image).name().toUpper();
+    Q_EMIT accentColourChanged();
 }
 
-QColor PlaylistManager::getAverageColor(const QImage &image)
+QColor NowPlaying::averageColour(const QImage &image)
 {
     if (image.isNull())
         return fallbackAccent;
