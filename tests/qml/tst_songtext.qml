@@ -2,7 +2,8 @@ import QtQuick
 import QtTest
 import "qrc:/Src/BasicConfig/SongText.js" as SongText
 
-// The rules every song list shares, without their rows: the row number, a length in "mm:ss", the cover at a size.
+// The rules every song list shares, without their rows: the song record's field names, the row number, a length in
+// "mm:ss", the cover at a size.
 TestCase {
     name: "SongText"
 
@@ -50,5 +51,26 @@ TestCase {
 
     function test_coverAt(data) {
         compare(SongText.coverAt(data.url, data.size), data.expected)
+    }
+
+    function test_songRecord_data() {
+        const queueSong = { title: "晴天", songhash: "h1", singername: "周杰伦", union_cover: "c", album_name: "叶惠美",
+                            duration: "04:29", url: "u", lyric: "l" }
+        const catalogueSong = { songname: "晴天", songhash: "h1", singername: "周杰伦", union_cover: "c",
+                                album_name: "叶惠美", duration: "04:29" }
+        const expected = { title: "晴天", songhash: "h1", singername: "周杰伦", union_cover: "c", album_name: "叶惠美",
+                           duration: "04:29" }
+        const none = { title: "", songhash: "", singername: "", union_cover: "", album_name: "", duration: "" }
+        return [
+            { tag: "queue song", song: queueSong, expected: expected },
+            { tag: "catalogue map", song: catalogueSong, expected: expected },
+            { tag: "empty title kept", song: Object.assign({}, queueSong, { title: "", songname: "别的" }),
+              expected: Object.assign({}, expected, { title: "" }) },
+            { tag: "no song", song: null, expected: none }
+        ]
+    }
+
+    function test_songRecord(data) {
+        compare(SongText.songRecord(data.song), data.expected)
     }
 }

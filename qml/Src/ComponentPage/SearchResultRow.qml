@@ -9,6 +9,7 @@ Rectangle {
     id: row
 
     required property var modelData
+    readonly property var song: SongText.songRecord(modelData)
     required property int index
     required property real windowWidth
     required property bool togetherMode
@@ -68,7 +69,7 @@ Rectangle {
             width: 45
             height: 45
             anchors.verticalCenter: parent.verticalCenter
-            source: row.modelData.union_cover
+            source: row.song.union_cover
             sourceSize: Qt.size(90, 90)
             fillMode: Image.PreserveAspectCrop
             asynchronous: true
@@ -82,7 +83,7 @@ Rectangle {
             Text {
                 objectName: "songTitle"
                 width: row.windowWidth * 0.19
-                text: row.modelData.songname
+                text: row.song.title
                 font.family: "黑体"
                 font.pixelSize: 13
                 color: AppTheme.textPrimary
@@ -91,7 +92,7 @@ Rectangle {
             }
             Text {
                 width: row.windowWidth * 0.19
-                text: row.modelData.singername
+                text: row.song.singername
                 font.family: "黑体"
                 font.pixelSize: 11
                 color: AppTheme.textMuted
@@ -143,7 +144,7 @@ Rectangle {
         anchors.verticalCenter: parent.verticalCenter
         // Never running into the duration, even moved aside for the buttons.
         width: Math.max(0, Math.min(row.windowWidth * 0.28, duration.x - x - 10))
-        text: row.modelData.album_name
+        text: row.song.album_name
         font.family: "黑体"
         font.pixelSize: 14
         color: AppTheme.textMuted
@@ -157,7 +158,7 @@ Rectangle {
         anchors.right: parent.right
         anchors.rightMargin: row.windowWidth * 0.05
         anchors.verticalCenter: parent.verticalCenter
-        text: row.modelData.duration
+        text: row.song.duration
         font.family: "黑体"
         font.pixelSize: 14
         color: AppTheme.textMuted
