@@ -1,15 +1,17 @@
-// Two ways to bring a room member that has fallen 400 ms behind back to its room: one seek, or playing faster for a
-// while. Per way, a few times over: the time until the player is within 100 ms of the room and stays there, where it
-// ends, and what reaches the sound card meanwhile (a 440 Hz tone recorded from the null sink's monitor with parec):
-// silences and their longest, and how long and how far the pitch leaves 440 Hz. Positions are the backend's, smoothed
-// as the room client smooths them.
+// A room member that has drifted from its room, brought back by the room client's DriftCorrector: 400 ms behind
+// (a seek, then speed), 60 ms behind and 60 ms ahead (speed alone). Per case, a few times over: the time until the
+// player is within 20 ms of the room and stays there, where it ends, the seeks, the speeds played at and how often the
+// speed left or came back to 1.0, how often mpv swapped its pitch filter in or out (left to mpv, and kept in the
+// chain as the room client keeps it), and what reaches the sound card meanwhile (a 440 Hz tone recorded from the null
+// sink's monitor with parec): silences and their longest, and how long and how far the pitch leaves 440 Hz.
 // Needs the null sink of scripts/pulse-null.sh (sink "korvel_null") and parec from pulseaudio-utils.
 #include "player/playbackengine.h"
-#include "together/playerclock.h"
+#include "together/driftcorrector.h"
 
 #include "tonerecording.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QLoggingCategory>
 #include <QTemporaryFile>
@@ -22,8 +24,7 @@ using namespace ToneRecording;
 namespace {
 
 constexpr qint64 behindMs = 400;
-constexpr qint64 closeMs = 100;
-constexpr qint64 watchMs = 4000;
+constexpr qint64 watchMs = 6000;
 
 // What the recorder heard: silences of 10 ms windows, and the pitch of 50 ms windows from rising zero crossings.
 struct Heard
@@ -67,66 +68,61 @@ Heard listen(const QByteArray &raw)
 
 struct Outcome
 {
-    qint64 settledMs = -1; // from the correction until within closeMs for good
+    qint64 settledMs = -1; // from the start until within DriftCorrector::toleranceMs for good
     qint64 endOffsetMs = 0;
+    int seeks = 0;
+    int speedSwitches = 0; // the speed leaving 1.0 or coming back to it
+    int filterChanges = 0; // mpv adding or removing its pitch filter
+    double slowest = 1.0;
+    double fastest = 1.0;
     Heard heard;
 };
 
-// rate 0: one seek to the room's position; otherwise that rate until the room is caught up.
-Outcome correct(const QString &path, double rate)
+// The room runs on from `offsetMs` ahead of the player (negative: the player is ahead); the corrector is asked every
+// checkMs, as the room client asks it.
+Outcome correct(const QString &path, qint64 offsetMs, bool filterKept)
 {
+    constexpr qint64 checkMs = 100;
     PlaybackEngine engine;
+    engine.setPitchFilterKept(filterKept);
     engine.playFile(path, true);
     QElapsedTimer monotonic;
     monotonic.start();
-    PlayerClock clock;
-    QTimer sampler;
-    sampler.setInterval(20);
-    QObject::connect(&sampler, &QTimer::timeout, [&] { clock.sample(engine.position(), monotonic.elapsed()); });
-    QObject::connect(&engine, &PlaybackEngine::positionChanged, [&](qint64 position) {
-        if (engine.isPlaying())
-            clock.sample(position, monotonic.elapsed());
-    });
     wait(3000);
-    sampler.start();
-    wait(1000);
 
     Recorder recorder;
     recorder.start();
 
+    DriftCorrector corrector;
     const qint64 start = monotonic.elapsed();
-    const qint64 roomAtStart = clock.positionAt(start) + behindMs;
-    const auto offset = [&](qint64 now) { return clock.positionAt(now) - (roomAtStart + now - start); };
-    if (rate == 0) {
-        clock.restart();
-        engine.seek(roomAtStart);
-    } else {
-        engine.setPlaybackRate(rate);
-    }
+    const qint64 roomAtStart = engine.position() + offsetMs;
+    const auto room = [&](qint64 now) { return roomAtStart + now - start; };
     Outcome outcome;
-    bool fast = rate != 0;
+    double rate = 1.0;
     for (qint64 now = start; now - start < watchMs; now = monotonic.elapsed()) {
-        wait(20);
-        now = monotonic.elapsed();
-        if (fast && clock.isRunning() && offset(now) >= -closeMs / 10) {
-            fast = false;
-            engine.setPlaybackRate(1.0);
-        }
-        const bool close = clock.isRunning() && std::abs(offset(now)) <= closeMs;
+        const qint64 drift = engine.position() - room(now);
+        const DriftCorrector::Step step = corrector.check(drift, room(now), now, engine.isBuffering());
+        if ((step.rate == 1.0) != (rate == 1.0))
+            ++outcome.speedSwitches;
+        rate = step.rate;
+        engine.setPlaybackRate(rate);
+        outcome.slowest = std::min(outcome.slowest, rate);
+        outcome.fastest = std::max(outcome.fastest, rate);
+        if (step.seekTo)
+            engine.seek(*step.seekTo);
+        const bool close = std::abs(drift) <= DriftCorrector::toleranceMs;
         if (!close)
             outcome.settledMs = -1;
         else if (outcome.settledMs < 0)
             outcome.settledMs = now - start;
+        wait(int(checkMs));
     }
-    outcome.endOffsetMs = offset(monotonic.elapsed());
+    outcome.endOffsetMs = engine.position() - room(monotonic.elapsed());
+    outcome.seeks = corrector.seeks();
+    outcome.filterChanges = engine.speedFilterChanges();
     outcome.heard = listen(recorder.stop());
     engine.clear();
     return outcome;
-}
-
-QString method(double rate)
-{
-    return rate == 0 ? QStringLiteral("seek") : QStringLiteral("rate %1").arg(rate, 0, 'f', 2);
 }
 
 } // namespace
@@ -134,25 +130,30 @@ QString method(double rate)
 int main(int argc, char *argv[])
 {
     QCoreApplication app(argc, argv);
-    QLoggingCategory::setFilterRules(QStringLiteral("korvel.*.debug=false\nkorvel.*.info=false\nqt.multimedia*=false"));
-    QTemporaryFile file(QStringLiteral("bench_driftcorrection_XXXXXX.wav"));
+    QLoggingCategory::setFilterRules(QStringLiteral("korvel.*.debug=false\nkorvel.*.info=false"));
+    QTemporaryFile file(QDir::tempPath() + QStringLiteral("/bench_driftcorrection_XXXXXX.wav"));
     file.open();
     file.write(sineWav(30));
     file.flush();
 
     constexpr int tries = 3;
-    std::printf("player %lld ms behind its room; %d tries each; watched for %lld ms; tone %.0f Hz\n",
-        static_cast<long long>(behindMs), tries, static_cast<long long>(watchMs), toneHz);
-    std::printf("%-10s %12s %12s %10s %14s %12s %12s\n", "way", "settled", "ends at", "silences", "longest silence",
-        "off pitch", "highest");
-    for (const double rate : { 0.0, 1.1, 1.25, 1.5 }) {
-        for (int i = 0; i < tries; ++i) {
-            const Outcome o = correct(file.fileName(), rate);
-            std::printf("%-10s %9lld ms %9lld ms %10d %11lld ms %9lld ms %9.0f Hz\n", qPrintable(method(rate)),
-                static_cast<long long>(o.settledMs), static_cast<long long>(o.endOffsetMs), o.heard.silences,
-                static_cast<long long>(o.heard.longestSilenceMs), static_cast<long long>(o.heard.offPitchMs),
-                o.heard.highestHz);
-            std::fflush(stdout);
+    std::printf("%d tries each; watched for %lld ms; settled: within %lld ms for good; tone %.0f Hz\n", tries,
+        static_cast<long long>(watchMs),
+        static_cast<long long>(DriftCorrector::toleranceMs), toneHz);
+    std::printf("%-12s %-13s %10s %10s %6s %9s %8s %13s %9s %14s %10s %9s\n", "player", "pitch filter", "settled",
+        "ends at", "seeks", "switches", "swapped", "speeds", "silences", "longest silence", "off pitch", "highest");
+    for (const qint64 offset : { behindMs, 60LL, -60LL }) {
+        for (const bool kept : { false, true }) {
+            for (int i = 0; i < tries; ++i) {
+                const Outcome o = correct(file.fileName(), offset, kept);
+                std::printf("%-12s %-13s %7lld ms %7lld ms %6d %9d %8d %6.3f-%5.3f %9d %11lld ms %7lld ms %6.0f Hz\n",
+                    qPrintable(QStringLiteral("%1 ms %2").arg(std::abs(offset)).arg(offset > 0 ? "behind" : "ahead")),
+                    kept ? "kept" : "left to mpv", static_cast<long long>(o.settledMs),
+                    static_cast<long long>(o.endOffsetMs), o.seeks, o.speedSwitches, o.filterChanges, o.slowest,
+                    o.fastest, o.heard.silences, static_cast<long long>(o.heard.longestSilenceMs),
+                    static_cast<long long>(o.heard.offPitchMs), o.heard.highestHz);
+                std::fflush(stdout);
+            }
         }
     }
     return 0;

@@ -374,7 +374,9 @@ int main(int argc, char *argv[])
         QStringLiteral("N"), QStringLiteral("1"));
     const QCommandLineOption service(QStringLiteral("service"), QStringLiteral("The korvel-demo-service program."),
         QStringLiteral("PATH"), QStringLiteral(KORVEL_DEMO_SERVICE));
-    parser.addOptions({ seconds, delay, repeat, service });
+    const QCommandLineOption only(QStringLiteral("only"),
+        QStringLiteral("Only the runs whose name holds this text, e.g. \"room clock, direct\"."), QStringLiteral("TEXT"));
+    parser.addOptions({ seconds, delay, repeat, service, only });
     parser.process(app);
     const int steadySeconds = std::max(15, parser.value(seconds).toInt());
     const int delayMs = std::max(1, parser.value(delay).toInt());
@@ -394,6 +396,8 @@ int main(int argc, char *argv[])
     std::printf("%-44s %8s %23s %23s %13s %13s %6s %12s\n", "run", "join", "heard p50/p95/max",
         "reported p50/p95/max", "after resume", "after change", "seeks", "speeds");
     for (const Run &run : runs) {
+        if (parser.isSet(only) && !run.name.contains(parser.value(only)))
+            continue;
         for (int i = 0; i < repeats; ++i) {
             const Figures f = measure(run, parser.value(service), steadySeconds);
             auto heardAfter = [](qint64 ms, double heardMs) {

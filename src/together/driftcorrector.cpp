@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <utility>
 
 DriftCorrector::Step DriftCorrector::steady()
 {
@@ -22,22 +23,37 @@ void DriftCorrector::restart()
     steady();
 }
 
+void DriftCorrector::started(qint64 nowMs)
+{
+    restart();
+    m_seekAtMs = nowMs;
+    m_settlingStart = true;
+}
+
+// A landing far off was a stall, not the usual loss.
+qint64 DriftCorrector::learnt(qint64 leadMs, qint64 offsetMs)
+{
+    if (std::abs(offsetMs) >= seekFromMs)
+        return leadMs;
+    return std::clamp<qint64>(leadMs - offsetMs, 0, maxSeekLeadMs);
+}
+
 DriftCorrector::Step DriftCorrector::check(qint64 offsetMs, qint64 roomMs, qint64 nowMs, bool buffering)
 {
     if (buffering)
         return steady();
     if (m_seekAtMs) {
-        if (nowMs - *m_seekAtMs < seekSettleMs)
+        if (nowMs - *m_seekAtMs < (m_settlingStart ? startSettleMs : seekSettleMs))
             return steady();
         m_seekAtMs.reset();
-        // Where the seek landed tells how far ahead the next one should aim; a landing far off was a stall.
-        if (std::abs(offsetMs) < seekFromMs)
-            m_seekLeadMs = std::clamp<qint64>(m_seekLeadMs - offsetMs, 0, maxSeekLeadMs);
+        qint64 &lead = std::exchange(m_settlingStart, false) ? m_startLeadMs : m_seekLeadMs;
+        lead = learnt(lead, offsetMs);
     }
     const qint64 distance = std::abs(offsetMs);
     if (distance >= seekFromMs) {
         steady();
         m_seekAtMs = nowMs;
+        m_settlingStart = false;
         ++m_seeks;
         Step step;
         step.seekTo = std::max<qint64>(0, roomMs + m_seekLeadMs);

@@ -19,8 +19,10 @@ public:
     // The speed stays within 1 ± maxRateChange; inside it, it makes up the drift in about rateHorizonMs.
     static constexpr double maxRateChange = 0.03;
     static constexpr qint64 rateHorizonMs = 1000;
-    // A seek is judged once the player has had this long to play at the new place.
+    // A seek is judged once the player has had this long to play at the new place; a start, once its first sound
+    // has had this long to reach the output.
     static constexpr qint64 seekSettleMs = 600;
+    static constexpr qint64 startSettleMs = 300;
     // Seeks are learned to land this far behind their target at most.
     static constexpr qint64 maxSeekLeadMs = 300;
 
@@ -36,19 +38,27 @@ public:
 
     // A new song, a resume, a pause: what was being corrected is over; seeks learned and counted stay.
     void restart();
+    // The player has just started to play: like a seek, it is judged once it has had startSettleMs to get going,
+    // and where it stands then tells how far ahead of the room the next start should aim.
+    void started(qint64 nowMs);
 
     double rate() const { return m_rate; }
     bool isCorrecting() const { return m_direction != 0; }
     int seeks() const { return m_seeks; }
     qint64 seekLeadMs() const { return m_seekLeadMs; }
+    qint64 startLeadMs() const { return m_startLeadMs; }
 
 private:
     Step steady();
     static double rateFor(qint64 offsetMs);
+    static qint64 learnt(qint64 leadMs, qint64 offsetMs);
 
     double m_rate = 1.0;
     int m_direction = 0; // -1: catching up from behind, 1: letting the room catch up, 0: not correcting
+    // A seek or a start settling since then; its landing tells how far ahead the next one of its kind should aim.
     std::optional<qint64> m_seekAtMs;
+    bool m_settlingStart = false;
     qint64 m_seekLeadMs = 0;
+    qint64 m_startLeadMs = 0;
     int m_seeks = 0;
 };

@@ -28,10 +28,12 @@ public:
     // How long until an announced start or resume, at the server time serverNowMs; nothing when none is to come.
     std::optional<qint64> startsInMs(qint64 serverNowMs) const;
     // Where to start the player now; a playing room has moved on by the time the start has taken effect. A start
-    // still to come begins at its very position.
+    // still to come begins at its position, and as much further on as a start is late to be heard.
     qint64 startMs(qint64 serverNowMs) const
     {
-        return clamp(expectedMs(serverNowMs) + (movesNow(serverNowMs) ? m_seekLeadMs : 0));
+        const bool startsLater = m_playing && startsInMs(serverNowMs);
+        return clamp(expectedMs(serverNowMs) + (movesNow(serverNowMs) ? m_seekLeadMs : 0)
+            + (startsLater ? m_startLeadMs : 0));
     }
     // A new song plays only once it has loaded: it starts as much further on as the last one took to load.
     qint64 songStartMs(qint64 serverNowMs) const
@@ -43,6 +45,9 @@ public:
     // How far behind its target a seek lands, as the drift correction has learned it: starts aim that far ahead.
     void setSeekLead(qint64 leadMs) { m_seekLeadMs = leadMs; }
     qint64 seekLeadMs() const { return m_seekLeadMs; }
+    // How late a start is heard, as learned: a start the member times itself aims that far ahead.
+    void setStartLead(qint64 leadMs) { m_startLeadMs = leadMs; }
+    qint64 startLeadMs() const { return m_startLeadMs; }
 
 private:
     bool movesNow(qint64 serverNowMs) const { return m_playing && !startsInMs(serverNowMs); }
@@ -55,4 +60,5 @@ private:
     qint64 m_seq = -1;
     qint64 m_seekLeadMs = 0;
     qint64 m_loadLeadMs = 0;
+    qint64 m_startLeadMs = 0;
 };

@@ -75,6 +75,8 @@ WebSocketClient::WebSocketClient(
     m_announcedStart.setSingleShot(true);
     m_announcedStart.setTimerType(Qt::PreciseTimer);
     connect(&m_announcedStart, &QTimer::timeout, this, &WebSocketClient::startAnnounced);
+    m_readyPoll.setInterval(readyPollMs);
+    connect(&m_readyPoll, &QTimer::timeout, this, &WebSocketClient::startIfReady);
 }
 
 QUrl WebSocketClient::endpointFor(const QString &roomid, const QString &userid) const
@@ -158,11 +160,13 @@ void WebSocketClient::leaveTogetherMode()
     m_syncCheck.stop();
     m_clockProbe.stop();
     m_announcedStart.stop();
+    m_readyPoll.stop();
     endPendingAdd(tr("连接已断开，歌曲未能添加"));
     clearMessages();
     m_corrector.restart();
     applyCorrectionRate(1.0);
     if (m_playlistManager) {
+        m_playlistManager->engine()->setPitchFilterKept(false);
         m_playlistManager->setPaused(true);
         m_playlistManager->changeplaylisttype(PlaylistManager::NORMAL);
     }
@@ -343,6 +347,7 @@ void WebSocketClient::startNewSong(const RoomProtocol::SongInfo &song)
 {
     m_currentSongHash = song.songhash;
     m_announcedStart.stop();
+    m_readyPoll.stop();
     if (song.timing.present)
         startFromRoomClock(song.timing, song.duration);
     else if (song.playedPercent > 0)
@@ -350,8 +355,12 @@ void WebSocketClient::startNewSong(const RoomProtocol::SongInfo &song)
     m_playlistManager->playTogetherSongFromServer(
         song.songUrl, song.songname, song.songhash, song.singername, song.coverUrl, song.albumName, song.duration);
     // Someone joining a paused room waits at the room's position with the others, and so does everybody for a
-    // start the room has announced.
-    if (!song.isPlaying || (song.timing.present && waitForAnnouncedStart()))
+    // start the room has announced; joining a playing room that sends its clock, the member starts once it can.
+    if (!song.isPlaying)
+        m_playlistManager->setPaused(true);
+    else if (song.timing.present && !waitForAnnouncedStart())
+        startWhenReady();
+    else if (song.timing.present)
         m_playlistManager->setPaused(true);
 }
 
@@ -359,6 +368,7 @@ void WebSocketClient::followSameSong(const RoomProtocol::SongInfo &song)
 {
     if (!song.isPlaying) {
         m_announcedStart.stop();
+        m_readyPoll.stop();
         m_playlistManager->setPaused(true);
         if (song.timing.present)
             holdAt(song.timing.positionMs);
@@ -374,6 +384,10 @@ void WebSocketClient::followSameSong(const RoomProtocol::SongInfo &song)
             startFromRoomClock(song.timing, song.duration);
         m_playlistManager->playTogetherSongFromServer(
             song.songUrl, song.songname, song.songhash, song.singername, song.coverUrl, song.albumName, song.duration);
+        if (song.timing.present && waitForAnnouncedStart())
+            m_playlistManager->setPaused(true);
+        else if (song.timing.present)
+            startWhenReady();
         return;
     }
     if (song.timing.present)
@@ -402,6 +416,7 @@ void WebSocketClient::handleProgress(const QJsonObject &data)
     }
     if (!progress.isPlaying) {
         m_announcedStart.stop();
+        m_readyPoll.stop();
         m_playlistManager->setPaused(true);
         if (progress.timing.present)
             holdAt(progress.timing.positionMs);
@@ -492,7 +507,10 @@ bool WebSocketClient::takeTiming(const QString &songhash, const RoomProtocol::Ro
     // The state cannot have arrived before the server sent it: the offset is at least this.
     const qint64 arrival = timing.serverTimeMs - QDateTime::currentMSecsSinceEpoch();
     m_arrivalOffsetMs = m_arrivalOffsetMs ? qMax(*m_arrivalOffsetMs, arrival) : arrival;
-    // This server tells its clock: measure the offset, quickly at first.
+    // This server tells its clock: measure the offset, quickly at first, and make up small drifts by speed with the
+    // pitch filter in place throughout.
+    if (m_playlistManager)
+        m_playlistManager->engine()->setPitchFilterKept(true);
     if (!m_clockProbe.isActive()) {
         m_probesLeft = clockProbesAtStart;
         m_clockProbe.start(clockProbeMs);
@@ -551,12 +569,11 @@ void WebSocketClient::playOnWithRoomClock()
         m_playlistManager->setPaused(true);
         return;
     }
-    m_announcedStart.stop();
-    if (m_playlistManager->isPaused()) {
-        moveWhilePaused(m_sync.startMs(serverNow()));
-        m_corrector.restart();
-        m_playingSinceMs.reset();
-    }
+    // A start already on its way (the member waits until it could play, or for the moment it chose) goes on.
+    if (m_readyPoll.isActive() || m_announcedStart.isActive())
+        return;
+    if (m_playlistManager->isPaused())
+        return startWhenReady();
     m_playlistManager->setPaused(false);
     checkDrift();
 }
@@ -570,14 +587,50 @@ bool WebSocketClient::waitForAnnouncedStart()
     return true;
 }
 
-// The announced moment has come: everybody plays on from the same place now.
+// The announced moment has come: everybody plays on from the same place now. A player that could not play yet
+// (still loading, buffering or seeking), or a moment that came late (a busy machine), starts once it can, from
+// where the room is by then.
 void WebSocketClient::startAnnounced()
 {
     if (!m_playlistManager || !isConnected() || !m_sync.hasState(m_currentSongHash) || !m_sync.roomPlaying())
         return;
+    const qint64 late = m_sync.expectedMs(serverNow()) - m_playlistManager->playerPosition();
+    if (!playerReady() || late > DriftCorrector::toleranceMs)
+        return startWhenReady();
     m_corrector.restart();
     m_playingSinceMs.reset();
     m_playlistManager->setPaused(false);
+}
+
+void WebSocketClient::startWhenReady()
+{
+    m_playlistManager->setPaused(true);
+    m_readyPoll.start();
+    startIfReady();
+}
+
+// Started at once, a member that has just loaded would be behind by however long it takes to start playing, and
+// would seek again; paused at where the room will be a moment later, it starts with it.
+void WebSocketClient::startIfReady()
+{
+    if (!m_playlistManager || !isConnected() || !m_sync.hasState(m_currentSongHash) || !m_sync.roomPlaying()) {
+        m_readyPoll.stop();
+        return;
+    }
+    if (!playerReady())
+        return;
+    m_readyPoll.stop();
+    if (m_songRequestedMs)
+        m_sync.learnLoadTime(m_monotonic.elapsed() - *std::exchange(m_songRequestedMs, std::nullopt));
+    moveWhilePaused(m_sync.expectedMs(serverNow() + readyStartLeadMs) + m_sync.startLeadMs());
+    m_announcedStart.start(readyStartLeadMs);
+}
+
+bool WebSocketClient::playerReady() const
+{
+    const PlaybackEngine *engine = m_playlistManager->engine();
+    return engine->hasSource() && engine->duration() > 0 && engine->mediaStatus() == PlaybackEngine::LoadedMedia
+        && !engine->isSeeking();
 }
 
 void WebSocketClient::moveWhilePaused(qint64 positionMs)
@@ -606,6 +659,7 @@ void WebSocketClient::checkDrift()
     if (step.seekTo)
         m_playlistManager->seekPlayerTo(*step.seekTo);
     m_sync.setSeekLead(m_corrector.seekLeadMs());
+    m_sync.setStartLead(m_corrector.startLeadMs());
 }
 
 // Only the player's speed, not the speed the user chose: the bar shows 1.0x in a room all along.
@@ -624,6 +678,8 @@ bool WebSocketClient::playerPlays()
     }
     if (!m_playingSinceMs) {
         m_playingSinceMs = m_monotonic.elapsed();
+        // The sound takes a moment to get going, during which the position lags: judged once it has.
+        m_corrector.started(*m_playingSinceMs);
         if (m_songRequestedMs)
             m_sync.learnLoadTime(*m_playingSinceMs - *std::exchange(m_songRequestedMs, std::nullopt));
     }

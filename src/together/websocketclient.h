@@ -56,6 +56,10 @@ public:
     static constexpr int clockRefreshMs = 10000;
     // A paused member further than this from the room's position is moved there.
     static constexpr qint64 holdToleranceMs = 10;
+    // A member that is to play with a room already playing loads the song paused; once it could play, it moves to
+    // where the room will be this much later and starts then. How often it looks whether it could play.
+    static constexpr int readyStartLeadMs = 150;
+    static constexpr int readyPollMs = 10;
 
     WebSocketClient(PlaylistManager *playlistManager, UserManager *userManager, QObject *parent = nullptr);
     WebSocketClient(
@@ -148,6 +152,10 @@ private:
     // A start the room announced ahead: the player waits, paused at the room's position, until then.
     bool waitForAnnouncedStart();
     void startAnnounced();
+    // The room plays and the member is to join in: paused until the player could play, then started together.
+    void startWhenReady();
+    void startIfReady();
+    bool playerReady() const;
     void moveWhilePaused(qint64 positionMs);
     void checkDrift();
     bool playerPlays();
@@ -186,6 +194,7 @@ private:
     QTimer m_syncCheck;
     QTimer m_clockProbe;
     QTimer m_announcedStart;
+    QTimer m_readyPoll;
     int m_probesLeft = 0;
     QElapsedTimer m_monotonic;
     std::optional<qint64> m_playingSinceMs;

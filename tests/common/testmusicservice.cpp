@@ -64,9 +64,8 @@ void TestMusicService::addSong(const QString &songhash, const QByteArray &audio,
         songhash, TestHttpResponse::json(compact({ { QStringLiteral("url"), QJsonArray { audioUrl(songhash) } } })));
 }
 
-void TestMusicService::addStreamedSong(const QString &songhash, const QByteArray &audio)
+void TestMusicService::addStreamedSong(const QString &songhash, const QByteArray &audio, TestHttpResponse response)
 {
-    TestHttpResponse response;
     response.body = audio;
     response.contentType = "audio/wav";
     m_streamServer.setResponse(audioPath(songhash), response);

@@ -27,8 +27,8 @@ public:
     // Routes the song-URL request for the hash to "/audio/<hash>", which answers with the audio as configured.
     void addSong(const QString &songhash, const QByteArray &audio, TestHttpResponse audioResponse = {});
     // A song whose play URL the media player opens itself: served from a thread of its own, since the player blocks
-    // the test's thread while it opens an http source.
-    void addStreamedSong(const QString &songhash, const QByteArray &audio);
+    // the test's thread while it opens an http source. The answer's body and type are the audio's.
+    void addStreamedSong(const QString &songhash, const QByteArray &audio, TestHttpResponse response = {});
     QString streamUrl(const QString &songhash) const { return m_streamServer.url(audioPath(songhash)); }
     int streamRequests(const QString &songhash) { return m_streamServer.requestCount(audioPath(songhash)); }
     void setSongUrlAnswer(const QString &songhash, const TestHttpResponse &answer);

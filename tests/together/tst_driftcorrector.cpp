@@ -131,6 +131,28 @@ private Q_SLOTS:
         QCOMPARE(corrector.seeks(), 2);
     }
 
+    // A player that has just started is left alone while its sound gets going, as after a seek; where it stands
+    // then tells how far ahead the next start should aim, and moves no seek's aim.
+    void aStartIsJudgedOnceSettledAndTeachesTheNextStart()
+    {
+        DriftCorrector corrector;
+        corrector.started(0);
+        DriftCorrector::Step step = corrector.check(-400, 8100, 100, false);
+        QVERIFY(!step.seekTo);
+        QCOMPARE(step.rate, 1.0);
+        step = corrector.check(-60, 8000 + DriftCorrector::startSettleMs, DriftCorrector::startSettleMs, false);
+        QVERIFY(step.rate > 1.0);
+        QCOMPARE(corrector.startLeadMs(), qint64(60));
+        QCOMPARE(corrector.seekLeadMs(), qint64(0));
+        QCOMPARE(corrector.seeks(), 0);
+        step = corrector.check(-1000, 20000, 5000, false);
+        QCOMPARE(step.seekTo, std::optional<qint64>(20000));
+        // A start that stalled far behind is no measure of the next.
+        corrector.started(6000);
+        corrector.check(-500, 30000, 6000 + DriftCorrector::startSettleMs, false);
+        QCOMPARE(corrector.startLeadMs(), qint64(60));
+    }
+
     void bufferingAndRestartEndACorrection()
     {
         DriftCorrector corrector;

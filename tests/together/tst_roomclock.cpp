@@ -9,7 +9,9 @@
 #include "together/websocketclient.h"
 
 #include <QDateTime>
+#include <QDir>
 #include <QElapsedTimer>
+#include <QTemporaryFile>
 #include <QTest>
 
 using namespace PlaybackTesting;
@@ -142,6 +144,74 @@ private Q_SLOTS:
             QVERIFY2(fastest > 1.0, qPrintable(QString::number(fastest)));
         QVERIFY2(settle(), qPrintable(QString::number(m_client->playerOffsetMs())));
         QCOMPARE(m_client->driftCorrections(), before + made);
+        // The speed left 1.0 and came back to it, with the room's pitch filter in place all along: mpv swapped no
+        // filter of its own in or out, which a listener would have heard (the next test shows it would be seen).
+        QCOMPARE(playerOf(*m_manager)->speedFilterChanges(), 0);
+    }
+
+    // Speeds a little either side of 1.0 and back, as small corrections play them: left to mpv, its pitch filter goes
+    // in and out at every crossing; kept, it stays.
+    void speedsAroundOneAndThePitchFilter_data()
+    {
+        QTest::addColumn<bool>("kept");
+        QTest::addColumn<int>("changes");
+        QTest::newRow("left to mpv: in and out each time") << false << 4;
+        QTest::newRow("kept: never swapped") << true << 0;
+    }
+
+    void speedsAroundOneAndThePitchFilter()
+    {
+        QFETCH(bool, kept);
+        QFETCH(int, changes);
+        QTemporaryFile file(QDir::tempPath() + QStringLiteral("/tst_roomclock_XXXXXX.wav"));
+        QVERIFY(file.open());
+        file.write(TestAudio::melodyWav(songMs));
+        file.flush();
+        PlaybackEngine engine;
+        engine.setPitchFilterKept(kept);
+        engine.playFile(file.fileName(), true);
+        QTRY_VERIFY_WITH_TIMEOUT(engine.isPlaying() && engine.position() > 200, 4000);
+        for (const double rate : { 1.02, 1.0, 0.98, 1.0 }) {
+            engine.setPlaybackRate(rate);
+            // Played on at that speed for a while: mpv has rebuilt its chain for it if it was going to.
+            const qint64 from = engine.position();
+            QTRY_VERIFY_WITH_TIMEOUT(engine.position() >= from + 300, 3000);
+        }
+        QTRY_COMPARE_WITH_TIMEOUT(engine.speedFilterChanges(), changes, 2000);
+        QCOMPARE(engine.speedFilterChanges(), changes);
+    }
+
+    // Joining a room that plays: the member loads the song paused and starts with the room once it could play, so
+    // that a song slow to arrive does not put it behind by the time it took (which it would then have to seek away).
+    void aJoinerStartsWithThePlayingRoom_data()
+    {
+        QTest::addColumn<int>("answerDelayMs");
+        QTest::newRow("song at hand") << 0;
+        QTest::newRow("song slow to arrive") << 1200;
+    }
+
+    void aJoinerStartsWithThePlayingRoom()
+    {
+        QFETCH(int, answerDelayMs);
+        TestHttpResponse slow;
+        slow.delayMs = answerDelayMs;
+        // A quarter of the usual rate: the song's bytes are well ahead of its sound even while they arrive.
+        m_service.addStreamedSong(QStringLiteral("slow"), TestAudio::melodyWav(songMs, TestAudio::sampleRate / 4), slow);
+        QVERIFY(join());
+        QElapsedTimer sinceSent;
+        sinceSent.start();
+        m_room->send(message(RoomProtocol::CurrentSong, timedSongInfo(m_service.streamUrl("slow"), 8000, 1, 1)));
+        PlaybackEngine *player = playerOf(*m_manager);
+        QTRY_VERIFY_WITH_TIMEOUT(player->duration() > 0, 5000);
+        if (answerDelayMs > 0)
+            QVERIFY2(sinceSent.elapsed() >= answerDelayMs, qPrintable(QString::number(sinceSent.elapsed())));
+        QTRY_VERIFY_WITH_TIMEOUT(isPlaying(*m_manager), 3000);
+        // Where it started is where the room was: on from the room's position, not from where it stood on arrival.
+        QVERIFY2(player->position() >= 8000 + sinceSent.elapsed() - 200,
+            qPrintable(QString::number(player->position() - 8000 - sinceSent.elapsed())));
+        // A freshly opened output can stand still for a moment before its sound moves, which the correction then
+        // makes up; in step it is all the same.
+        QVERIFY2(settle(), qPrintable(QString::number(m_client->playerOffsetMs())));
     }
 
     void aPausedRoomHoldsItsPositionAndOvertakenStatesAreDropped()

@@ -118,8 +118,6 @@ Item {
                     radius: height / 2
                     visible: !actions.togetherMode
                     active: page.tracks.length > 0
-                    idleColor: AppTheme.songPlayFill
-                    hoverColor: AppTheme.songPlayFillHover
                     text: qsTr("▶ 播放全部")
                     font.pixelSize: 12
                     font.bold: true
