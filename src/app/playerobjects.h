@@ -11,7 +11,7 @@
 #include "lyrics/lyricsconfigmanager.h"
 #include "playback/audiocontrols.h"
 #include "playback/playlistmanager.h"
-#include "library/songsaver.h"
+#include "playback/songsaver.h"
 #include "settings/aboutinfo.h"
 #include "settings/cachesettings.h"
 #include "settings/servicesettings.h"

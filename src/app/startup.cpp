@@ -11,7 +11,7 @@
 #include "net/httpgetrequester.h"
 #include "net/serviceendpoints.h"
 #include "playback/playlistmanager.h"
-#include "library/songsaver.h"
+#include "playback/songsaver.h"
 #include "platform/cachedirectory.h"
 #include "platform/cachefilenames.h"
 #include "platform/fonts.h"
