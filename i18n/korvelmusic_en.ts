@@ -249,6 +249,10 @@
         <source>缓冲中</source>
         <translation>Buffering</translation>
     </message>
+    <message>
+        <source>打开播放页</source>
+        <translation>Open the playing page</translation>
+    </message>
 </context>
 <context>
     <name>CacheSection</name>
@@ -661,6 +665,10 @@
         <source>未登录</source>
         <translation>Not logged in</translation>
     </message>
+    <message>
+        <source>登录</source>
+        <translation>Log in</translation>
+    </message>
 </context>
 <context>
     <name>LyricOffsetControls</name>
@@ -989,6 +997,13 @@
     </message>
 </context>
 <context>
+    <name>SeekArea</name>
+    <message>
+        <source>播放进度</source>
+        <translation>Playback position</translation>
+    </message>
+</context>
+<context>
     <name>ServiceSection</name>
     <message>
         <source>服务</source>
@@ -1217,6 +1232,10 @@
     <message>
         <source>词</source>
         <translation>Lyrics</translation>
+    </message>
+    <message>
+        <source>播放速度 %1</source>
+        <translation>Playback speed %1</translation>
     </message>
 </context>
 <context>

@@ -92,7 +92,8 @@ ApplicationWindow {
             noticeToast.showSuccess(message, 1500)
     }
 
-    // The desktop lyrics keep off the player bar while the window shows.
+    // The desktop lyrics keep off the player bar while the window shows (they are made after this window and bind
+    // to this themselves).
     readonly property rect playerBarOnDesktop: visible && visibility !== Window.Minimized
                                                ? Qt.rect(x, y + height - bottomPanel.height, width, bottomPanel.height)
                                                : Qt.rect(0, 0, 0, 0)
@@ -136,8 +137,6 @@ ApplicationWindow {
             Qt.callLater(maximise)
         fetchStartupData()
         WindowFocus.releaseOnPressElsewhere(mainWindow)
-        if (typeof desktopLyricsWindow !== "undefined" && desktopLyricsWindow)
-            desktopLyricsWindow.keepClearOf = Qt.binding(() => mainWindow.playerBarOnDesktop)
     }
 
     // The tray keeps the program running: the window never accepts its own close request.
@@ -330,6 +329,17 @@ ApplicationWindow {
             id: playerBar
             anchors.fill: parent
         }
+    }
+
+    // The playing page's documents, compiled in the background soon after the start and kept compiled, so that its
+    // first open only has to make the page: compiling took most of the 150-200 ms the first open used to take.
+    property Component playingPageCompiled: null
+
+    Timer {
+        interval: 1000
+        running: true
+        onTriggered: mainWindow.playingPageCompiled = Qt.createComponent(playingPageLoader.source,
+                                                                           Component.Asynchronous)
     }
 
     // Created when it opens and slides up from below the window; unloaded once it is down again, so that the page and

@@ -122,12 +122,15 @@ void styleDesktopLyricsWindow(QWindow *window)
 }
 
 // The window, or whatever else the document made (null when it made nothing); owned by the caller.
-QObject *createDesktopLyricsWindow(QQmlApplicationEngine &engine, QQmlComponent &component)
+QObject *createDesktopLyricsWindow(QQmlApplicationEngine &engine, QQmlComponent &component, QQuickWindow *mainWindow)
 {
     component.loadUrl(QUrl(QStringLiteral("qrc:/Src/ComponentPage/DesktopLyrics.qml")));
     if (component.isError())
         qCWarning(lcApp) << "desktop lyrics window unavailable:" << component.errorString();
-    const QVariantMap initial { { QStringLiteral("composited"), Platform::windowsAreComposited() } };
+    // The main window is there before the lyrics: they learn from it where its player bar lies before they place
+    // themselves.
+    const QVariantMap initial { { QStringLiteral("composited"), Platform::windowsAreComposited() },
+        { QStringLiteral("mainWindow"), QVariant::fromValue<QObject *>(mainWindow) } };
     QObject *created
         = component.isReady() ? component.createWithInitialProperties(initial, engine.rootContext()) : nullptr;
     if (auto *window = qobject_cast<QWindow *>(created)) {
@@ -246,7 +249,8 @@ int runKorvelMusic(int argc, char *argv[], const QUrl &mainDocument)
     QQuickWindow *mainWindow = mainWindowOf(engine);
     // Destroyed before its component and the engine that made it.
     QQmlComponent desktopLyricsComponent(&engine);
-    const std::unique_ptr<QObject> desktopLyricsWindow(createDesktopLyricsWindow(engine, desktopLyricsComponent));
+    const std::unique_ptr<QObject> desktopLyricsWindow(
+        createDesktopLyricsWindow(engine, desktopLyricsComponent, mainWindow));
     guard.listen(mainWindow);
     TrayHandler tray(mainWindow, &app, trayIcon());
     publishOnDesktopOnceDrawn(mainWindow, *objects.nowPlaying, tray);

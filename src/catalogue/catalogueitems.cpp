@@ -1,6 +1,5 @@
 #include "catalogueitems.h"
 
-#include <QTime>
 
 Q_LOGGING_CATEGORY(lcCatalogue, "korvel.catalogue")
 
@@ -19,11 +18,6 @@ QJsonObject objectMember(const QJsonObject &object, const char *member)
 QJsonArray arrayMember(const QJsonObject &object, const char *member)
 {
     return object.value(QLatin1String(member)).toArray();
-}
-
-QString minutesSeconds(int seconds)
-{
-    return QTime(0, 0, 0).addSecs(seconds).toString(QStringLiteral("mm:ss"));
 }
 
 QString withCoverSize(QString url, const QString &size)

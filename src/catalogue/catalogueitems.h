@@ -17,9 +17,6 @@ QString text(const QJsonObject &object, const char *member);
 QJsonObject objectMember(const QJsonObject &object, const char *member);
 QJsonArray arrayMember(const QJsonObject &object, const char *member);
 
-// Seconds shown as "mm:ss" of the time of day they reach from midnight; hours are dropped.
-QString minutesSeconds(int seconds);
-
 // A cover URL with every "{size}" placeholder filled in.
 QString withCoverSize(QString url, const QString &size);
 

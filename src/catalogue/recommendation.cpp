@@ -4,6 +4,7 @@
 #include "net/httpgetrequester.h"
 #include "net/serviceendpoints.h"
 #include "net/serviceurl.h"
+#include "text/songtime.h"
 
 #include <QJsonDocument>
 #include <QRandomGenerator>
@@ -47,7 +48,7 @@ QVariantMap topSongMap(const QJsonObject &song)
             Catalogue::withCoverSize(text(objectMember(song, "trans_param"), "union_cover"), songCoverSize) },
         { QStringLiteral("album_name"), text(song, "album_name") },
         { QStringLiteral("duration"),
-            Catalogue::minutesSeconds(wholeSeconds(song.value(QLatin1String("timelength_128")))) },
+            SongTime::fromSeconds(wholeSeconds(song.value(QLatin1String("timelength_128")))) },
     };
 }
 
@@ -97,7 +98,7 @@ QVariantMap trackMap(const QJsonObject &track)
         { QStringLiteral("songhash"), text(track, "hash") },
         { QStringLiteral("union_cover"), Catalogue::withCoverSize(cover, songCoverSize) },
         { QStringLiteral("album_name"), text(objectMember(track, "albuminfo"), "name") },
-        { QStringLiteral("duration"), Catalogue::minutesSeconds(wholeSeconds(track.value(QLatin1String("timelen")))) },
+        { QStringLiteral("duration"), SongTime::fromSeconds(wholeSeconds(track.value(QLatin1String("timelen")))) },
     };
 }
 
@@ -153,7 +154,7 @@ void Recommendation::fetchPlaylistTracks(const QString &globalCollectionId)
 
 QString Recommendation::secondsToMinutesSeconds(int seconds) const
 {
-    return Catalogue::minutesSeconds(seconds);
+    return SongTime::fromSeconds(seconds);
 }
 
 void Recommendation::onTopSongsData(const QByteArray &data)

@@ -4,6 +4,7 @@
 #include "net/boundedreply.h"
 #include "net/serviceendpoints.h"
 #include "net/serviceurl.h"
+#include "text/songtime.h"
 #include "searchanswer.h"
 
 #include <QNetworkAccessManager>
@@ -18,7 +19,7 @@ QVariantMap searchItemMap(const QJsonObject &song)
     return {
         { QStringLiteral("songname"), text(song, "songname") },
         { QStringLiteral("singername"), text(song, "singername") },
-        { QStringLiteral("duration"), minutesSeconds(song.value(QLatin1String("duration")).toInt()) },
+        { QStringLiteral("duration"), SongTime::fromSeconds(song.value(QLatin1String("duration")).toInt()) },
         { QStringLiteral("album_name"), text(song, "album_name") },
         { QStringLiteral("songhash"), text(song, "hash") },
         { QStringLiteral("union_cover"),
@@ -53,7 +54,7 @@ void SearchComplex::fetchComplexData(const QString &url)
 
 QString SearchComplex::secondsToMinutesSeconds(int seconds) const
 {
-    return Catalogue::minutesSeconds(seconds);
+    return SongTime::fromSeconds(seconds);
 }
 
 void SearchComplex::onReplyFinished(Net::BoundedReply *reply)

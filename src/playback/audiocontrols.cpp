@@ -88,6 +88,7 @@ QVariantList AudioControls::rateList() const
 
 QVariantList AudioControls::outputList() const
 {
+    m_engine->wantOutputs(); // the list comes with outputsChanged once the player has started
     QVariantList list;
     for (const PlaybackEngine::Output &output : m_engine->outputs())
         list << QVariantMap { { QStringLiteral("name"), output.name },

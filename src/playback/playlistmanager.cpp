@@ -60,7 +60,7 @@ PlaylistManager::~PlaylistManager()
 
 bool PlaylistManager::isBuffering() const
 {
-    return m_engine->isBuffering();
+    return m_startPending || m_engine->isBuffering();
 }
 
 void PlaylistManager::setCurrentIndex(int index)

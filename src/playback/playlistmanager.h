@@ -8,6 +8,7 @@
 #include "queue/playqueue.h"
 #include "queue/songfetcher.h"
 #include "queue/songinfo.h"
+#include "text/songtime.h"
 #include "together/togetherplayback.h"
 #include "nowplaying.h"
 #include "transport.h"
@@ -156,7 +157,7 @@ public:
 
     // The audio cache file of a song: one file directly inside the cache directory.
     static QString audioCachePath(const SongInfo &song) { return audioCacheFile(song); }
-    static QString formatTime(qint64 ms);
+    static QString formatTime(qint64 ms) { return SongTime::fromMs(ms); }
 
     // The player of the run, for the objects that follow or test what it plays.
     PlaybackEngine *engine() const { return m_engine; }
@@ -231,6 +232,9 @@ private:
     void keepOrDropUnconfirmedCopy();
     void audioCacheCompleted(const QString &cachePath);
     void announcePlaying(const SongInfo &song, bool playing);
+    // The song the user chose shows at once (title, singer, cover, colour), buffering, while its first part arrives.
+    void showStartingSong(const SongInfo &song);
+    void setStartPending(bool pending);
     void handleLoaded();
     void showDuration(qint64 duration);
     void handleEndOfMedia();
@@ -281,7 +285,9 @@ private:
     QString m_percentStr = QStringLiteral("00:00");
     QString m_durationStr = QStringLiteral("00:00");
     bool m_isRecovering = false;
+    bool m_startPending = false; // the current song shows, its sound has not started yet
     float m_restorePercent = -1.0f;
+    qint64 m_restoreLengthMs = 0; // the restored song's length as the catalogue gives it, 0 if unknown
     int m_retryCount = 0;
     int m_maxRetries = 5;
     TogetherPlayback m_together { *this, m_roomQueue };

@@ -4,10 +4,10 @@
 #include "player/playbacklog.h"
 
 #include "player/playbackengine.h"
+#include "text/songtime.h"
 
 #include <QFile>
 #include <QMetaEnum>
-#include <QTime>
 #include <QTimer>
 
 #include <memory>
@@ -37,25 +37,7 @@ bool isPlayable(const AudioCacheDownload *download)
         || (stream->hasEnded() && download->result() != AudioCacheDownload::Result::Failed && stream->runFrom(0) > 0);
 }
 
-// "mm:ss" as the catalogue gives a song's length; 0 when it is not that.
-qint64 durationTextMs(const QString &text)
-{
-    const QStringList parts = text.split(QLatin1Char(':'));
-    bool minutesOk = false;
-    bool secondsOk = false;
-    const int minutes = parts.value(0).toInt(&minutesOk);
-    const int seconds = parts.value(1).toInt(&secondsOk);
-    return parts.size() == 2 && minutesOk && secondsOk ? (qint64(minutes) * 60 + seconds) * 1000 : 0;
-}
-
 } // namespace
-
-QString PlaylistManager::formatTime(qint64 ms)
-{
-    if (ms < 1)
-        return QStringLiteral("00:00");
-    return QTime(0, 0).addMSecs(int(ms)).toString(QStringLiteral("mm:ss"));
-}
 
 qint64 PlaylistManager::playerDuration() const
 {
@@ -88,6 +70,7 @@ void PlaylistManager::setPausedState(bool paused)
 // a pending restore may touch the player again.
 void PlaylistManager::leaveCurrentPlayback()
 {
+    setStartPending(false);
     m_playerDownload.clear();
     m_streamStartPosition = -1;
     if (m_unconfirmedDownload) {
@@ -99,6 +82,22 @@ void PlaylistManager::leaveCurrentPlayback()
     m_playerDownloadFailure.clear();
     m_preparedIndex = -1;
     disconnect(m_restoreConnection);
+}
+
+void PlaylistManager::setStartPending(bool pending)
+{
+    if (pending == m_startPending)
+        return;
+    m_startPending = pending;
+    Q_EMIT bufferingChanged();
+}
+
+void PlaylistManager::showStartingSong(const SongInfo &song)
+{
+    setStartPending(true);
+    extractDominantColor(song.union_cover);
+    Q_EMIT currentSongChanged();
+    setPausedState(false);
 }
 
 void PlaylistManager::announcePlaying(const SongInfo &song, bool playing)
@@ -182,7 +181,8 @@ void PlaylistManager::startPlayback(const SongInfo &song)
         playFromCacheFile(path, song);
         return;
     }
-    streamSong(song, StreamStart::Play);
+    if (streamSong(song, StreamStart::Play))
+        showStartingSong(song);
 }
 
 // Every network song reaches the player as a stream fed by our own download, never as an http source.
@@ -219,7 +219,8 @@ void PlaylistManager::startFromStream(AudioCacheDownload *download, const SongIn
     if (start == StreamStart::Together)
         return startTogetherStream(download, song);
     const bool play = start == StreamStart::Play;
-    const bool playing = m_engine->playStream(download->stream(), QUrl(song.url), play);
+    const qint64 knownLength = start == StreamStart::Restore ? std::exchange(m_restoreLengthMs, 0) : 0;
+    const bool playing = m_engine->playStream(download->stream(), QUrl(song.url), play, knownLength);
     if (start == StreamStart::Restore) {
         const float fraction = m_restoreFraction;
         if (fraction > 0 && fraction < 1)
@@ -230,7 +231,14 @@ void PlaylistManager::startFromStream(AudioCacheDownload *download, const SongIn
         return;
     if (m_streamStartPosition >= 0)
         m_engine->seek(std::exchange(m_streamStartPosition, -1));
-    announcePlaying(song, playing);
+    if (m_startPending) {
+        // Already shown when it was chosen.
+        setStartPending(false);
+        setPausedState(!playing);
+        qCDebug(lcPlayback) << "正在播放:" << song.title << "(" << song.url << ")";
+    } else {
+        announcePlaying(song, playing);
+    }
     qCDebug(lcPlayback) << "开始播放边下边播:" << download->filePath();
 }
 
@@ -262,6 +270,7 @@ void PlaylistManager::onDownloadFinished(
 // starts as after a player error.
 void PlaylistManager::failStartedSong(const SongInfo &song, const QString &reason)
 {
+    setStartPending(false);
     extractDominantColor(song.union_cover);
     Q_EMIT currentSongChanged();
     setPausedState(true);
@@ -297,7 +306,7 @@ void PlaylistManager::keepOrDropUnconfirmedCopy()
         return;
     const SongInfo *song = currentSong();
     // The catalogue's length, or the decoder's (a WAV header declares its data's length).
-    const qint64 known = qMax(song ? durationTextMs(song->duration) : 0, m_decoderDuration);
+    const qint64 known = qMax(song ? SongTime::toMs(song->duration) : 0, m_decoderDuration);
     const bool clearlyShorter = known > 0 && double(m_lastPosition) < double(known) * unconfirmedKeepRatio;
     if (clearlyShorter) {
         qCWarning(lcPlayback) << "下载不完整，不保留缓存:" << m_lastPosition << "/" << known;

@@ -8,6 +8,8 @@
 
 #include <QFile>
 
+#include <utility>
+
 QString PlaylistManager::getPlaylistCachePath() const
 {
     return CacheFiles::path(QString::fromLatin1(CacheFiles::queueCache));
@@ -73,6 +75,8 @@ void PlaylistManager::restoreLastPlayback()
         return;
     }
     const SongInfo song = m_localQueue.at(index);
+    // Known, the length lets the song wait without the player until it is played; the catalogue's will do.
+    m_restoreLengthMs = durationTextMs(song.duration);
     const SongFetcher::Ticket ticket = m_fetcher.beginSong();
     m_fetcher.lookUpLyric(&m_localQueue, index, SongFetcher::Requester::Restore, ticket);
     extractDominantColor(song.union_cover);
@@ -91,7 +95,7 @@ void PlaylistManager::restoreLastPlayback()
     m_restoreFraction = fraction;
     const QString path = audioCachePath(song);
     if (QFile::exists(path)) {
-        m_engine->playFile(path, false);
+        m_engine->playFile(path, false, std::exchange(m_restoreLengthMs, 0));
         if (fraction > 0 && fraction < 1)
             m_engine->seekFraction(double(fraction));
         return;

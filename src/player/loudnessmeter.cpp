@@ -2,6 +2,7 @@
 #include "playbacklog.h"
 
 #include "platform/cachedirectory.h"
+#include "platform/libmpv.h"
 #include "wholefilewrite.h"
 
 #include <QDir>
@@ -11,7 +12,6 @@
 #include <QJsonObject>
 #include <QThread>
 
-#include <mpv/client.h>
 
 #include <clocale>
 
@@ -22,11 +22,12 @@ constexpr double silenceLufs = -70.0;
 
 struct Handle
 {
+    const Platform::LibMpv *lib = nullptr;
     mpv_handle *mpv = nullptr;
     ~Handle()
     {
         if (mpv)
-            mpv_terminate_destroy(mpv);
+            lib->mpv_terminate_destroy(mpv);
     }
 };
 
@@ -138,7 +139,10 @@ void LoudnessMeter::startNext()
 
 std::optional<double> LoudnessMeter::integratedLoudness(const QString &path, const std::atomic_bool &abort)
 {
-    Handle handle { mpv_create() };
+    const Platform::LibMpv *lib = Platform::libMpv();
+    if (!lib)
+        return std::nullopt;
+    Handle handle { lib, lib->mpv_create() };
     if (!handle.mpv)
         return std::nullopt;
     const std::pair<const char *, const char *> options[] = {
@@ -154,18 +158,18 @@ std::optional<double> LoudnessMeter::integratedLoudness(const QString &path, con
         { "af", "@r128:lavfi=[ebur128=metadata=1]" },
     };
     for (const auto &[name, value] : options)
-        mpv_set_option_string(handle.mpv, name, value);
-    if (mpv_initialize(handle.mpv) < 0)
+        lib->mpv_set_option_string(handle.mpv, name, value);
+    if (lib->mpv_initialize(handle.mpv) < 0)
         return std::nullopt;
     const QByteArray file = path.toUtf8();
     const char *load[] = { "loadfile", file.constData(), nullptr };
-    if (mpv_command(handle.mpv, load) < 0)
+    if (lib->mpv_command(handle.mpv, load) < 0)
         return std::nullopt;
-    mpv_observe_property(handle.mpv, 1, "eof-reached", MPV_FORMAT_FLAG);
+    lib->mpv_observe_property(handle.mpv, 1, "eof-reached", MPV_FORMAT_FLAG);
     for (;;) {
         if (abort)
             return std::nullopt;
-        const mpv_event *event = mpv_wait_event(handle.mpv, 0.25);
+        const mpv_event *event = lib->mpv_wait_event(handle.mpv, 0.25);
         if (event->event_id == MPV_EVENT_END_FILE || event->event_id == MPV_EVENT_SHUTDOWN)
             return std::nullopt; // the file could not be played to its end
         if (event->event_id == MPV_EVENT_PROPERTY_CHANGE) {
@@ -174,11 +178,11 @@ std::optional<double> LoudnessMeter::integratedLoudness(const QString &path, con
                 break;
         }
     }
-    char *metadata = mpv_get_property_string(handle.mpv, "af-metadata/r128");
+    char *metadata = lib->mpv_get_property_string(handle.mpv, "af-metadata/r128");
     if (!metadata)
         return std::nullopt;
     const QJsonObject values = QJsonDocument::fromJson(QByteArray(metadata)).object();
-    mpv_free(metadata);
+    lib->mpv_free(metadata);
     bool ok = false;
     const double lufs = values.value(QStringLiteral("lavfi.r128.I")).toString().toDouble(&ok);
     if (!ok || lufs <= silenceLufs)

@@ -2,13 +2,12 @@
 #include "playbacklog.h"
 
 #include "platform/audiooutputs.h"
+#include "platform/libmpv.h"
 
+#include <QCoreApplication>
 #include <QFile>
 #include <QMutexLocker>
 #include <QVarLengthArray>
-
-#include <mpv/client.h>
-#include <mpv/stream_cb.h>
 
 #include <algorithm>
 #include <atomic>
@@ -160,13 +159,38 @@ enum Observed : quint64 {
 PlaybackEngine::PlaybackEngine(QObject *parent)
     : QObject(parent)
 {
-    // mpv reads and writes numbers in the C locale; Qt has set the user's by now.
-    std::setlocale(LC_NUMERIC, "C");
-    m_mpv = mpv_create();
-    if (!m_mpv) {
-        qCCritical(lcPlayback) << "无法创建播放器";
+    m_positionAge.start();
+    m_positionTimer.setInterval(positionIntervalMs);
+    connect(&m_positionTimer, &QTimer::timeout, this, [this] {
+        m_lib->mpv_get_property_async(m_mpv, replyData(m_current.id, ReplyPosition), "time-pos", MPV_FORMAT_DOUBLE);
+    });
+    m_outputRetryTimer.setInterval(outputRetryMs);
+    connect(&m_outputRetryTimer, &QTimer::timeout, this, &PlaybackEngine::retryOutput);
+}
+
+// mpv's reading threads end with it: a read that waits is cancelled, and no event comes after this.
+PlaybackEngine::~PlaybackEngine()
+{
+    if (m_starter.joinable())
+        m_starter.join();
+    // A player made on the starting thread and not yet taken over goes with its queued hand-over.
+    QCoreApplication::removePostedEvents(this, QEvent::MetaCall);
+    if (!m_mpv)
         return;
-    }
+    m_lib->mpv_set_wakeup_callback(m_mpv, nullptr, nullptr);
+    if (m_current.stream)
+        m_current.stream->drop();
+    m_lib->mpv_terminate_destroy(m_mpv);
+}
+
+namespace {
+
+// mpv's core, made and set up off the GUI thread: audio only, none of mpv's own controls, our stream protocol.
+mpv_handle *createMpv(const Platform::LibMpv &lib, PlaybackEngine *engine)
+{
+    mpv_handle *mpv = lib.mpv_create();
+    if (!mpv)
+        return nullptr;
     const std::pair<const char *, const char *> options[] = {
         { "vid", "no" },
         { "audio-display", "no" },
@@ -201,57 +225,96 @@ PlaybackEngine::PlaybackEngine(QObject *parent)
         { "volume-max", "100" },
     };
     for (const auto &[name, value] : options) {
-        if (mpv_set_option_string(m_mpv, name, value) < 0)
+        if (lib.mpv_set_option_string(mpv, name, value) < 0)
             qCWarning(lcPlayback) << "mpv option refused:" << name << value;
     }
     if (const char *drivers = Platform::audioOutputDrivers())
-        mpv_set_option_string(m_mpv, "ao", drivers);
-    if (mpv_initialize(m_mpv) < 0) {
+        lib.mpv_set_option_string(mpv, "ao", drivers);
+    if (lib.mpv_initialize(mpv) < 0) {
+        lib.mpv_terminate_destroy(mpv);
+        return nullptr;
+    }
+    lib.mpv_stream_cb_add_ro(mpv, protocol, engine, openStream);
+    // Verbose, for the messages of mpv's speed filter; only warnings and errors go to the log.
+    lib.mpv_request_log_messages(mpv, "v");
+    lib.mpv_observe_property(mpv, ObservedTimePos, "time-pos", MPV_FORMAT_DOUBLE);
+    lib.mpv_observe_property(mpv, ObservedDuration, "duration", MPV_FORMAT_DOUBLE);
+    lib.mpv_observe_property(mpv, ObservedPause, "pause", MPV_FORMAT_FLAG);
+    lib.mpv_observe_property(mpv, ObservedPausedForCache, "paused-for-cache", MPV_FORMAT_FLAG);
+    lib.mpv_observe_property(mpv, ObservedCoreIdle, "core-idle", MPV_FORMAT_FLAG);
+    lib.mpv_observe_property(mpv, ObservedSeeking, "seeking", MPV_FORMAT_FLAG);
+    lib.mpv_observe_property(mpv, ObservedDevices, "audio-device-list", MPV_FORMAT_NODE);
+    lib.mpv_observe_property(mpv, ObservedCurrentOutput, "current-ao", MPV_FORMAT_STRING);
+    return mpv;
+}
+
+// A player on its way to the GUI thread; destroyed with the hand-over if the engine has gone meanwhile.
+struct MadePlayer
+{
+    const Platform::LibMpv *lib = nullptr;
+    mpv_handle *mpv = nullptr;
+    ~MadePlayer()
+    {
+        if (mpv)
+            lib->mpv_terminate_destroy(mpv);
+    }
+};
+
+} // namespace
+
+// Opening libmpv maps about 170 libraries (50-150 ms here); that and mpv's start run on a thread of their own, so
+// the first song to sound does not hold up the window. Until the player is there, what is asked of it is kept.
+void PlaybackEngine::startMpv()
+{
+    if (m_mpvState != MpvState::NotStarted)
+        return;
+    m_mpvState = MpvState::Starting;
+    // mpv reads and writes numbers in the C locale; Qt has set the user's by now.
+    std::setlocale(LC_NUMERIC, "C");
+    m_starter = std::thread([this] {
+        auto made = std::make_shared<MadePlayer>();
+        made->lib = Platform::libMpv();
+        made->mpv = made->lib ? createMpv(*made->lib, this) : nullptr;
+        QMetaObject::invokeMethod(
+            this, [this, made] { mpvStarted(made->lib, std::exchange(made->mpv, nullptr)); }, Qt::QueuedConnection);
+    });
+}
+
+void PlaybackEngine::mpvStarted(const Platform::LibMpv *lib, mpv_handle *mpv)
+{
+    if (m_starter.joinable())
+        m_starter.join();
+    if (!mpv) {
+        m_mpvState = MpvState::Failed;
         qCCritical(lcPlayback) << "无法创建播放器";
-        mpv_terminate_destroy(m_mpv);
-        m_mpv = nullptr;
         return;
     }
-    mpv_stream_cb_add_ro(m_mpv, protocol, this, openStream);
-    // Verbose, for the messages of mpv's speed filter; only warnings and errors go to the log.
-    mpv_request_log_messages(m_mpv, "v");
-    mpv_observe_property(m_mpv, ObservedTimePos, "time-pos", MPV_FORMAT_DOUBLE);
-    mpv_observe_property(m_mpv, ObservedDuration, "duration", MPV_FORMAT_DOUBLE);
-    mpv_observe_property(m_mpv, ObservedPause, "pause", MPV_FORMAT_FLAG);
-    mpv_observe_property(m_mpv, ObservedPausedForCache, "paused-for-cache", MPV_FORMAT_FLAG);
-    mpv_observe_property(m_mpv, ObservedCoreIdle, "core-idle", MPV_FORMAT_FLAG);
-    mpv_observe_property(m_mpv, ObservedSeeking, "seeking", MPV_FORMAT_FLAG);
-    mpv_observe_property(m_mpv, ObservedDevices, "audio-device-list", MPV_FORMAT_NODE);
-    mpv_observe_property(m_mpv, ObservedCurrentOutput, "current-ao", MPV_FORMAT_STRING);
+    m_lib = lib;
+    m_mpv = mpv;
+    m_mpvState = MpvState::Running;
     // mpv calls this on any of its threads; the events are read on ours.
-    mpv_set_wakeup_callback(
+    m_lib->mpv_set_wakeup_callback(
         m_mpv,
         [](void *engine) {
             QMetaObject::invokeMethod(
                 static_cast<PlaybackEngine *>(engine), &PlaybackEngine::drainEvents, Qt::QueuedConnection);
         },
         this);
-
-    m_positionAge.start();
-    m_positionTimer.setInterval(positionIntervalMs);
-    connect(&m_positionTimer, &QTimer::timeout, this, [this] {
-        if (isPlaying())
-            mpv_get_property_async(m_mpv, replyData(m_current.id, ReplyPosition), "time-pos", MPV_FORMAT_DOUBLE);
-    });
-    m_positionTimer.start();
-    m_outputRetryTimer.setInterval(outputRetryMs);
-    connect(&m_outputRetryTimer, &QTimer::timeout, this, &PlaybackEngine::retryOutput);
-}
-
-// mpv's reading threads end with it: a read that waits is cancelled, and no event comes after this.
-PlaybackEngine::~PlaybackEngine()
-{
-    if (!m_mpv)
-        return;
-    mpv_set_wakeup_callback(m_mpv, nullptr, nullptr);
-    if (m_current.stream)
-        m_current.stream->drop();
-    mpv_terminate_destroy(m_mpv);
+    // What was set before the player was there, then the song it is to open.
+    setDouble("volume", 100.0 * std::cbrt(double(m_volume)));
+    setFlag("mute", m_muted);
+    setDouble("speed", m_rate);
+    if (!m_audioFilters.isEmpty())
+        setString("af", m_audioFilters);
+    if (!m_replayGain.isEmpty())
+        sendLoudness();
+    if (!m_gapless)
+        setString("gapless-audio", "no");
+    if (!m_outputInUse.isEmpty())
+        setString("audio-device", m_outputInUse.toUtf8());
+    if (hasSource() && !m_held)
+        load(0);
+    drainEvents();
 }
 
 std::shared_ptr<AudioStream> PlaybackEngine::streamFor(quint64 id) const
@@ -260,24 +323,25 @@ std::shared_ptr<AudioStream> PlaybackEngine::streamFor(quint64 id) const
     return m_streams.value(id);
 }
 
-bool PlaybackEngine::playFile(const QString &path, bool play)
+bool PlaybackEngine::playFile(const QString &path, bool play, qint64 knownDurationMs)
 {
     if (!QFile::exists(path))
         qCWarning(lcPlayback) << "无法打开缓存文件:" << path;
-    return setSource(QUrl::fromLocalFile(path), path, nullptr, play);
+    return setSource(QUrl::fromLocalFile(path), path, nullptr, play, knownDurationMs);
 }
 
-bool PlaybackEngine::playStream(std::shared_ptr<AudioStream> stream, const QUrl &name, bool play)
+bool PlaybackEngine::playStream(std::shared_ptr<AudioStream> stream, const QUrl &name, bool play, qint64 knownDurationMs)
 {
-    return setSource(name, QString(), std::move(stream), play);
+    return setSource(name, QString(), std::move(stream), play, knownDurationMs);
 }
 
 void PlaybackEngine::clear()
 {
-    setSource(QUrl(), QString(), nullptr, false);
+    setSource(QUrl(), QString(), nullptr, false, 0);
 }
 
-bool PlaybackEngine::setSource(const QUrl &name, const QString &path, std::shared_ptr<AudioStream> stream, bool play)
+bool PlaybackEngine::setSource(
+    const QUrl &name, const QString &path, std::shared_ptr<AudioStream> stream, bool play, qint64 knownDurationMs)
 {
     leaveSource(m_current);
     clearNext();
@@ -286,6 +350,28 @@ bool PlaybackEngine::setSource(const QUrl &name, const QString &path, std::share
     m_endedIntoNext = false;
     m_fileLoaded = false;
     startFromTheBeginning();
+    // A paused song of known length (the last run's, at start) needs no player until it is to sound.
+    m_held = !name.isEmpty() && !play && knownDurationMs > 0 && m_mpvState == MpvState::NotStarted;
+    if (m_held) {
+        m_wantsToPlay = false;
+        m_resumeWhenOutput = false;
+        setBuffering(false);
+        m_duration = knownDurationMs;
+        const quint64 id = m_current.id;
+        QMetaObject::invokeMethod(
+            this,
+            [this, id] {
+                if (id != m_current.id || !m_held)
+                    return;
+                Q_EMIT durationChanged(m_duration);
+                Q_EMIT loaded();
+                Q_EMIT positionChanged(position());
+            },
+            Qt::QueuedConnection);
+        return true;
+    }
+    if (!name.isEmpty())
+        startMpv();
     // Without an output the song is loaded paused: mpv opens an output for it all the same, which tells whether one
     // has appeared.
     m_resumeWhenOutput = play && m_waitsForOutput;
@@ -300,6 +386,7 @@ bool PlaybackEngine::setSource(const QUrl &name, const QString &path, std::share
         m_resumeWhenOutput = false;
         m_outputRetryTimer.stop();
         command({ "stop" });
+        updatePositionTimer();
         return true;
     }
     load(0);
@@ -432,12 +519,32 @@ bool PlaybackEngine::play()
         return false;
     }
     m_wantsToPlay = true;
+    if (std::exchange(m_held, false)) {
+        startMpv();
+        load(0);
+        return true;
+    }
     if (m_ended) {
         load(0); // played to its end: from the start again
         return true;
     }
     applyPause();
     return true;
+}
+
+void PlaybackEngine::wantOutputs()
+{
+    startMpv();
+}
+
+// Position reports only while the sound moves: an idle or paused player wakes nobody.
+void PlaybackEngine::updatePositionTimer()
+{
+    const bool playing = isPlaying();
+    if (playing && !m_positionTimer.isActive())
+        m_positionTimer.start();
+    else if (!playing && m_positionTimer.isActive())
+        m_positionTimer.stop();
 }
 
 void PlaybackEngine::pause()
@@ -452,6 +559,7 @@ void PlaybackEngine::pause()
 void PlaybackEngine::applyPause()
 {
     setFlag("pause", !m_wantsToPlay);
+    updatePositionTimer();
 }
 
 bool PlaybackEngine::isPlaying() const
@@ -463,6 +571,9 @@ bool PlaybackEngine::isPlaying() const
 
 qint64 PlaybackEngine::position() const
 {
+    // A restored song's place, also while it opens after being held.
+    if (m_pendingFraction >= 0 && m_duration > 0)
+        return qint64(double(m_duration) * m_pendingFraction);
     if (m_pendingSeek >= 0)
         return m_pendingSeek;
     if (!m_fileLoaded)
@@ -479,6 +590,8 @@ PlaybackEngine::MediaStatus PlaybackEngine::mediaStatus() const
         return NoMedia;
     if (m_ended)
         return EndOfMedia;
+    if (m_held)
+        return LoadedMedia;
     if (!m_fileLoaded)
         return LoadingMedia;
     return m_buffering ? BufferingMedia : LoadedMedia;
@@ -501,7 +614,8 @@ void PlaybackEngine::seekFraction(double fraction)
 
 void PlaybackEngine::applyPendingSeek()
 {
-    if (!m_fileLoaded || m_duration <= 0)
+    // A held song keeps a fraction as one: its known length may be a little off what the decoder finds.
+    if (m_held || !m_fileLoaded || m_duration <= 0)
         return;
     if (m_pendingFraction >= 0) {
         m_pendingSeek = qint64(double(m_duration) * m_pendingFraction);
@@ -603,10 +717,18 @@ void PlaybackEngine::sendFilterCommand(const QList<QByteArray> &words)
 
 void PlaybackEngine::setLoudness(const QByteArray &mode, double taggedPreampDb, double untaggedGainDb)
 {
-    setString("replaygain", mode);
-    setDouble("replaygain-preamp", taggedPreampDb);
+    m_replayGain = mode;
+    m_replayGainPreampDb = taggedPreampDb;
+    m_untaggedGainDb = untaggedGainDb;
+    sendLoudness();
+}
+
+void PlaybackEngine::sendLoudness()
+{
+    setString("replaygain", m_replayGain);
+    setDouble("replaygain-preamp", m_replayGainPreampDb);
     // mpv applies this to every song without tags, whatever the mode.
-    setDouble("replaygain-fallback", mode == "no" ? 0.0 : untaggedGainDb);
+    setDouble("replaygain-fallback", m_replayGain == "no" ? 0.0 : m_untaggedGainDb);
 }
 
 void PlaybackEngine::setGapless(bool gapless)
@@ -727,11 +849,12 @@ void PlaybackEngine::drainEvents()
     if (!m_mpv)
         return;
     for (;;) {
-        const mpv_event *event = mpv_wait_event(m_mpv, 0);
+        const mpv_event *event = m_lib->mpv_wait_event(m_mpv, 0);
         if (event->event_id == MPV_EVENT_NONE)
             break;
         handleEvent(*event);
     }
+    updatePositionTimer();
 }
 
 void PlaybackEngine::handleEvent(const mpv_event &event)
@@ -785,7 +908,7 @@ void PlaybackEngine::handleEvent(const mpv_event &event)
         // mpv tells of a length only when it differs from the one before: asked, it answers for this file.
         if (m_advancePending || (m_playingEntry >= 0 && m_playingEntry == m_current.entryId)) {
             const quint64 id = m_advancePending ? m_next.id : m_current.id;
-            mpv_get_property_async(m_mpv, replyData(id, ReplyDuration), "duration", MPV_FORMAT_DOUBLE);
+            m_lib->mpv_get_property_async(m_mpv, replyData(id, ReplyDuration), "duration", MPV_FORMAT_DOUBLE);
         }
         if (m_advancePending)
             m_nextLoaded = true;
@@ -903,7 +1026,7 @@ void PlaybackEngine::handleEndFile(qint64 entryId, int reason, int error)
         }
         return;
     }
-    const QString text = QString::fromUtf8(mpv_error_string(error));
+    const QString text = QString::fromUtf8(m_lib->mpv_error_string(error));
     handlePlayerError(m_current.id, errorFor(error), text);
 }
 
@@ -939,9 +1062,14 @@ void PlaybackEngine::handleProperty(quint64 userdata, const void *data, int form
         m_pausedForCache = flag();
         updateBuffering();
         break;
-    case ObservedCoreIdle:
-        m_coreIdle = flag();
+    case ObservedCoreIdle: {
+        const bool idle = flag();
+        // The sound moves on from here: the time it stood still is no part of the carry past the last report.
+        if (m_coreIdle && !idle)
+            m_positionAge.restart();
+        m_coreIdle = idle;
         break;
+    }
     case ObservedSeeking:
         break;
     case ObservedCurrentOutput:
@@ -978,7 +1106,7 @@ void PlaybackEngine::command(const QList<QByteArray> &args, quint64 userdata)
     for (const QByteArray &arg : args)
         argv.append(arg.constData());
     argv.append(nullptr);
-    mpv_command_async(m_mpv, userdata, argv.data());
+    m_lib->mpv_command_async(m_mpv, userdata, argv.data());
 }
 
 void PlaybackEngine::setFlag(const char *name, bool value)
@@ -986,13 +1114,13 @@ void PlaybackEngine::setFlag(const char *name, bool value)
     if (!m_mpv)
         return;
     int flag = value ? 1 : 0;
-    mpv_set_property_async(m_mpv, ReplyOther, name, MPV_FORMAT_FLAG, &flag);
+    m_lib->mpv_set_property_async(m_mpv, ReplyOther, name, MPV_FORMAT_FLAG, &flag);
 }
 
 void PlaybackEngine::setDouble(const char *name, double value)
 {
     if (m_mpv)
-        mpv_set_property_async(m_mpv, ReplyOther, name, MPV_FORMAT_DOUBLE, &value);
+        m_lib->mpv_set_property_async(m_mpv, ReplyOther, name, MPV_FORMAT_DOUBLE, &value);
 }
 
 void PlaybackEngine::setString(const char *name, const QByteArray &value)
@@ -1000,5 +1128,5 @@ void PlaybackEngine::setString(const char *name, const QByteArray &value)
     if (!m_mpv)
         return;
     const char *text = value.constData();
-    mpv_set_property_async(m_mpv, ReplyOther, name, MPV_FORMAT_STRING, &text);
+    m_lib->mpv_set_property_async(m_mpv, ReplyOther, name, MPV_FORMAT_STRING, &text);
 }

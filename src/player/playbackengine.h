@@ -15,9 +15,14 @@
 #include <QUrl>
 
 #include <memory>
+#include <thread>
 
 struct mpv_handle;
 struct mpv_event;
+
+namespace Platform {
+struct LibMpv;
+}
 
 class PlaybackEngine : public QObject
 {
@@ -43,8 +48,10 @@ public:
 
     // A new source replaces the current one at once. Both return false when the song should play but no audio output
     // is known to be there (it then plays when the user presses play again or an output appears).
-    bool playFile(const QString &path, bool play);
-    bool playStream(std::shared_ptr<AudioStream> stream, const QUrl &name, bool play);
+    // A paused source whose length is known (from the last run) is held without opening the player library until it
+    // is to sound: it reports that length, loaded(), and seeks as positions, and opens when play() is called.
+    bool playFile(const QString &path, bool play, qint64 knownDurationMs = 0);
+    bool playStream(std::shared_ptr<AudioStream> stream, const QUrl &name, bool play, qint64 knownDurationMs = 0);
     void clear();
 
     // The next song of the play order, kept ready while the current one plays so that it follows without a gap. Once
@@ -91,6 +98,8 @@ public:
     // The system's outputs, and the one to play on: empty follows the system's default. An output that goes away
     // makes the player fall back to the default, and the choice comes back into force when the output returns.
     QList<Output> outputs() const { return m_outputs; }
+    // The outputs are wanted (a page lists them): the player starts, if it has not, to find them.
+    void wantOutputs();
     void setOutput(const QString &name);
     QString output() const { return m_chosenOutput; }
     // No output could be opened for the current song: it waits, paused, on the song.
@@ -141,8 +150,14 @@ private:
         qint64 entryId = -1; // mpv's playlist entry, once its loadfile has been answered
     };
     enum Reply : quint64 { ReplyLoad = 1, ReplyAppend, ReplyPosition, ReplyDuration, ReplyOther };
+    enum class MpvState { NotStarted, Starting, Running, Failed };
 
-    bool setSource(const QUrl &name, const QString &path, std::shared_ptr<AudioStream> stream, bool play);
+    void startMpv();
+    void mpvStarted(const Platform::LibMpv *lib, mpv_handle *mpv);
+    void sendLoudness();
+    void updatePositionTimer();
+    bool setSource(
+        const QUrl &name, const QString &path, std::shared_ptr<AudioStream> stream, bool play, qint64 knownDurationMs);
     void setNext(const QUrl &name, const QString &path, std::shared_ptr<AudioStream> stream);
     void leaveSource(Source &source);
     // What a song that has just become the current one starts from: no end, seek or held position yet.
@@ -175,7 +190,11 @@ private:
     void setDouble(const char *name, double value);
     void setString(const char *name, const QByteArray &value);
 
+    const Platform::LibMpv *m_lib = nullptr;
     mpv_handle *m_mpv = nullptr;
+    MpvState m_mpvState = MpvState::NotStarted;
+    std::thread m_starter;
+    bool m_held = false; // the current source waits, paused, for the player to start
     quint64 m_nextId = 0;
     Source m_current;
     Source m_next;
@@ -210,6 +229,9 @@ private:
     QByteArray m_audioFilters;
     bool m_pitchFilterKept = false;
     int m_speedFilterChanges = 0;
+    QByteArray m_replayGain; // empty: never set, mpv's own default
+    double m_replayGainPreampDb = 0;
+    double m_untaggedGainDb = 0;
     bool m_gapless = true;
     QList<Output> m_outputs;
     QString m_chosenOutput;

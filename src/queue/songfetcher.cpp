@@ -9,6 +9,8 @@
 #include "platform/cachefilenames.h"
 #include "player/wholefilewrite.h"
 
+#include <QDateTime>
+#include <QDir>
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -23,6 +25,21 @@ QString lyricCachePath(const QString &songhash)
 {
     const QString name = CacheFiles::lyricName(songhash);
     return name.isEmpty() ? QString() : CacheFiles::path(name);
+}
+
+// The least recently used lyric files beyond the limit go; the lyric configuration shares the prefix and stays.
+void trimLyricCache()
+{
+    QDir directory(Platform::cacheDirectory());
+    const QFileInfoList files
+        = directory.entryInfoList({ QStringLiteral("lyrics_*.json") }, QDir::Files, QDir::Time); // newest first
+    int kept = 0;
+    for (const QFileInfo &file : files) {
+        if (file.fileName() == QLatin1String(CacheFiles::lyricsConfig) || ++kept <= SongFetcher::lyricCacheLimit)
+            continue;
+        if (QFile::remove(file.filePath()))
+            qCDebug(lcPlayback) << "歌词缓存已满，移除:" << file.fileName();
+    }
 }
 
 } // namespace
@@ -106,6 +123,7 @@ QString SongFetcher::loadLyricFromCache(const QString &songhash)
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         return QString();
+    file.setFileTime(QDateTime::currentDateTimeUtc(), QFileDevice::FileModificationTime); // used: kept longer
     const QJsonDocument content = QJsonDocument::fromJson(file.readAll());
     return content.isObject() ? content.object().value(QStringLiteral("lyric")).toString() : QString();
 }
@@ -121,6 +139,7 @@ void SongFetcher::saveLyricToCache(const QString &songhash, const QString &lyric
     if (Playback::writeWholeFile(path, QJsonDocument(content).toJson(QJsonDocument::Compact))
         == Playback::WholeFileWrite::Written) {
         qCDebug(lcPlayback) << "歌词已缓存:" << songhash;
+        trimLyricCache();
     }
 }
 

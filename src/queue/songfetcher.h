@@ -35,6 +35,9 @@ public:
     // The completion is not called when the service knows no lyric for the song.
     void fetchLyricData(const QString &songhash, const Completion &completion);
     void fetchLyricContent(const QString &id, const QString &accesskey, const Completion &completion);
+    // The lyric cache keeps at most lyricCacheLimit files ("lyrics_<hash>.json", a few kB each): a save past it
+    // removes the ones read or saved least recently. Reading one counts as using it.
+    static constexpr int lyricCacheLimit = 1000;
     static QString loadLyricFromCache(const QString &songhash);
     static void saveLyricToCache(const QString &songhash, const QString &lyric);
 

@@ -1,5 +1,6 @@
 #include "aboutinfo.h"
 
+#include "platform/libmpv.h"
 #include "platform/logfile.h"
 #include "platform/tokenprotection.h"
 
@@ -7,7 +8,6 @@
 #include <QDir>
 #include <QUrl>
 
-#include <mpv/client.h>
 
 #include <clocale>
 #include <utility>
@@ -26,24 +26,27 @@ QString AboutInfo::qtVersion()
 
 QString AboutInfo::mpvVersion()
 {
-    const unsigned long api = mpv_client_api_version();
+    const Platform::LibMpv *lib = Platform::libMpv();
+    if (!lib)
+        return QString();
+    const unsigned long api = lib->mpv_client_api_version();
     const QString apiText = QStringLiteral("client API %1.%2").arg(api >> 16).arg(api & 0xffff);
     // The library's own version is a property of a player: a short-lived one without any output.
     std::setlocale(LC_NUMERIC, "C");
-    mpv_handle *mpv = mpv_create();
+    mpv_handle *mpv = lib->mpv_create();
     if (!mpv)
         return apiText;
     for (const auto &[name, value] : { std::pair { "config", "no" }, std::pair { "terminal", "no" },
              std::pair { "ao", "null" }, std::pair { "vid", "no" } })
-        mpv_set_option_string(mpv, name, value);
+        lib->mpv_set_option_string(mpv, name, value);
     QString version;
-    if (mpv_initialize(mpv) >= 0) {
-        if (char *text = mpv_get_property_string(mpv, "mpv-version")) {
+    if (lib->mpv_initialize(mpv) >= 0) {
+        if (char *text = lib->mpv_get_property_string(mpv, "mpv-version")) {
             version = QString::fromUtf8(text);
-            mpv_free(text);
+            lib->mpv_free(text);
         }
     }
-    mpv_terminate_destroy(mpv);
+    lib->mpv_terminate_destroy(mpv);
     return version.isEmpty() ? apiText : version + QStringLiteral("（") + apiText + QStringLiteral("）");
 }
 

@@ -1,6 +1,7 @@
 #include "roomprotocol.h"
 
 #include "net/serviceurl.h"
+#include "text/songtime.h"
 
 #include <QJsonDocument>
 #include <QStringList>
@@ -79,15 +80,7 @@ QString toText(const QJsonObject &object)
 
 qint64 songLengthMs(const QString &duration)
 {
-    if (duration.contains(QLatin1Char(':'))) {
-        const QStringList parts = duration.split(QLatin1Char(':'));
-        if (parts.size() != 2)
-            return 0;
-        return (qint64(parts[0].toInt()) * 60 + parts[1].toInt()) * 1000;
-    }
-    bool ok = false;
-    const double seconds = duration.toDouble(&ok);
-    return ok ? qint64(seconds * 1000) : 0;
+    return SongTime::toMs(duration);
 }
 
 } // namespace RoomProtocol

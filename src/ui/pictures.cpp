@@ -192,7 +192,9 @@ QImage coverBackdrop(const QImage &cover, const QSize &page, qreal cornerRadius)
     painter.setPen(Qt::NoPen);
     painter.fillPath(outline, pageColour);
     painter.fillPath(outline, QBrush(backdrop));
-    painter.fillPath(outline, QColor(0, 0, 0, 128));
+    // Dark enough that the page's white text reads at 7:1, and its dimmest at 4.5:1, even over a white cover
+    // (qml/Src/BasicConfig/Contrast.js reckons with the same darkening).
+    painter.fillPath(outline, QColor(0, 0, 0, 180));
     return shaped;
 }
 

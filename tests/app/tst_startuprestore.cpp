@@ -7,13 +7,82 @@
 #include "testenvironment.h"
 #include "testhttpserver.h"
 
+#include <QDBusArgument>
 #include <QDBusConnectionInterface>
+#include <QDBusMetaType>
 #include <QDBusMessage>
 #include <QDBusPendingCall>
 #include <QDBusVariant>
 #include <QFile>
 #include <QProcess>
 #include <QTest>
+
+namespace {
+
+// The song as the audio cache keeps it, so that the restore needs no service.
+void writeCachedSong(const TestEnvironment &environment, int ms)
+{
+    QFile audio(environment.cacheDir() + QLatin1Char('/')
+        + CacheFiles::audioName(QStringLiteral("晴天"), QStringLiteral("周杰伦")));
+    QVERIFY(audio.open(QIODevice::WriteOnly));
+    audio.write(TestAudio::melodyWav(ms));
+}
+
+void startPlayer(QProcess &player, const PrivateSessionBus &bus)
+{
+    player.setProcessChannelMode(QProcess::ForwardedChannels);
+    QProcessEnvironment variables = QProcessEnvironment::systemEnvironment();
+    variables.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), bus.address());
+    player.setProcessEnvironment(variables);
+    player.start(QStringLiteral(KORVEL_PLAYER_BINARY), {});
+    QVERIFY(player.waitForStarted(10000));
+}
+
+bool mapsPlayerLibrary(qint64 pid)
+{
+    QFile maps(QStringLiteral("/proc/%1/maps").arg(pid));
+    return maps.open(QIODevice::ReadOnly) && maps.readAll().contains("libmpv");
+}
+
+// The player's MPRIS interface, as a media-key daemon calls it.
+class Mpris
+{
+public:
+    explicit Mpris(PrivateSessionBus &bus)
+        : m_keys(bus.connect(QStringLiteral("media-keys")))
+    { }
+
+    bool registered() const { return m_keys.interface()->isServiceRegistered(name).value(); }
+
+    QDBusMessage call(const QString &method, const QVariantList &arguments = {},
+        const QString &interface = QStringLiteral("org.mpris.MediaPlayer2.Player")) const
+    {
+        QDBusMessage message
+            = QDBusMessage::createMethodCall(name, QStringLiteral("/org/mpris/MediaPlayer2"), interface, method);
+        message.setArguments(arguments);
+        QDBusPendingCall pending = m_keys.asyncCall(message);
+        return QTest::qWaitFor([&] { return pending.isFinished(); }, 5000) ? pending.reply() : QDBusMessage();
+    }
+
+    QVariant property(const QString &property) const
+    {
+        const QDBusMessage reply = call(QStringLiteral("Get"),
+            { QStringLiteral("org.mpris.MediaPlayer2.Player"), property },
+            QStringLiteral("org.freedesktop.DBus.Properties"));
+        return reply.arguments().value(0).value<QDBusVariant>().variant();
+    }
+
+    QVariantMap metadata() const
+    {
+        return qdbus_cast<QVariantMap>(property(QStringLiteral("Metadata")).value<QDBusArgument>());
+    }
+
+private:
+    static inline const QString name = QStringLiteral("org.mpris.MediaPlayer2.korvelmusic");
+    QDBusConnection m_keys;
+};
+
+} // namespace
 
 class TestStartupRestore : public QObject
 {
@@ -48,17 +117,61 @@ private Q_SLOTS:
         player.waitForFinished(5000);
     }
 
+    // A start that puts the last song back paused opens no player library: the song shows its length and place,
+    // and the library (with the ~170 libraries it brings) is mapped only once the song is played.
+    // The catalogue's length is the one shown until the song plays; the decoder's (a little longer here) then.
+    void restoredSongWaitsForPlayWithoutThePlayerLibrary_data()
+    {
+        QTest::addColumn<QByteArray>("percent");
+        QTest::addColumn<qint64>("shownPositionMs");
+        QTest::newRow("middle") << QByteArray("0.5") << qint64(4000);
+        QTest::newRow("a quarter in") << QByteArray("0.25") << qint64(2000);
+    }
+
+    void restoredSongWaitsForPlayWithoutThePlayerLibrary()
+    {
+        QFETCH(QByteArray, percent);
+        QFETCH(qint64, shownPositionMs);
+        PrivateSessionBus bus;
+        QVERIFY2(bus.isRunning(), "dbus-daemon did not start");
+        const TestEnvironment environment;
+        writeCachedSong(environment, 8400);
+        QFile queue(environment.cacheDir() + QStringLiteral("/playlist_cache.json"));
+        QVERIFY(queue.open(QIODevice::WriteOnly));
+        queue.write(R"({"currentIndex":0,"percent":)" + percent
+            + R"(,"playlist":[{"songhash":"s0","title":"晴天","singername":"周杰伦","duration":"00:08"}]})");
+        queue.close();
+
+        QProcess player;
+        startPlayer(player, bus);
+        Mpris mpris(bus);
+        QTRY_VERIFY_WITH_TIMEOUT(mpris.registered(), 20000);
+        QTRY_COMPARE_WITH_TIMEOUT(
+            mpris.metadata().value(QStringLiteral("mpris:length")).toLongLong(), qlonglong(8000000), 20000);
+        QCOMPARE(mpris.metadata().value(QStringLiteral("xesam:title")).toString(), QStringLiteral("晴天"));
+        QCOMPARE(mpris.property(QStringLiteral("Position")).toLongLong(), shownPositionMs * 1000);
+        QCOMPARE(mpris.property(QStringLiteral("PlaybackStatus")).toString(), QStringLiteral("Paused"));
+        QVERIFY2(!mapsPlayerLibrary(player.processId()), "libmpv is mapped before anything plays");
+
+        QCOMPARE(mpris.call(QStringLiteral("Play")).type(), QDBusMessage::ReplyMessage);
+        // From where it was (the same fraction of the decoder's length), and on.
+        QTRY_VERIFY_WITH_TIMEOUT(
+            mpris.property(QStringLiteral("Position")).toLongLong() > (shownPositionMs + 500) * 1000, 20000);
+        QVERIFY(mpris.property(QStringLiteral("Position")).toLongLong() < (shownPositionMs + 3000) * 1000);
+        QCOMPARE(mpris.property(QStringLiteral("PlaybackStatus")).toString(), QStringLiteral("Playing"));
+        QTRY_VERIFY(qAbs(mpris.metadata().value(QStringLiteral("mpris:length")).toLongLong() - 8400000) < 20000);
+        QVERIFY(mapsPlayerLibrary(player.processId()));
+        player.kill();
+        player.waitForFinished(5000);
+    }
+
     // Media-key daemons and playerctl call as soon as the name shows up, before the last song is back.
     void playAsSoonAsTheNameAppearsPlays()
     {
         PrivateSessionBus bus;
         QVERIFY2(bus.isRunning(), "dbus-daemon did not start");
         const TestEnvironment environment;
-        QFile audio(environment.cacheDir() + QLatin1Char('/')
-            + CacheFiles::audioName(QStringLiteral("晴天"), QStringLiteral("周杰伦")));
-        QVERIFY(audio.open(QIODevice::WriteOnly));
-        audio.write(TestAudio::melodyWav(8000));
-        audio.close();
+        writeCachedSong(environment, 8000);
         QFile queue(environment.cacheDir() + QStringLiteral("/playlist_cache.json"));
         QVERIFY(queue.open(QIODevice::WriteOnly));
         queue.write(R"({"currentIndex":0,"percent":0,"playlist":[{"songhash":"s0","title":"晴天",)"
@@ -66,29 +179,11 @@ private Q_SLOTS:
         queue.close();
 
         QProcess player;
-        player.setProcessChannelMode(QProcess::ForwardedChannels);
-        QProcessEnvironment variables = QProcessEnvironment::systemEnvironment();
-        variables.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), bus.address());
-        player.setProcessEnvironment(variables);
-        player.start(QStringLiteral(KORVEL_PLAYER_BINARY), {});
-        QVERIFY(player.waitForStarted(10000));
-        const QDBusConnection keys = bus.connect(QStringLiteral("media-keys"));
-        const QString name = QStringLiteral("org.mpris.MediaPlayer2.korvelmusic");
-        QTRY_VERIFY_WITH_TIMEOUT(keys.interface()->isServiceRegistered(name).value(), 20000);
-        const auto call = [&](const QString &interface, const QString &method, const QVariantList &arguments) {
-            QDBusMessage message = QDBusMessage::createMethodCall(
-                name, QStringLiteral("/org/mpris/MediaPlayer2"), interface, method);
-            message.setArguments(arguments);
-            QDBusPendingCall pending = keys.asyncCall(message);
-            return QTest::qWaitFor([&] { return pending.isFinished(); }, 5000) ? pending.reply() : QDBusMessage();
-        };
-        const QString playerInterface = QStringLiteral("org.mpris.MediaPlayer2.Player");
-        QCOMPARE(call(playerInterface, QStringLiteral("Play"), {}).type(), QDBusMessage::ReplyMessage);
-        const auto property = [&](const QString &property) {
-            const QDBusMessage reply = call(
-                QStringLiteral("org.freedesktop.DBus.Properties"), QStringLiteral("Get"), { playerInterface, property });
-            return reply.arguments().value(0).value<QDBusVariant>().variant();
-        };
+        startPlayer(player, bus);
+        Mpris mpris(bus);
+        QTRY_VERIFY_WITH_TIMEOUT(mpris.registered(), 20000);
+        QCOMPARE(mpris.call(QStringLiteral("Play")).type(), QDBusMessage::ReplyMessage);
+        const auto property = [&](const QString &name) { return mpris.property(name); };
         // Well past the restore, which puts the song back paused half a second into the run: still playing.
         QTRY_VERIFY_WITH_TIMEOUT(property(QStringLiteral("Position")).toLongLong() > 1500000, 20000);
         QCOMPARE(property(QStringLiteral("PlaybackStatus")).toString(), QStringLiteral("Playing"));

@@ -7,7 +7,9 @@
 #include "playbacktesting.h"
 #include "testmusicservice.h"
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -107,6 +109,66 @@ private Q_SLOTS:
         manager.setposistion(0.5f);
         QTRY_VERIFY_WITH_TIMEOUT(playerOf(manager)->position() > 10100 && isPlaying(manager), 2000);
         QVERIFY(!playerOf(manager)->isBuffering());
+    }
+
+    // Under a slow download the first part takes seconds to arrive: the bar shows the chosen song at once, buffering
+    // and not paused, instead of the song before it (or none), and leaves the buffering state when the sound starts.
+    // A song left before its sound started never takes over.
+    void chosenSongShowsAtOnceWhileItsStartArrives_data()
+    {
+        QTest::addColumn<bool>("leftBeforeItStarts");
+        QTest::newRow("plays") << false;
+        QTest::newRow("left for a cached song") << true;
+    }
+
+    void chosenSongShowsAtOnceWhileItsStartArrives()
+    {
+        QFETCH(bool, leftBeforeItStarts);
+        m_service.addSong(QStringLiteral("slow"), TestAudio::melodyWav(songMs), throttled(128000));
+        PlaylistManager manager;
+        queueSong(manager, QStringLiteral("old"));
+        queueSong(manager, QStringLiteral("slow"));
+        queueSong(manager, QStringLiteral("other"));
+        QVERIFY(writeCachedSong(manager, 0, 8000));
+        QVERIFY(writeCachedSong(manager, 2, 8000));
+        manager.playSongbyindex(0);
+        QTRY_VERIFY(isPlaying(manager));
+        manager.playstop();
+        QTRY_VERIFY(manager.isPaused() && !isPlaying(manager));
+
+        QStringList titlesShown;
+        QList<bool> soundingWhenShown;
+        connect(&manager, &PlaylistManager::currentSongChanged, this, [&] {
+            titlesShown << manager.currentTitle();
+            soundingWhenShown << isPlaying(manager);
+        });
+        manager.playSongbyindex(1);
+        QTRY_COMPARE(manager.currentTitle(), QStringLiteral("歌曲slow"));
+        QCOMPARE(titlesShown.value(0), QStringLiteral("歌曲slow"));
+        QCOMPARE(soundingWhenShown.value(0), false); // shown before any of its sound
+        QVERIFY(manager.isBuffering());
+        QVERIFY(!manager.isPaused()); // the play button reads as playing: it is on its way
+        QVERIFY(m_service.audioRequests(QStringLiteral("slow")) <= 1);
+
+        if (leftBeforeItStarts) {
+            manager.playSongbyindex(2);
+            QTRY_VERIFY(isPlaying(manager));
+            QCOMPARE(manager.currentTitle(), QStringLiteral("歌曲other"));
+            QVERIFY(!manager.isBuffering());
+            // The slow song's first part arrives after it was left (its download goes on into the cache): the other
+            // song goes on.
+            const QFileInfo cached(cachePathAt(manager, 1));
+            const auto arrived = [&cached] {
+                const QFileInfoList parts = cached.dir().entryInfoList({ cached.fileName() + QStringLiteral(".*.part") });
+                return parts.isEmpty() ? qint64(0) : parts.constFirst().size();
+            };
+            QTRY_VERIFY_WITH_TIMEOUT(arrived() >= 600000, longWaitMs);
+        } else {
+            QTRY_VERIFY_WITH_TIMEOUT(isPlaying(manager), longWaitMs);
+            QVERIFY(!manager.isBuffering());
+            QVERIFY(!manager.isPaused());
+        }
+        QCOMPARE(manager.currentTitle(), leftBeforeItStarts ? QStringLiteral("歌曲other") : QStringLiteral("歌曲slow"));
     }
 
     // A play URL whose audio answers 404: the bar shows the new song, paused, a notice says why, and the next song

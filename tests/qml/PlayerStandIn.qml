@@ -3,6 +3,7 @@ import QtQuick
 // The play queue's QML face with settable values, recording the calls the documents make. It stands in where a test
 // needs a lyric position or a mode that only a playing room or song would give the real object.
 QtObject {
+    id: standIn
     property string currentTitle: "晴天"
     property string currentsingername: "周杰伦"
     property string union_cover: ""
@@ -36,4 +37,15 @@ QtObject {
     function playNext() { record("playNext"); }
     function playPrevious() { record("playPrevious"); }
     function setposistion(fraction) { record("setposistion " + fraction); }
+
+    // The transport's face, its calls recorded with the queue's; in a room (`type` 1) previous and seeks are not
+    // offered, as the real one says.
+    property QtObject transport: QtObject {
+        readonly property bool inRoom: standIn.type === 1
+        readonly property bool canSeek: !inRoom
+        function playPause() { standIn.record("playPause"); }
+        function next() { standIn.record("next"); }
+        function previous() { standIn.record("previous"); }
+        function seek(fraction) { standIn.record("seek " + fraction); }
+    }
 }

@@ -11,7 +11,8 @@ TestCase {
 
     readonly property var textRoles: ["textPrimary", "textSecondary", "textMuted", "textDim", "textPlaceholder",
                                       "textHotIndex", "textNormalIndex", "textSearchKeyword", "iconDefault",
-                                      "iconHover", "iconNav", "iconSearch", "successColor", "errorColor", "accent"]
+                                      "iconHover", "iconNav", "iconSearch", "successColor", "errorColor", "infoColor",
+                                      "warningColor", "accent"]
     readonly property var backgroundRoles: ["bgSidebar", "bgContent", "bgBottomBar", "bgCard", "bgCardHover",
                                             "bgNavHover", "bgInput", "bgOverlay", "bgSearchPopup",
                                             "bgSuggestionHover", "bgHistoryTag", "bgLoadingOverlay"]
@@ -48,13 +49,50 @@ TestCase {
         return [ { tag: "dark", dark: true }, { tag: "light", dark: false } ]
     }
 
-    // The labels of 获取验证码, 登录, 去登录 and of the selected side bar entry.
+    // The labels of 获取验证码, 登录, 去登录, of the selected side bar entry and of the room page's 离开.
     function test_textOnTheAccent(data) {
         themed(data.dark, () => {
-            for (const fill of ["accent", "accentHover"]) {
+            for (const fill of ["accent", "accentHover", "errorColor", "errorHover"]) {
                 verify(Contrast.ratio(AppTheme.textOnAccent, AppTheme[fill]) >= 4.5, "textOnAccent on " + fill)
                 verify(Contrast.ratio(AppTheme.iconActive, AppTheme[fill]) >= 4.5, "iconActive on " + fill)
             }
+        })
+    }
+
+    // Surfaces that look the same in both themes: the playing page over its darkened cover (at its lightest, over a
+    // white cover, and before the picture is there), and the home page's deep blue banner with its button.
+    readonly property var fixedSurfaces: [
+        { texts: ["coverText", "coverTextSecondary", "coverTextDim"], minimum: 4.5,
+          behind: () => [Contrast.playingBackground(Qt.color("#FFFFFF")), Contrast.playingBackground(AppTheme.coverPage),
+                         AppTheme.coverPage] },
+        { texts: ["coverLoved", "coverHighlight"], minimum: 3,
+          behind: () => [Contrast.playingBackground(Qt.color("#FFFFFF")), AppTheme.coverPage] },
+        { texts: ["coverPlayGlyph"], minimum: 4.5, behind: () => [AppTheme.coverPlayButton] },
+        { texts: ["bannerText", "bannerTextSecondary"], minimum: 4.5,
+          behind: () => [AppTheme.bannerStart, AppTheme.bannerMiddle, AppTheme.bannerEnd] },
+        { texts: ["bannerText"], minimum: 4.5, behind: () => [AppTheme.bannerButton, AppTheme.bannerButtonHover] },
+        // The room page's notice strip and the hovered 离开房间, tinted over the page.
+        { texts: ["warningColor"], minimum: 4.5, behind: () => [Qt.tint(AppTheme.bgContent, AppTheme.warningSurface)] },
+        { texts: ["errorColor"], minimum: 4.5, behind: () => [Qt.tint(AppTheme.bgContent, AppTheme.errorSurface)] }
+    ]
+
+    function test_rolesOnSurfacesOfBothThemes_data() {
+        return [ { tag: "dark", dark: true }, { tag: "light", dark: false } ]
+    }
+
+    function test_rolesOnSurfacesOfBothThemes(data) {
+        themed(data.dark, () => {
+            const failing = []
+            for (const surface of fixedSurfaces) {
+                for (const text of surface.texts) {
+                    for (const background of surface.behind()) {
+                        const r = Contrast.ratio(AppTheme[text], background)
+                        if (r < surface.minimum)
+                            failing.push(text + " on " + background + ": " + r.toFixed(2))
+                    }
+                }
+            }
+            compare(failing, [])
         })
     }
 

@@ -324,6 +324,31 @@ Item {
             compare(window.y, y)
         }
 
+        // The start-up hands in the main window, which is there (maybe not yet shown) before the lyrics are made.
+        function test_firstPlaceFollowsTheMainWindowsPlayerBar_data() {
+            return [ { tag: "bar known at creation", late: false }, { tag: "bar known once the window shows", late: true } ]
+        }
+
+        function test_firstPlaceFollowsTheMainWindowsPlayerBar(data) {
+            const mainWindow = createTemporaryQmlObject("import QtQuick; QtObject { property rect playerBarOnDesktop }",
+                                                        root)
+            if (!data.late)
+                mainWindow.playerBarOnDesktop = centredPlayerBar
+            compare(lyricsComponent.status, Component.Ready, lyricsComponent.errorString())
+            const window = createTemporaryObject(lyricsComponent, root,
+                                                 { player: createTemporaryObject(playerComponent, root),
+                                                   settings: createTemporaryObject(settingsComponent, root,
+                                                                                   { placementStored: false }),
+                                                   mainWindow: mainWindow })
+            window.show()
+            tryVerify(() => window.centring, 2000, "placed, then centring")
+            if (data.late)
+                mainWindow.playerBarOnDesktop = centredPlayerBar
+            tryVerify(() => !Logic.overlaps(rectangleOf(window), centredPlayerBar), 2000,
+                      JSON.stringify(rectangleOf(window)) + " is clear of the player bar")
+            verify(window.y + window.height <= centredPlayerBar.y, "above the main window's bottom edge")
+        }
+
         function test_layoutSwitchTakesSizeAndPlaceAtOnce() {
             const window = createLyrics({}, { horizontalX: 800, horizontalY: 500, verticalX: 1500, verticalY: 200 })
             const horizontalHeight = window.height
@@ -394,7 +419,7 @@ Item {
             window.player.isPaused = false
             compare(String(play.glyph), "qrc:/image/paused.png")
             clickButton(window, "playButton")
-            compare(window.player.calls, ["playstop"])
+            compare(window.player.calls, ["playPause"])
         }
     }
 }

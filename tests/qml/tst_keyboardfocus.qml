@@ -45,7 +45,7 @@ TestCase {
         verify(!field.activeFocus, "the results page has the keys, not the box")
         keyClick(Qt.Key_Space)
         compare(field.text, "qing", "keys typed on the page do not go into the box")
-        compare(player.calls, ["playstop"], "space plays or pauses")
+        compare(player.calls, ["playPause"], "space plays or pauses")
     }
 
     function test_pressElsewhereTakesTheFocus() {
@@ -71,7 +71,7 @@ TestCase {
         keyClick(Qt.Key_Space)
         keyClick(Qt.Key_Right, Qt.ControlModifier)
         keyClick(Qt.Key_Left, Qt.ControlModifier)
-        compare(player.calls, ["playstop", "playNext", "playPrevious"])
+        compare(player.calls, ["playPause", "next", "previous"])
 
         // In the field the same keys edit the text.
         typeIntoTheField("ab")
@@ -110,6 +110,50 @@ TestCase {
         verify(button, data.name)
         compare(button.Accessible.name, data.spoken)
         compare(button.Accessible.role, Accessible.Button)
+    }
+
+    // Every control the pointer reaches (a pointing hand over it), in the frame, on the home page and on the playing
+    // page, has a name: its own or that of the control it is part of. Song cards and rows are named by their own
+    // shared component.
+    function unnamedControlsUnder(root) {
+        const shown = (item) => {
+            for (let p = item; p; p = p.parent) {
+                if (!p.visible || p.opacity === 0)
+                    return false
+            }
+            return true
+        }
+        const named = (item) => {
+            for (let p = item, depth = 0; p && depth < 4; p = p.parent, ++depth) {
+                if (p.Accessible.name)
+                    return true
+            }
+            return false
+        }
+        const unnamed = []
+        const visit = (item) => {
+            if (String(item.objectName).startsWith("hotSongCard"))
+                return
+            if (item instanceof MouseArea && item.enabled && item.cursorShape === Qt.PointingHandCursor && shown(item)
+                    && !named(item))
+                unnamed.push((item.objectName || String(item)) + " in " + (item.parent.objectName || String(item.parent)))
+            for (let i = 0; i < item.children.length; ++i)
+                visit(item.children[i])
+        }
+        visit(root)
+        return unnamed
+    }
+
+    function test_everyControlThePointerReachesHasAName() {
+        tryVerify(() => findChild(window.contentArea, "playlistCard0") !== null, 10000, "the home page's playlists")
+        compare(unnamedControlsUnder(window.contentItem), [])
+        window.lyricsOpened = true
+        tryVerify(() => window.playingPageLoader.item && window.playingPageLoader.y === 0)
+        compare(unnamedControlsUnder(window.playingPageLoader.item), [])
+        const transport = findChild(window.playingPageLoader.item, "pageTransport")
+        compare(findChild(transport, "pagePlayButton").Accessible.name, "播放")
+        compare(findChild(transport, "pageRateButton").Accessible.name, "播放速度 1.0x")
+        compare(findChild(transport, "pageLyricsButton").Accessible.name, "桌面歌词")
     }
 
     // Every button-like item reachable in the frame has a name.

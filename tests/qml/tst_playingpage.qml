@@ -16,7 +16,6 @@ Item {
         Loader { source: "qrc:/Src/PlayingPage/PlayingPage.qml"; width: 1057; height: 752 }
     }
     Component { id: playerComponent; PlayerStandIn {} }
-    Component { id: roomComponent; RoomStandIn {} }
     Component { id: windowComponent; WindowStandIn {} }
 
     TestCase {
@@ -92,7 +91,10 @@ Item {
             verify(current.text.font.bold);
             const other = list.itemAtIndex(data.line === 0 ? 1 : data.line - 1);
             compare(other.text.font.pixelSize, 16);
-            compare(other.text.opacity, 0.7);
+            // Dimmer than the current line by its colour, still readable over the page's lightest background.
+            verify(!Qt.colorEqual(other.text.color, current.text.color));
+            compare(other.text.opacity, 1);
+            verify(Contrast.ratio(other.text.color, Contrast.playingBackground(Qt.color("#FFFFFF"))) >= 4.5);
         }
 
         function test_noCurrentLine() {
@@ -171,15 +173,15 @@ Item {
         }
 
         function test_backgroundIsTheDarkenedCoverInTheRoundedPage() {
-            // The logo is a bright red picture: what shows of it is its blur, darkened by half.
+            // The logo is a bright red picture: what shows of it is its blur under 180/255 of black.
             const page = createPage(createPlayer({ union_cover: "qrc:/image/zavodid.png" }));
             const image = grabPage(page);
             const brightness = (pixel) => Math.max(pixel.r, pixel.g, pixel.b);
             // Right of the lyrics, where nothing lies over the background.
             const middle = image.pixel(page.width * 0.9, page.height / 2);
             compare(middle.a, 1, "opaque inside the page");
-            verify(brightness(middle) < 0.55, "darkened by half: " + middle);
-            verify(middle.r > 0.25 && middle.r > middle.b + 0.1, "the cover's colour shows: " + middle);
+            verify(brightness(middle) < 0.33, "darkened: " + middle);
+            verify(middle.r > 0.15 && middle.r > middle.b + 0.06, "the cover's colour shows: " + middle);
             verify(brightness(image.pixel(page.width * 0.9, 2)) < brightness(middle),
                    "the blur fades out towards the page's edges");
             // Another song's cover replaces the picture.
@@ -187,7 +189,7 @@ Item {
             tryVerify(() => part(page, "blurredCover").status === Image.Ready);
             waitForRendering(page);
             const other = grabImage(page).pixel(page.width * 0.9, page.height / 2);
-            verify(other.r < middle.r - 0.1, "the default cover's darker blur shows: " + other);
+            verify(other.r < middle.r - 0.06, "the default cover's darker blur shows: " + other);
 
             // Beyond the rounded corners the window beneath shows.
             const beneath = root.Window.window.color;
@@ -272,18 +274,15 @@ Item {
 
         function test_transportFollowsTheMode_data() {
             return [
-                { tag: "normal", type: 0, playerCalls: ["playPrevious", "playstop", "playNext", "setposistion 1"],
-                  roomCalls: [] },
-                // In a room the room decides: previous and seeks do nothing, play / pause and next go to the room.
-                { tag: "together", type: 1, playerCalls: [], roomCalls: ["pauseTogether", "playNextTogether"] }
+                { tag: "normal", type: 0, calls: ["previous", "playPause", "next", "seek 1"] },
+                // In a room the transport asks the room; seeks are not offered there.
+                { tag: "together", type: 1, calls: ["previous", "playPause", "next"] }
             ];
         }
 
         function test_transportFollowsTheMode(data) {
             const player = createPlayer({ type: data.type });
             const page = createPage(player);
-            const room = createTemporaryObject(roomComponent, root);
-            part(page, "pageTransport").room = room;
             mouseClick(part(page, "pagePreviousButton"));
             mouseClick(part(page, "pagePlayButton"));
             mouseClick(part(page, "pageNextButton"));
@@ -292,8 +291,7 @@ Item {
             mousePress(area, area.width / 2, y);
             mouseMove(area, area.width + 100, y);
             mouseRelease(area, area.width + 100, y);
-            compare(player.calls, data.playerCalls);
-            compare(room.calls, data.roomCalls);
+            compare(player.calls, data.calls);
             compare(part(page, "pagePreviousButton").opacity, data.type === 1 ? 0.3 : 1.0);
         }
 

@@ -3,9 +3,14 @@
 #include "arrival.h"
 #include "logcapture.h"
 #include "queue/playqueue.h"
+#include "platform/cachedirectory.h"
+#include "platform/cachefilenames.h"
 #include "queue/songfetcher.h"
 #include "testmusicservice.h"
 
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -106,6 +111,64 @@ private Q_SLOTS:
         QCOMPARE(reported.count(), 1);
         QCOMPARE(queue.at(0).lyric, krcLyric);
         QCOMPARE(SongFetcher::loadLyricFromCache(QStringLiteral("a")), krcLyric);
+    }
+
+    // One lyric file past the limit: the one used least recently goes, a lyric read lately counts as used, and the
+    // lyric configuration (which shares the files' prefix) is not a lyric.
+    void lyricCacheKeepsTheLyricsUsedLast_data()
+    {
+        QTest::addColumn<QString>("readBeforeTheLastSave");
+        QTest::addColumn<QString>("removed");
+        QTest::newRow("the oldest goes") << QString() << QStringLiteral("h0");
+        QTest::newRow("the oldest was read lately") << QStringLiteral("h0") << QStringLiteral("h1");
+    }
+
+    void lyricCacheKeepsTheLyricsUsedLast()
+    {
+        QFETCH(QString, readBeforeTheLastSave);
+        QFETCH(QString, removed);
+        QDir cache(Platform::cacheDirectory());
+        cache.mkpath(QStringLiteral("."));
+        for (const QString &name : cache.entryList({ QStringLiteral("lyrics_*.json") }, QDir::Files))
+            QVERIFY(cache.remove(name));
+        const QDateTime longAgo = QDateTime::currentDateTimeUtc().addDays(-30);
+        const auto age = [&](const QString &name, int seconds) {
+            QFile file(cache.filePath(name));
+            QVERIFY(file.open(QIODevice::ReadOnly));
+            QVERIFY(file.setFileTime(longAgo.addSecs(seconds), QFileDevice::FileModificationTime));
+        };
+        QFile config(cache.filePath(QString::fromLatin1(CacheFiles::lyricsConfig)));
+        QVERIFY(config.open(QIODevice::WriteOnly));
+        config.write("{}");
+        config.close();
+        age(config.fileName().section(QLatin1Char('/'), -1), -1);
+        // The full cache as earlier runs left it: the first file saved, then the others as saves leave them.
+        SongFetcher::saveLyricToCache(QStringLiteral("h0"), krcLyric);
+        QFile first(cache.filePath(CacheFiles::lyricName(QStringLiteral("h0"))));
+        QVERIFY(first.open(QIODevice::ReadOnly));
+        const QByteArray content = first.readAll();
+        first.close();
+        for (int i = 0; i < SongFetcher::lyricCacheLimit; ++i) {
+            const QString name = CacheFiles::lyricName(QStringLiteral("h%1").arg(i));
+            QFile file(cache.filePath(name));
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.write(QByteArray(content).replace("\"h0\"", "\"h" + QByteArray::number(i) + "\""));
+            file.close();
+            age(name, i);
+        }
+        if (!readBeforeTheLastSave.isEmpty())
+            QCOMPARE(SongFetcher::loadLyricFromCache(readBeforeTheLastSave), krcLyric);
+
+        SongFetcher::saveLyricToCache(QStringLiteral("new"), krcLyric);
+        QCOMPARE(cache.entryList({ QStringLiteral("lyrics_*.json") }, QDir::Files).size(),
+            SongFetcher::lyricCacheLimit + 1);
+        QVERIFY(!QFile::exists(cache.filePath(CacheFiles::lyricName(removed))));
+        QCOMPARE(SongFetcher::loadLyricFromCache(removed), QString());
+        QCOMPARE(SongFetcher::loadLyricFromCache(QStringLiteral("new")), krcLyric);
+        QCOMPARE(SongFetcher::loadLyricFromCache(QStringLiteral("h2")), krcLyric);
+        if (!readBeforeTheLastSave.isEmpty())
+            QCOMPARE(SongFetcher::loadLyricFromCache(readBeforeTheLastSave), krcLyric);
+        QVERIFY(config.exists());
     }
 
 private:

@@ -109,7 +109,8 @@ private Q_SLOTS:
         QCOMPARE(backdrop.size(), page);
         const QColor middle = backdrop.pixelColor(528, 376);
         QCOMPARE(middle.alpha(), 255);
-        QVERIFY2(std::abs(middle.red() - 100) <= 3 && std::abs(middle.green() - 50) <= 3, qPrintable(middle.name()));
+        // Under 180/255 of black: 200 and 100 leave 59 and 29.
+        QVERIFY2(std::abs(middle.red() - 59) <= 3 && std::abs(middle.green() - 29) <= 3, qPrintable(middle.name()));
         // The blur fades towards the page colour at the edges; the corners are cut round.
         QVERIFY(brightness(backdrop.pixel(528, 0)) < middle.red() - 20);
         QCOMPARE(backdrop.pixelColor(0, 0).alpha(), 0);
@@ -128,13 +129,13 @@ private Q_SLOTS:
             largestStep = std::max(
                 largestStep, std::abs(brightness(backdrop.pixel(x, 376)) - brightness(backdrop.pixel(x - 1, 376))));
         QVERIFY2(largestStep <= 2, qPrintable(QString::number(largestStep)));
-        QVERIFY(brightness(backdrop.pixel(900, 376)) > brightness(backdrop.pixel(150, 376)) + 60);
+        QVERIFY(brightness(backdrop.pixel(900, 376)) > brightness(backdrop.pixel(150, 376)) + 35);
     }
 
     void backdropWithoutACoverIsTheDarkenedPage()
     {
         const QImage backdrop = Ui::coverBackdrop(QImage(), QSize(200, 100), 20);
-        QVERIFY(near(backdrop.pixelColor(100, 50), QColor(0x0a, 0x0a, 0x0d), 1));
+        QVERIFY(near(backdrop.pixelColor(100, 50), QColor(0x06, 0x06, 0x08), 1));
         QVERIFY(Ui::coverBackdrop(QImage(), QSize(), 20).isNull());
     }
 };

@@ -79,11 +79,44 @@ QtObject {
     readonly property color progressDot: isDark ? "#FFFFFF" : "#FF8A80"
     readonly property color successColor: isDark ? "#00C853" : "#00712F"
     readonly property color errorColor: isDark ? "#FF7D7F" : "#B71C1C"
-    readonly property color infoColor: isDark ? "#4FC3F7" : "#4FC3F7"
+    readonly property color errorHover: isDark ? "#FF9A9C" : "#8E1515"
+    // Behind error text, over the page: the error colour faintly.
+    readonly property color errorSurface: isDark ? "#30FF7D7F" : "#30B71C1C"
+    readonly property color warningColor: isDark ? "#FFA500" : "#8A4B00"
+    readonly property color warningSurface: "#30FFA500"
+    readonly property color infoColor: isDark ? "#4FC3F7" : "#0A5F86"
     readonly property color roomOuterStart: isDark ? "#21283d" : "#D8D8E8"
     readonly property color roomOuterEnd: isDark ? "#382635" : "#E8D8E0"
     readonly property color roomInnerStart: isDark ? "#1a1d29" : "#EDEDF2"
     readonly property color roomInnerEnd: isDark ? "#241c26" : "#F2ECF0"
+
+    // The playing page lies over its own cover, blurred and under 70 % black (Ui::coverBackdrop), in both themes; its
+    // text reads at 4.5:1 even over the lightest that leaves, a white cover's #4B4B4B, and its coloured glyphs at 3:1.
+    readonly property color coverPage: "#13131a"
+    readonly property color coverText: "#FFFFFF"
+    readonly property color coverTextSecondary: "#DDDDDD"
+    readonly property color coverTextDim: "#BBBBBB"
+    readonly property color coverButtonHover: "#30FFFFFF"
+    readonly property color coverCloseHover: "#FF5252"
+    readonly property color coverLoved: "#FF6B6B"
+    readonly property color coverHighlight: "#4FC3F7"
+    readonly property color coverTrack: "#3A3A4A"
+    readonly property color coverOutline: "#50FFFFFF"
+    readonly property color coverPopup: "#E61E1E28"
+    readonly property color coverPopupBorder: "#30FFFFFF"
+    readonly property color coverPopupButton: "#20FFFFFF"
+    readonly property color coverPopupButtonHover: "#40FFFFFF"
+    // The play button of the playing page: a white disc with a dark glyph.
+    readonly property color coverPlayButton: "#FFFFFF"
+    readonly property color coverPlayGlyph: "#333333"
+    // The home page's banner: deep blue in both themes, with a rose button.
+    readonly property color bannerStart: "#1a1a2e"
+    readonly property color bannerMiddle: "#16213e"
+    readonly property color bannerEnd: "#0f3460"
+    readonly property color bannerText: "#FFFFFF"
+    readonly property color bannerTextSecondary: "#AAAACC"
+    readonly property color bannerButton: "#C2304A"
+    readonly property color bannerButtonHover: "#533483"
 
     readonly property int spacingTiny: 4
     readonly property int spacingSmall: 8

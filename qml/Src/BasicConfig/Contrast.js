@@ -39,9 +39,11 @@ function readableOn(colour, background, minimum) {
 }
 
 // What the playing page's background shows of a cover whose main colour is `accent`: the blurred cover under black
-// at half opacity.
+// at 180/255 opacity (Ui::coverBackdrop).
+var coverLeftByDarkening = 1 - 180 / 255;
+
 function playingBackground(accent) {
-    return Qt.rgba(accent.r * 0.5, accent.g * 0.5, accent.b * 0.5, 1);
+    return Qt.rgba(accent.r * coverLeftByDarkening, accent.g * coverLeftByDarkening, accent.b * coverLeftByDarkening, 1);
 }
 
 // The lyric sweep of the playing page: the cover's colour, at least 3:1 against that background.

@@ -9,13 +9,14 @@ Item {
 
     // The objects the bar drives; the start-up publishes them, tests hand in their own.
     property var player: typeof playlistmanager !== "undefined" ? playlistmanager : null
-    property var room: typeof websocket !== "undefined" ? websocket : null
     property var lyricsWindow: typeof desktopLyricsWindow !== "undefined" ? desktopLyricsWindow : null
     property var hostWindow: Window.window
+    // Who may play, go next, go back and seek, and doing it: on the user's queue, or as requests to the room.
+    readonly property var transport: player ? player.transport : null
 
     readonly property bool isPaused: player ? player.isPaused : false
     readonly property bool playing: player !== null && !player.isPaused
-    readonly property bool togetherMode: player !== null && player.type === 1
+    readonly property bool togetherMode: transport ? transport.inRoom : false
     readonly property bool windowShown: hostWindow ? hostWindow.visible : false
     // While the playing page covers the bar, nothing of the bar is seen: it stands still.
     readonly property bool covered: hostWindow ? hostWindow.lyricsOpened === true : false
@@ -38,26 +39,18 @@ Item {
     }
 
     function playPrevious() {
-        if (player && !togetherMode)
-            player.playPrevious();
+        if (transport)
+            transport.previous();
     }
 
     function playOrPause() {
-        if (!player)
-            return;
-        if (!togetherMode)
-            player.playstop();
-        else if (room)
-            player.isPaused ? room.resumeTogether() : room.pauseTogether();
+        if (transport)
+            transport.playPause();
     }
 
     function playNext() {
-        if (!player)
-            return;
-        if (!togetherMode)
-            player.playNext();
-        else if (room)
-            room.playNextTogether();
+        if (transport)
+            transport.next();
     }
 
     function toggleDesktopLyrics() {
@@ -161,6 +154,9 @@ Item {
                         objectName: "coverArea"
                         anchors.fill: parent
                         cursorShape: Qt.PointingHandCursor
+                        Accessible.role: Accessible.Button
+                        Accessible.name: qsTr("打开播放页")
+                        Accessible.onPressAction: bar.togglePlayingPage()
                         onClicked: bar.togglePlayingPage()
                     }
                 }
@@ -419,10 +415,10 @@ Item {
                     width: track.width + 2 * margin
                     height: track.height + 24
                     trackWidth: track.width
-                    enabled: !bar.togetherMode
+                    enabled: bar.transport ? bar.transport.canSeek : false
                     onSeekRequested: fraction => {
-                        if (bar.player)
-                            bar.player.setposistion(fraction);
+                        if (bar.transport)
+                            bar.transport.seek(fraction);
                     }
                 }
             }

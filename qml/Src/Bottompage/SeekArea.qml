@@ -15,6 +15,8 @@ MouseArea {
 
     hoverEnabled: true
     cursorShape: Qt.PointingHandCursor
+    Accessible.role: Accessible.Slider
+    Accessible.name: qsTr("播放进度")
 
     function preview(pointerX) {
         previewWidth = trackWidth * Logic.seekFraction(pointerX - margin, trackWidth);

@@ -65,7 +65,7 @@ Item {
             else if (state === 2)
                 page.showStatus(qsTr("已连接！正在同步房间数据..."), AppTheme.successColor)
             else if (state === 3)
-                page.showStatus(qsTr("连接断开，正在重连..."), "#FFA500")
+                page.showStatus(qsTr("连接断开，正在重连..."), AppTheme.warningColor)
         }
         function onConnectFail() { page.showStatus(qsTr("连接失败，请检查网络或稍后重试"), AppTheme.errorColor) }
         function onErrorOccurred(error) { page.showStatus(error, AppTheme.errorColor) }

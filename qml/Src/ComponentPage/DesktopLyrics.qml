@@ -74,9 +74,11 @@ Window {
     readonly property int wantedHeight: Math.ceil(isVertical ? Math.max(lyricAreaHeight + 20, controls.height + 20)
                                                              : Math.max(lyricAreaHeight + 70,
                                                                         lyricAreaHeight + 2 * (36 * scale + 2)))
-    // The main window's player bar in desktop coordinates (set by the main window; empty without one): the lyrics
-    // never open over it, and a layout switch never moves them onto it.
-    property rect keepClearOf: Qt.rect(0, 0, 0, 0)
+    // The main window (handed in at creation by the start-up) and its player bar in desktop coordinates (empty
+    // without one): the lyrics never open over it, and a layout switch never moves them onto it.
+    property var mainWindow: null
+    property rect keepClearOf: mainWindow && mainWindow.playerBarOnDesktop ? mainWindow.playerBarOnDesktop
+                                                                          : Qt.rect(0, 0, 0, 0)
     // A first place taken before the main window said where its player bar is: it moves clear once it knows.
     property bool awaitingPlayerBar: false
     onKeepClearOfChanged: {
@@ -268,7 +270,7 @@ Window {
 
     function playOrPause() {
         if (player)
-            player.playstop()
+            player.transport.playPause()
     }
 
     function revealControls() {

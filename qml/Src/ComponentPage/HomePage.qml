@@ -73,9 +73,9 @@ Item {
                 clip: true
                 gradient: Gradient {
                     orientation: Gradient.Horizontal
-                    GradientStop { position: 0.0; color: "#1a1a2e" }
-                    GradientStop { position: 0.5; color: "#16213e" }
-                    GradientStop { position: 1.0; color: "#0f3460" }
+                    GradientStop { position: 0.0; color: AppTheme.bannerStart }
+                    GradientStop { position: 0.5; color: AppTheme.bannerMiddle }
+                    GradientStop { position: 1.0; color: AppTheme.bannerEnd }
                 }
 
                 Column {
@@ -88,21 +88,21 @@ Item {
                         font.family: "黑体"
                         font.pixelSize: 11
                         font.bold: true
-                        color: "#aaaacc"
+                        color: AppTheme.bannerTextSecondary
                     }
                     Text {
                         text: qsTr("发现你的专属旋律")
                         font.family: "黑体"
                         font.pixelSize: 26
                         font.bold: true
-                        color: "#ffffff"
+                        color: AppTheme.bannerText
                     }
                     Text {
                         width: 300
                         text: qsTr("精选音乐，为你的每一个时刻匹配最完美的声音")
                         font.family: "黑体"
                         font.pixelSize: 12
-                        color: "#aaaacc"
+                        color: AppTheme.bannerTextSecondary
                         wrapMode: Text.WordWrap
                     }
                     AccentButton {
@@ -111,8 +111,9 @@ Item {
                         height: 34
                         radius: height / 2
                         visible: !actions.togetherMode
-                        idleColor: "#e94560"
-                        hoverColor: "#533483"
+                        idleColor: AppTheme.bannerButton
+                        hoverColor: AppTheme.bannerButtonHover
+                        textColor: AppTheme.bannerText
                         text: qsTr("▶ 立即播放")
                         font.pixelSize: 13
                         font.bold: true

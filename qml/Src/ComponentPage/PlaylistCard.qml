@@ -16,6 +16,9 @@ Item {
     signal clicked()
 
     objectName: "playlistCard" + index
+    Accessible.role: Accessible.Button
+    Accessible.name: modelData.specialname || ""
+    Accessible.onPressAction: cell.clicked()
 
     Rectangle {
         id: card

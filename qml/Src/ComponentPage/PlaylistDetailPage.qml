@@ -117,8 +117,6 @@ Item {
                     radius: height / 2
                     visible: !actions.togetherMode
                     active: page.tracks.length > 0
-                    idleColor: "#e94560"
-                    hoverColor: "#533483"
                     text: qsTr("▶ 播放全部")
                     font.pixelSize: 12
                     font.bold: true

@@ -82,14 +82,14 @@ Item {
         width: parent.width
         height: shown ? 36 : 0
         clip: true
-        color: "#30FFA500"
+        color: AppTheme.warningSurface
         Behavior on height { NumberAnimation { duration: 200 } }
         Text {
             id: bannerText
             anchors.centerIn: parent
             font.family: "黑体"
             font.pixelSize: 13
-            color: "#FFA500"
+            color: AppTheme.warningColor
         }
     }
 
@@ -159,16 +159,16 @@ Item {
             width: 90
             height: 34
             radius: 17
-            color: leaveArea.containsMouse ? "#40FF4D4F" : "transparent"
+            color: leaveArea.containsMouse ? AppTheme.errorSurface : "transparent"
             border.width: 1
-            border.color: leaveArea.containsMouse ? "#FF4D4F" : AppTheme.borderDefault
+            border.color: leaveArea.containsMouse ? AppTheme.errorColor : AppTheme.borderDefault
             Behavior on color { ColorAnimation { duration: 150 } }
             Text {
                 anchors.centerIn: parent
                 text: qsTr("离开房间")
                 font.family: "黑体"
                 font.pixelSize: 13
-                color: leaveArea.containsMouse ? "#FF4D4F" : AppTheme.textMuted
+                color: leaveArea.containsMouse ? AppTheme.errorColor : AppTheme.textMuted
             }
             MouseArea {
                 id: leaveArea
@@ -463,21 +463,14 @@ Item {
                         width: 26
                         height: 26
                         glyph: page.player && !page.player.isPaused ? "qrc:/image/paused.png" : "qrc:/image/play.png"
-                        onTapped: {
-                            if (!page.roomClient || !page.player)
-                                return
-                            if (page.player.isPaused)
-                                page.roomClient.resumeTogether()
-                            else
-                                page.roomClient.pauseTogether()
-                        }
+                        onTapped: if (page.player && page.player.transport.inRoom) page.player.transport.playPause()
                     }
                     RoomButton {
                         objectName: "roomNextButton"
                         width: 26
                         height: 26
                         glyph: "qrc:/image/nextplay.png"
-                        onTapped: if (page.roomClient) page.roomClient.playNextTogether()
+                        onTapped: if (page.player && page.player.transport.inRoom) page.player.transport.next()
                     }
                     RoomButton {
                         objectName: "roomRefreshButton"
@@ -734,8 +727,8 @@ Item {
                     radius: 8
                     text: qsTr("离开")
                     font.pixelSize: 13
-                    idleColor: "#FF4D4F"
-                    hoverColor: "#E04040"
+                    idleColor: AppTheme.errorColor
+                    hoverColor: AppTheme.errorHover
                     onTapped: {
                         leaveDialog.close()
                         if (page.roomClient)

@@ -112,6 +112,9 @@ Item {
         height: 40
         radius: 10
         color: updateMouse.containsMouse ? AppTheme.bgNavHover : AppTheme.bgSidebar
+        Accessible.role: Accessible.Button
+        Accessible.name: qsTr("检查更新")
+        Accessible.onPressAction: sidebar.updateCheckRequested()
         Behavior on color { ColorAnimation { duration: AppTheme.animFast } }
 
         Row {

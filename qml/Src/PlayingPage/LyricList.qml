@@ -1,4 +1,5 @@
 import QtQuick
+import "../BasicConfig"
 import "../Bottompage/PlayerLogic.js" as Logic
 
 // The synchronised lyric lines. Not scrollable by the user: it follows the current line, keeping it between 40 %
@@ -56,11 +57,11 @@ ListView {
             textFormat: Text.PlainText
             horizontalAlignment: Text.AlignHCenter
             wrapMode: Text.WordWrap
-            color: "#dddddd"
+            // The other lines are dimmer by their colour, not by an opacity that would take them below 4.5:1.
+            color: entry.current ? AppTheme.coverTextSecondary : AppTheme.coverTextDim
             font.family: "黑体"
             font.pixelSize: entry.current ? 20 : 16
             font.bold: entry.current
-            opacity: entry.current ? 1 : 0.7
         }
 
         Loader {

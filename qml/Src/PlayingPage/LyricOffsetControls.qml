@@ -2,6 +2,7 @@
 // page is open, and shows the offset for two seconds after each change.
 import QtQuick
 import QtQuick.Controls
+import "../BasicConfig"
 
 Row {
     id: controls
@@ -35,9 +36,12 @@ Row {
         width: 28
         height: 28
         radius: 14
-        color: hovered ? "#30FFFFFF" : "transparent"
+        Accessible.role: Accessible.Button
+        Accessible.name: hint
+        Accessible.onPressAction: button.tapped()
+        color: hovered ? AppTheme.coverButtonHover : "transparent"
         border.width: 1
-        border.color: "#50FFFFFF"
+        border.color: AppTheme.coverOutline
         Behavior on color { ColorAnimation { duration: 150 } }
 
         Text {
@@ -45,7 +49,7 @@ Row {
             anchors.centerIn: parent
             font.pixelSize: 16
             font.bold: true
-            color: button.hovered ? "#FFFFFF" : "#CCCCCC"
+            color: button.hovered ? AppTheme.coverText : AppTheme.coverTextSecondary
         }
 
         MouseArea {
@@ -78,7 +82,7 @@ Row {
         text: controls.offsetText
         font.family: "黑体"
         font.pixelSize: 14
-        color: "#FFFFFF"
+        color: AppTheme.coverText
     }
 
     // Names the buttons while the offset is hidden, in the same width, so that they keep their places.
@@ -90,7 +94,7 @@ Row {
         text: qsTr("歌词")
         font.family: "黑体"
         font.pixelSize: 12
-        color: "#AAAAAA"
+        color: AppTheme.coverTextDim
     }
 
     ShiftButton {

@@ -59,7 +59,7 @@ Item {
     // The page's own colour, until the background picture (which has it beneath the blur) is ready.
     Rectangle {
         anchors.fill: parent
-        color: "#13131a"
+        color: AppTheme.coverPage
         radius: 20
         visible: background.status !== Image.Ready
     }
@@ -91,10 +91,10 @@ Item {
         y: 0.03 * page.windowHeight
         width: 32
         height: 32
-        hoverColor: "#30FFFFFF"
+        hoverColor: AppTheme.coverButtonHover
         glyph: "qrc:/image/left_line.png"
         glyphSize: 16
-        glyphColor: "#FFFFFF"
+        glyphColor: AppTheme.coverText
         glyphRotation: -90
         onTapped: page.toggleOpen()
     }
@@ -108,30 +108,30 @@ Item {
         CircleButton {
             width: 28
             height: 28
-            hoverColor: "#30FFFFFF"
+            hoverColor: AppTheme.coverButtonHover
             glyph: "qrc:/image/minus_line.png"
             glyphSize: 14
-            glyphColor: "#FFFFFF"
+            glyphColor: AppTheme.coverText
             onTapped: if (page.hostWindow) page.hostWindow.showMinimized()
         }
 
         CircleButton {
             width: 28
             height: 28
-            hoverColor: "#30FFFFFF"
+            hoverColor: AppTheme.coverButtonHover
             glyph: page.maximized ? "qrc:/image/fullscreen-exit_line.png" : "qrc:/image/fullscreen_line.png"
             glyphSize: 14
-            glyphColor: "#FFFFFF"
+            glyphColor: AppTheme.coverText
             onTapped: page.toggleMaximized()
         }
 
         CircleButton {
             width: 28
             height: 28
-            hoverColor: "#FF5252"
+            hoverColor: AppTheme.coverCloseHover
             glyph: "qrc:/image/close-circle_line.png"
             glyphSize: 14
-            glyphColor: "#FFFFFF"
+            glyphColor: AppTheme.coverText
             onTapped: if (page.hostWindow) page.hostWindow.close()
         }
     }
@@ -143,19 +143,20 @@ Item {
 
         Repeater {
             model: [
-                { text: qsTr("歌曲"), color: "white" },
-                { text: "·", color: "#AAAAAA" },
-                { text: qsTr("评论"), color: "#666666" },
-                { text: "·", color: "#AAAAAA" },
-                { text: qsTr("相关"), color: "#666666" }
+                { text: qsTr("歌曲"), current: true },
+                { text: "·", current: false },
+                { text: qsTr("评论"), current: false },
+                { text: "·", current: false },
+                { text: qsTr("相关"), current: false }
             ]
 
             Text {
                 required property var modelData
                 text: modelData.text
-                color: modelData.color
+                color: modelData.current ? AppTheme.coverText : AppTheme.coverTextDim
                 font.family: "黑体"
                 font.pixelSize: 20
+                font.bold: modelData.current
             }
         }
     }
@@ -177,7 +178,7 @@ Item {
             font.family: "黑体"
             font.pixelSize: 20
             font.bold: true
-            color: "white"
+            color: AppTheme.coverText
         }
 
         Text {
@@ -189,7 +190,7 @@ Item {
             text: Logic.shownText(page.player, page.player ? page.player.currentsingername : "", qsTr("默认歌手"), ".....")
             font.family: "黑体"
             font.pixelSize: 16
-            color: "#DDDDDD"
+            color: AppTheme.coverTextSecondary
         }
 
         Item {
@@ -228,10 +229,10 @@ Item {
                                               : false
                 width: 40
                 height: 40
-                hoverColor: "#30FFFFFF"
+                hoverColor: AppTheme.coverButtonHover
                 glyph: loved ? "qrc:/image/loved.png" : "qrc:/image/shoucang.png"
                 glyphSize: 22
-                glyphColor: hovered || loved ? "#FF6B6B" : "#FFFFFF"
+                glyphColor: hovered || loved ? AppTheme.coverLoved : AppTheme.coverText
                 onTapped: if (page.player) page.player.toggleCurrentFavourite()
             }
 
@@ -239,10 +240,10 @@ Item {
                 objectName: "pageDownloadButton"
                 width: 40
                 height: 40
-                hoverColor: "#30FFFFFF"
+                hoverColor: AppTheme.coverButtonHover
                 glyph: "qrc:/image/xiazai.png"
                 glyphSize: 22
-                glyphColor: hovered ? "#4FC3F7" : "#FFFFFF"
+                glyphColor: hovered ? AppTheme.coverHighlight : AppTheme.coverText
                 onTapped: if (typeof songSaver !== "undefined") songSaver.saveCurrentSong()
             }
         }

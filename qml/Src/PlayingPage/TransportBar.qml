@@ -1,6 +1,7 @@
 import QtQuick
 import "../BasicConfig"
 import "../Bottompage"
+import "../BasicConfig/GlyphNames.js" as GlyphNames
 
 // The playing page's own transport: previous, play / pause and next on the local player, the seekable position and
 // the extras: speed, volume, the desktop lyrics window and the play queue.
@@ -15,25 +16,18 @@ Item {
     readonly property alias dragging: seekArea.dragging
     property var audio: typeof audioControls !== "undefined" ? audioControls : null
     property var lyricsWindow: typeof desktopLyricsWindow !== "undefined" ? desktopLyricsWindow : null
-    property var room: typeof websocket !== "undefined" ? websocket : null
-    readonly property bool togetherMode: player !== null && player.type === 1
+    // Who may play, go next, go back and seek, and doing it: on the user's queue, or as requests to the room.
+    readonly property var rules: player ? player.transport : null
+    readonly property bool togetherMode: rules ? rules.inRoom : false
 
     function playOrPause() {
-        if (!player)
-            return
-        if (!togetherMode)
-            player.playstop()
-        else if (room)
-            player.isPaused ? room.resumeTogether() : room.pauseTogether()
+        if (rules)
+            rules.playPause()
     }
 
     function playNext() {
-        if (!player)
-            return
-        if (!togetherMode)
-            player.playNext()
-        else if (room)
-            room.playNextTogether()
+        if (rules)
+            rules.next()
     }
 
     component DimGlyphButton: Item {
@@ -42,6 +36,9 @@ Item {
         property int glyphSize: 24
         readonly property alias hovered: dimPointer.containsMouse
         signal tapped()
+        Accessible.role: Accessible.Button
+        Accessible.name: GlyphNames.nameOf(glyph)
+        Accessible.onPressAction: dimButton.tapped()
         width: glyphSize
         height: glyphSize
         anchors.verticalCenter: parent.verticalCenter
@@ -49,7 +46,7 @@ Item {
         TintedIcon {
             id: dimIcon
             anchors.fill: parent
-            color: "white"
+            color: AppTheme.coverText
             opacity: dimButton.hovered ? 1.0 : 0.7
             Behavior on opacity { NumberAnimation { duration: 150 } }
         }
@@ -64,11 +61,16 @@ Item {
     }
 
     component HoverLabel: Text {
+        id: label
         readonly property alias hovered: labelPointer.containsMouse
+        property string accessibleName: text
         signal tapped()
+        Accessible.role: Accessible.Button
+        Accessible.name: accessibleName
+        Accessible.onPressAction: label.tapped()
         anchors.verticalCenter: parent.verticalCenter
         font.family: "黑体"
-        color: hovered ? "white" : "#AAAAAA"
+        color: hovered ? AppTheme.coverText : AppTheme.coverTextDim
 
         MouseArea {
             id: labelPointer
@@ -83,7 +85,7 @@ Item {
         anchors.verticalCenter: parent.verticalCenter
         font.family: "黑体"
         font.pixelSize: 13
-        color: "#AAAAAA"
+        color: AppTheme.coverTextDim
     }
 
     Row {
@@ -99,7 +101,7 @@ Item {
                 objectName: "pagePreviousButton"
                 glyph: "qrc:/image/upplay.png"
                 opacity: transport.togetherMode ? 0.3 : 1.0
-                onTapped: if (transport.player && !transport.togetherMode) transport.player.playPrevious()
+                onTapped: if (transport.rules) transport.rules.previous()
             }
 
             Rectangle {
@@ -108,7 +110,7 @@ Item {
                 width: 44
                 height: 44
                 radius: 22
-                color: "white"
+                color: AppTheme.coverPlayButton
                 scale: playPointer.pressed ? 0.95 : 1.0
                 Behavior on scale { NumberAnimation { duration: 100 } }
 
@@ -116,10 +118,15 @@ Item {
                     anchors.centerIn: parent
                     width: 20
                     height: 20
-                    color: "#333333"
+                    color: AppTheme.coverPlayGlyph
                     source: transport.player && !transport.player.isPaused ? "qrc:/image/paused.png"
                                                                            : "qrc:/image/play.png"
                 }
+
+                Accessible.role: Accessible.Button
+                Accessible.name: transport.player && !transport.player.isPaused ? GlyphNames.nameOf("paused")
+                                                                                : GlyphNames.nameOf("play")
+                Accessible.onPressAction: transport.playOrPause()
 
                 MouseArea {
                     id: playPointer
@@ -158,7 +165,7 @@ Item {
                     width: parent.width
                     height: 4
                     radius: 2
-                    color: "#3A3A4A"
+                    color: AppTheme.coverTrack
                     border.width: seekArea.containsMouse ? 1 : 0
                     border.color: "#80FFFFFF"
                     Behavior on border.width { NumberAnimation { duration: 150 } }
@@ -168,7 +175,7 @@ Item {
                         objectName: "pagePlayed"
                         height: parent.height
                         radius: 2
-                        color: "white"
+                        color: AppTheme.coverText
                         width: seekArea.dragging ? seekArea.previewWidth
                                                  : track.width * transport.position.percent
                     }
@@ -179,7 +186,7 @@ Item {
                         width: 12
                         height: 12
                         radius: 6
-                        color: "white"
+                        color: AppTheme.coverText
                     }
                 }
 
@@ -191,10 +198,10 @@ Item {
                     width: track.width + 2 * margin
                     height: track.height + 24
                     trackWidth: track.width
-                    enabled: !transport.togetherMode
+                    enabled: transport.rules ? transport.rules.canSeek : false
                     onSeekRequested: fraction => {
-                        if (transport.player)
-                            transport.player.setposistion(fraction);
+                        if (transport.rules)
+                            transport.rules.seek(fraction);
                     }
                 }
             }
@@ -214,6 +221,7 @@ Item {
                 objectName: "pageRateButton"
                 // Together mode plays at the room's pace: the label shows 1.0x and does nothing.
                 text: transport.audio ? transport.audio.rateText : "1.0x"
+                accessibleName: qsTr("播放速度 %1").arg(text)
                 opacity: !transport.audio || transport.audio.rateAdjustable ? 1.0 : 0.4
                 font.pixelSize: 13
                 onTapped: if (transport.audio) transport.audio.cycleRate()
@@ -234,7 +242,7 @@ Item {
                     height: 2
                     radius: 1
                     rotation: -45
-                    color: "#FF6B6B"
+                    color: AppTheme.coverLoved
                 }
 
                 onTapped: volumePopup.opened ? volumePopup.close() : volumePopup.open()
@@ -260,8 +268,10 @@ Item {
             HoverLabel {
                 objectName: "pageLyricsButton"
                 text: qsTr("词")
-                color: transport.lyricsWindow && transport.lyricsWindow.visible ? "white"
-                                                                                : hovered ? "white" : "#AAAAAA"
+                accessibleName: GlyphNames.nameOf("geci")
+                color: transport.lyricsWindow && transport.lyricsWindow.visible ? AppTheme.coverText
+                                                                                : hovered ? AppTheme.coverText
+                                                                                          : AppTheme.coverTextDim
                 font.pixelSize: 14
                 font.bold: true
                 onTapped: if (transport.lyricsWindow) transport.lyricsWindow.visible = !transport.lyricsWindow.visible

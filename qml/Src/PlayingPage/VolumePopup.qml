@@ -12,9 +12,9 @@ Popup {
     padding: 8
     background: Rectangle {
         radius: 12
-        color: "#E61E1E28"
+        color: AppTheme.coverPopup
         border.width: 1
-        border.color: "#30FFFFFF"
+        border.color: AppTheme.coverPopupBorder
     }
 
     Column {
@@ -25,7 +25,7 @@ Popup {
             objectName: "volumePercent"
             anchors.horizontalCenter: parent.horizontalCenter
             text: popup.audio ? (popup.audio.muted ? qsTr("静音") : popup.audio.volume + "%") : ""
-            color: "white"
+            color: AppTheme.coverText
             font.pixelSize: 12
             font.family: "黑体"
         }
@@ -52,12 +52,12 @@ Popup {
             width: 36
             height: 24
             radius: 12
-            color: muteArea.containsMouse ? "#40FFFFFF" : "#20FFFFFF"
+            color: muteArea.containsMouse ? AppTheme.coverPopupButtonHover : AppTheme.coverPopupButton
 
             Text {
                 anchors.centerIn: parent
                 text: popup.audio && popup.audio.muted ? qsTr("取消") : qsTr("静音")
-                color: "white"
+                color: AppTheme.coverText
                 font.pixelSize: 11
                 font.family: "黑体"
             }

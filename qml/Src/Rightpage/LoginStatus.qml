@@ -88,6 +88,10 @@ Row {
         font.family: "黑体"
         font.pixelSize: 13
         color: area.loggedIn ? AppTheme.textPrimary : AppTheme.textSecondary
+        // Logged out it opens the login popup; logged in it reads the account's name.
+        Accessible.role: area.loggedIn ? Accessible.StaticText : Accessible.Button
+        Accessible.name: area.loggedIn ? text : qsTr("登录")
+        Accessible.onPressAction: if (!area.loggedIn) BasicConfig.loginRequested()
 
         MouseArea {
             anchors.fill: parent

@@ -1,0 +1,28 @@
+// Song lengths and play positions as the user reads them, "mm:ss", and back: the one rule for the catalogue's song
+// lengths, the player's position and length, and the room's song lengths. QML reaches it as the singleton SongTime.
+#pragma once
+
+#include <QObject>
+#include <QString>
+#include <QtQml/qqmlregistration.h>
+
+class SongTime : public QObject
+{
+    Q_OBJECT
+    QML_ELEMENT
+    QML_SINGLETON
+
+public:
+    using QObject::QObject;
+
+    // Whole minutes and seconds, "mm:ss"; hours are not shown (65 minutes read "05:00"), and anything under a second
+    // reads "00:00".
+    static QString fromMs(qint64 ms);
+    static QString fromSeconds(qint64 seconds) { return fromMs(seconds * 1000); }
+    // "m:ss" or "mm:ss" (an empty or non-numeric part counts as 0), or plain seconds such as "225" or "1.5"; 0 for
+    // anything else.
+    static qint64 toMs(const QString &text);
+
+    Q_INVOKABLE QString format(qint64 ms) const { return fromMs(ms); }
+    Q_INVOKABLE qint64 parse(const QString &text) const { return toMs(text); }
+};
