@@ -15,7 +15,7 @@
 #include "net/httpgetrequester.h"
 #include "net/serviceendpoints.h"
 #include "playback/audiocontrols.h"
-#include "library/songsaver.h"
+#include "playback/songsaver.h"
 #include "platform/cachedirectory.h"
 #include "platform/cachefilenames.h"
 #include "platform/fonts.h"

@@ -5,6 +5,7 @@
 #include "player/playbackengine.h"
 #include "platform/cachedirectory.h"
 #include "platform/cachefilenames.h"
+#include "text/songtime.h"
 
 #include <QFile>
 
@@ -76,7 +77,7 @@ void PlaylistManager::restoreLastPlayback()
     }
     const SongInfo song = m_localQueue.at(index);
     // Known, the length lets the song wait without the player until it is played; the catalogue's will do.
-    m_restoreLengthMs = durationTextMs(song.duration);
+    m_restoreLengthMs = SongTime::toMs(song.duration);
     const SongFetcher::Ticket ticket = m_fetcher.beginSong();
     m_fetcher.lookUpLyric(&m_localQueue, index, SongFetcher::Requester::Restore, ticket);
     extractDominantColor(song.union_cover);

@@ -1,6 +1,7 @@
 // The queue operations: adding, inserting, removing, clearing and choosing the next and previous song.
 #include "playlistmanager.h"
 #include "player/playbacklog.h"
+#include "queue/songjson.h"
 
 #include <QVariantMap>
 
@@ -87,14 +88,7 @@ QList<SongInfo> PlaylistManager::convertToSongInfoList(const QList<QVariant> &li
 {
     QList<SongInfo> songs;
     songs.reserve(list.size());
-    for (const QVariant &element : list) {
-        const QVariantMap map = element.toMap();
-        songs.append(makeSong(map.value(QStringLiteral("songname")).toString(),
-                              map.value(QStringLiteral("songhash")).toString(),
-                              map.value(QStringLiteral("singername")).toString(),
-                              map.value(QStringLiteral("union_cover")).toString(),
-                              map.value(QStringLiteral("album_name")).toString(),
-                              map.value(QStringLiteral("duration")).toString()));
-    }
+    for (const QVariant &element : list)
+        songs.append(songFromCatalogueMap(element.toMap()));
     return songs;
 }

@@ -304,8 +304,8 @@ void PlaybackEngine::mpvStarted(const Platform::LibMpv *lib, mpv_handle *mpv)
     setDouble("volume", 100.0 * std::cbrt(double(m_volume)));
     setFlag("mute", m_muted);
     setDouble("speed", m_rate);
-    if (!m_audioFilters.isEmpty())
-        setString("af", m_audioFilters);
+    if (!m_audioFilters.isEmpty() || m_pitchFilterKept)
+        applyAudioFilters();
     if (!m_replayGain.isEmpty())
         sendLoudness();
     if (!m_gapless)

@@ -5,7 +5,6 @@
 #include <QList>
 #include <QMetaType>
 #include <QString>
-#include <QStringList>
 
 #include <algorithm>
 
@@ -50,17 +49,6 @@ inline SongInfo makeSongInfo(const QString &title, const QString &songhash, cons
     song.album_name = album_name;
     song.duration = duration;
     return song;
-}
-
-// "mm:ss" as the catalogue gives a song's length; 0 when it is not that.
-inline qint64 durationTextMs(const QString &text)
-{
-    const QStringList parts = text.split(QLatin1Char(':'));
-    bool minutesOk = false;
-    bool secondsOk = false;
-    const int minutes = parts.value(0).toInt(&minutesOk);
-    const int seconds = parts.value(1).toInt(&secondsOk);
-    return parts.size() == 2 && minutesOk && secondsOk ? (qint64(minutes) * 60 + seconds) * 1000 : 0;
 }
 
 // The position of the first song of the queue with this hash, or -1.

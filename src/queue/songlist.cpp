@@ -16,13 +16,6 @@ namespace {
 
 const QString songsKey = QStringLiteral("songs");
 
-QVariantMap shownSong(const SongInfo &song)
-{
-    return { { QStringLiteral("title"), song.title }, { QStringLiteral("songhash"), song.songhash },
-        { QStringLiteral("singername"), song.singername }, { QStringLiteral("union_cover"), song.union_cover },
-        { QStringLiteral("album_name"), song.album_name }, { QStringLiteral("duration"), song.duration } };
-}
-
 } // namespace
 
 SongList::SongList(const QString &fileName, int capacity, QObject *parent)
@@ -92,7 +85,7 @@ void SongList::changed()
     m_shown.clear();
     m_hashes.clear();
     for (const SongInfo &song : std::as_const(m_songs)) {
-        m_shown.append(shownSong(song));
+        m_shown.append(songToShownMap(song));
         m_hashes.append(song.songhash);
     }
     Q_EMIT songsChanged();

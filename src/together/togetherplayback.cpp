@@ -2,6 +2,7 @@
 #include "player/playbacklog.h"
 
 #include "net/serviceurl.h"
+#include "queue/songjson.h"
 
 #include <QFile>
 #include <QJsonObject>
@@ -27,17 +28,7 @@ void TogetherPlayback::leave()
 
 SongInfo TogetherPlayback::songFromServer(const QJsonObject &entry)
 {
-    auto text = [&entry](const char *key) { return entry.value(QLatin1String(key)).toString(); };
-    SongInfo song;
-    song.title = text("songname");
-    song.songhash = text("songhash");
-    song.singername = text("singername");
-    song.album_name = text("album_name");
-    song.duration = text("duration");
-    song.union_cover = Net::webUrlOrEmpty(text("cover_url"));
-    song.added_by_nickname = text("added_by_nickname");
-    song.added_by_avatar = Net::webUrlOrEmpty(text("added_by_avatar"));
-    return song;
+    return songFromRoomEntry(entry);
 }
 
 int TogetherPlayback::sync(const QJsonArray &list)

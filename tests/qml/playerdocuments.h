@@ -13,7 +13,7 @@
 #include "playback/audiocontrols.h"
 #include "platform/fonts.h"
 #include "playback/playlistmanager.h"
-#include "library/songsaver.h"
+#include "playback/songsaver.h"
 #include "settings/aboutinfo.h"
 #include "settings/cachesettings.h"
 #include "settings/servicesettings.h"

@@ -6,7 +6,7 @@
 #include "logcapture.h"
 #include "playbacktesting.h"
 #include "player/audioformat.h"
-#include "library/songsaver.h"
+#include "playback/songsaver.h"
 #include "testmusicservice.h"
 
 #include <QDir>

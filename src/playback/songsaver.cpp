@@ -3,7 +3,7 @@
 #include "player/audioformat.h"
 #include "platform/cachefilenames.h"
 #include "player/playbacklog.h"
-#include "playback/playlistmanager.h"
+#include "playlistmanager.h"
 
 #include <QDir>
 #include <QFile>
