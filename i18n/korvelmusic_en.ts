@@ -902,6 +902,10 @@
         <source>《%1》无法播放完：音频下载失败（%2）</source>
         <translation>“%1” cannot play to the end: the audio download failed (%2)</translation>
     </message>
+    <message>
+        <source>已是最后一首（顺序播放）</source>
+        <translation>This is the last song (Play in order)</translation>
+    </message>
 </context>
 <context>
     <name>RecentlyPlayed</name>
@@ -1225,6 +1229,25 @@
     <message>
         <source>添加到一起听</source>
         <translation>Add to the room</translation>
+    </message>
+</context>
+<context>
+    <name>Transport</name>
+    <message>
+        <source>单曲循环</source>
+        <translation>Repeat one</translation>
+    </message>
+    <message>
+        <source>随机播放</source>
+        <translation>Shuffle</translation>
+    </message>
+    <message>
+        <source>顺序播放</source>
+        <translation>Play in order</translation>
+    </message>
+    <message>
+        <source>列表循环</source>
+        <translation>Repeat all</translation>
     </message>
 </context>
 <context>
