@@ -87,24 +87,23 @@ int measure(int opens)
     BackgroundDemoService service;
     PlayerDocuments documents(service.apiBaseUrl());
     QQmlApplicationEngine engine;
-    QQmlContext *context = documents.publish(engine);
-    context->setContextProperty(QStringLiteral("desktopLyricsWindow"), static_cast<QObject *>(nullptr));
+    documents.publish(engine);
     engine.load(QUrl(QStringLiteral("qrc:/main.qml")));
     if (engine.rootObjects().isEmpty())
         qFatal("the main document did not load");
     auto *window = qobject_cast<QQuickWindow *>(engine.rootObjects().constFirst());
     window->show();
-    PlayerObjects &objects = *documents.objects();
-    if (!waitFor([&] { return !objects.recommendation.topSongsQml().isEmpty(); }, 20000))
+    App::PlayerObjects &objects = *documents.objects();
+    if (!waitFor([&] { return !objects.recommendation->topSongsQml().isEmpty(); }, 20000))
         qFatal("no top songs from the demo service");
-    const QVariantMap song = objects.recommendation.topSongsQml().constFirst().toMap();
-    objects.playlistManager.addSong(song.value(QStringLiteral("songname")).toString(),
+    const QVariantMap song = objects.recommendation->topSongsQml().constFirst().toMap();
+    objects.playlistManager->addSong(song.value(QStringLiteral("songname")).toString(),
         song.value(QStringLiteral("songhash")).toString(), song.value(QStringLiteral("singername")).toString(),
         song.value(QStringLiteral("union_cover")).toString(), song.value(QStringLiteral("album_name")).toString(),
         song.value(QStringLiteral("duration")).toString());
-    objects.playlistManager.playSongbyindex(0);
-    if (!waitFor([&] { return !objects.playlistManager.isPaused() && objects.playlistManager.LyricLine_get().size() > 3; },
-            20000))
+    objects.playlistManager->playSongbyindex(0);
+    PlaylistManager &player = *objects.playlistManager;
+    if (!waitFor([&] { return !player.isPaused() && player.LyricLine_get().size() > 3; }, 20000))
         qFatal("the demo song did not play with its lyric");
     // The home page's covers and the bar have settled.
     QTest::qWait(1500);

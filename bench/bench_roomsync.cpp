@@ -390,10 +390,11 @@ int main(int argc, char *argv[])
         { QStringLiteral("room clock, +%1 ms down").arg(delayMs), true, delayMs },
     };
     std::printf("%d s of steady play per run, one pause (2 s) and resume and one song change in it; within = %lld ms\n"
-                "heard: offset between the two members' recordings (tone onsets, once a second); reported: of the "
+                "heard: offset between the two members' recordings (tone onsets, once a second; tones: how many were "
+                "matched); reported: of the "
                 "players' positions (10/s)\n",
         steadySeconds, static_cast<long long>(closeMs));
-    std::printf("%-44s %8s %23s %23s %13s %13s %6s %12s\n", "run", "join", "heard p50/p95/max",
+    std::printf("%-44s %8s %23s %6s %23s %13s %13s %6s %12s\n", "run", "join", "heard p50/p95/max", "tones",
         "reported p50/p95/max", "after resume", "after change", "seeks", "speeds");
     for (const Run &run : runs) {
         if (parser.isSet(only) && !run.name.contains(parser.value(only)))
@@ -403,9 +404,10 @@ int main(int argc, char *argv[])
             auto heardAfter = [](qint64 ms, double heardMs) {
                 return QStringLiteral("%1/%2").arg(shown(ms), heardMs < 0 ? QStringLiteral("-") : QString::number(heardMs, 'f', 0));
             };
-            std::printf("%-44s %8s %7.0f/%5.0f/%5.0f ms %7.0f/%5.0f/%5.0f ms %13s %13s %6d %5.3f-%5.3f\n",
+            std::printf("%-44s %8s %7.0f/%5.0f/%5.0f ms %6zu %7.0f/%5.0f/%5.0f ms %13s %13s %6d %5.3f-%5.3f\n",
                 qPrintable(run.name), qPrintable(shown(f.joinMs)), percentile(f.heardOffsets, 0.5),
-                percentile(f.heardOffsets, 0.95), percentile(f.heardOffsets, 1.0), percentile(f.positionOffsets, 0.5),
+                percentile(f.heardOffsets, 0.95), percentile(f.heardOffsets, 1.0), f.heardOffsets.size(),
+                percentile(f.positionOffsets, 0.5),
                 percentile(f.positionOffsets, 0.95), percentile(f.positionOffsets, 1.0),
                 qPrintable(heardAfter(f.resumeMs, f.heardAfterResumeMs)),
                 qPrintable(heardAfter(f.changeMs, f.heardAfterChangeMs)), f.steadySeeks, f.slowest, f.fastest);

@@ -18,16 +18,27 @@ qt_add_qml_module(korvelcore
     URI KorvelMusic
     VERSION 1.0
     NO_PLUGIN
-    RESOURCE_PREFIX /
+    RESOURCE_PREFIX /qt-project.org/imports
     OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/qml-modules/KorvelMusic)
 qt_target_qml_sources(korvelcore
     PREFIX /
     NO_QMLDIR_TYPES
     QML_FILES ${korvel_qml_documents}
     RESOURCES ${korvel_qml_folder_files})
-# Qt 6.4's type registrar includes each registered class's header by its bare file name; the sources include them by
-# folder, so only the generated registration file gets the subsystem folders on its include path.
-file(GLOB korvel_source_folders LIST_DIRECTORIES true ${PROJECT_SOURCE_DIR}/src/*)
+# The generated registration includes the headers of the module's members by their bare names: every folder of the
+# library is on its include path.
+file(GLOB korvel_source_folders LIST_DIRECTORIES true ${CMAKE_CURRENT_SOURCE_DIR}/*)
 list(FILTER korvel_source_folders EXCLUDE REGEX "\\.txt$")
 set_source_files_properties(${CMAKE_CURRENT_BINARY_DIR}/korvelcore_qmltyperegistrations.cpp
     PROPERTIES INCLUDE_DIRECTORIES "${korvel_source_folders}")
+
+# The module's registration lies in an object file of the static library that no other code refers to: every program
+# that links the library takes it in, so that any engine of the program finds the module (its qmldir lies on the
+# engines' default import path, "qrc:/qt-project.org/imports").
+if(MSVC)
+    target_link_options(korvelcore INTERFACE "/INCLUDE:?qml_register_types_KorvelMusic@@YAXXZ")
+elseif(APPLE)
+    target_link_options(korvelcore INTERFACE "-Wl,-u,__Z30qml_register_types_KorvelMusicv")
+else()
+    target_link_options(korvelcore INTERFACE "-Wl,-u,_Z30qml_register_types_KorvelMusicv")
+endif()

@@ -3,13 +3,13 @@
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Window
-import KorvelUi
 import "Src/BasicConfig"
 import "Src/ComponentPage"
 import "Src/Bottompage"
 import "Src/Leftpage"
 import "Src/Rightpage"
 import "Src/ToolWindow"
+import KorvelMusic
 
 ApplicationWindow {
     id: mainWindow
@@ -29,13 +29,13 @@ ApplicationWindow {
     property bool autoCheckUpdate: true
     property int panelRadius: 20
 
-    // The logic objects the start-up publishes; each may be missing, and every use tests it first.
-    readonly property var hotSearch: typeof hostSearch !== "undefined" && hostSearch ? hostSearch : null
-    readonly property var recommendations: typeof recommendation !== "undefined" && recommendation ? recommendation : null
-    readonly property var account: typeof userManager !== "undefined" && userManager ? userManager : null
-    readonly property var updater: typeof appUpdater !== "undefined" && appUpdater ? appUpdater : null
-    property var roomClient: typeof websocket !== "undefined" && websocket ? websocket : null
-    readonly property string serviceBase: typeof serviceBaseUrl !== "undefined" ? serviceBaseUrl : ""
+    // The logic objects the start-up makes, through the module's `Player`.
+    readonly property GetHostSearch hotSearch: Player.hostSearch
+    readonly property Recommendation recommendations: Player.recommendation
+    readonly property UserManager account: Player.userManager
+    readonly property AppUpdater updater: Player.appUpdater
+    property var roomClient: Player.websocket
+    readonly property string serviceBase: Player.serviceBaseUrl
 
     // The playing page covers every panel once it is up: nothing beneath it needs to render or animate then.
     readonly property bool panelsCovered: lyricsOpened && playingPageLoader.status === Loader.Ready
@@ -183,13 +183,13 @@ ApplicationWindow {
     }
 
     Connections {
-        target: typeof playlistmanager !== "undefined" ? playlistmanager : null
+        target: Player.playlistmanager
         ignoreUnknownSignals: true
         function onPlaybackNotice(text) { noticeToast.showError(text) }
     }
 
     Connections {
-        target: typeof songSaver !== "undefined" ? songSaver : null
+        target: Player.songSaver
         ignoreUnknownSignals: true
         function onSaved(title, path) { songToast.show(qsTr("已保存到本地音乐")) }
         function onAlreadySaved(title, path) { songToast.show(qsTr("本地音乐中已有这首歌")) }

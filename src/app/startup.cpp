@@ -1,35 +1,23 @@
 #include "startup.h"
 
-#include "account/usermanager.h"
 #include "applog.h"
 #include "interfacelanguage.h"
 #include "platform/logfile.h"
 #include "nowplayingmediacontroller.h"
+#include "playerobjects.h"
 #include "singleapplication.h"
 #include "trayhandler.h"
-#include "catalogue/gethostsearch.h"
-#include "catalogue/recommendation.h"
-#include "catalogue/searchcomplex.h"
 #include "lyrics/lyricparser.h"
-#include "lyrics/lyricsconfigmanager.h"
 #include "net/httpgetrequester.h"
 #include "net/serviceendpoints.h"
-#include "playback/audiocontrols.h"
+#include "playback/playlistmanager.h"
 #include "playback/songsaver.h"
 #include "platform/cachedirectory.h"
 #include "platform/cachefilenames.h"
 #include "platform/fonts.h"
 #include "platform/freedmemory.h"
 #include "platform/windowstyle.h"
-#include "playback/playlistmanager.h"
-#include "settings/aboutinfo.h"
-#include "settings/cachesettings.h"
-#include "settings/servicesettings.h"
-#include "settings/soundsettings.h"
-#include "settings/soundshaper.h"
-#include "together/websocketclient.h"
 #include "ui/uihelpers.h"
-#include "update/appupdater.h"
 
 #include <QApplication>
 #include <QDBusConnection>
@@ -60,60 +48,6 @@ void removeAbandonedWrites()
     CacheFiles::removeAbandonedWrites(settingsFile.absolutePath(), { settingsFile.fileName() });
 }
 
-// The logic objects, created in this order and destroyed in reverse.
-struct LogicObjects
-{
-    std::unique_ptr<GetHostSearch> hostSearch = std::make_unique<GetHostSearch>();
-    std::unique_ptr<SearchComplex> complexSearch = std::make_unique<SearchComplex>();
-    std::unique_ptr<Recommendation> recommendation = std::make_unique<Recommendation>();
-    std::unique_ptr<PlaylistManager> playlistManager = std::make_unique<PlaylistManager>();
-    std::unique_ptr<UserManager> userManager = std::make_unique<UserManager>();
-    std::unique_ptr<AudioControls> audioControls = std::make_unique<AudioControls>(playlistManager.get());
-    std::unique_ptr<NowPlayingMediaController> nowPlaying
-        = std::make_unique<NowPlayingMediaController>(playlistManager.get(), audioControls.get());
-    std::unique_ptr<SongSaver> songSaver = std::make_unique<SongSaver>(playlistManager.get());
-    std::unique_ptr<WebSocketClient> websocket
-        = std::make_unique<WebSocketClient>(playlistManager.get(), userManager.get());
-    std::unique_ptr<LyricsConfigManager> lyricsConfig = std::make_unique<LyricsConfigManager>();
-    std::unique_ptr<AppUpdater> appUpdater = std::make_unique<AppUpdater>();
-    // The settings page's objects.
-    std::unique_ptr<CacheSettings> cacheSettings
-        = std::make_unique<CacheSettings>(playlistManager->audioCacheLimit());
-    std::unique_ptr<ServiceSettings> serviceSettings = std::make_unique<ServiceSettings>();
-    std::unique_ptr<SoundSettings> soundSettings = std::make_unique<SoundSettings>();
-    std::unique_ptr<SoundShaper> soundShaper = std::make_unique<SoundShaper>(*soundSettings,
-        *playlistManager->engine(), [manager = playlistManager.get()] { return manager->currentAudioCacheFile(); });
-    std::unique_ptr<AboutInfo> aboutInfo = std::make_unique<AboutInfo>(appUpdater->currentVersion());
-};
-
-void publish(QQmlContext *context, const LogicObjects &objects)
-{
-    // In together mode play, pause and next are requests to the room.
-    objects.playlistManager->transport()->setRoom(objects.websocket.get());
-    context->setContextProperty(QStringLiteral("hostSearch"), objects.hostSearch.get());
-    context->setContextProperty(QStringLiteral("complexsearch"), objects.complexSearch.get());
-    context->setContextProperty(QStringLiteral("playlistmanager"), objects.playlistManager.get());
-    context->setContextProperty(QStringLiteral("recommendation"), objects.recommendation.get());
-    context->setContextProperty(QStringLiteral("websocket"), objects.websocket.get());
-    context->setContextProperty(QStringLiteral("lyricsConfig"), objects.lyricsConfig.get());
-    context->setContextProperty(QStringLiteral("appUpdater"), objects.appUpdater.get());
-    context->setContextProperty(QStringLiteral("userManager"), objects.userManager.get());
-    context->setContextProperty(QStringLiteral("audioControls"), objects.audioControls.get());
-    context->setContextProperty(QStringLiteral("songSaver"), objects.songSaver.get());
-    // Made after the main window, so that the main window shows first; until then there is none.
-    context->setContextProperty(QStringLiteral("desktopLyricsWindow"), static_cast<QObject *>(nullptr));
-    context->setContextProperty(QStringLiteral("cacheSettings"), objects.cacheSettings.get());
-    context->setContextProperty(QStringLiteral("serviceSettings"), objects.serviceSettings.get());
-    context->setContextProperty(QStringLiteral("soundSettings"), objects.soundSettings.get());
-    context->setContextProperty(QStringLiteral("aboutInfo"), objects.aboutInfo.get());
-    // The documents put the service base URL in front of the paths they request themselves (hot search, suggestions);
-    // a new one from the settings page reaches them at once.
-    context->setContextProperty(QStringLiteral("serviceBaseUrl"), ServiceEndpoints::serviceBaseUrl());
-    QObject::connect(objects.serviceSettings.get(), &ServiceSettings::changed, context, [context] {
-        context->setContextProperty(QStringLiteral("serviceBaseUrl"), ServiceEndpoints::serviceBaseUrl());
-    });
-}
-
 void styleDesktopLyricsWindow(QWindow *window)
 {
     // A compositing manager may have started or stopped since the window was last shown.
@@ -122,7 +56,8 @@ void styleDesktopLyricsWindow(QWindow *window)
 }
 
 // The window, or whatever else the document made (null when it made nothing); owned by the caller.
-QObject *createDesktopLyricsWindow(QQmlApplicationEngine &engine, QQmlComponent &component, QQuickWindow *mainWindow)
+QObject *createDesktopLyricsWindow(
+    QQmlApplicationEngine &engine, QQmlComponent &component, QQuickWindow *mainWindow, App::Shell &shell)
 {
     component.loadUrl(QUrl(QStringLiteral("qrc:/Src/ComponentPage/DesktopLyrics.qml")));
     if (component.isError())
@@ -139,7 +74,7 @@ QObject *createDesktopLyricsWindow(QQmlApplicationEngine &engine, QQmlComponent 
             window, &QWindow::visibleChanged, window, [window] { styleDesktopLyricsWindow(window); },
             Qt::DirectConnection);
     }
-    engine.rootContext()->setContextProperty(QStringLiteral("desktopLyricsWindow"), created);
+    shell.setDesktopLyricsWindow(created);
     return created;
 }
 
@@ -164,8 +99,9 @@ QIcon trayIcon()
 
 // Media keys and the desktop's media controls reach the player through MPRIS on the session bus; Raise and Quit take
 // the tray's paths.
-void publishOnDesktop(NowPlayingMediaController &nowPlaying, TrayHandler &tray)
+void publishOnDesktop(const App::PlayerObjects &objects, TrayHandler &tray)
 {
+    NowPlayingMediaController &nowPlaying = *objects.nowPlaying;
     nowPlaying.setWindowActions([&tray] { QMetaObject::invokeMethod(&tray, "onShowRequested"); },
         [&tray] { QMetaObject::invokeMethod(&tray, "onQuitRequested"); });
     nowPlaying.publish(QDBusConnection::sessionBus());
@@ -173,9 +109,9 @@ void publishOnDesktop(NowPlayingMediaController &nowPlaying, TrayHandler &tray)
 
 // Reaching the session bus can take half a second (without one, libdbus first tries to launch one): the main window
 // is shown and drawn before it.
-void publishOnDesktopOnceDrawn(QQuickWindow *mainWindow, NowPlayingMediaController &nowPlaying, TrayHandler &tray)
+void publishOnDesktopOnceDrawn(QQuickWindow *mainWindow, const App::PlayerObjects &objects, TrayHandler &tray)
 {
-    const auto publishNow = [&nowPlaying, &tray] { publishOnDesktop(nowPlaying, tray); };
+    const auto publishNow = [&objects, &tray] { publishOnDesktop(objects, tray); };
     if (mainWindow)
         QObject::connect(mainWindow, &QQuickWindow::frameSwapped, &tray, publishNow,
             static_cast<Qt::ConnectionType>(Qt::QueuedConnection | Qt::SingleShotConnection));
@@ -222,12 +158,12 @@ int runKorvelMusic(int argc, char *argv[], const QUrl &mainDocument)
     // From here on the run's messages are kept in the log folder too.
     const LogFile logFile;
     Platform::installFontSubstitutes();
-    App::InterfaceLanguageSetting languageSetting(App::installInterfaceLanguage(app));
+    const QString interfaceLanguage = App::installInterfaceLanguage(app);
     QQuickStyle::setStyle(QStringLiteral("Fusion"));
     QApplication::setWindowIcon(applicationIcon());
 
     // Created before the engine so that they are destroyed after it: no document outlives an object it binds to.
-    LogicObjects objects;
+    App::PlayerObjects objects(interfaceLanguage);
     qRegisterMetaType<SongInfo>("SongInfo");
     qRegisterMetaType<LyricLine>("LyricLine");
     qRegisterMetaType<QList<LyricLine>>("QList<LyricLine>");
@@ -242,18 +178,17 @@ int runKorvelMusic(int argc, char *argv[], const QUrl &mainDocument)
                 QCoreApplication::exit(-1);
         },
         Qt::QueuedConnection);
-    publish(engine.rootContext(), objects);
-    engine.rootContext()->setContextProperty(QStringLiteral("interfaceLanguage"), &languageSetting);
+    objects.publish(engine);
 
     engine.load(mainDocument);
     QQuickWindow *mainWindow = mainWindowOf(engine);
     // Destroyed before its component and the engine that made it.
     QQmlComponent desktopLyricsComponent(&engine);
     const std::unique_ptr<QObject> desktopLyricsWindow(
-        createDesktopLyricsWindow(engine, desktopLyricsComponent, mainWindow));
+        createDesktopLyricsWindow(engine, desktopLyricsComponent, mainWindow, *objects.shell));
     guard.listen(mainWindow);
     TrayHandler tray(mainWindow, &app, trayIcon());
-    publishOnDesktopOnceDrawn(mainWindow, *objects.nowPlaying, tray);
+    publishOnDesktopOnceDrawn(mainWindow, objects, tray);
 
     QObject::connect(
         &app, &QCoreApplication::aboutToQuit, objects.playlistManager.get(), &PlaylistManager::savePlaylistToCache);

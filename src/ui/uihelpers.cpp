@@ -2,8 +2,6 @@
 
 #include "pictureproviders.h"
 #include "platform/freedmemory.h"
-#include "windowfocus.h"
-#include "windowmemory.h"
 
 #include <QQmlEngine>
 #include <QQuickWindow>
@@ -23,12 +21,6 @@ void Housekeeping::tidyAfterClosing(QObject *window)
 void installUiHelpers(QQmlEngine &engine)
 {
     installPictureProviders(engine);
-    qmlRegisterSingletonType<Housekeeping>(
-        "KorvelUi", 1, 0, "Housekeeping", [](QQmlEngine *, QJSEngine *) { return new Housekeeping; });
-    qmlRegisterSingletonType<WindowFocus>(
-        "KorvelUi", 1, 0, "WindowFocus", [](QQmlEngine *, QJSEngine *) { return new WindowFocus; });
-    qmlRegisterSingletonType<WindowMemory>(
-        "KorvelUi", 1, 0, "WindowMemory", [](QQmlEngine *, QJSEngine *) { return new WindowMemory; });
 }
 
 } // namespace Ui

@@ -1,5 +1,5 @@
-// What the documents get from the program besides the logic objects: the image providers of the pages' pictures and
-// the "KorvelUi" module with its `Housekeeping` singleton.
+// What the documents get from the program besides the logic objects: the image providers of the pages' pictures; and
+// the `Housekeeping` singleton of their module (app/documenttypes.h).
 #pragma once
 
 #include <QObject>

@@ -1,7 +1,7 @@
 import QtQuick
 import QtQuick.Window
 import QtTest
-import KorvelUi
+import KorvelMusic
 
 // The main window grows from its smallest size: the side bar and the player bar keep their sizes, the home page's
 // grids add columns, maximising fills the screen and restoring comes back to the last normal size, which the next

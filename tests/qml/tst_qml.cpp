@@ -13,6 +13,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QPointer>
 #include <QQmlContext>
 #include <QQmlEngine>
 #include <QtQuickTest>
@@ -32,7 +33,7 @@ public:
         , m_serveDefaults(std::move(serveDefaults))
     { }
 
-    void setContext(QQmlContext *context) { m_context = context; }
+    void setShell(App::Shell *shell) { m_shell = shell; }
 
     Q_INVOKABLE int requestCount(const QString &path) const { return m_server.requestCount(path); }
     // Answers to the path that have left the server whole: a late answer counted here has reached the client.
@@ -84,8 +85,8 @@ public:
     Q_INVOKABLE void useService(const QString &baseUrl)
     {
         qputenv("KORVEL_SERVICE_URL", baseUrl.toUtf8());
-        if (m_context)
-            m_context->setContextProperty(QStringLiteral("serviceBaseUrl"), baseUrl);
+        if (m_shell)
+            m_shell->setServiceBaseUrl(baseUrl);
     }
 
 private:
@@ -105,7 +106,7 @@ private:
     TestHttpServer &m_server;
     QHash<QString, QList<Rule>> m_rules;
     std::function<void()> m_serveDefaults;
-    QQmlContext *m_context = nullptr;
+    QPointer<App::Shell> m_shell;
 };
 
 class QmlTestSetup : public QObject
@@ -127,7 +128,7 @@ public Q_SLOTS:
         serveDefaults();
         m_serverLog = std::make_unique<TestServerLog>(*m_server, [this] { serveDefaults(); });
         QQmlContext *context = m_documents->publish(*engine);
-        m_serverLog->setContext(context);
+        m_serverLog->setShell(m_documents->objects()->shell.get());
         context->setContextProperty(QStringLiteral("demoServiceUrl"), m_demoService->apiBaseUrl());
         context->setContextProperty(QStringLiteral("testServerUrl"), m_server->baseUrl());
         context->setContextProperty(QStringLiteral("testServer"), m_serverLog.get());

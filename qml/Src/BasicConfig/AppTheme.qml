@@ -1,10 +1,11 @@
 // Colour roles of the dark and the light theme, spacing, radius and animation constants, and the theme switch.
 pragma Singleton
 import QtQuick
+import KorvelMusic
 
 QtObject {
     // Where the theme choice is kept between runs; the desktop lyrics settings hold it when they exist.
-    property var settingsStore: typeof lyricsConfig !== "undefined" && lyricsConfig ? lyricsConfig : null
+    property var settingsStore: Player.lyricsConfig
     // Follows the saved choice until the user toggles; toggleTheme replaces the binding by a plain value.
     property bool isDark: settingsStore ? settingsStore.isDark : true
 
@@ -85,6 +86,10 @@ QtObject {
     readonly property color warningColor: isDark ? "#FFA500" : "#8A4B00"
     readonly property color warningSurface: "#30FFA500"
     readonly property color infoColor: isDark ? "#4FC3F7" : "#0A5F86"
+    // The song lists' play buttons ("播放", "下一首播放" on a row and above a list) and a row's glyphs under the pointer.
+    readonly property color songPlayFill: "#e94560"
+    readonly property color songPlayFillHover: "#533483"
+    readonly property color songGlyphHover: "#4FC3F7"
     readonly property color roomOuterStart: isDark ? "#21283d" : "#D8D8E8"
     readonly property color roomOuterEnd: isDark ? "#382635" : "#E8D8E0"
     readonly property color roomInnerStart: isDark ? "#1a1d29" : "#EDEDF2"

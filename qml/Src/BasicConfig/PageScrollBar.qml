@@ -1,7 +1,7 @@
 // The vertical scroll bar of the pages and the search drop-down: a slim handle that shows only while the bar is active.
 import QtQuick
 import QtQuick.Controls
-import "qrc:/Src/BasicConfig"
+import "../BasicConfig"
 
 ScrollBar {
     id: bar

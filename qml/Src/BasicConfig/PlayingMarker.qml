@@ -1,4 +1,5 @@
 import QtQuick
+import KorvelMusic
 
 // The animated marker of the playing song, shown while `shown`. It moves only while the song plays and the marker can
 // be seen, one picture per tick of the playback clock: a paused song's marker stands still, and the marker changes in
@@ -7,7 +8,7 @@ AnimatedImage {
     id: marker
 
     property bool shown: false
-    property var player: typeof playlistmanager !== "undefined" ? playlistmanager : null
+    property var player: Player.playlistmanager
     // `visible` reads false too while a page above hides the marker's page.
     readonly property bool moving: shown && visible && player !== null && !player.isPaused
                                    && Window.visibility !== Window.Hidden && Window.visibility !== Window.Minimized

@@ -3,6 +3,7 @@ import QtQuick.Controls
 import "../BasicConfig"
 import "../BasicConfig/GlyphNames.js" as GlyphNames
 import "PlayerLogic.js" as Logic
+import KorvelMusic
 
 // The player bar: the current song with its spinning cover, the lyric line or the transport buttons, the seekable
 // progress and the desktop lyrics button. Its panel (colour, corners) belongs to the main window.
@@ -10,8 +11,8 @@ Item {
     id: bar
 
     // The objects the bar drives; the start-up publishes them, tests hand in their own.
-    property var player: typeof playlistmanager !== "undefined" ? playlistmanager : null
-    property var lyricsWindow: typeof desktopLyricsWindow !== "undefined" ? desktopLyricsWindow : null
+    property var player: Player.playlistmanager
+    property var lyricsWindow: Player.desktopLyricsWindow
     property var hostWindow: Window.window
     // Who may play, go next, go back and seek, and doing it: on the user's queue, or as requests to the room.
     readonly property var transport: player ? player.transport : null

@@ -1,9 +1,10 @@
 // The join page: a logged-in user types or picks a room and joins it; the active rooms are listed below.
 import QtQuick
 import QtQuick.Controls
-import "qrc:/Src/BasicConfig"
-import "qrc:/Src/Bottompage"
+import "../BasicConfig"
+import "../Bottompage"
 import "RoomLogic.js" as RoomLogic
+import KorvelMusic
 
 Item {
     id: page
@@ -11,8 +12,8 @@ Item {
     objectName: "Add_room_window"
     anchors.fill: parent
 
-    readonly property var roomClient: typeof websocket !== "undefined" && websocket ? websocket : null
-    readonly property var account: typeof userManager !== "undefined" && userManager ? userManager : null
+    readonly property WebSocketClient roomClient: Player.websocket
+    readonly property UserManager account: Player.userManager
     readonly property bool loggedIn: account !== null && account.isLoggedIn
     // The join controls act only while no connection is being made or exists, also during back-off.
     readonly property bool canJoin: roomClient !== null && roomClient.connectionState === 0

@@ -8,8 +8,3 @@ function playCountText(count) {
     const unit = Number(qsTr("10000", "unit of the play count")) || 10000
     return qsTr("%1万播放").arg((isFinite(plays) ? plays / unit : 0).toFixed(1))
 }
-
-// "01" to "09" for the first nine rows, then "10", "11" and so on.
-function rowNumber(position) {
-    return position < 9 ? "0" + (position + 1) : String(position + 1)
-}

@@ -1,6 +1,6 @@
 // A page that shows one centred notice and nothing else: the placeholder pages and the stand-ins of pages to come.
 import QtQuick
-import "qrc:/Src/BasicConfig"
+import "../BasicConfig"
 
 Rectangle {
     property alias text: notice.text

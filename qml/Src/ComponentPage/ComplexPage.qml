@@ -2,12 +2,13 @@
 // skeleton covers the tab while the answer is awaited.
 import QtQuick
 import QtQuick.Controls
-import "qrc:/Src/BasicConfig"
+import "../BasicConfig"
+import KorvelMusic
 
 Item {
     id: tab
 
-    property var search: typeof complexsearch !== "undefined" && complexsearch ? complexsearch : null
+    property var search: Player.complexsearch
     property bool loading: false
     readonly property alias actions: actions
     readonly property alias resultList: resultList

@@ -7,6 +7,7 @@ import "../BasicConfig"
 import "../Bottompage/PlayerLogic.js" as PlayerLogic
 import "DesktopLyricsLogic.js" as Logic
 import "../BasicConfig/Contrast.js" as Contrast
+import KorvelMusic
 
 Window {
     id: desktopLyrics
@@ -19,8 +20,8 @@ Window {
     // width and height: a window manager answers each request late, and a change handler that moved the window from
     // a size reported for an earlier request would ask for that stale size again.
     // The objects the window follows; the start-up publishes them, tests hand in their own.
-    property var settings: typeof lyricsConfig !== "undefined" && lyricsConfig ? lyricsConfig : null
-    property var player: typeof playlistmanager !== "undefined" && playlistmanager ? playlistmanager : null
+    property var settings: Player.lyricsConfig
+    property var player: Player.playlistmanager
     // Set by the start-up from the window system.
     property bool composited: true
 

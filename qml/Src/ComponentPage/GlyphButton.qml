@@ -1,7 +1,7 @@
 // A round button of the song list pages: a tinted glyph, its own colour while hovered, and a hover background.
 import QtQuick
-import "qrc:/Src/BasicConfig"
-import "qrc:/Src/BasicConfig/GlyphNames.js" as GlyphNames
+import "../BasicConfig"
+import "../BasicConfig/GlyphNames.js" as GlyphNames
 
 Rectangle {
     id: roundButton

@@ -1,8 +1,9 @@
 // The home page: the banner that plays the hot list, the featured playlists with their refresh, the hot-song grid.
 import QtQuick
 import QtQuick.Controls
-import "qrc:/Src/BasicConfig"
-import "qrc:/Src/Bottompage"
+import "../BasicConfig"
+import "../Bottompage"
+import KorvelMusic
 
 Item {
     id: page
@@ -10,7 +11,7 @@ Item {
     objectName: "HomePage"
     anchors.fill: parent
 
-    property var catalogue: typeof recommendation !== "undefined" && recommendation ? recommendation : null
+    property var catalogue: Player.recommendation
     readonly property var hotSongs: catalogue ? catalogue.topSongsQml : []
     readonly property var playlists: catalogue ? catalogue.topPlaylistsQml : []
     readonly property alias actions: actions

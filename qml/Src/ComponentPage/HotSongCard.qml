@@ -1,7 +1,7 @@
 // One hot song on the home page: square cover with the playing marker or the play glyph, title and singer.
 import QtQuick
-import "qrc:/Src/BasicConfig"
-import "qrc:/Src/Bottompage"
+import "../BasicConfig"
+import "../Bottompage"
 
 Item {
     id: cell

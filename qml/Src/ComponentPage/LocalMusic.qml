@@ -2,8 +2,9 @@
 // in together mode. The filter box narrows the rows to the songs whose title, singer or album holds its text.
 import QtQuick
 import QtQuick.Controls
-import "qrc:/Src/BasicConfig"
+import "../BasicConfig"
 import "SongMemory.js" as SongMemory
+import KorvelMusic
 
 Rectangle {
     id: page
@@ -11,8 +12,8 @@ Rectangle {
     objectName: "LocalMusic"
     color: "transparent"
 
-    property var queue: typeof playlistmanager !== "undefined" && playlistmanager ? playlistmanager : null
-    property var room: typeof websocket !== "undefined" && websocket ? websocket : null
+    property var queue: Player.playlistmanager
+    property var room: Player.websocket
     readonly property var favourites: queue && queue.favourites ? queue.favourites : null
     readonly property bool togetherMode: queue !== null && queue.type === 1
     // In together mode no row is current: the list shows the normal queue, the index belongs to the together one.

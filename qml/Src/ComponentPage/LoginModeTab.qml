@@ -1,6 +1,6 @@
 // One of the login popup's two ways in, with the accent underline while it is the one shown.
 import QtQuick
-import "qrc:/Src/BasicConfig"
+import "../BasicConfig"
 
 Item {
     id: tab

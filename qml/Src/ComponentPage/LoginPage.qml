@@ -3,13 +3,14 @@
 // further taps and Enter.
 import QtQuick
 import QtQuick.Controls
-import "qrc:/Src/BasicConfig"
-import "qrc:/Src/Bottompage"
+import "../BasicConfig"
+import "../Bottompage"
+import KorvelMusic
 
 Popup {
     id: popup
 
-    property var account: typeof userManager !== "undefined" && userManager ? userManager : null
+    property var account: Player.userManager
     property string errorMsg: ""
     // Seconds until another code may be requested; counts on while the popup is closed.
     property int cooldown: 0

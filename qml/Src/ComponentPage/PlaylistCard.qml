@@ -1,7 +1,7 @@
 // One featured playlist on the home page: cover, name, introduction, play count and tag.
 import QtQuick
-import "qrc:/Src/BasicConfig"
-import "qrc:/Src/Bottompage"
+import "../BasicConfig"
+import "../Bottompage"
 import "CatalogueText.js" as CatalogueText
 
 Item {

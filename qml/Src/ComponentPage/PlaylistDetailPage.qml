@@ -3,8 +3,9 @@
 // loading and offers nothing to play.
 import QtQuick
 import QtQuick.Controls
-import "qrc:/Src/BasicConfig"
-import "qrc:/Src/Bottompage"
+import "../BasicConfig"
+import "../Bottompage"
+import KorvelMusic
 
 Item {
     id: page
@@ -12,7 +13,7 @@ Item {
     objectName: "PlaylistDetailPage"
     anchors.fill: parent
 
-    property var catalogue: typeof recommendation !== "undefined" && recommendation ? recommendation : null
+    property var catalogue: Player.recommendation
     readonly property string playlistId: BasicConfig.playlistDetailId
     readonly property bool tracksReady: catalogue !== null && playlistId !== ""
                                         && catalogue.playlistTracksId === playlistId

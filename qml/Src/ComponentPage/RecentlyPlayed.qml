@@ -1,6 +1,6 @@
 // The history page "最近播放": the songs heard lately, the last one first.
 import QtQuick
-import "qrc:/Src/BasicConfig"
+import "../BasicConfig"
 
 SongMemoryPage {
     id: page

@@ -1,12 +1,6 @@
 // Rules of the listen-together pages that need no item: names, numbers, times and the room list lines.
 .pragma library
 
-// "01" … "09" for the first nine rows, then plain numbers.
-function rowNumber(index) {
-    const n = index + 1
-    return n < 10 ? "0" + n : String(n)
-}
-
 // "hh:mm" of a time in seconds since the epoch; empty for none.
 function clockTime(seconds) {
     if (!(seconds > 0))

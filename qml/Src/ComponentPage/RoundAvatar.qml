@@ -1,7 +1,7 @@
 // A round picture of a member; the default picture when the member has none.
 import QtQuick
-import "qrc:/Src/BasicConfig"
-import "qrc:/Src/Bottompage"
+import "../BasicConfig"
+import "../Bottompage"
 import "RoomLogic.js" as RoomLogic
 
 Rectangle {

@@ -1,13 +1,15 @@
 // One song of the search results: number, cover, title and singer, the actions while hovered, album and duration.
 import QtQuick
-import "qrc:/Src/BasicConfig"
-import "qrc:/Src/Bottompage"
+import "../BasicConfig"
+import "../Bottompage"
 import "CatalogueText.js" as CatalogueText
+import "../BasicConfig/SongText.js" as SongText
 
 Rectangle {
     id: row
 
     required property var modelData
+    readonly property var song: SongText.songRecord(modelData)
     required property int index
     required property real windowWidth
     required property bool togetherMode
@@ -59,7 +61,7 @@ Rectangle {
         Text {
             objectName: "rowNumber"
             anchors.verticalCenter: parent.verticalCenter
-            text: CatalogueText.rowNumber(row.index)
+            text: SongText.rowNumber(row.index)
             font.pixelSize: 16
             color: AppTheme.textMuted
         }
@@ -67,7 +69,7 @@ Rectangle {
             width: 45
             height: 45
             anchors.verticalCenter: parent.verticalCenter
-            source: row.modelData.union_cover
+            source: row.song.union_cover
             sourceSize: Qt.size(90, 90)
             fillMode: Image.PreserveAspectCrop
             asynchronous: true
@@ -81,7 +83,7 @@ Rectangle {
             Text {
                 objectName: "songTitle"
                 width: row.windowWidth * 0.19
-                text: row.modelData.songname
+                text: row.song.title
                 font.family: "黑体"
                 font.pixelSize: 13
                 color: AppTheme.textPrimary
@@ -90,7 +92,7 @@ Rectangle {
             }
             Text {
                 width: row.windowWidth * 0.19
-                text: row.modelData.singername
+                text: row.song.singername
                 font.family: "黑体"
                 font.pixelSize: 11
                 color: AppTheme.textMuted
@@ -142,7 +144,7 @@ Rectangle {
         anchors.verticalCenter: parent.verticalCenter
         // Never running into the duration, even moved aside for the buttons.
         width: Math.max(0, Math.min(row.windowWidth * 0.28, duration.x - x - 10))
-        text: row.modelData.album_name
+        text: row.song.album_name
         font.family: "黑体"
         font.pixelSize: 14
         color: AppTheme.textMuted
@@ -156,7 +158,7 @@ Rectangle {
         anchors.right: parent.right
         anchors.rightMargin: row.windowWidth * 0.05
         anchors.verticalCenter: parent.verticalCenter
-        text: row.modelData.duration
+        text: row.song.duration
         font.family: "黑体"
         font.pixelSize: 14
         color: AppTheme.textMuted

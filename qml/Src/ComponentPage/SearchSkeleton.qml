@@ -1,6 +1,6 @@
 // What the results tab shows while a search runs: six shimmering skeleton rows and "正在搜索...".
 import QtQuick
-import "qrc:/Src/BasicConfig"
+import "../BasicConfig"
 
 Rectangle {
     id: overlay

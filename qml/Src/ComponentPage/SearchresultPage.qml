@@ -2,7 +2,8 @@
 // page runs the search and lists the songs.
 import QtQuick
 import QtQuick.Controls
-import "qrc:/Src/BasicConfig"
+import "../BasicConfig"
+import KorvelMusic
 
 Item {
     id: page
@@ -10,7 +11,7 @@ Item {
     objectName: "SearchresultPage"
     anchors.fill: parent
 
-    property var search: typeof complexsearch !== "undefined" && complexsearch ? complexsearch : null
+    property var search: Player.complexsearch
     readonly property string keyword: BasicConfig.searchKeyword
     readonly property var tabNames: [qsTr("综合"), qsTr("单曲"), qsTr("专辑"), qsTr("歌词")]
     readonly property alias currentTab: pages.currentIndex

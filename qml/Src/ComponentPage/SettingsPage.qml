@@ -2,8 +2,9 @@
 // names under the title that scrolls to each.
 import QtQuick
 import QtQuick.Controls
-import "qrc:/Src/BasicConfig"
+import "../BasicConfig"
 import "Settings"
+import KorvelMusic
 
 Rectangle {
     id: page
@@ -11,12 +12,12 @@ Rectangle {
     objectName: "SettingsPage"
     color: AppTheme.bgContent
 
-    property var cache: typeof cacheSettings !== "undefined" && cacheSettings ? cacheSettings : null
-    property var service: typeof serviceSettings !== "undefined" && serviceSettings ? serviceSettings : null
-    property var lyrics: typeof lyricsConfig !== "undefined" && lyricsConfig ? lyricsConfig : null
-    property var about: typeof aboutInfo !== "undefined" && aboutInfo ? aboutInfo : null
-    property var sound: typeof soundSettings !== "undefined" && soundSettings ? soundSettings : null
-    property var controls: typeof audioControls !== "undefined" && audioControls ? audioControls : null
+    property var cache: Player.cacheSettings
+    property var service: Player.serviceSettings
+    property var lyrics: Player.lyricsConfig
+    property var about: Player.aboutInfo
+    property var sound: Player.soundSettings
+    property var controls: Player.audioControls
     readonly property real margin: Math.max(24, Window.width * 0.03)
     readonly property alias flick: flick
     readonly property alias playbackSection: playbackSection

@@ -1,13 +1,14 @@
 // What a catalogue page does with a song map ("songname", "songhash", "singername", "union_cover", "album_name",
 // "duration"): play it, queue it, or in together mode hand it to the listen-together room. Pages hold one each.
 import QtQuick
-import "qrc:/Src/BasicConfig"
+import "../BasicConfig"
 import "SongMemory.js" as SongMemory
+import KorvelMusic
 
 QtObject {
-    // The start-up publishes both; tests hand in their own. The room client may be missing altogether.
-    property var queue: typeof playlistmanager !== "undefined" && playlistmanager ? playlistmanager : null
-    property var room: typeof websocket !== "undefined" && websocket ? websocket : null
+    // The start-up's objects; tests hand in their own.
+    property var queue: Player.playlistmanager
+    property var room: Player.websocket
     readonly property bool togetherMode: queue !== null && queue.type === 1
     readonly property bool roomConnected: room !== null && room.connected === true
     // Rows and cards compare their "songhash" with this to mark the playing song.

@@ -2,7 +2,7 @@
 // the filter box on the right.
 import QtQuick
 import QtQuick.Controls
-import "qrc:/Src/BasicConfig"
+import "../BasicConfig"
 
 Item {
     id: header

@@ -1,11 +1,7 @@
 // What the song list pages do with the favourites and the songs they list: the heart, the filter, and the song maps
 // that the catalogue's actions take.
 .pragma library
-
-// The queue's songs carry "title", the catalogue's "songname".
-function titleOf(song) {
-    return song.title !== undefined ? song.title : song.songname
-}
+.import "../BasicConfig/SongText.js" as SongText
 
 function isLoved(hashes, songhash) {
     return songhash !== undefined && songhash !== "" && hashes !== undefined && hashes.indexOf(songhash) >= 0
@@ -15,13 +11,13 @@ function isLoved(hashes, songhash) {
 function toggleLove(favourites, song) {
     if (!favourites)
         return false
-    return favourites.toggle(titleOf(song), song.songhash, song.singername, song.union_cover, song.album_name,
+    return favourites.toggle(SongText.titleOf(song), song.songhash, song.singername, song.union_cover, song.album_name,
                              song.duration)
 }
 
 // A song in the shape the catalogue pages hand to the play queue.
 function catalogueSong(song) {
-    return { songname: titleOf(song), songhash: song.songhash, singername: song.singername,
+    return { songname: SongText.titleOf(song), songhash: song.songhash, singername: song.singername,
              union_cover: song.union_cover, album_name: song.album_name, duration: song.duration }
 }
 
@@ -30,7 +26,7 @@ function matches(song, text) {
     const wanted = text.trim().toLowerCase()
     if (wanted === "")
         return true
-    return [titleOf(song), song.singername, song.album_name].some(
+    return [SongText.titleOf(song), song.singername, song.album_name].some(
                field => String(field || "").toLowerCase().indexOf(wanted) >= 0)
 }
 
@@ -42,9 +38,4 @@ function filtered(songs, text) {
             rows.push({ song: songs[i], position: i })
     }
     return rows
-}
-
-// "01" to "09", then "10", "11" and so on.
-function rowNumber(position) {
-    return position < 9 ? "0" + (position + 1) : String(position + 1)
 }

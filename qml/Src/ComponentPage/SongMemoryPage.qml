@@ -2,8 +2,9 @@
 // the play queue page's actions, and a notice while there is nothing to list.
 import QtQuick
 import QtQuick.Controls
-import "qrc:/Src/BasicConfig"
+import "../BasicConfig"
 import "SongMemory.js" as SongMemory
+import KorvelMusic
 
 Rectangle {
     id: page
@@ -18,8 +19,8 @@ Rectangle {
     property string where: ""
     default property alias headerButtons: header.buttons
 
-    property var queue: typeof playlistmanager !== "undefined" && playlistmanager ? playlistmanager : null
-    property var room: typeof websocket !== "undefined" && websocket ? websocket : null
+    property var queue: Player.playlistmanager
+    property var room: Player.websocket
     readonly property var favourites: queue && queue.favourites ? queue.favourites : null
     readonly property real windowWidth: Window.width
     readonly property alias songList: songList

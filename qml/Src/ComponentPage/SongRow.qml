@@ -1,8 +1,9 @@
 // One song of the play queue, the favourites or the history: number (the playing marker on the current row), cover,
 // title and singer, while hovered the row's actions, album and duration.
 import QtQuick
-import "qrc:/Src/BasicConfig"
+import "../BasicConfig"
 import "SongMemory.js" as SongMemory
+import "../BasicConfig/SongText.js" as SongText
 
 Rectangle {
     id: row
@@ -50,7 +51,7 @@ Rectangle {
                 anchors.centerIn: parent
                 width: 25
                 visible: !row.current
-                text: SongMemory.rowNumber(row.position)
+                text: SongText.rowNumber(row.position)
                 font.pixelSize: 16
                 color: AppTheme.textMuted
             }
@@ -109,14 +110,14 @@ Rectangle {
             objectName: "playButton"
             visible: !row.togetherMode
             glyph: "qrc:/image/playnow.png"
-            hoverGlyphColor: "#4FC3F7"
+            hoverGlyphColor: AppTheme.songGlyphHover
             onTapped: row.playTapped()
         }
         GlyphButton {
             objectName: "playNextButton"
             visible: !row.togetherMode && row.offersPlayNext
             glyph: "qrc:/image/nextplay.png"
-            hoverGlyphColor: "#4FC3F7"
+            hoverGlyphColor: AppTheme.songGlyphHover
             onTapped: row.playNextTapped()
         }
         GlyphButton {

@@ -1,10 +1,12 @@
 // The room page: members, chat and room activity, and the room's song list in a drawer on the right.
 import QtQuick
 import QtQuick.Controls
-import "qrc:/Src/BasicConfig"
-import "qrc:/Src/Bottompage"
+import "../BasicConfig"
+import "../Bottompage"
 import "RoomLogic.js" as RoomLogic
 import "SongMemory.js" as SongMemory
+import "../BasicConfig/SongText.js" as SongText
+import KorvelMusic
 
 Item {
     id: page
@@ -13,8 +15,8 @@ Item {
     anchors.fill: parent
     clip: true
 
-    readonly property var roomClient: typeof websocket !== "undefined" && websocket ? websocket : null
-    readonly property var player: typeof playlistmanager !== "undefined" && playlistmanager ? playlistmanager : null
+    readonly property WebSocketClient roomClient: Player.websocket
+    readonly property PlaylistManager player: Player.playlistmanager
     property var members: []
     property int memberCount: 0
     property bool drawerOpen: true
@@ -522,7 +524,7 @@ Item {
                             Text {
                                 anchors.centerIn: parent
                                 visible: !row.current
-                                text: RoomLogic.rowNumber(row.index)
+                                text: SongText.rowNumber(row.index)
                                 font.pixelSize: 12
                                 color: AppTheme.textDim
                             }
@@ -545,8 +547,7 @@ Item {
                             height: 30
                             Image {
                                 anchors.fill: parent
-                                source: row.modelData.union_cover ? row.modelData.union_cover.replace("{size}", "60")
-                                                                  : "qrc:/image/touxi.jpg"
+                                source: SongText.coverAt(row.modelData.union_cover, 60) || "qrc:/image/touxi.jpg"
                                 sourceSize: Qt.size(60, 60)
                                 fillMode: Image.PreserveAspectCrop
                                 asynchronous: true

@@ -1,19 +1,21 @@
 // One track of a playlist: number or "♪", cover, title and singer, and while hovered the play actions (in together
 // mode the room action) in place of the duration.
 import QtQuick
-import "qrc:/Src/BasicConfig"
-import "qrc:/Src/Bottompage"
+import "../BasicConfig"
+import "../Bottompage"
+import "../BasicConfig/SongText.js" as SongText
 
 Rectangle {
     id: row
 
     required property var modelData
+    readonly property var song: SongText.songRecord(modelData)
     required property int index
     required property string currentSonghash
     required property bool togetherMode
     property bool loved: false
     readonly property bool hovered: pointer.hovered
-    readonly property bool playing: modelData.songhash !== "" && modelData.songhash === currentSonghash
+    readonly property bool playing: song.songhash !== "" && song.songhash === currentSonghash
 
     signal playNowTapped()
     signal playNextTapped()
@@ -54,7 +56,7 @@ Rectangle {
             height: 40
             anchors.verticalCenter: parent.verticalCenter
             radius: 6
-            source: row.modelData.union_cover
+            source: row.song.union_cover
             sourceSize: Qt.size(80, 80)
         }
 
@@ -67,7 +69,7 @@ Rectangle {
             Text {
                 objectName: "trackTitle"
                 width: parent.width
-                text: row.modelData.songname
+                text: row.song.title
                 font.family: "黑体"
                 font.pixelSize: 13
                 color: row.playing ? AppTheme.accentPlaying : AppTheme.textPrimary
@@ -75,7 +77,7 @@ Rectangle {
             }
             Text {
                 width: parent.width
-                text: row.modelData.singername
+                text: row.song.singername
                 font.family: "黑体"
                 font.pixelSize: 11
                 color: AppTheme.textMuted
@@ -94,8 +96,8 @@ Rectangle {
                 width: 66
                 height: 26
                 radius: height / 2
-                idleColor: "#e94560"
-                hoverColor: "#533483"
+                idleColor: AppTheme.songPlayFill
+                hoverColor: AppTheme.songPlayFillHover
                 colorDuration: 100
                 text: qsTr("立即播放")
                 font.pixelSize: 10
@@ -134,8 +136,8 @@ Rectangle {
                 width: 80
                 height: 26
                 radius: height / 2
-                idleColor: "#e94560"
-                hoverColor: "#533483"
+                idleColor: AppTheme.songPlayFill
+                hoverColor: AppTheme.songPlayFillHover
                 colorDuration: 100
                 text: qsTr("添加到一起听")
                 font.pixelSize: 10
@@ -147,7 +149,7 @@ Rectangle {
             objectName: "trackDuration"
             anchors.verticalCenter: parent.verticalCenter
             visible: !row.hovered
-            text: row.modelData.duration
+            text: row.song.duration
             font.family: "黑体"
             font.pixelSize: 11
             color: AppTheme.textMuted

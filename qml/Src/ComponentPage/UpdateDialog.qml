@@ -3,7 +3,7 @@
 // it did.
 import QtQuick
 import QtQuick.Controls
-import "qrc:/Src/BasicConfig"
+import "../BasicConfig"
 
 Popup {
     id: dialog

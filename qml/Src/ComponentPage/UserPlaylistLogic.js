@@ -2,6 +2,7 @@
 // list, the songs of one playlist and the filter. Kept apart from the document so that it can be tested without
 // rendering anything.
 .pragma library
+.import "../BasicConfig/SongText.js" as SongText
 
 var playlistPageSize = 20;
 var songPageSize = 30;
@@ -17,29 +18,14 @@ function payload(answer) {
     return answer.data !== undefined && answer.data !== null ? answer.data : answer;
 }
 
-function withSize(url, size) {
-    return url ? String(url).replace("{size}", size) : "";
-}
-
 function playlistsOf(answer) {
     var data = payload(answer);
     var list = isNonEmptyList(data.info) ? data.info : Array.isArray(data) ? data : [];
     return list.map(function (playlist) {
         var copy = Object.assign({}, playlist);
-        copy.pic = withSize(playlist.pic, "400");
+        copy.pic = SongText.coverAt(playlist.pic, "400");
         return copy;
     });
-}
-
-// "mm:ss" (at least two digits each) for whole, non-negative seconds; "" for anything else.
-function formatSeconds(value) {
-    if (value === undefined || value === null || value === "")
-        return "";
-    var seconds = Number(value);
-    if (!Number.isInteger(seconds) || seconds < 0)
-        return "";
-    var pad = function (n) { return n < 10 ? "0" + n : String(n); };
-    return pad(Math.floor(seconds / 60)) + ":" + pad(seconds % 60);
 }
 
 function isPresentAndNonZero(value) {
@@ -49,10 +35,10 @@ function isPresentAndNonZero(value) {
 function durationOf(song) {
     if (isPresentAndNonZero(song.duration)) {
         var text = String(song.duration);
-        return text.indexOf(":") >= 0 ? text : formatSeconds(song.duration);
+        return text.indexOf(":") >= 0 ? text : SongText.formatSeconds(song.duration);
     }
     if (isPresentAndNonZero(song.timelen))
-        return formatSeconds(Math.round(Number(song.timelen) / 1000));
+        return SongText.formatSeconds(Math.round(Number(song.timelen) / 1000));
     return "";
 }
 
@@ -61,7 +47,7 @@ function normaliseSong(song) {
     var firstSeparator = name.indexOf(" - ");
     var lastSeparator = name.lastIndexOf(" - ");
     var singers = Array.isArray(song.singerinfo) ? song.singerinfo : [];
-    var cover = withSize(song.cover, "80");
+    var cover = SongText.coverAt(song.cover, "80");
     var album = song.albuminfo && song.albuminfo.name ? song.albuminfo.name : song.album_name;
     return {
         songname: song.songname ? String(song.songname) : lastSeparator >= 0 ? name.substring(lastSeparator + 3) : name,

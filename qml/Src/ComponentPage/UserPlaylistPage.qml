@@ -3,18 +3,20 @@
 // asked to log in.
 import QtQuick
 import QtQuick.Controls
-import "qrc:/Src/BasicConfig"
-import "qrc:/Src/Bottompage"
+import "../BasicConfig"
+import "../Bottompage"
 import "UserPlaylistLogic.js" as Logic
+import "../BasicConfig/SongText.js" as SongText
+import KorvelMusic
 
 Item {
     id: page
 
     objectName: "UserPlaylistPage"
 
-    property var account: typeof userManager !== "undefined" && userManager ? userManager : null
-    property var queue: typeof playlistmanager !== "undefined" && playlistmanager ? playlistmanager : null
-    property var room: typeof websocket !== "undefined" && websocket ? websocket : null
+    property var account: Player.userManager
+    property var queue: Player.playlistmanager
+    property var room: Player.websocket
     readonly property bool loggedIn: account !== null && account.isLoggedIn
     readonly property bool togetherMode: queue !== null && queue.type === 1
 
@@ -200,10 +202,6 @@ Item {
         if (room)
             room.addSongToTogether(song.songname, song.hash, song.singername, song.album_name, song.duration,
                                    song.cover)
-    }
-
-    function rowNumber(position) {
-        return position < 9 ? "0" + (position + 1) : String(position + 1)
     }
 
     Component.onCompleted: if (loggedIn) loadPlaylists()
@@ -681,7 +679,7 @@ Item {
                         Text {
                             anchors.centerIn: parent
                             visible: !songRow.playing
-                            text: page.rowNumber(songRow.index)
+                            text: SongText.rowNumber(songRow.index)
                             font.pixelSize: 16
                             color: AppTheme.textMuted
                         }
@@ -741,7 +739,7 @@ Item {
                                 objectName: "playNowButton"
                                 visible: !page.togetherMode
                                 glyph: "qrc:/image/playnow.png"
-                                hoverTint: "#4FC3F7"
+                                hoverTint: AppTheme.songGlyphHover
                                 onTapped: page.playNow(songRow.song)
                             }
                             SongActionButton {

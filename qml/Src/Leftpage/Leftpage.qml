@@ -1,6 +1,6 @@
 // The side bar: logo, the two groups of navigation entries and the update button.
 import QtQuick
-import "qrc:/Src/BasicConfig"
+import "../BasicConfig"
 
 Item {
     id: sidebar

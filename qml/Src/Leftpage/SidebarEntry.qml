@@ -1,5 +1,5 @@
 import QtQuick
-import "qrc:/Src/BasicConfig"
+import "../BasicConfig"
 
 Rectangle {
     id: entry

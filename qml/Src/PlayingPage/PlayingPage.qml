@@ -4,14 +4,15 @@ import "../BasicConfig"
 import "../Bottompage"
 import "../Bottompage/PlayerLogic.js" as Logic
 import "../ComponentPage/SongMemory.js" as SongMemory
-import "qrc:/Src/BasicConfig/Contrast.js" as Contrast
+import "../BasicConfig/Contrast.js" as Contrast
+import KorvelMusic
 
 // The full-window playing page: the current song over its own blurred cover, the spinning disc in the accent glow,
 // the synchronised lyric list and a transport bar of its own. It acts on the local player in every mode.
 Item {
     id: page
 
-    property var player: typeof playlistmanager !== "undefined" ? playlistmanager : null
+    property var player: Player.playlistmanager
     property var hostWindow: Window.window
 
     readonly property bool playing: player !== null && !player.isPaused
@@ -244,7 +245,7 @@ Item {
                 glyph: "qrc:/image/xiazai.png"
                 glyphSize: 22
                 glyphColor: hovered ? AppTheme.coverHighlight : AppTheme.coverText
-                onTapped: if (typeof songSaver !== "undefined") songSaver.saveCurrentSong()
+                onTapped: Player.songSaver.saveCurrentSong()
             }
         }
     }

@@ -3,6 +3,7 @@ import QtQuick.Controls
 import "../BasicConfig"
 import "../Bottompage"
 import "../BasicConfig/GlyphNames.js" as GlyphNames
+import KorvelMusic
 
 // The playing page's own transport: previous, play / pause and next on the local player, the seekable position and
 // the extras: the play mode, speed, volume, the desktop lyrics window and the play queue.
@@ -15,8 +16,8 @@ Item {
     // Position and its text as the page shows them.
     required property var position
     readonly property alias dragging: seekArea.dragging
-    property var audio: typeof audioControls !== "undefined" ? audioControls : null
-    property var lyricsWindow: typeof desktopLyricsWindow !== "undefined" ? desktopLyricsWindow : null
+    property var audio: Player.audioControls
+    property var lyricsWindow: Player.desktopLyricsWindow
     // Who may play, go next, go back and seek, and doing it: on the user's queue, or as requests to the room.
     readonly property var rules: player ? player.transport : null
     readonly property bool togetherMode: rules ? rules.inRoom : false

@@ -1,5 +1,6 @@
 import QtQuick
 import QtQuick.Controls
+import "../BasicConfig"
 
 // The volume slider (0-100 %) with its mute button, opened from the playing page's volume glyph.
 Popup {

@@ -1,7 +1,7 @@
 import QtQuick
 import QtQuick.Controls
-import "qrc:/Src/BasicConfig"
-import "qrc:/Src/Bottompage"
+import "../BasicConfig"
+import "../Bottompage"
 
 Row {
     property alias glyph: detailIcon.source

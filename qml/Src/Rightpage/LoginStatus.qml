@@ -1,14 +1,15 @@
 // The account area of the top bar: avatar and nickname (the user menu for a logged-in user, the login popup for a
 // guest), the message and settings buttons and the theme button.
 import QtQuick
-import "qrc:/Src/BasicConfig"
-import "qrc:/Src/Bottompage"
+import "../BasicConfig"
+import "../Bottompage"
 import "AccountLogic.js" as AccountLogic
+import KorvelMusic
 
 Row {
     id: area
 
-    property var account: typeof userManager !== "undefined" && userManager ? userManager : null
+    property var account: Player.userManager
     readonly property bool loggedIn: account !== null && account.isLoggedIn
     readonly property alias userMenu: userMenu
 

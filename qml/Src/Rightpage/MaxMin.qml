@@ -1,7 +1,7 @@
 // The window buttons of the top bar: minimise, maximise or restore, close.
 import QtQuick
 import QtQuick.Window
-import "qrc:/Src/BasicConfig"
+import "../BasicConfig"
 
 Row {
     id: buttons

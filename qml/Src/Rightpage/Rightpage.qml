@@ -1,6 +1,6 @@
 // The content area: the top bar, the always-loaded home page and the overlay loader that shows every other page.
 import QtQuick
-import "qrc:/Src/BasicConfig"
+import "../BasicConfig"
 
 Item {
     id: host

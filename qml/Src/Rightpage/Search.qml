@@ -3,14 +3,15 @@
 import QtQuick
 import QtQuick.Controls
 import NetworkRequest 1.0
-import "qrc:/Src/BasicConfig"
+import "../BasicConfig"
 import "SearchLogic.js" as SearchLogic
+import KorvelMusic
 
 Rectangle {
     id: box
 
-    property var hotSearch: typeof hostSearch !== "undefined" && hostSearch ? hostSearch : null
-    property string serviceBase: typeof serviceBaseUrl !== "undefined" ? serviceBaseUrl : ""
+    property var hotSearch: Player.hostSearch
+    property string serviceBase: Player.serviceBaseUrl
     readonly property string resultsPageUrl: "qrc:/Src/ComponentPage/SearchresultPage.qml"
 
     property var suggestions: []

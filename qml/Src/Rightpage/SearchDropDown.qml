@@ -1,8 +1,8 @@
 // The search box's drop-down: suggestions while there are any; otherwise the history tags and the hot-search list.
 import QtQuick
 import QtQuick.Controls
-import "qrc:/Src/BasicConfig"
-import "qrc:/Src/Bottompage"
+import "../BasicConfig"
+import "../Bottompage"
 import "SearchLogic.js" as SearchLogic
 
 Popup {
@@ -58,6 +58,7 @@ Popup {
                     id: suggestionRows
                     model: dropDown.suggestions
                     delegate: HoverRow {
+                        id: suggestionRow
                         required property var modelData
                         required property int index
                         readonly property alias hintText: hint.text
@@ -87,7 +88,8 @@ Popup {
                                 anchors.verticalCenter: parent.verticalCenter
                                 width: parent.width - 26
                                 textFormat: Text.StyledText
-                                text: SearchLogic.highlightedHint(modelData.hintInfo, dropDown.typedText, AppTheme.accent)
+                                text: SearchLogic.highlightedHint(suggestionRow.modelData.hintInfo, dropDown.typedText,
+                                                                  AppTheme.accent)
                                 font.family: "黑体"
                                 font.pixelSize: 15
                                 color: AppTheme.textPrimary
@@ -141,6 +143,7 @@ Popup {
                     id: historyRepeater
                     model: dropDown.historyTags
                     delegate: HoverRow {
+                        id: historyTag
                         required property var modelData
                         required property int index
                         objectName: "historyTag" + index
@@ -160,8 +163,9 @@ Popup {
                             anchors.centerIn: parent
                             width: Math.min(implicitWidth, blocks.width - 20)
                             elide: Text.ElideRight
-                            text: modelData.label
-                            rotation: modelData.control === "expand" ? 90 : (modelData.control === "collapse" ? -90 : 0)
+                            text: historyTag.modelData.label
+                            rotation: historyTag.modelData.control === "expand" ? 90
+                                      : (historyTag.modelData.control === "collapse" ? -90 : 0)
                             font.family: "黑体"
                             font.pixelSize: 16
                             color: parent.hovered ? AppTheme.textPrimary : AppTheme.textSecondary
@@ -186,6 +190,7 @@ Popup {
                     id: hotRows
                     model: dropDown.hotKeywords
                     delegate: HoverRow {
+                        id: hotRow
                         required property var modelData
                         required property int index
                         objectName: "hotKeyword" + index
@@ -203,15 +208,15 @@ Popup {
 
                             Text {
                                 width: 12
-                                text: index + 1
+                                text: hotRow.index + 1
                                 font.family: "黑体"
                                 font.pixelSize: 16
-                                color: index < 3 ? AppTheme.textHotIndex : AppTheme.textNormalIndex
+                                color: hotRow.index < 3 ? AppTheme.textHotIndex : AppTheme.textNormalIndex
                             }
                             Text {
                                 width: parent.width - 12 - parent.spacing
                                 elide: Text.ElideRight
-                                text: modelData.keyword
+                                text: hotRow.modelData.keyword
                                 font.family: "黑体"
                                 font.pixelSize: 16
                                 color: AppTheme.textNormalIndex

@@ -1,6 +1,6 @@
 import QtQuick
-import "qrc:/Src/BasicConfig"
-import "qrc:/Src/Bottompage"
+import "../BasicConfig"
+import "../Bottompage"
 
 CircleButton {
     width: 28

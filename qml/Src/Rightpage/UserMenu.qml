@@ -1,8 +1,8 @@
 // The user menu of the account area: the profile of the logged-in user and the logout entry.
 import QtQuick
 import QtQuick.Controls
-import "qrc:/Src/BasicConfig"
-import "qrc:/Src/Bottompage"
+import "../BasicConfig"
+import "../Bottompage"
 import "AccountLogic.js" as AccountLogic
 
 Popup {

@@ -1,7 +1,7 @@
 // One round window button of the top bar: a tinted glyph that lights up under the mouse.
 import QtQuick
-import "qrc:/Src/BasicConfig"
-import "qrc:/Src/BasicConfig/GlyphNames.js" as GlyphNames
+import "../BasicConfig"
+import "../BasicConfig/GlyphNames.js" as GlyphNames
 
 Rectangle {
     id: button

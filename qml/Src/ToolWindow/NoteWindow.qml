@@ -1,7 +1,7 @@
 // The notice toast: a small modal card for loading, error and success notices.
 import QtQuick
 import QtQuick.Controls
-import "qrc:/Src/BasicConfig"
+import "../BasicConfig"
 
 Popup {
     id: notice

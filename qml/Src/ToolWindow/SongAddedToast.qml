@@ -1,6 +1,6 @@
 // The song toast: a label that fades in, stays a second and fades out whenever a page starts or queues a song.
 import QtQuick
-import "qrc:/Src/BasicConfig"
+import "../BasicConfig"
 
 Rectangle {
     id: toast

@@ -99,10 +99,10 @@ public:
     // follows, and the gain of the song playing without ReplayGain tags.
     Q_INVOKABLE QString engineFilters() const
     {
-        return QString::fromLatin1(m_documents.objects()->playlistManager.engine()->audioFilters());
+        return QString::fromLatin1(m_documents.objects()->playlistManager->engine()->audioFilters());
     }
-    Q_INVOKABLE bool engineGapless() const { return m_documents.objects()->playlistManager.engine()->gapless(); }
-    Q_INVOKABLE QString engineOutput() const { return m_documents.objects()->playlistManager.engine()->output(); }
+    Q_INVOKABLE bool engineGapless() const { return m_documents.objects()->playlistManager->engine()->gapless(); }
+    Q_INVOKABLE QString engineOutput() const { return m_documents.objects()->playlistManager->engine()->output(); }
 
     // Ends the logic objects as the player's exit does and starts new ones, as the next run would; a lyrics
     // settings text given is what the file holds between the two.

@@ -1,6 +1,7 @@
 // The player's version, the libraries it runs on and where its log goes.
 import QtQuick
-import "qrc:/Src/BasicConfig"
+import "../../BasicConfig"
+import KorvelMusic
 
 SettingsSection {
     id: section
@@ -35,7 +36,7 @@ SettingsSection {
     SettingRow {
         id: languageRow
         objectName: "languageRow"
-        readonly property var language: typeof interfaceLanguage !== "undefined" ? interfaceLanguage : null
+        readonly property InterfaceLanguageSetting language: Player.interfaceLanguage
         label: qsTr("界面语言")
         note: language && language.next !== language.current ? qsTr("重新启动后生效") : ""
         visible: language !== null

@@ -1,7 +1,7 @@
 // The audio cache: its folder, its size now, its limit and clearing it (after asking).
 import QtQuick
 import QtQuick.Controls
-import "qrc:/Src/BasicConfig"
+import "../../BasicConfig"
 import "SettingsLogic.js" as Logic
 
 SettingsSection {

@@ -1,6 +1,6 @@
 // A row of choices of which one is selected (a segmented control): each one a pill, the selected one in the accent.
 import QtQuick
-import "qrc:/Src/BasicConfig"
+import "../../BasicConfig"
 
 Row {
     id: choices

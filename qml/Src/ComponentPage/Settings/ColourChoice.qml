@@ -1,7 +1,7 @@
 // A row of colour swatches to choose from; the chosen one is ringed. An empty value stands for "the theme's colour"
 // and shows as a swatch of it with a small mark.
 import QtQuick
-import "qrc:/Src/BasicConfig"
+import "../../BasicConfig"
 
 Row {
     id: swatches

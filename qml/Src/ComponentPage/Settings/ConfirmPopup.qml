@@ -1,7 +1,7 @@
 // A modal question with a cancel and a confirm button, centred in the window.
 import QtQuick
 import QtQuick.Controls
-import "qrc:/Src/BasicConfig"
+import "../../BasicConfig"
 
 Popup {
     id: popup

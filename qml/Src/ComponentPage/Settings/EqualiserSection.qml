@@ -1,7 +1,7 @@
 // The ten-band equaliser: on or off, the presets and the user's own, and a slider per band that is heard as it moves.
 import QtQuick
 import QtQuick.Controls
-import "qrc:/Src/BasicConfig"
+import "../../BasicConfig"
 
 SettingsSection {
     id: section

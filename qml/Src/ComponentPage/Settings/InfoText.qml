@@ -1,6 +1,6 @@
 // A value shown on the right of a settings row.
 import QtQuick
-import "qrc:/Src/BasicConfig"
+import "../../BasicConfig"
 
 Text {
     anchors.verticalCenter: parent ? parent.verticalCenter : undefined

@@ -1,7 +1,7 @@
 // The desktop lyric's look: colours of the sung and the unsung text, font, size and outline, with a preview.
 import QtQuick
 import QtQuick.Controls
-import "qrc:/Src/BasicConfig"
+import "../../BasicConfig"
 
 SettingsSection {
     id: section

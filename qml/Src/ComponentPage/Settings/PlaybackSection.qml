@@ -1,7 +1,7 @@
 // How songs sound out: the output device, gapless changes, loudness levelling and its pre-amp.
 import QtQuick
 import QtQuick.Controls
-import "qrc:/Src/BasicConfig"
+import "../../BasicConfig"
 
 SettingsSection {
     id: section

@@ -1,6 +1,6 @@
 // Where the music service and the room server are: the two addresses, saving them, reaching them and the defaults.
 import QtQuick
-import "qrc:/Src/BasicConfig"
+import "../../BasicConfig"
 
 SettingsSection {
     id: section

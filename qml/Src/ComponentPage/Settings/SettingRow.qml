@@ -1,6 +1,6 @@
 // A row of a settings card: the label with an optional note under it on the left, the controls on the right.
 import QtQuick
-import "qrc:/Src/BasicConfig"
+import "../../BasicConfig"
 
 Item {
     id: row

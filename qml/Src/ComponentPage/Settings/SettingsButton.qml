@@ -1,6 +1,6 @@
 // A small button of the settings page: accent-filled for the main action of a row, outlined otherwise.
 import QtQuick
-import "qrc:/Src/BasicConfig"
+import "../../BasicConfig"
 
 Rectangle {
     id: button

@@ -1,7 +1,7 @@
 // A text field of the settings page.
 import QtQuick
 import QtQuick.Controls
-import "qrc:/Src/BasicConfig"
+import "../../BasicConfig"
 
 TextField {
     anchors.verticalCenter: parent ? parent.verticalCenter : undefined

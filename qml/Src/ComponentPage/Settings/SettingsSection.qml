@@ -1,6 +1,6 @@
 // One section of the settings page: its title above a card that holds its rows.
 import QtQuick
-import "qrc:/Src/BasicConfig"
+import "../../BasicConfig"
 
 Column {
     id: section

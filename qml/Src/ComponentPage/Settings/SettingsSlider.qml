@@ -1,7 +1,7 @@
 // A horizontal slider in the theme's colours; horizontal only, the equaliser makes its own vertical ones.
 import QtQuick
 import QtQuick.Controls
-import "qrc:/Src/BasicConfig"
+import "../../BasicConfig"
 
 Slider {
     id: control

@@ -1,7 +1,7 @@
 // An on/off switch in the theme's colours.
 import QtQuick
 import QtQuick.Controls
-import "qrc:/Src/BasicConfig"
+import "../../BasicConfig"
 
 Switch {
     id: control
