@@ -253,6 +253,10 @@
         <source>打开播放页</source>
         <translation>Open the playing page</translation>
     </message>
+    <message>
+        <source>歌词</source>
+        <translation>Lyrics</translation>
+    </message>
 </context>
 <context>
     <name>CacheSection</name>
@@ -315,6 +319,17 @@
     <message>
         <source>%1万播放</source>
         <translation>%1M plays</translation>
+    </message>
+</context>
+<context>
+    <name>ColourChoice</name>
+    <message>
+        <source>跟随封面</source>
+        <translation>Follow the cover</translation>
+    </message>
+    <message>
+        <source>颜色 %1</source>
+        <translation>Colour %1</translation>
     </message>
 </context>
 <context>
@@ -552,6 +567,13 @@
     <message>
         <source>✦ 热门推荐</source>
         <translation>✦ Top Songs</translation>
+    </message>
+</context>
+<context>
+    <name>HotSongCard</name>
+    <message>
+        <source>播放 %1 - %2</source>
+        <translation>Play %1 - %2</translation>
     </message>
 </context>
 <context>
@@ -967,6 +989,13 @@
     </message>
 </context>
 <context>
+    <name>SearchResultRow</name>
+    <message>
+        <source>%1 - %2</source>
+        <translation>%1 - %2</translation>
+    </message>
+</context>
+<context>
     <name>SearchSkeleton</name>
     <message>
         <source>正在搜索...</source>
@@ -1136,6 +1165,13 @@
     </message>
 </context>
 <context>
+    <name>SongRow</name>
+    <message>
+        <source>%1 - %2</source>
+        <translation>%1 - %2</translation>
+    </message>
+</context>
+<context>
     <name>SongSaver</name>
     <message>
         <source>没有正在播放的歌曲</source>
@@ -1211,6 +1247,14 @@
         <source>离开</source>
         <translation>Leave</translation>
     </message>
+    <message>
+        <source>收起房间歌单</source>
+        <translation>Hide the room&apos;s song list</translation>
+    </message>
+    <message>
+        <source>展开房间歌单</source>
+        <translation>Show the room&apos;s song list</translation>
+    </message>
 </context>
 <context>
     <name>TrackRow</name>
@@ -1225,6 +1269,10 @@
     <message>
         <source>添加到一起听</source>
         <translation>Add to the room</translation>
+    </message>
+    <message>
+        <source>%1 - %2</source>
+        <translation>%1 - %2</translation>
     </message>
 </context>
 <context>
@@ -1446,6 +1494,10 @@
     <message>
         <source>取消</source>
         <translation>Cancel</translation>
+    </message>
+    <message>
+        <source>取消静音</source>
+        <translation>Unmute</translation>
     </message>
 </context>
 <context>
