@@ -537,6 +537,26 @@
         <source>横排</source>
         <translation>Horizontal layout</translation>
     </message>
+    <message>
+        <source>列表循环</source>
+        <translation>Repeat all</translation>
+    </message>
+    <message>
+        <source>单曲循环</source>
+        <translation>Repeat one</translation>
+    </message>
+    <message>
+        <source>随机播放</source>
+        <translation>Shuffle</translation>
+    </message>
+    <message>
+        <source>顺序播放</source>
+        <translation>Play in order</translation>
+    </message>
+    <message>
+        <source>一起听时由房间决定播放顺序</source>
+        <translation>In a room, the room decides the play order</translation>
+    </message>
 </context>
 <context>
     <name>HomePage</name>
@@ -924,6 +944,10 @@
         <source>《%1》无法播放完：音频下载失败（%2）</source>
         <translation>“%1” cannot play to the end: the audio download failed (%2)</translation>
     </message>
+    <message>
+        <source>已是最后一首（顺序播放）</source>
+        <translation>This is the last song (Play in order)</translation>
+    </message>
 </context>
 <context>
     <name>RecentlyPlayed</name>
@@ -1273,6 +1297,25 @@
     <message>
         <source>%1 - %2</source>
         <translation>%1 - %2</translation>
+    </message>
+</context>
+<context>
+    <name>Transport</name>
+    <message>
+        <source>单曲循环</source>
+        <translation>Repeat one</translation>
+    </message>
+    <message>
+        <source>随机播放</source>
+        <translation>Shuffle</translation>
+    </message>
+    <message>
+        <source>顺序播放</source>
+        <translation>Play in order</translation>
+    </message>
+    <message>
+        <source>列表循环</source>
+        <translation>Repeat all</translation>
     </message>
 </context>
 <context>

@@ -15,7 +15,7 @@ packages=(
     qt6-l10n-tools dpkg-dev
 )
 if [[ "${1:-}" == "--headless" ]]; then
-    packages+=(xvfb xauth imagemagick xdotool x11-utils xcompmgr openbox lintian desktop-file-utils appstream)
+    packages+=(xvfb xauth imagemagick xdotool x11-utils xcompmgr openbox lintian desktop-file-utils appstream playerctl)
 fi
 
 missing=()

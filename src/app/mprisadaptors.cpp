@@ -119,6 +119,26 @@ bool MprisPlayerAdaptor::canSeek() const
     return m_controller->canSeek();
 }
 
+QString MprisPlayerAdaptor::loopStatus() const
+{
+    return m_controller->loopStatus();
+}
+
+void MprisPlayerAdaptor::setLoopStatus(const QString &status)
+{
+    m_controller->setLoopStatus(status);
+}
+
+bool MprisPlayerAdaptor::shuffle() const
+{
+    return m_controller->shuffle();
+}
+
+void MprisPlayerAdaptor::setShuffle(bool shuffle)
+{
+    m_controller->setShuffle(shuffle);
+}
+
 void MprisPlayerAdaptor::Next()
 {
     m_controller->next();

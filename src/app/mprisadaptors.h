@@ -60,6 +60,8 @@ class MprisPlayerAdaptor : public QDBusAbstractAdaptor
     Q_PROPERTY(bool CanPause READ canPause)
     Q_PROPERTY(bool CanSeek READ canSeek)
     Q_PROPERTY(bool CanControl READ canControl)
+    Q_PROPERTY(QString LoopStatus READ loopStatus WRITE setLoopStatus)
+    Q_PROPERTY(bool Shuffle READ shuffle WRITE setShuffle)
 
 public:
     explicit MprisPlayerAdaptor(NowPlayingMediaController *controller);
@@ -79,6 +81,10 @@ public:
     bool canPause() const;
     bool canSeek() const;
     bool canControl() const { return true; }
+    QString loopStatus() const;
+    void setLoopStatus(const QString &status);
+    bool shuffle() const;
+    void setShuffle(bool shuffle);
 
 public Q_SLOTS:
     void Next();

@@ -80,6 +80,11 @@ NowPlayingMediaController::NowPlayingMediaController(PlaylistManager *playlist, 
             + QStringList { QStringLiteral("CanSeek"), QStringLiteral("Metadata"), QStringLiteral("Rate"),
                 QStringLiteral("MinimumRate"), QStringLiteral("MaximumRate") });
     });
+    // Next and previous follow the current song and the play mode (顺序播放 has no next after the last song).
+    connect(m_transport, &Transport::changed, this,
+        [this, queueProperties] { schedulePropertiesChanged(queueProperties); });
+    connect(m_transport, &Transport::playModeChanged, this,
+        [this] { schedulePropertiesChanged({ QStringLiteral("LoopStatus"), QStringLiteral("Shuffle") }); });
     connect(m_audio, &AudioControls::volumeChanged, this,
         [this] { schedulePropertiesChanged({ QStringLiteral("Volume") }); });
     connect(m_audio, &AudioControls::mutedChanged, this,
@@ -202,6 +207,57 @@ void NowPlayingMediaController::setVolume(double volume)
     const int percent = qRound(qBound(0.0, volume, 1.0) * 100);
     m_audio->setVolume(percent);
     m_audio->setMuted(false);
+}
+
+namespace {
+
+struct LoopName
+{
+    Transport::PlayMode mode;
+    const char *status;
+};
+
+constexpr LoopName loopNames[] = {
+    { Transport::Sequential, "None" },
+    { Transport::RepeatOne, "Track" },
+    { Transport::Loop, "Playlist" },
+};
+
+} // namespace
+
+QString NowPlayingMediaController::loopStatus() const
+{
+    const Transport::PlayMode mode = m_transport->inRoom() ? Transport::Loop : m_transport->playMode();
+    for (const LoopName &name : loopNames) {
+        if (name.mode == mode)
+            return QString::fromLatin1(name.status);
+    }
+    return QStringLiteral("Playlist"); // 随机播放 goes round
+}
+
+void NowPlayingMediaController::setLoopStatus(const QString &status)
+{
+    for (const LoopName &name : loopNames) {
+        if (status != QLatin1String(name.status))
+            continue;
+        if (!(name.mode == Transport::Loop && shuffle()))
+            m_transport->setPlayMode(name.mode);
+        return;
+    }
+    refuseCall(QDBusError::InvalidArgs, QStringLiteral("LoopStatus is None, Track or Playlist, not ") + status);
+}
+
+bool NowPlayingMediaController::shuffle() const
+{
+    return !m_transport->inRoom() && m_transport->playMode() == Transport::Shuffle;
+}
+
+void NowPlayingMediaController::setShuffle(bool shuffle)
+{
+    if (shuffle)
+        m_transport->setPlayMode(Transport::Shuffle);
+    else if (this->shuffle())
+        m_transport->setPlayMode(Transport::Loop);
 }
 
 bool NowPlayingMediaController::canGoNext() const

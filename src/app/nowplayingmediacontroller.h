@@ -54,6 +54,15 @@ public:
     bool canPlay() const;
     bool canPause() const { return canPlay(); }
     bool canSeek() const;
+    // The play mode as MPRIS names it: "None" (顺序播放), "Track" (单曲循环), "Playlist" (列表循环, and 随机播放,
+    // which goes round too, with Shuffle true). In a room the room's queue goes round: "Playlist", no shuffle, and
+    // setting either does nothing.
+    QString loopStatus() const;
+    // Another text than the three is refused as an invalid argument. "Playlist" keeps 随机播放 on.
+    void setLoopStatus(const QString &status);
+    bool shuffle() const;
+    // Off goes back to 列表循环.
+    void setShuffle(bool shuffle);
     double rate() const;
     // 0 pauses, as for Pause; any other rate the player does not offer is ignored.
     void setRate(double rate);

@@ -290,7 +290,8 @@ void PlaylistManager::skipFailedSong()
         Q_EMIT playbackNotice(tr("播放队列中的歌曲都无法播放，已停止播放"));
         return;
     }
-    playNext();
+    // Moves on in every mode (单曲循环 too); after the last song of 顺序播放 it stops there.
+    playSongbyindex(activeQueue().nextRow());
 }
 
 // Whoever waits for the file gets it before the size limit may push older songs out.
@@ -340,7 +341,8 @@ void PlaylistManager::handleEndOfMedia()
     if (m_preparedIndex >= 0 && !m_engine->nextSource().isEmpty())
         return;
     setPausedState(true);
-    if (m_type == NORMAL)
+    // After the last song of 顺序播放 it stays paused at its end.
+    if (m_type == NORMAL && activeQueue().nextRow(PlayOrder::Reason::SongEnded) >= 0)
         scheduleNextSong();
 }
 
@@ -379,7 +381,12 @@ void PlaylistManager::prepareNextSong()
         m_preparedIndex = -1;
         return;
     }
-    const int next = activeQueue().nextRow();
+    const int next = activeQueue().nextRow(PlayOrder::Reason::SongEnded);
+    if (next < 0) {
+        m_engine->clearNext();
+        m_preparedIndex = -1;
+        return;
+    }
     const QString path = audioCachePath(activeQueue().at(next));
     if (!QFile::exists(path)) {
         m_engine->clearNext();
@@ -412,7 +419,8 @@ void PlaylistManager::handleAdvanced()
 
 void PlaylistManager::scheduleNextSong()
 {
-    QTimer::singleShot(nextSongDelayMs, this, [this] { playSongbyindex(activeQueue().nextRow()); });
+    QTimer::singleShot(nextSongDelayMs, this,
+                       [this] { playSongbyindex(activeQueue().nextRow(PlayOrder::Reason::SongEnded)); });
 }
 
 void PlaylistManager::updatePlaybackProgress(qint64 position)

@@ -43,6 +43,7 @@ void PlaylistManager::loadPlaylistFromCache()
         break;
     }
     m_localQueue.replace(stored.songs);
+    m_localQueue.restoreOrder(stored.shuffled, stored.heard);
     Q_EMIT playlistUpdated();
 
     const int index = stored.currentRow;

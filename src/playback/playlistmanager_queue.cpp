@@ -76,7 +76,13 @@ void PlaylistManager::addandplay(const QString &title, const QString &url, const
 
 void PlaylistManager::playNext()
 {
-    playSongbyindex(activeQueue().nextRow());
+    const int next = activeQueue().nextRow();
+    if (next < 0 && !activeQueue().isEmpty()) {
+        // 顺序播放 on the last song: nothing comes after it.
+        Q_EMIT playbackNotice(tr("已是最后一首（顺序播放）"));
+        return;
+    }
+    playSongbyindex(next);
 }
 
 void PlaylistManager::playPrevious()

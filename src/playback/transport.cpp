@@ -3,7 +3,24 @@
 #include "playlistmanager.h"
 
 #include "player/playbackengine.h"
+#include "net/serviceendpoints.h"
 #include "together/websocketclient.h"
+
+#include <QSettings>
+
+#include <memory>
+
+namespace {
+
+const QString playModeKey = QStringLiteral("playMode");
+
+std::unique_ptr<QSettings> settingsStore()
+{
+    return std::make_unique<QSettings>(QString::fromLatin1(ServiceEndpoints::settingsOrganisation),
+                                       QString::fromLatin1(ServiceEndpoints::settingsApplication));
+}
+
+} // namespace
 
 Transport::Transport(PlaylistManager &player, QObject *parent)
     : QObject(parent)
@@ -14,6 +31,47 @@ Transport::Transport(PlaylistManager &player, QObject *parent)
     connect(&m_player, &PlaylistManager::playlist_typeChanged, this, &Transport::changed);
     connect(&m_player, &PlaylistManager::durationChanged, this, &Transport::changed);
     connect(&m_player, &PlaylistManager::currentSongChanged, this, &Transport::changed);
+    connect(m_player.localQueue(), &PlayQueue::currentRowChanged, this, &Transport::changed);
+    const QString stored = settingsStore()->value(playModeKey).toString();
+    m_player.localQueue()->setPlayMode(PlayOrder::modeFromKey(stored));
+}
+
+Transport::PlayMode Transport::playMode() const
+{
+    return PlayMode(m_player.localQueue()->playMode());
+}
+
+void Transport::setPlayMode(PlayMode mode)
+{
+    if (inRoom() || mode == playMode() || mode < Loop || mode > Sequential)
+        return;
+    const PlayOrder::Mode order = PlayOrder::Mode(mode);
+    m_player.localQueue()->setPlayMode(order);
+    settingsStore()->setValue(playModeKey, PlayOrder::modeKey(order));
+    // The shuffled order goes with the queue.
+    m_player.savePlaylistToCache();
+    Q_EMIT playModeChanged();
+    Q_EMIT changed();
+}
+
+QString Transport::playModeName() const
+{
+    switch (playMode()) {
+    case RepeatOne:
+        return tr("单曲循环");
+    case Shuffle:
+        return tr("随机播放");
+    case Sequential:
+        return tr("顺序播放");
+    case Loop:
+        break;
+    }
+    return tr("列表循环");
+}
+
+void Transport::cyclePlayMode()
+{
+    setPlayMode(PlayMode(PlayOrder::following(PlayOrder::Mode(playMode()))));
 }
 
 void Transport::setRoom(WebSocketClient *room)
@@ -36,6 +94,11 @@ bool Transport::inRoom() const
 bool Transport::canPlay() const
 {
     return inRoom() ? !m_room.isNull() : m_player.playlistcount() > 0;
+}
+
+bool Transport::canGoNext() const
+{
+    return inRoom() ? canPlay() : m_player.localQueue()->hasNext();
 }
 
 bool Transport::canGoPrevious() const

@@ -35,6 +35,8 @@ constexpr RoleField roleFields[] = {
 const QString songsKey = QStringLiteral("playlist");
 const QString currentRowKey = QStringLiteral("currentIndex");
 const QString fractionKey = QStringLiteral("percent");
+const QString shuffledKey = QStringLiteral("shuffleOrder");
+const QString heardKey = QStringLiteral("shuffleHeard");
 
 } // namespace
 
@@ -74,22 +76,33 @@ void PlayQueue::setCurrentRow(int row)
     if (row == m_currentRow)
         return;
     m_currentRow = row;
+    if (isRow(row))
+        m_order.songBecameCurrent(m_songs.at(row).songhash);
     Q_EMIT currentRowChanged(row);
 }
 
-int PlayQueue::nextRow() const
+QStringList PlayQueue::hashes() const
 {
-    if (m_songs.isEmpty())
-        return -1;
-    const int next = m_currentRow + 1;
-    return next >= count() || next < 0 ? 0 : next;
+    QStringList list;
+    list.reserve(m_songs.size());
+    for (const SongInfo &song : m_songs)
+        list << song.songhash;
+    return list;
+}
+
+void PlayQueue::setPlayMode(PlayOrder::Mode mode)
+{
+    m_order.setMode(mode, hashes(), currentSong() ? currentSong()->songhash : QString());
+}
+
+int PlayQueue::nextRow(PlayOrder::Reason reason)
+{
+    return m_order.nextRow(hashes(), m_currentRow, reason);
 }
 
 int PlayQueue::previousRow() const
 {
-    if (m_songs.isEmpty())
-        return -1;
-    return m_currentRow <= 0 || m_currentRow > count() ? count() - 1 : m_currentRow - 1;
+    return m_order.previousRow(hashes(), m_currentRow);
 }
 
 bool PlayQueue::append(const SongInfo &song)
@@ -99,6 +112,7 @@ bool PlayQueue::append(const SongInfo &song)
     beginInsertRows(QModelIndex(), count(), count());
     m_songs.append(song);
     endInsertRows();
+    m_order.songAdded(song.songhash);
     Q_EMIT countChanged();
     return true;
 }
@@ -111,6 +125,7 @@ bool PlayQueue::insertNext(const SongInfo &song)
     beginInsertRows(QModelIndex(), row, row);
     m_songs.insert(row, song);
     endInsertRows();
+    m_order.songAdded(song.songhash);
     Q_EMIT countChanged();
     // The current song is before the new row (or there is none): its row stays.
     return true;
@@ -121,6 +136,7 @@ void PlayQueue::removeRow(int row)
     if (!isRow(row))
         return;
     beginRemoveRows(QModelIndex(), row, row);
+    m_order.songRemoved(m_songs.at(row).songhash);
     m_songs.removeAt(row);
     endRemoveRows();
     Q_EMIT countChanged();
@@ -136,6 +152,7 @@ void PlayQueue::clear()
         beginResetModel();
         m_songs.clear();
         endResetModel();
+        m_order.queueReplaced({});
         Q_EMIT countChanged();
     }
     setCurrentRow(-1);
@@ -148,6 +165,7 @@ void PlayQueue::replace(const QList<SongInfo> &songs)
     beginResetModel();
     m_songs = songs;
     endResetModel();
+    m_order.queueReplaced(hashes());
     if (oldCount != count())
         Q_EMIT countChanged();
     if (!currentHash.isEmpty()) {
@@ -182,7 +200,11 @@ bool PlayQueue::save(const QString &path, int currentRow, double fraction) const
     QJsonArray songs;
     for (const SongInfo &song : m_songs)
         songs.append(songToJson(song));
-    const QJsonObject root { { songsKey, songs }, { currentRowKey, currentRow }, { fractionKey, fraction } };
+    QJsonObject root { { songsKey, songs }, { currentRowKey, currentRow }, { fractionKey, fraction } };
+    if (m_order.mode() == PlayOrder::Mode::Shuffle) {
+        root.insert(shuffledKey, QJsonArray::fromStringList(m_order.shuffled()));
+        root.insert(heardKey, m_order.heard());
+    }
     return Playback::writeWholeFile(path, QJsonDocument(root).toJson(QJsonDocument::Compact))
         == Playback::WholeFileWrite::Written;
 }
@@ -201,6 +223,9 @@ PlayQueue::LoadResult PlayQueue::load(const QString &path, Stored &stored)
         const QJsonValue row = root.value(currentRowKey);
         stored.currentRow = row.isDouble() ? row.toInt(-1) : -1;
         stored.fraction = root.value(fractionKey).toDouble(0);
+        for (const QJsonValue &songhash : root.value(shuffledKey).toArray())
+            stored.shuffled << songhash.toString();
+        stored.heard = root.value(heardKey).toInt(-1);
     } else if (document.isArray()) {
         songs = document.array();
     } else {

@@ -3,11 +3,13 @@
 // player has two: the user's own queue and the mirror of a listen-together room's list.
 #pragma once
 
+#include "playorder.h"
 #include "songinfo.h"
 
 #include <QAbstractListModel>
 #include <QList>
 #include <QString>
+#include <QStringList>
 #include <QtQml/qqmlregistration.h>
 
 class PlayQueue : public QAbstractListModel
@@ -40,6 +42,9 @@ public:
         QList<SongInfo> songs;
         int currentRow = -1;
         double fraction = 0;
+        // The shuffled order as song hashes, and the index in it of the last song heard.
+        QStringList shuffled;
+        int heard = -1;
     };
 
     explicit PlayQueue(QObject *parent = nullptr);
@@ -61,10 +66,19 @@ public:
     const SongInfo *currentSong() const { return isRow(m_currentRow) ? &m_songs.at(m_currentRow) : nullptr; }
     void setCurrentRow(int row);
 
-    // The song after and before the current one in play order, wrapping round: after the last comes the first,
-    // before the first (or before none) the last. -1 on an empty queue. The one home of the play order.
-    int nextRow() const;
+    // The song after and before the current one in the play mode's order (see PlayOrder): in 列表循环 after the
+    // last comes the first, before the first (or before none) the last. -1 on an empty queue, and after the last
+    // song in 顺序播放. The one home of the play order.
+    int nextRow(PlayOrder::Reason reason = PlayOrder::Reason::User);
     int previousRow() const;
+    // Whether there is a next song for the user to go to.
+    bool hasNext() const { return m_order.hasNext(hashes(), m_currentRow); }
+    PlayOrder::Mode playMode() const { return m_order.mode(); }
+    void setPlayMode(PlayOrder::Mode mode);
+    const PlayOrder &playOrder() const { return m_order; }
+    // A shuffled order read back from the queue cache file.
+    void restoreOrder(const QStringList &shuffled, int heard) { m_order.restore(shuffled, heard, hashes()); }
+    QStringList hashes() const;
 
     // Adds the song at the end; one whose hash is queued already is not added again. Gives whether it was added.
     bool append(const SongInfo &song);
@@ -81,6 +95,7 @@ public:
 
     // The queue cache file: {"playlist": [songs], "currentIndex": row, "percent": fraction}. Writes whole, beside
     // the old file, so that a crash keeps the previous queue; false when it could not be written.
+    // With 随机播放 the shuffled order goes with it ("shuffleOrder", "shuffleHeard").
     bool save(const QString &path, int currentRow, double fraction) const;
     // Reads a file save() wrote, or a bare array of songs as older versions wrote; `stored` is left empty unless the
     // file was read.
@@ -96,4 +111,5 @@ private:
 
     QList<SongInfo> m_songs;
     int m_currentRow = -1;
+    PlayOrder m_order;
 };

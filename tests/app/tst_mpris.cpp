@@ -1,6 +1,6 @@
 // The player on a private session bus as a desktop's media controls meet it: its name and identity, play / pause of
 // a restored queue, a call that comes before the restore, next, seeking, the volume both ways and across a restart,
-// values of the wrong type, a rate of 0, together mode, and no bus at all.
+// values of the wrong type, a rate of 0, the play mode through playerctl, together mode, and no bus at all.
 #include "playbacktesting.h"
 #include "app/nowplayingmediacontroller.h"
 #include "logcapture.h"
@@ -21,7 +21,9 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QProcess>
 #include <QSignalSpy>
+#include <QStandardPaths>
 #include <QTest>
 
 #include <memory>
@@ -338,6 +340,9 @@ private Q_SLOTS:
         QTest::newRow("Volume as a whole number") << QStringLiteral("Volume") << QVariant(int(0));
         QTest::newRow("Volume as a truth value") << QStringLiteral("Volume") << QVariant(false);
         QTest::newRow("Rate as a text") << QStringLiteral("Rate") << QVariant(QStringLiteral("2"));
+        QTest::newRow("LoopStatus not one of the three")
+            << QStringLiteral("LoopStatus") << QVariant(QStringLiteral("playlist"));
+        QTest::newRow("Shuffle as a text") << QStringLiteral("Shuffle") << QVariant(QStringLiteral("true"));
     }
 
     void propertiesOfTheWrongTypeAreInvalidArguments()
@@ -356,6 +361,75 @@ private Q_SLOTS:
             QStringLiteral("org.freedesktop.DBus.Error.UnknownProperty"));
         QCOMPARE(m_widget->setPlayerProperty(QStringLiteral("Position"), qlonglong(0)).errorName(),
             QStringLiteral("org.freedesktop.DBus.Error.PropertyReadOnly"));
+    }
+
+    // playerctl, as a user types it, against the player: the play mode set and read back through LoopStatus and
+    // Shuffle.
+    void playerctlLoopAndShuffle_data()
+    {
+        QTest::addColumn<Transport::PlayMode>("before");
+        QTest::addColumn<QString>("command");
+        QTest::addColumn<Transport::PlayMode>("after");
+        QTest::addColumn<QString>("loop");
+        QTest::addColumn<QString>("shuffle");
+        QTest::newRow("loop None") << Transport::Loop << "loop None" << Transport::Sequential << "None" << "Off";
+        QTest::newRow("loop Track") << Transport::Loop << "loop Track" << Transport::RepeatOne << "Track" << "Off";
+        QTest::newRow("loop Playlist")
+            << Transport::Sequential << "loop Playlist" << Transport::Loop << "Playlist" << "Off";
+        QTest::newRow("shuffle On") << Transport::RepeatOne << "shuffle On" << Transport::Shuffle << "Playlist" << "On";
+        QTest::newRow("shuffle Toggle") << Transport::Loop << "shuffle Toggle" << Transport::Shuffle << "Playlist"
+                                        << "On";
+        QTest::newRow("shuffle Off") << Transport::Shuffle << "shuffle Off" << Transport::Loop << "Playlist" << "Off";
+        QTest::newRow("loop Playlist keeps shuffling")
+            << Transport::Shuffle << "loop Playlist" << Transport::Shuffle << "Playlist" << "On";
+        QTest::newRow("loop Track ends shuffling")
+            << Transport::Shuffle << "loop Track" << Transport::RepeatOne << "Track" << "Off";
+    }
+
+    void playerctlLoopAndShuffle()
+    {
+        QFETCH(Transport::PlayMode, before);
+        QFETCH(QString, command);
+        QFETCH(Transport::PlayMode, after);
+        QFETCH(QString, loop);
+        QFETCH(QString, shuffle);
+        QVERIFY2(!QStandardPaths::findExecutable(QStringLiteral("playerctl")).isEmpty(),
+            "playerctl is not installed (scripts/deps.sh --headless)");
+        Transport &transport = *m_player->manager.transport();
+        transport.setPlayMode(before);
+        m_widget->forget();
+        QCOMPARE(playerctl(command.split(QLatin1Char(' '))), QString());
+        QCOMPARE(transport.playMode(), after);
+        QCOMPARE(playerctl({ QStringLiteral("loop") }), loop);
+        QCOMPARE(playerctl({ QStringLiteral("shuffle") }), shuffle);
+        if (after != before) {
+            QTRY_COMPARE(m_widget->announced(QStringLiteral("LoopStatus")).toString(), loop);
+            QCOMPARE(m_widget->announced(QStringLiteral("Shuffle")).toBool(), shuffle == QLatin1String("On"));
+        }
+        // Kept for the next start.
+        restartPlayer();
+        QCOMPARE(m_player->manager.transport()->playMode(), after);
+        QCOMPARE(playerctl({ QStringLiteral("loop") }), loop);
+    }
+
+    // CanGoNext follows the mode and the song: none after the last song of 顺序播放, announced as it changes.
+    void canGoNextFollowsThePlayMode()
+    {
+        restoreQueue();
+        Transport &transport = *m_player->manager.transport();
+        transport.setPlayMode(Transport::Sequential);
+        QVERIFY(m_widget->playerProperty(QStringLiteral("CanGoNext")).toBool());
+        m_widget->forget();
+        m_widget->call(playerInterface, QStringLiteral("Next"));
+        QTRY_COMPARE(m_player->manager.currentIndex(), 1);
+        QTRY_COMPARE(m_widget->announced(QStringLiteral("CanGoNext")), QVariant(false));
+        QCOMPARE(m_widget->playerProperty(QStringLiteral("CanGoNext")).toBool(), false);
+        QCOMPARE(m_widget->playerProperty(QStringLiteral("CanGoPrevious")).toBool(), true);
+        m_widget->forget();
+        QCOMPARE(m_widget->setPlayerProperty(QStringLiteral("LoopStatus"), QStringLiteral("Playlist")).type(),
+            QDBusMessage::ReplyMessage);
+        QTRY_COMPARE(m_widget->announced(QStringLiteral("CanGoNext")), QVariant(true));
+        QCOMPARE(m_widget->announced(QStringLiteral("LoopStatus")).toString(), QStringLiteral("Playlist"));
     }
 
     void togetherModeGoesToTheRoom()
@@ -384,6 +458,12 @@ private Q_SLOTS:
         QCOMPARE(m_widget->playerProperty(QStringLiteral("CanGoPrevious")).toBool(), false);
         QCOMPARE(m_widget->playerProperty(QStringLiteral("CanSeek")).toBool(), false);
         QCOMPARE(m_widget->playerProperty(QStringLiteral("CanGoNext")).toBool(), true);
+        // The room's queue goes round whatever the user's own mode; the mode cannot be changed there.
+        QCOMPARE(m_widget->playerProperty(QStringLiteral("LoopStatus")).toString(), QStringLiteral("Playlist"));
+        m_widget->setPlayerProperty(QStringLiteral("Shuffle"), true);
+        m_widget->setPlayerProperty(QStringLiteral("LoopStatus"), QStringLiteral("None"));
+        QCOMPARE(m_widget->playerProperty(QStringLiteral("Shuffle")).toBool(), false);
+        QCOMPARE(m_player->manager.transport()->playMode(), Transport::Loop);
         const QVariant track = QVariant::fromValue(QDBusObjectPath(QStringLiteral("/org/korvelmusic/track/s0")));
         m_widget->call(playerInterface, QStringLiteral("Seek"), { qlonglong(4000000) });
         m_widget->call(playerInterface, QStringLiteral("SetPosition"), { track, qlonglong(4000000) });
@@ -444,6 +524,23 @@ private Q_SLOTS:
     }
 
 private:
+    // Runs playerctl on the test's bus, the player answering meanwhile; what it printed, or its error.
+    QString playerctl(const QStringList &arguments)
+    {
+        QProcess process;
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), m_bus.address());
+        process.setProcessEnvironment(environment);
+        QSignalSpy finished(&process, &QProcess::finished);
+        process.start(QStringLiteral("playerctl"), QStringList { QStringLiteral("--player=korvelmusic") } + arguments);
+        if (!finished.wait(10000))
+            return QStringLiteral("(playerctl did not finish)");
+        const QString output = QString::fromUtf8(process.readAllStandardOutput()).trimmed();
+        if (process.exitCode() != 0)
+            return QStringLiteral("(failed: ") + QString::fromUtf8(process.readAllStandardError()).trimmed() + u')';
+        return output;
+    }
+
     void restoreQueue()
     {
         writeRestorableQueue();

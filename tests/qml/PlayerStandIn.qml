@@ -47,5 +47,14 @@ QtObject {
         function next() { standIn.record("next"); }
         function previous() { standIn.record("previous"); }
         function seek(fraction) { standIn.record("seek " + fraction); }
+        // The play mode goes round the four as the real one's does; not in a room.
+        property int playMode: 0
+        readonly property bool canChangePlayMode: !inRoom
+        readonly property string playModeName: ["列表循环", "单曲循环", "随机播放", "顺序播放"][playMode]
+        function cyclePlayMode() {
+            standIn.record("cyclePlayMode");
+            if (canChangePlayMode)
+                playMode = (playMode + 1) % 4;
+        }
     }
 }

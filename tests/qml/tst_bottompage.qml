@@ -267,6 +267,32 @@ Item {
             tryCompare(previous, "opacity", 1.0);
         }
 
+        function test_playModeButton_data() {
+            return [
+                { tag: "own queue", type: 0,
+                  glyphs: ["danqu", "suiji", "shunxu", "xunhuan"], hints: ["单曲循环", "随机播放", "顺序播放", "列表循环"] },
+                // In a room the room decides: the button stays as it is and says why.
+                { tag: "room", type: 1, glyphs: ["xunhuan", "xunhuan", "xunhuan", "xunhuan"],
+                  hints: ["一起听时由房间决定播放顺序", "一起听时由房间决定播放顺序", "一起听时由房间决定播放顺序",
+                          "一起听时由房间决定播放顺序"] }
+            ];
+        }
+
+        // Each click goes on to the next mode: the glyph, the tooltip and the name a screen reader says show it.
+        function test_playModeButton(data) {
+            const player = createPlayer({ type: data.type });
+            const bar = createBar(player);
+            const button = part(bar, "playModeButton");
+            compare(String(button.glyph), "qrc:/image/xunhuan.png");
+            compare(button.opacity, data.type === 1 ? 0.3 : 1.0);
+            for (let i = 0; i < data.glyphs.length; ++i) {
+                click(bar, "playModeButton");
+                compare(String(button.glyph), "qrc:/image/" + data.glyphs[i] + ".png");
+                compare(button.hint, data.hints[i]);
+                compare(button.accessibleName, data.hints[i]);
+            }
+        }
+
         function test_coverOpensThePlayingPage() {
             const bar = createBar(createPlayer());
             click(bar, "coverArea");

@@ -293,6 +293,13 @@ Item {
             mouseRelease(area, area.width + 100, y);
             compare(player.calls, data.calls);
             compare(part(page, "pagePreviousButton").opacity, data.type === 1 ? 0.3 : 1.0);
+
+            // The play mode: the next one on the user's queue; in a room it stays, dimmed, and says why.
+            const mode = part(page, "pagePlayModeButton");
+            mouseClick(mode);
+            compare(String(mode.glyph), data.type === 1 ? "qrc:/image/xunhuan.png" : "qrc:/image/danqu.png");
+            compare(mode.hint, data.type === 1 ? "一起听时由房间决定播放顺序" : "单曲循环");
+            compare(mode.opacity, data.type === 1 ? 0.4 : 1.0);
         }
 
         function test_collapseAndDrag() {

@@ -1,5 +1,5 @@
 // PlayQueue as a list model, under QAbstractItemModelTester: its rows and roles, the current row through every
-// change, the play order's next and previous song, and the queue cache file it writes and reads.
+// change, the play order's next and previous song in each play mode, and the queue cache file it writes and reads.
 #include "queue/playqueue.h"
 
 #include <QAbstractItemModelTester>
@@ -47,6 +47,62 @@ void fill(PlayQueue &queue, const QString &hashes, int currentRow)
 {
     queue.replace(songs(hashes));
     queue.setCurrentRow(currentRow);
+}
+
+PlayOrder::Mode modeNamed(const QString &name)
+{
+    return PlayOrder::modeFromKey(name);
+}
+
+// Runs a script on the queue: "n" (下一首), "p" (上一首), "e" (the song ended), "+x" (adds song x at the end), "-x"
+// (removes song x), "?" (is there a next song), or a mode's key. Moving steps write the song that becomes current
+// ("." where none follows: it stays); "?" writes "y" or "n". The steps' outputs are joined by spaces.
+QString runScript(PlayQueue &queue, const QString &script)
+{
+    QStringList heard;
+    for (const QString &step : script.split(QLatin1Char(' '), Qt::SkipEmptyParts)) {
+        int row = -2;
+        if (step == QLatin1String("n"))
+            row = queue.nextRow();
+        else if (step == QLatin1String("p"))
+            row = queue.previousRow();
+        else if (step == QLatin1String("e"))
+            row = queue.nextRow(PlayOrder::Reason::SongEnded);
+        else if (step == QLatin1String("?"))
+            heard << (queue.hasNext() ? QStringLiteral("y") : QStringLiteral("n"));
+        else if (step.startsWith(QLatin1Char('+')))
+            queue.append(song(step.mid(1)));
+        else if (step.startsWith(QLatin1Char('-')))
+            queue.removeRow(queue.rowOf(step.mid(1)));
+        else
+            queue.setPlayMode(modeNamed(step));
+        if (row == -2)
+            continue;
+        if (row >= 0)
+            queue.setCurrentRow(row);
+        heard << (row >= 0 ? queue.at(row).songhash : QStringLiteral("."));
+    }
+    return heard.join(QLatin1Char(' '));
+}
+
+// The songs heard from now on, one per song end, `count` of them.
+QStringList heardOnEnds(PlayQueue &queue, int count)
+{
+    QStringList heard;
+    for (int i = 0; i < count; ++i) {
+        const int row = queue.nextRow(PlayOrder::Reason::SongEnded);
+        if (row < 0)
+            break;
+        queue.setCurrentRow(row);
+        heard << queue.at(row).songhash;
+    }
+    return heard;
+}
+
+QStringList sorted(QStringList list)
+{
+    list.sort();
+    return list;
 }
 
 } // namespace
@@ -199,6 +255,179 @@ private Q_SLOTS:
         fill(queue, hashes, current);
         QCOMPARE(queue.nextRow(), next);
         QCOMPARE(queue.previousRow(), previous);
+    }
+
+    // The four modes over next, previous, a song's end, the queue's end, adding and removing songs and changing the
+    // mode on the way.
+    void playModes_data()
+    {
+        QTest::addColumn<QString>("mode");
+        QTest::addColumn<int>("current");
+        QTest::addColumn<QString>("script");
+        QTest::addColumn<QString>("heard");
+        // The queue is "abcd".
+        QTest::newRow("列表循环: wraps at both ends") << "loop" << 3 << "? n p p e e" << "y a d c d a";
+        QTest::newRow("列表循环: the end of a song goes on") << "loop" << 1 << "e e" << "c d";
+        QTest::newRow("单曲循环: the song starts again") << "repeatOne" << 1 << "e e ?" << "b b y";
+        QTest::newRow("单曲循环: next and previous move") << "repeatOne" << 3 << "n p p e" << "a d c c";
+        QTest::newRow("单曲循环: no current song") << "repeatOne" << -1 << "e" << "a";
+        QTest::newRow("顺序播放: stops after the last") << "sequential" << 2 << "e ? e ? n" << "d n . n .";
+        QTest::newRow("顺序播放: next stops too") << "sequential" << 3 << "n" << ".";
+        QTest::newRow("顺序播放: previous from the first") << "sequential" << 0 << "p" << "d";
+        QTest::newRow("顺序播放: a song added after the last") << "sequential" << 3 << "? +e ? e" << "n y e";
+        QTest::newRow("顺序播放: the last removed") << "sequential" << 2 << "? -d ?" << "y n";
+        QTest::newRow("列表循环: an earlier song removed") << "loop" << 2 << "-a n n" << "d b";
+        QTest::newRow("列表循环: the current song removed") << "loop" << 2 << "-c n" << "a";
+        QTest::newRow("顺序播放 turned off at the end") << "sequential" << 3 << "e loop e" << ". a";
+        QTest::newRow("单曲循环 turned off and on") << "repeatOne" << 0 << "e loop e repeatOne e" << "a b b";
+        QTest::newRow("随机播放 off: queue order from the current song")
+            << "shuffle" << 1 << "loop n n" << "c d";
+        QTest::newRow("随机播放: one song") << "shuffle" << 0 << "-b -c -d e e p" << "a a a";
+        QTest::newRow("随机播放: every song removed") << "shuffle" << 0 << "-a -b -c -d n p ?" << ". . n";
+    }
+
+    void playModes()
+    {
+        QFETCH(QString, mode);
+        QFETCH(int, current);
+        QFETCH(QString, script);
+        QFETCH(QString, heard);
+        PlayQueue queue;
+        fill(queue, QStringLiteral("abcd"), current);
+        queue.setPlayMode(modeNamed(mode));
+        QCOMPARE(queue.playMode(), modeNamed(mode));
+        QCOMPARE(runScript(queue, script), heard);
+    }
+
+    // The play-mode button goes round the four modes; the store's keys read back, and anything else is 列表循环.
+    void modeKeys()
+    {
+        PlayOrder::Mode mode = PlayOrder::Mode::Loop;
+        QStringList keys;
+        for (int i = 0; i < 5; ++i) {
+            keys << PlayOrder::modeKey(mode);
+            QCOMPARE(PlayOrder::modeFromKey(keys.last()), mode);
+            mode = PlayOrder::following(mode);
+        }
+        QCOMPARE(keys.join(QLatin1Char(' ')), QStringLiteral("loop repeatOne shuffle sequential loop"));
+        QCOMPARE(PlayOrder::modeFromKey(QStringLiteral("Shuffle")), PlayOrder::Mode::Loop);
+        QCOMPARE(PlayOrder::modeFromKey(QString()), PlayOrder::Mode::Loop);
+    }
+
+    void shuffleCoversEverySongOnce_data()
+    {
+        QTest::addColumn<QString>("hashes");
+        QTest::addColumn<int>("current");
+        QTest::newRow("two") << "ab" << 0;
+        QTest::newRow("nine, from the middle") << "abcdefghi" << 4;
+        QTest::newRow("nine, no current song") << "abcdefghi" << -1;
+    }
+
+    // The current song first, then every other song once; so does the next round, from the song heard last.
+    void shuffleCoversEverySongOnce()
+    {
+        QFETCH(QString, hashes);
+        QFETCH(int, current);
+        const QStringList all = sorted(hashes.split(QString(), Qt::SkipEmptyParts));
+        for (int attempt = 0; attempt < 20; ++attempt) {
+            PlayQueue queue;
+            fill(queue, hashes, current);
+            queue.setPlayMode(PlayOrder::Mode::Shuffle);
+            QStringList round;
+            if (current >= 0) {
+                QCOMPARE(queue.playOrder().shuffled().first(), queue.at(current).songhash);
+                round << queue.at(current).songhash;
+            }
+            round << heardOnEnds(queue, int(all.size()) - int(round.size()));
+            QCOMPARE(sorted(round), all);
+            // The next round begins with the song heard last, as the current song, then covers the others.
+            const QStringList second = heardOnEnds(queue, int(all.size()) - 1);
+            QCOMPARE(sorted(second + QStringList { round.last() }), all);
+        }
+    }
+
+    // 上一首 goes back through the songs heard, also past a song picked out of order, and 下一首 comes forward again.
+    void shufflePreviousGoesBackThroughWhatWasHeard()
+    {
+        PlayQueue queue;
+        fill(queue, QStringLiteral("abcdefgh"), 0);
+        queue.setPlayMode(PlayOrder::Mode::Shuffle);
+        QStringList heard { QStringLiteral("a") };
+        heard << heardOnEnds(queue, 3);
+        const QString picked = queue.playOrder().shuffled().last(); // not heard yet
+        queue.setCurrentRow(queue.rowOf(picked));
+        heard << picked;
+        QStringList back;
+        for (int i = 0; i < 4; ++i) {
+            const int row = queue.previousRow();
+            queue.setCurrentRow(row);
+            back.prepend(queue.at(row).songhash);
+        }
+        QCOMPARE(back, heard.mid(0, 4));
+        QCOMPARE(queue.at(queue.previousRow()).songhash, QStringLiteral("a")); // the first heard: stays there
+        QStringList forward;
+        for (int i = 0; i < 4; ++i) {
+            queue.setCurrentRow(queue.nextRow());
+            forward << queue.currentSong()->songhash;
+        }
+        QCOMPARE(forward, heard.mid(1));
+        // The rest of the round: the songs not heard yet, once each.
+        QStringList rest = heardOnEnds(queue, 3);
+        QCOMPARE(sorted(rest + heard), sorted(QStringLiteral("abcdefgh").split(QString(), Qt::SkipEmptyParts)));
+    }
+
+    // Songs added land in what is left to hear, at random places; a song removed is not heard; the heard ones stay
+    // heard.
+    void shuffleFollowsAddedAndRemovedSongs()
+    {
+        bool addedNotLast = false;
+        for (int attempt = 0; attempt < 20; ++attempt) {
+            PlayQueue queue;
+            fill(queue, QStringLiteral("abcdef"), 0);
+            queue.setPlayMode(PlayOrder::Mode::Shuffle);
+            const QStringList heard = QStringList { QStringLiteral("a") } + heardOnEnds(queue, 2);
+            const QStringList order = queue.playOrder().shuffled();
+            const QString unheard = order.at(4);
+            queue.removeRow(queue.rowOf(unheard));
+            queue.append(song(QStringLiteral("x")));
+            queue.insertNext(song(QStringLiteral("y")));
+            QCOMPARE(queue.currentSong()->songhash, heard.last());
+            const QStringList rest = heardOnEnds(queue, 4);
+            QStringList expected = QStringLiteral("abcdefxy").split(QString(), Qt::SkipEmptyParts);
+            expected.removeAll(unheard);
+            QCOMPARE(sorted(heard + rest), sorted(expected));
+            addedNotLast = addedNotLast || rest.last() != QLatin1String("x");
+        }
+        QVERIFY(addedNotLast); // not simply put at the end
+    }
+
+    // The shuffled order is saved with the queue and goes on where it was after reading it back.
+    void shuffledOrderSurvivesARestart()
+    {
+        QTemporaryDir directory;
+        const QString path = directory.filePath(QStringLiteral("playlist_cache.json"));
+        PlayQueue queue;
+        fill(queue, QStringLiteral("abcdefghij"), 2);
+        queue.setPlayMode(PlayOrder::Mode::Shuffle);
+        const QStringList heard = QStringList { QStringLiteral("c") } + heardOnEnds(queue, 3);
+        QVERIFY(queue.save(path, queue.currentRow(), 0.5));
+
+        PlayQueue::Stored stored;
+        QCOMPARE(PlayQueue::load(path, stored), PlayQueue::LoadResult::Loaded);
+        PlayQueue restarted;
+        restarted.setPlayMode(PlayOrder::Mode::Shuffle);
+        restarted.replace(stored.songs);
+        restarted.restoreOrder(stored.shuffled, stored.heard);
+        restarted.setCurrentRow(stored.currentRow);
+        QCOMPARE(restarted.playOrder().shuffled(), queue.playOrder().shuffled());
+        QCOMPARE(restarted.at(restarted.previousRow()).songhash, heard.at(2));
+        QCOMPARE(heardOnEnds(restarted, 6), heardOnEnds(queue, 6));
+
+        // Not shuffling, the file holds no order.
+        queue.setPlayMode(PlayOrder::Mode::Loop);
+        QVERIFY(queue.save(path, 0, 0));
+        QCOMPARE(PlayQueue::load(path, stored), PlayQueue::LoadResult::Loaded);
+        QVERIFY(stored.shuffled.isEmpty());
     }
 
     // A URL or lyric that arrives later reaches its song's row wherever the song stands by then.

@@ -8,8 +8,21 @@ var names = {
     "addplaylist": qsTr("添加到播放列表"), "yinle": qsTr("添加到一起听"), "xiazai": qsTr("下载"), "shenying": qsTr("音量"),
     "search_line": qsTr("搜索"), "delete_line": qsTr("清空"), "user_line": qsTr("账号"), "mail_line": qsTr("消息"), "setting_line": qsTr("设置"),
     "moon_line": qsTr("切换到浅色主题"), "sun_line": qsTr("切换到深色主题"), "lock_open": qsTr("锁定"), "lock_close": qsTr("解锁"),
-    "left_line": qsTr("收起"), "shuaxin": qsTr("换一批"), "shoucang": qsTr("收藏")
+    "left_line": qsTr("收起"), "shuaxin": qsTr("换一批"), "shoucang": qsTr("收藏"),
+    "xunhuan": qsTr("列表循环"), "danqu": qsTr("单曲循环"), "suiji": qsTr("随机播放"), "shunxu": qsTr("顺序播放")
 };
+
+// The play-mode button's glyph for Transport.playMode (列表循环, 单曲循环, 随机播放, 顺序播放).
+function playModeGlyph(mode) {
+    return "qrc:/image/" + (["xunhuan", "danqu", "suiji", "shunxu"][mode] || "xunhuan") + ".png";
+}
+
+// Its tooltip: the mode's name, or why it cannot be changed now.
+function playModeHint(transport) {
+    if (!transport)
+        return "";
+    return transport.canChangePlayMode ? transport.playModeName : qsTr("一起听时由房间决定播放顺序");
+}
 
 function nameOf(glyph) {
     var file = String(glyph).split("/").pop().replace(/\.png$/, "");

@@ -1,5 +1,7 @@
 import QtQuick
+import QtQuick.Controls
 import "../BasicConfig"
+import "../BasicConfig/GlyphNames.js" as GlyphNames
 import "PlayerLogic.js" as Logic
 import KorvelMusic
 
@@ -441,6 +443,26 @@ Item {
             height: parent.height
             spacing: 6
             layoutDirection: Qt.RightToLeft
+
+            CircleButton {
+                id: playModeButton
+                objectName: "playModeButton"
+                anchors.verticalCenter: parent.verticalCenter
+                width: 32
+                height: 32
+                glyph: GlyphNames.playModeGlyph(bar.transport ? bar.transport.playMode : 0)
+                glyphColor: hovered && changeable ? AppTheme.iconHover : AppTheme.textMuted
+                hoverColor: changeable ? AppTheme.iconButtonHover : "transparent"
+                // In a room the room decides; the tooltip says so.
+                readonly property bool changeable: bar.transport ? bar.transport.canChangePlayMode : false
+                opacity: changeable ? 1.0 : 0.3
+                readonly property string hint: GlyphNames.playModeHint(bar.transport)
+                accessibleName: hint
+                ToolTip.visible: hovered
+                ToolTip.delay: 500
+                ToolTip.text: hint
+                onTapped: if (bar.transport) bar.transport.cyclePlayMode()
+            }
 
             CircleButton {
                 id: queueButton

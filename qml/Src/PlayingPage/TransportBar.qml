@@ -1,11 +1,12 @@
 import QtQuick
+import QtQuick.Controls
 import "../BasicConfig"
 import "../Bottompage"
 import "../BasicConfig/GlyphNames.js" as GlyphNames
 import KorvelMusic
 
 // The playing page's own transport: previous, play / pause and next on the local player, the seekable position and
-// the extras: speed, volume, the desktop lyrics window and the play queue.
+// the extras: the play mode, speed, volume, the desktop lyrics window and the play queue.
 // In a room the room decides: play / pause and next go to it, previous and seeks do nothing.
 Item {
     id: transport
@@ -217,6 +218,20 @@ Item {
             id: extras
             height: parent.height
             spacing: 20
+
+            DimGlyphButton {
+                objectName: "pagePlayModeButton"
+                glyph: GlyphNames.playModeGlyph(transport.rules ? transport.rules.playMode : 0)
+                glyphSize: 20
+                // In a room the room decides; the tooltip says so.
+                opacity: transport.rules && transport.rules.canChangePlayMode ? 1.0 : 0.4
+                readonly property string hint: GlyphNames.playModeHint(transport.rules)
+                Accessible.name: hint
+                ToolTip.visible: hovered
+                ToolTip.delay: 500
+                ToolTip.text: hint
+                onTapped: if (transport.rules) transport.rules.cyclePlayMode()
+            }
 
             HoverLabel {
                 objectName: "pageRateButton"
