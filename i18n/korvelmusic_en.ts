@@ -253,6 +253,10 @@
         <source>打开播放页</source>
         <translation>Open the playing page</translation>
     </message>
+    <message>
+        <source>歌词</source>
+        <translation>Lyrics</translation>
+    </message>
 </context>
 <context>
     <name>CacheSection</name>
@@ -315,6 +319,17 @@
     <message>
         <source>%1万播放</source>
         <translation>%1M plays</translation>
+    </message>
+</context>
+<context>
+    <name>ColourChoice</name>
+    <message>
+        <source>跟随封面</source>
+        <translation>Follow the cover</translation>
+    </message>
+    <message>
+        <source>颜色 %1</source>
+        <translation>Colour %1</translation>
     </message>
 </context>
 <context>
@@ -572,6 +587,13 @@
     <message>
         <source>✦ 热门推荐</source>
         <translation>✦ Top Songs</translation>
+    </message>
+</context>
+<context>
+    <name>HotSongCard</name>
+    <message>
+        <source>播放 %1 - %2</source>
+        <translation>Play %1 - %2</translation>
     </message>
 </context>
 <context>
@@ -991,6 +1013,13 @@
     </message>
 </context>
 <context>
+    <name>SearchResultRow</name>
+    <message>
+        <source>%1 - %2</source>
+        <translation>%1 - %2</translation>
+    </message>
+</context>
+<context>
     <name>SearchSkeleton</name>
     <message>
         <source>正在搜索...</source>
@@ -1160,6 +1189,13 @@
     </message>
 </context>
 <context>
+    <name>SongRow</name>
+    <message>
+        <source>%1 - %2</source>
+        <translation>%1 - %2</translation>
+    </message>
+</context>
+<context>
     <name>SongSaver</name>
     <message>
         <source>没有正在播放的歌曲</source>
@@ -1235,6 +1271,14 @@
         <source>离开</source>
         <translation>Leave</translation>
     </message>
+    <message>
+        <source>收起房间歌单</source>
+        <translation>Hide the room&apos;s song list</translation>
+    </message>
+    <message>
+        <source>展开房间歌单</source>
+        <translation>Show the room&apos;s song list</translation>
+    </message>
 </context>
 <context>
     <name>TrackRow</name>
@@ -1249,6 +1293,10 @@
     <message>
         <source>添加到一起听</source>
         <translation>Add to the room</translation>
+    </message>
+    <message>
+        <source>%1 - %2</source>
+        <translation>%1 - %2</translation>
     </message>
 </context>
 <context>
@@ -1489,6 +1537,10 @@
     <message>
         <source>取消</source>
         <translation>Cancel</translation>
+    </message>
+    <message>
+        <source>取消静音</source>
+        <translation>Unmute</translation>
     </message>
 </context>
 <context>

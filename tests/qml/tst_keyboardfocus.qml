@@ -113,8 +113,7 @@ TestCase {
     }
 
     // Every control the pointer reaches (a pointing hand over it), in the frame, on the home page and on the playing
-    // page, has a name: its own or that of the control it is part of. Song cards and rows are named by their own
-    // shared component.
+    // page, has a name: its own or that of the control it is part of.
     function unnamedControlsUnder(root) {
         const shown = (item) => {
             for (let p = item; p; p = p.parent) {
@@ -131,11 +130,19 @@ TestCase {
             return false
         }
         const unnamed = []
+        const pointing = (item) => {
+            if (item instanceof MouseArea)
+                return item.enabled && item.cursorShape === Qt.PointingHandCursor
+            // A row that keeps its hover while its own buttons have it points with a handler, not a mouse area.
+            for (let i = 0; i < item.resources.length; ++i) {
+                const handler = item.resources[i]
+                if (handler instanceof HoverHandler && handler.enabled && handler.cursorShape === Qt.PointingHandCursor)
+                    return true
+            }
+            return false
+        }
         const visit = (item) => {
-            if (String(item.objectName).startsWith("hotSongCard"))
-                return
-            if (item instanceof MouseArea && item.enabled && item.cursorShape === Qt.PointingHandCursor && shown(item)
-                    && !named(item))
+            if (pointing(item) && shown(item) && !named(item))
                 unnamed.push((item.objectName || String(item)) + " in " + (item.parent.objectName || String(item.parent)))
             for (let i = 0; i < item.children.length; ++i)
                 visit(item.children[i])
@@ -154,6 +161,51 @@ TestCase {
         compare(findChild(transport, "pagePlayButton").Accessible.name, "播放")
         compare(findChild(transport, "pageRateButton").Accessible.name, "播放速度 1.0x")
         compare(findChild(transport, "pageLyricsButton").Accessible.name, "桌面歌词")
+    }
+
+    // The other pages: each control the pointer reaches there has a name too, with the page's rows in it once the
+    // page has them.
+    function test_everyControlOnAPageHasAName_data() {
+        return [
+            { tag: "listen together", entry: "sidebarEntry1", page: "musictogether", shows: "" },
+            { tag: "local favourites", entry: "sidebarEntry2", page: "MyfavoriteMusic", shows: "" },
+            { tag: "user playlists", entry: "sidebarEntry3", page: "UserPlaylistPage", shows: "" },
+            { tag: "play queue", entry: "sidebarEntry4", page: "LocalMusic", shows: "" },
+            { tag: "recently played", entry: "sidebarEntry5", page: "RecentlyPlayed", shows: "" },
+            { tag: "settings", entry: "", page: "SettingsPage", shows: "gaplessSwitch" },
+            { tag: "search results", entry: "", page: "SearchresultPage", shows: "resultRow0" }
+        ]
+    }
+
+    function test_everyControlOnAPageHasAName(data) {
+        if (data.page === "SearchresultPage") {
+            typeIntoTheField("qing")
+            keyClick(Qt.Key_Return)
+        } else if (data.page === "SettingsPage") {
+            BasicConfig.openSettings()
+        } else {
+            mouseClick(findChild(window.sidebar, data.entry))
+        }
+        const loader = window.contentArea.overlayLoader
+        tryVerify(() => loader.item && loader.item.objectName === data.page && loader.opacity === 1, 10000, data.page)
+        if (data.shows !== "")
+            tryVerify(() => findChild(loader.item, data.shows) !== null, 10000, data.shows)
+        compare(unnamedControlsUnder(loader.item), [])
+    }
+
+    function test_songRowsAndSwitchesSayWhatTheyAre() {
+        typeIntoTheField("qing")
+        keyClick(Qt.Key_Return)
+        tryVerify(() => window.contentArea.overlayLoader.item
+                  && findChild(window.contentArea.overlayLoader.item, "resultRow0") !== null, 10000)
+        const row = findChild(window.contentArea.overlayLoader.item, "resultRow0")
+        const title = findChild(row, "songTitle").text
+        verify(title !== "")
+        verify(row.Accessible.name.startsWith(title + " - "), row.Accessible.name)
+        compare(row.Accessible.role, Accessible.ListItem)
+        BasicConfig.openSettings()
+        tryVerify(() => findChild(window.contentArea.overlayLoader.item, "gaplessSwitch") !== null, 10000)
+        compare(findChild(window.contentArea.overlayLoader.item, "gaplessSwitch").Accessible.name, "无缝播放")
     }
 
     // Every button-like item reachable in the frame has a name.

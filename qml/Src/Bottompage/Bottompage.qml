@@ -205,6 +205,9 @@ Item {
         Item {
             id: middleArea
             objectName: "middleArea"
+            // Read as the line it shows; hovering it brings the song's controls, which have their own names.
+            Accessible.role: Accessible.StaticText
+            Accessible.name: bar.lyricText !== "" ? bar.lyricText : qsTr("歌词")
             width: 200
             height: parent.height
 

@@ -311,6 +311,8 @@ Item {
 
                         MouseArea {
                             id: cardArea
+                            Accessible.role: Accessible.Button
+                            Accessible.name: qsTr("房间 %1").arg(card.roomId)
                             anchors.fill: parent
                             hoverEnabled: true
                             cursorShape: Qt.PointingHandCursor

@@ -16,6 +16,9 @@ Item {
     readonly property bool playing: modelData.songhash !== "" && modelData.songhash === currentSonghash
 
     signal clicked()
+    Accessible.role: Accessible.Button
+    Accessible.name: qsTr("播放 %1 - %2").arg(modelData.songname).arg(modelData.singername)
+    Accessible.onPressAction: cell.clicked()
 
     objectName: "hotSongCard" + index
 

@@ -21,6 +21,8 @@ Rectangle {
     signal loveTapped()
     signal addToQueueTapped()
     signal addToRoomTapped()
+    Accessible.role: Accessible.ListItem
+    Accessible.name: qsTr("%1 - %2").arg(song.title).arg(song.singername)
 
     component ActionButton: CircleButton {
         property bool accentWhileHovered: false

@@ -87,6 +87,8 @@ Item {
                     anchors.fill: parent
                     cursorShape: Qt.PointingHandCursor
                     onClicked: pages.currentIndex = tab.index
+                    Accessible.role: Accessible.PageTab
+                    Accessible.name: tabLabel.text
                 }
             }
         }

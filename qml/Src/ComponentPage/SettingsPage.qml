@@ -95,6 +95,8 @@ Rectangle {
 
                 MouseArea {
                     id: tabPointer
+                    Accessible.role: Accessible.PageTab
+                    Accessible.name: tab.modelData.title
                     anchors.fill: parent
                     hoverEnabled: true
                     cursorShape: Qt.PointingHandCursor

@@ -97,6 +97,8 @@ Item {
 
             MouseArea {
                 id: playAllMouse
+                Accessible.role: Accessible.Button
+                Accessible.name: qsTr("播放全部")
                 anchors.fill: parent
                 hoverEnabled: true
                 cursorShape: Qt.PointingHandCursor

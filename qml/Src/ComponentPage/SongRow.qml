@@ -24,6 +24,8 @@ Rectangle {
     signal playNextTapped()
     signal loveTapped()
     signal addToRoomTapped()
+    Accessible.role: Accessible.ListItem
+    Accessible.name: qsTr("%1 - %2").arg(song.title).arg(song.singername)
 
     height: songGroup.height + 25
     radius: 5

@@ -174,6 +174,8 @@ Item {
             }
             MouseArea {
                 id: leaveArea
+                Accessible.role: Accessible.Button
+                Accessible.name: qsTr("离开房间")
                 anchors.fill: parent
                 hoverEnabled: true
                 cursorShape: Qt.PointingHandCursor
@@ -419,6 +421,8 @@ Item {
             }
             MouseArea {
                 id: tabArea
+                Accessible.role: Accessible.Button
+                Accessible.name: page.drawerOpen ? qsTr("收起房间歌单") : qsTr("展开房间歌单")
                 anchors.fill: parent
                 hoverEnabled: true
                 cursorShape: Qt.PointingHandCursor
@@ -715,6 +719,8 @@ Item {
                     }
                     MouseArea {
                         id: cancelArea
+                        Accessible.role: Accessible.Button
+                        Accessible.name: qsTr("取消")
                         anchors.fill: parent
                         hoverEnabled: true
                         cursorShape: Qt.PointingHandCursor

@@ -20,6 +20,8 @@ Rectangle {
     signal playNowTapped()
     signal playNextTapped()
     signal addToRoomTapped()
+    Accessible.role: Accessible.ListItem
+    Accessible.name: qsTr("%1 - %2").arg(song.title).arg(song.singername)
     signal loveTapped()
 
     objectName: "trackRow" + index

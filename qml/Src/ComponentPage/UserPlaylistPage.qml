@@ -359,6 +359,8 @@ Item {
 
                 MouseArea {
                     id: playlistMouse
+                    Accessible.role: Accessible.Button
+                    Accessible.name: playlistRow.name
                     anchors.fill: parent
                     hoverEnabled: true
                     cursorShape: Qt.PointingHandCursor

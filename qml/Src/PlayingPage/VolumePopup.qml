@@ -65,6 +65,8 @@ Popup {
 
             MouseArea {
                 id: muteArea
+                Accessible.role: Accessible.Button
+                Accessible.name: popup.audio && popup.audio.muted ? qsTr("取消静音") : qsTr("静音")
                 anchors.fill: parent
                 hoverEnabled: true
                 cursorShape: Qt.PointingHandCursor

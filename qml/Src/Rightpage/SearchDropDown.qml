@@ -67,6 +67,7 @@ Popup {
                         height: 40
                         radius: 8
                         color: hovered ? AppTheme.bgSuggestionHover : "transparent"
+                        accessibleName: hintText
                         onTapped: dropDown.suggestionTapped(modelData.hintInfo)
 
                         Row {
@@ -155,6 +156,7 @@ Popup {
                         border.color: AppTheme.borderDefault
                         color: hovered ? AppTheme.bgHistoryTagHover
                                        : (wasHovered ? AppTheme.bgHistoryTag : AppTheme.bgSearchPopup)
+                        accessibleName: tagLabel.text
                         onTapped: dropDown.historyTagTapped(modelData)
 
                         Text {
@@ -199,6 +201,7 @@ Popup {
                         radius: 5
                         color: hovered ? AppTheme.bgSuggestionHover
                                        : (wasHovered ? AppTheme.bgSearchPopup : "transparent")
+                        accessibleName: modelData.keyword
                         onTapped: dropDown.hotKeywordTapped(modelData.keyword)
 
                         Row {

@@ -191,6 +191,8 @@ Popup {
 
             MouseArea {
                 id: logoutMouse
+                Accessible.role: Accessible.Button
+                Accessible.name: qsTr("退出登录")
                 anchors.fill: parent
                 hoverEnabled: true
                 cursorShape: Qt.PointingHandCursor

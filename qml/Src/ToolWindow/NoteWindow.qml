@@ -239,6 +239,8 @@ Popup {
 
                 MouseArea {
                     id: confirmMouse
+                    Accessible.role: Accessible.Button
+                    Accessible.name: qsTr("确定")
                     anchors.fill: parent
                     hoverEnabled: true
                     cursorShape: Qt.PointingHandCursor

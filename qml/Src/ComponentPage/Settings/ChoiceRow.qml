@@ -45,6 +45,9 @@ Row {
                 hoverEnabled: true
                 cursorShape: Qt.PointingHandCursor
                 onClicked: choices.chosen(choices.values[pill.index])
+                Accessible.role: Accessible.RadioButton
+                Accessible.name: label.text
+                Accessible.checked: pill.selected
             }
         }
     }

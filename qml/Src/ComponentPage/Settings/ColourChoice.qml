@@ -51,6 +51,8 @@ Row {
                 anchors.fill: parent
                 cursorShape: Qt.PointingHandCursor
                 onClicked: swatches.chosen(swatch.modelData)
+                Accessible.role: Accessible.Button
+                Accessible.name: swatch.modelData === "" ? qsTr("跟随封面") : qsTr("颜色 %1").arg(swatch.modelData)
             }
         }
     }

@@ -22,6 +22,7 @@ SettingsSection {
 
         SettingsSwitch {
             objectName: "equaliserSwitch"
+            Accessible.name: qsTr("均衡器")
             checked: section.sound ? section.sound.equaliserOn : false
             onToggled: section.sound.equaliserOn = checked
         }

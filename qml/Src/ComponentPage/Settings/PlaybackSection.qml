@@ -66,6 +66,7 @@ SettingsSection {
 
         SettingsSwitch {
             objectName: "gaplessSwitch"
+            Accessible.name: qsTr("无缝播放")
             checked: section.sound ? section.sound.gapless : true
             onToggled: section.sound.gapless = checked
         }

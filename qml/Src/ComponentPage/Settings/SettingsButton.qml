@@ -11,6 +11,9 @@ Rectangle {
     readonly property alias hovered: pointer.containsMouse
 
     signal tapped()
+    Accessible.role: Accessible.Button
+    Accessible.name: text
+    Accessible.onPressAction: if (button.active) button.tapped()
 
     anchors.verticalCenter: parent ? parent.verticalCenter : undefined
     width: Math.max(72, label.implicitWidth + 28)
