@@ -96,6 +96,11 @@ void PlaylistManager::showStartingSong(const SongInfo &song)
 {
     setStartPending(true);
     extractDominantColor(song.union_cover);
+    // The bar must not go on showing the song before's progress and length while this one's start arrives.
+    m_percent = 0;
+    m_percentStr = formatTime(0);
+    Q_EMIT percentChanged();
+    showDuration(SongTime::toMs(song.duration));
     Q_EMIT currentSongChanged();
     setPausedState(false);
 }

@@ -133,6 +133,8 @@ private Q_SLOTS:
         QVERIFY(writeCachedSong(manager, 2, 8000));
         manager.playSongbyindex(0);
         QTRY_VERIFY(isPlaying(manager));
+        manager.seekToPercent(0.5);
+        QTRY_VERIFY(manager.getpercent() > 0.4f);
         manager.playstop();
         QTRY_VERIFY(manager.isPaused() && !isPlaying(manager));
 
@@ -148,6 +150,10 @@ private Q_SLOTS:
         QCOMPARE(soundingWhenShown.value(0), false); // shown before any of its sound
         QVERIFY(manager.isBuffering());
         QVERIFY(!manager.isPaused()); // the play button reads as playing: it is on its way
+        // Not the song before's place and length.
+        QCOMPARE(manager.getpercent(), 0.0f);
+        QCOMPARE(manager.getpercentstr(), QStringLiteral("00:00"));
+        QCOMPARE(manager.durationstr(), QStringLiteral("00:03")); // the catalogue's, until the decoder knows
         QVERIFY(m_service.audioRequests(QStringLiteral("slow")) <= 1);
 
         if (leftBeforeItStarts) {
