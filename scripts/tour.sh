@@ -14,7 +14,7 @@ set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 out=$(mkdir -p "${1:-tour-shots}" && cd "${1:-tour-shots}" && pwd)
 export KORVEL_BUILD_DIR=${KORVEL_BUILD_DIR:-$root/build}
-cmake -S "$root" -B "$KORVEL_BUILD_DIR" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+cmake -S "$root" -B "$KORVEL_BUILD_DIR" -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
 cmake --build "$KORVEL_BUILD_DIR" --target korvel_tour korvel-demo-service >/dev/null
 
 work=$(mktemp -d)
