@@ -32,6 +32,13 @@ PlaylistManager::PlaylistManager(QObject *parent)
             m_preparedIndex = -1;
         }
     });
+    // A song made ready to follow without a gap must not follow once the sleep timer waits for this song's end.
+    connect(&m_sleepTimer, &SleepTimer::changed, this, [this] {
+        if (m_sleepTimer.stopsAtSongEnd() && m_preparedIndex >= 0) {
+            m_engine->clearNext();
+            m_preparedIndex = -1;
+        }
+    });
     connect(m_engine, &PlaybackEngine::durationChanged, this,
         [this](qint64 duration) { m_decoderDuration = qMax(m_decoderDuration, duration); });
     connect(m_engine, &PlaybackEngine::bufferingChanged, this, &PlaylistManager::bufferingChanged);

@@ -11,6 +11,7 @@
 #include "text/songtime.h"
 #include "together/togetherplayback.h"
 #include "nowplaying.h"
+#include "sleeptimer.h"
 #include "transport.h"
 
 #include "player/audiocachedownload.h"
@@ -69,6 +70,8 @@ class PlaylistManager : public QObject, private TogetherHost
     Q_PROPERTY(Transport *transport READ transport CONSTANT)
     // What plays, as the player shows it: title, singer, cover, accent colour and the lyric position.
     Q_PROPERTY(NowPlaying *nowPlaying READ nowPlaying CONSTANT)
+    // 定时关闭: pauses the music after some minutes or at the end of the song, fading out.
+    Q_PROPERTY(SleepTimer *sleepTimer READ sleepTimer CONSTANT)
     // The song waits for more of its download (the player bar shows that instead of the time).
     Q_PROPERTY(bool isBuffering READ isBuffering NOTIFY bufferingChanged)
 
@@ -107,6 +110,7 @@ public:
     PlayQueue *roomQueue() { return &m_roomQueue; }
     Transport *transport() { return &m_transport; }
     NowPlaying *nowPlaying() { return &m_nowPlaying; }
+    SleepTimer *sleepTimer() { return &m_sleepTimer; }
     // The rule that keeps the cached audio within its limit; it knows which files the player is using.
     AudioCacheLimit &audioCacheLimit() { return m_audioCache.limit(); }
     // Where the song playing is (or will be, while it arrives) cached; empty without one.
@@ -238,6 +242,8 @@ private:
     void handleLoaded();
     void showDuration(qint64 duration);
     void handleEndOfMedia();
+    void holdAtSongEnd();
+    void stayAtTheEnd();
     bool endedBecauseTheDownloadFailed();
     void handleAdvanced();
     void prepareNextSong();
@@ -317,5 +323,6 @@ private:
     PlayHistory m_history;
     ListenTally m_listenTally;
     Transport m_transport { *this };
+    SleepTimer m_sleepTimer { *this };
     AudioCache m_audioCache { *m_engine, [this] { return currentAudioCacheFile(); } };
 };

@@ -342,13 +342,44 @@ void PlaylistManager::handleEndOfMedia()
         return;
     keepOrDropUnconfirmedCopy();
     m_listenTally.reachedEnd();
+    if (m_type == NORMAL && m_sleepTimer.stopsAtSongEnd()) {
+        holdAtSongEnd();
+        return;
+    }
     // The next song already follows without a gap: it takes over once its sound starts.
     if (m_preparedIndex >= 0 && !m_engine->nextSource().isEmpty())
         return;
     setPausedState(true);
-    // After the last song of 顺序播放 it stays paused at its end.
-    if (m_type == NORMAL && activeQueue().nextRow(PlayOrder::Reason::SongEnded) >= 0)
+    if (m_type != NORMAL)
+        return;
+    if (activeQueue().nextRow(PlayOrder::Reason::SongEnded) >= 0)
         scheduleNextSong();
+    else
+        stayAtTheEnd();
+}
+
+// After the last song of 顺序播放 it stays paused at its end, and play starts it again: the player must not go on
+// wanting to play what has ended, or the first press of the play button would only pause it.
+void PlaylistManager::stayAtTheEnd()
+{
+    m_engine->pause();
+}
+
+// The sleep timer stops the music at the end of this song, in every play mode: the song of the play order that would
+// have followed waits, paused at its start (after the last song of 顺序播放 that song stays, at its end).
+void PlaylistManager::holdAtSongEnd()
+{
+    setPausedState(true);
+    const int next = activeQueue().nextRow(PlayOrder::Reason::SongEnded);
+    if (next >= 0) {
+        loadSongPaused(next);
+        m_percent = 0;
+        m_percentStr = formatTime(0);
+        Q_EMIT percentChanged();
+    } else {
+        stayAtTheEnd();
+    }
+    m_sleepTimer.songEndReached();
 }
 
 // A stream ends where its download broke off: that is heard up to there, and then the song is a failure the user sees.
@@ -379,9 +410,10 @@ bool PlaylistManager::endedBecauseTheDownloadFailed()
 // hand, so that its sound follows without a gap.
 void PlaylistManager::prepareNextSong()
 {
-    // A song whose download broke off ends as a failure, not into the next song.
+    // A song whose download broke off ends as a failure, not into the next song; the sleep timer may stop the music
+    // at this song's end.
     if (m_type != NORMAL || !m_engine->hasSource() || activeQueue().isEmpty() || currentIndex() < 0
-        || !m_playerDownloadFailure.isEmpty()) {
+        || !m_playerDownloadFailure.isEmpty() || m_sleepTimer.stopsAtSongEnd()) {
         m_engine->clearNext();
         m_preparedIndex = -1;
         return;

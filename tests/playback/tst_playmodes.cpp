@@ -66,6 +66,10 @@ private Q_SLOTS:
             QVERIFY(manager.isPaused());
             QCOMPARE(manager.currentTitle(), first);
             QVERIFY(!transport.canGoNext());
+            // The play button's first press plays it again from its start.
+            transport.playPause();
+            QTRY_VERIFY(isPlaying(manager) && !manager.isPaused());
+            QVERIFY(playerOf(manager)->position() < shortSongMs / 2);
             return;
         }
         QTRY_VERIFY(isPlaying(manager) && manager.currentTitle() == then);
