@@ -288,7 +288,7 @@ Figures measure(const Run &run, const QString &program, int steadySeconds)
     steady.start();
     const qint64 steadyFromMs = recording.elapsed();
     const qint64 steadyMs = qint64(steadySeconds) * 1000;
-    const int seeksBefore = first.member.client.driftCorrections() + late.member.client.driftCorrections();
+    const int seeksBefore = first.member.playback()->driftCorrections() + late.member.playback()->driftCorrections();
     // Stretches of the recording taken by the resume and the change, left out of the steady figures.
     std::vector<std::pair<qint64, qint64>> events;
     bool paused = false;
@@ -298,8 +298,8 @@ Figures measure(const Run &run, const QString &program, int steadySeconds)
         if (room.together())
             figures.positionOffsets.push_back(room.offset());
         for (Listener *listener : { &first, &late }) {
-            figures.slowest = std::min(figures.slowest, listener->member.client.correctionRate());
-            figures.fastest = std::max(figures.fastest, listener->member.client.correctionRate());
+            figures.slowest = std::min(figures.slowest, listener->member.playback()->correctionRate());
+            figures.fastest = std::max(figures.fastest, listener->member.playback()->correctionRate());
         }
         if (!paused && steady.elapsed() >= steadyMs / 3) {
             paused = true;
@@ -321,7 +321,7 @@ Figures measure(const Run &run, const QString &program, int steadySeconds)
         }
     }
     figures.steadySeeks
-        = first.member.client.driftCorrections() + late.member.client.driftCorrections() - seeksBefore;
+        = first.member.playback()->driftCorrections() + late.member.playback()->driftCorrections() - seeksBefore;
     const QByteArray sound = recorder.stop();
     // KORVEL_BENCH_RECORDING=FILE keeps the last run's recording (stereo s16le, 44100 Hz) for a closer look.
     if (qEnvironmentVariableIsSet("KORVEL_BENCH_RECORDING")) {

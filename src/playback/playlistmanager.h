@@ -9,7 +9,7 @@
 #include "queue/songfetcher.h"
 #include "queue/songinfo.h"
 #include "text/songtime.h"
-#include "together/togetherplayback.h"
+#include "together/roomplayback.h"
 #include "nowplaying.h"
 #include "transport.h"
 
@@ -161,6 +161,8 @@ public:
 
     // The player of the run, for the objects that follow or test what it plays.
     PlaybackEngine *engine() const { return m_engine; }
+    // The player's side of a listen-together room: what it plays follows the room.
+    RoomPlayback *roomPlayback() { return &m_room; }
     SongFetcher &songFetcher() { return m_fetcher; }
 
     using Completion = SongFetcher::Completion;
@@ -206,8 +208,6 @@ Q_SIGNALS:
     void audioCached(const QString &cachePath);
     // The restore that isRestoringLastPlayback() told of is over.
     void lastPlaybackRestored();
-    // In together mode the player could not play the room's song; it waits, paused.
-    void togetherSongFailed();
 
 public Q_SLOTS:
     void parselyricsuc();
@@ -259,7 +259,6 @@ private:
     void setTogetherPlaying(bool playing) override;
     void showTogetherSong(int index, const QString &cover) override;
     void togetherQueueChanged() override;
-    void reportTogetherSongFailed() override;
     void fetchTogetherSongUrl(const QString &songhash, Completion completion) override;
     void fetchTogetherLyric(const QString &songhash, Completion completion) override;
     void showTogetherLyric(const QString &lyric) override;
@@ -290,7 +289,7 @@ private:
     qint64 m_restoreLengthMs = 0; // the restored song's length as the catalogue gives it, 0 if unknown
     int m_retryCount = 0;
     int m_maxRetries = 5;
-    TogetherPlayback m_together { *this, m_roomQueue };
+    RoomPlayback m_room { *this, *m_engine, m_roomQueue };
     double m_togetherFraction = 0; // where the room's song starts, for the stream being opened
     bool m_togetherWantsPlay = false;
 

@@ -268,7 +268,7 @@ void PlaylistManager::onDownloadFinished(
     else if (start == StreamStart::Play)
         failStartedSong(song, download->failure());
     else if (start == StreamStart::Together)
-        m_together.playerFailed();
+        m_room.playerFailed();
 }
 
 // The song the user started cannot play: it shows as the current song, paused, with the reason, and the next song
@@ -366,7 +366,7 @@ bool PlaylistManager::endedBecauseTheDownloadFailed()
     leaveCurrentPlayback();
     setPausedState(true);
     if (m_type == TOGETHER) {
-        m_together.playerFailed();
+        m_room.playerFailed();
         return true;
     }
     Q_EMIT playbackNotice(tr("《%1》无法播放完：音频下载失败（%2）").arg(title, reason));
@@ -532,7 +532,7 @@ void PlaylistManager::handlePlayerError(PlaybackEngine::Error error, const QStri
                           << "错误代码:" << QMetaEnum::fromType<PlaybackEngine::Error>().valueToKey(error);
     if (m_type == TOGETHER) {
         // Skipping locally would leave the room's song for good: the room names its song again instead.
-        m_together.playerFailed();
+        m_room.playerFailed();
         return;
     }
     const SongInfo *song = currentSong();

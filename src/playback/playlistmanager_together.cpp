@@ -13,11 +13,11 @@ void PlaylistManager::changeplaylisttype(PlaylistManager::playlist_type type)
     // The user's own queue keeps its current row while the room's plays.
     if (type == TOGETHER) {
         m_type = TOGETHER;
-        m_together.enter();
+        m_room.enter();
         Q_EMIT currentIndexChanged(-1);
     } else {
         m_type = NORMAL;
-        m_together.leave();
+        m_room.leave();
         if (m_localQueue.currentSong()) {
             loadSongPaused(m_localQueue.currentRow());
         } else {
@@ -37,7 +37,7 @@ void PlaylistManager::changeplaylisttype(PlaylistManager::playlist_type type)
 void PlaylistManager::setPaused(bool paused)
 {
     if (m_type == TOGETHER)
-        m_together.setRoomPlaying(!paused);
+        m_room.setRoomPlaying(!paused);
     else
         applyPaused(paused);
 }
@@ -45,14 +45,14 @@ void PlaylistManager::setPaused(bool paused)
 void PlaylistManager::syncTogetherPlaylistFromServer(const QJsonArray &list)
 {
     const int before = m_roomQueue.currentRow();
-    const int index = m_together.sync(list);
+    const int index = m_room.mirrorSongList(list);
     if (m_type == TOGETHER && index != before)
         Q_EMIT currentIndexChanged(index);
 }
 
 void PlaylistManager::setTogetherSeekPercent(double percent)
 {
-    m_together.setSeekFraction(percent);
+    m_room.setSeekFraction(percent);
 }
 
 void PlaylistManager::playTogetherSongFromServer(const QString &url, const QString &title, const QString &songhash,
@@ -62,7 +62,7 @@ void PlaylistManager::playTogetherSongFromServer(const QString &url, const QStri
         return;
     SongInfo song = makeSong(title, songhash, singername, union_cover, album_name, duration);
     song.url = url;
-    m_together.play(song);
+    m_room.playSong(song);
 }
 
 void PlaylistManager::stopTogetherPlayer()
@@ -88,7 +88,7 @@ void PlaylistManager::openTogetherSource(const QUrl &source, double seekFraction
     SongInfo song;
     song.url = source.toString();
     if (!streamSong(song, StreamStart::Together))
-        m_together.playerFailed();
+        m_room.playerFailed();
 }
 
 void PlaylistManager::startTogetherStream(AudioCacheDownload *download, const SongInfo &song)
@@ -102,10 +102,14 @@ void PlaylistManager::startTogetherStream(AudioCacheDownload *download, const So
 void PlaylistManager::setTogetherPlaying(bool playing)
 {
     m_togetherWantsPlay = playing;
-    if (m_engine->hasSource())
+    if (m_engine->hasSource()) {
         applyPaused(!playing);
-    else if (!playing)
+        // A song opened paused (a paused room, a start still to come) shows paused, whatever played before it.
+        if (!playing && !m_isPaused)
+            setPausedState(true);
+    } else if (!playing) {
         setPausedState(true);
+    }
 }
 
 void PlaylistManager::showTogetherSong(int index, const QString &cover)
@@ -120,11 +124,6 @@ void PlaylistManager::showTogetherSong(int index, const QString &cover)
 void PlaylistManager::togetherQueueChanged()
 {
     Q_EMIT togetherplaylistUpdated();
-}
-
-void PlaylistManager::reportTogetherSongFailed()
-{
-    Q_EMIT togetherSongFailed();
 }
 
 void PlaylistManager::fetchTogetherSongUrl(const QString &songhash, Completion completion)
