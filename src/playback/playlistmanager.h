@@ -241,8 +241,8 @@ private:
     ListenTally m_listenTally;
     AudioCache m_audioCache { *m_engine, [this] { return currentAudioCacheFile(); } };
     SongStreamer m_streamer { *m_engine, m_audioCache };
-    QueuePlayback m_playback { { *m_engine, m_queues, m_fetcher, m_streamer, m_progress, m_nowPlaying,
-        m_listenTally } };
-    RoomPlayer m_room { { *m_engine, m_queues, m_fetcher, m_streamer, m_progress, m_nowPlaying, m_playback } };
+    const PlayerParts m_parts { *m_engine, m_queues, m_fetcher, m_streamer, m_progress, m_nowPlaying };
+    QueuePlayback m_playback { m_parts, m_listenTally };
+    RoomPlayer m_room { m_parts, m_playback };
     Transport m_transport { *this };
 };

@@ -5,6 +5,8 @@
 // room's songs start elsewhere.
 #pragma once
 
+#include "playerparts.h"
+
 #include "queue/songfetcher.h"
 #include "queue/songinfo.h"
 
@@ -17,28 +19,14 @@
 #include <QStringList>
 
 class ListenTally;
-class NowPlaying;
-class PlayProgress;
 class PlayQueue;
-class PlayQueues;
-class SongStreamer;
 
 class QueuePlayback : public QObject
 {
     Q_OBJECT
 
 public:
-    struct Parts
-    {
-        PlaybackEngine &engine;
-        PlayQueues &queues;
-        SongFetcher &fetcher;
-        SongStreamer &streamer;
-        PlayProgress &progress;
-        NowPlaying &nowPlaying;
-        ListenTally &tally;
-    };
-    explicit QueuePlayback(const Parts &parts, QObject *parent = nullptr);
+    QueuePlayback(const PlayerParts &parts, ListenTally &tally, QObject *parent = nullptr);
 
     // Plays the row of the queue that plays; a row that is not there is logged and left.
     void playRow(int row);
@@ -108,12 +96,7 @@ private:
     void dropRejectedDownload(const SongInfo &song);
     void retryCurrentSong();
 
-    PlaybackEngine &m_engine;
-    PlayQueues &m_queues;
-    SongFetcher &m_fetcher;
-    SongStreamer &m_streamer;
-    PlayProgress &m_progress;
-    NowPlaying &m_nowPlaying;
+    const PlayerParts m_parts;
     ListenTally &m_tally;
 
     bool m_startPending = false; // the current song shows, its sound has not started yet
