@@ -21,8 +21,6 @@ namespace {
 constexpr int nextSongDelayMs = 200;
 constexpr int retryDelayMs = 50;
 constexpr int maxRetries = 5;
-// The next song of the play order is made ready this long before the current one ends.
-constexpr qint64 prepareNextAheadMs = 10000;
 
 bool isRecoverableError(const QString &errorString)
 {
@@ -36,6 +34,7 @@ QueuePlayback::QueuePlayback(const PlayerParts &parts, ListenTally &tally, QObje
     : QObject(parent)
     , m_parts(parts)
     , m_tally(tally)
+    , m_next(parts)
 {
     connect(&m_parts.engine, &PlaybackEngine::loaded, this,
         [this] { m_parts.progress.setLength(m_parts.engine.duration()); });
@@ -53,7 +52,13 @@ QueuePlayback::QueuePlayback(const PlayerParts &parts, ListenTally &tally, QObje
         m_parts.progress.setPaused(true);
         Q_EMIT playbackNotice(tr("没有可用的音频输出设备，已暂停播放"));
     });
-    connect(&m_parts.engine, &PlaybackEngine::advanced, this, &QueuePlayback::handleAdvanced);
+    connect(&m_next, &GaplessNext::tookOver, this, &QueuePlayback::takeOver);
+    // The queue changed under the prepared song: the song of the play order starts as after any end.
+    connect(&m_next, &GaplessNext::lost, this, [this] {
+        m_parts.engine.clear();
+        m_parts.progress.setPaused(true);
+        scheduleNextSong();
+    });
     connect(&m_parts.engine, &PlaybackEngine::durationChanged, this,
         [this](qint64 duration) { m_decoderDuration = qMax(m_decoderDuration, duration); });
     connect(&m_parts.engine, &PlaybackEngine::bufferingChanged, this, &QueuePlayback::bufferingChanged);
@@ -87,20 +92,8 @@ void QueuePlayback::leave()
     m_streamStartPosition = -1;
     m_lastPosition = 0;
     m_decoderDuration = 0;
-    m_preparedIndex = -1;
-    disconnect(m_restoreConnection);
-}
-
-void QueuePlayback::forgetPreparedNext()
-{
-    if (m_preparedIndex >= 0)
-        dropPreparedNext();
-}
-
-void QueuePlayback::dropPreparedNext()
-{
-    m_parts.engine.clearNext();
-    m_preparedIndex = -1;
+    m_next.reset();
+    Q_EMIT left();
 }
 
 void QueuePlayback::setStartPending(bool pending)
@@ -222,14 +215,7 @@ bool QueuePlayback::streamSong(const SongInfo &song, StreamStart start)
 void QueuePlayback::startFromStream(AudioCacheDownload *download, const SongInfo &song, StreamStart start)
 {
     const bool play = start == StreamStart::Play;
-    const qint64 knownLength = start == StreamStart::Restore ? std::exchange(m_restoreLengthMs, 0) : 0;
-    const bool playing = m_parts.engine.playStream(download->stream(), QUrl(song.url), play, knownLength);
-    if (start == StreamStart::Restore) {
-        const float fraction = m_restoreFraction;
-        if (fraction > 0 && fraction < 1)
-            m_parts.engine.seekFraction(double(fraction));
-        return;
-    }
+    const bool playing = m_parts.engine.playStream(download->stream(), QUrl(song.url), play);
     if (!play)
         return;
     if (m_streamStartPosition >= 0)
@@ -283,7 +269,7 @@ void QueuePlayback::handleEndOfMedia()
         qMax(song ? SongTime::toMs(song->duration) : 0, m_decoderDuration), m_lastPosition);
     m_tally.reachedEnd();
     // The next song already follows without a gap: it takes over once its sound starts.
-    if (m_preparedIndex >= 0 && !m_parts.engine.nextSource().isEmpty())
+    if (m_next.follows())
         return;
     m_parts.progress.setPaused(true);
     // After the last song of 顺序播放 it stays paused at its end.
@@ -312,42 +298,9 @@ bool QueuePlayback::endedBecauseTheDownloadFailed()
     return true;
 }
 
-// When the current song is playing, the next one of the play order is handed to the engine if its audio is at
-// hand, so that its sound follows without a gap.
-void QueuePlayback::prepareNextSong()
-{
-    // A song whose download broke off ends as a failure, not into the next song.
-    if (m_parts.queues.roomPlays() || !m_parts.engine.hasSource() || queue().isEmpty() || queue().currentRow() < 0
-        || !m_parts.streamer.failure().isEmpty()) {
-        dropPreparedNext();
-        return;
-    }
-    const int next = queue().nextRow(PlayOrder::Reason::SongEnded);
-    if (next < 0) {
-        dropPreparedNext();
-        return;
-    }
-    const QString path = audioCacheFile(queue().at(next));
-    if (!QFile::exists(path)) {
-        dropPreparedNext();
-        return;
-    }
-    m_parts.engine.setNextFile(path);
-    m_preparedIndex = next;
-}
-
 // The prepared song's sound has started: it is the current song, with its title, lyric and colour, from now.
-void QueuePlayback::handleAdvanced()
+void QueuePlayback::takeOver(int row)
 {
-    const int row = m_preparedIndex;
-    if (!queue().isRow(row) || m_parts.engine.source() != QUrl::fromLocalFile(audioCacheFile(queue().at(row)))) {
-        // The queue changed under the prepared song: the song of the play order starts as after any end.
-        m_preparedIndex = -1;
-        m_parts.engine.clear();
-        m_parts.progress.setPaused(true);
-        scheduleNextSong();
-        return;
-    }
     const SongFetcher::Ticket ticket = m_parts.fetcher.beginSong();
     leave();
     setCurrentRow(row);
@@ -371,9 +324,7 @@ void QueuePlayback::updateProgress(qint64 position)
     m_parts.progress.setPosition(position, duration);
     m_tally.advance(currentSong(), position);
     m_parts.nowPlaying.updatePosition(position);
-    if (m_preparedIndex < 0 && !m_parts.queues.roomPlays() && duration - position <= prepareNextAheadMs
-        && m_parts.engine.isPlaying())
-        prepareNextSong();
+    m_next.positionChanged(position, duration);
 }
 
 void QueuePlayback::playPause()
@@ -448,56 +399,6 @@ void QueuePlayback::loadRowPaused(int row)
     m_parts.nowPlaying.takeAccentFrom(song.union_cover);
     Q_EMIT currentSongChanged();
     m_parts.progress.setPaused(true);
-}
-
-void QueuePlayback::restoreLastPlayback()
-{
-    const float fraction = m_restorePercent;
-    if (fraction < 0)
-        return;
-    m_restorePercent = -1.0f;
-    PlayQueue &local = m_parts.queues.local();
-    const int row = local.currentRow();
-    if (!local.isRow(row)) {
-        Q_EMIT lastPlaybackRestored();
-        return;
-    }
-    const SongInfo song = local.at(row);
-    // Known, the length lets the song wait without the player until it is played; the catalogue's will do.
-    m_restoreLengthMs = SongTime::toMs(song.duration);
-    const SongFetcher::Ticket ticket = m_parts.fetcher.beginSong();
-    m_parts.fetcher.lookUpLyric(&local, row, SongFetcher::Requester::Restore, ticket);
-    m_parts.nowPlaying.takeAccentFrom(song.union_cover);
-    Q_EMIT currentIndexChanged(row);
-    Q_EMIT currentSongChanged();
-
-    leave();
-    m_parts.engine.clear();
-    // Paused where it was, once the stream has loaded.
-    m_restoreConnection = connect(&m_parts.engine, &PlaybackEngine::loaded, this, [this] {
-        m_parts.engine.pause();
-        m_parts.progress.setPaused(true);
-        disconnect(m_restoreConnection);
-        Q_EMIT lastPlaybackRestored();
-    });
-    m_restoreFraction = fraction;
-    const QString path = audioCacheFile(song);
-    if (QFile::exists(path)) {
-        m_parts.engine.playFile(path, false, std::exchange(m_restoreLengthMs, 0));
-        if (fraction > 0 && fraction < 1)
-            m_parts.engine.seekFraction(double(fraction));
-        return;
-    }
-    if (!song.url.isEmpty()) {
-        streamSong(song, StreamStart::Restore);
-        return;
-    }
-    m_parts.fetcher.lookUpSongUrl(
-        &local, song.songhash, SongFetcher::Requester::Restore, ticket, [this, song](int, const QString &url) {
-            SongInfo withUrl = song; // the URL is not stored in the queue
-            withUrl.url = url;
-            streamSong(withUrl, StreamStart::Restore);
-        });
 }
 
 void QueuePlayback::handlePlayerError(PlaybackEngine::Error error, const QString &errorString)
