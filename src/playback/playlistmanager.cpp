@@ -22,7 +22,6 @@ PlaylistManager::PlaylistManager(QObject *parent)
     connect(&m_room, &RoomPlayer::currentIndexChanged, this, &PlaylistManager::currentIndexChanged);
     connect(&m_room, &RoomPlayer::currentSongChanged, this, &PlaylistManager::currentSongChanged);
     connect(&m_room, &RoomPlayer::roomQueueChanged, this, &PlaylistManager::togetherplaylistUpdated);
-    connect(&m_room, &RoomPlayer::songFailed, this, &PlaylistManager::togetherSongFailed);
     connect(&m_progress, &PlayProgress::pausedChanged, this, &PlaylistManager::isPausedChanged);
     connect(&m_progress, &PlayProgress::positionChanged, this, &PlaylistManager::percentChanged);
     connect(&m_progress, &PlayProgress::lengthChanged, this, &PlaylistManager::durationChanged);

@@ -174,6 +174,8 @@ public:
 
     // The player of the run, for the objects that follow or test what it plays.
     PlaybackEngine *engine() const { return m_engine; }
+    // The player's side of a listen-together room: what it plays follows the room.
+    RoomPlayback *roomPlayback() { return &m_room.playback(); }
     SongFetcher &songFetcher() { return m_fetcher; }
 
     using Completion = SongFetcher::Completion;
@@ -219,8 +221,6 @@ Q_SIGNALS:
     void audioCached(const QString &cachePath);
     // The restore that isRestoringLastPlayback() told of is over.
     void lastPlaybackRestored();
-    // In together mode the player could not play the room's song; it waits, paused.
-    void togetherSongFailed();
 
 public Q_SLOTS:
     void parselyricsuc();

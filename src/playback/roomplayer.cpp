@@ -15,7 +15,7 @@ RoomPlayer::RoomPlayer(const PlayerParts &parts, QueuePlayback &queuePlayback, Q
     : QObject(parent)
     , m_parts(parts)
     , m_queuePlayback(queuePlayback)
-    , m_together(*this, parts.queues.room())
+    , m_roomPlayback(*this, parts.engine, parts.queues.room())
 {
     connect(&m_queuePlayback, &QueuePlayback::roomSongFailed, this, &RoomPlayer::playerFailed);
 }
@@ -31,11 +31,11 @@ bool RoomPlayer::setActive(bool active)
         return false;
     m_parts.queues.setRoomPlays(active);
     if (active) {
-        m_together.enter();
+        m_roomPlayback.enter();
         Q_EMIT currentIndexChanged(-1);
         return true;
     }
-    m_together.leave();
+    m_roomPlayback.leave();
     // The user's own queue kept its current row while the room's played.
     PlayQueue &local = m_parts.queues.local();
     if (local.currentSong()) {
@@ -56,7 +56,7 @@ bool RoomPlayer::setActive(bool active)
 void RoomPlayer::sync(const QJsonArray &list)
 {
     const int before = m_parts.queues.room().currentRow();
-    const int row = m_together.sync(list);
+    const int row = m_roomPlayback.mirrorSongList(list);
     if (isActive() && row != before)
         Q_EMIT currentIndexChanged(row);
 }
@@ -64,7 +64,7 @@ void RoomPlayer::sync(const QJsonArray &list)
 void RoomPlayer::play(const SongInfo &song)
 {
     if (isActive())
-        m_together.play(song);
+        m_roomPlayback.playSong(song);
 }
 
 void RoomPlayer::stopTogetherPlayer()
@@ -90,9 +90,9 @@ void RoomPlayer::openTogetherSource(const QUrl &source, double seekFraction)
     // A room's song is held in memory only: no cache file is written for it.
     const bool started = m_parts.streamer.start(
         source, QString(), QString(), [this, source](AudioCacheDownload *download) { startStream(download, source); },
-        [this](const QString &) { m_together.playerFailed(); });
+        [this](const QString &) { playerFailed(); });
     if (!started)
-        m_together.playerFailed();
+        playerFailed();
 }
 
 void RoomPlayer::startStream(AudioCacheDownload *download, const QUrl &source)
@@ -106,10 +106,14 @@ void RoomPlayer::startStream(AudioCacheDownload *download, const QUrl &source)
 void RoomPlayer::setTogetherPlaying(bool playing)
 {
     m_wantsPlay = playing;
-    if (m_parts.engine.hasSource())
+    if (m_parts.engine.hasSource()) {
         m_queuePlayback.setPaused(!playing);
-    else if (!playing)
+        // A song opened paused (a paused room, a start still to come) shows paused, whatever played before it.
+        if (!playing && !m_parts.progress.isPaused())
+            m_parts.progress.setPaused(true);
+    } else if (!playing) {
         m_parts.progress.setPaused(true);
+    }
 }
 
 void RoomPlayer::showTogetherSong(int index, const QString &cover)
@@ -125,11 +129,6 @@ void RoomPlayer::showTogetherSong(int index, const QString &cover)
 void RoomPlayer::togetherQueueChanged()
 {
     Q_EMIT roomQueueChanged();
-}
-
-void RoomPlayer::reportTogetherSongFailed()
-{
-    Q_EMIT songFailed();
 }
 
 void RoomPlayer::fetchTogetherSongUrl(const QString &songhash, Completion completion)

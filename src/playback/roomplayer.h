@@ -1,11 +1,11 @@
-// Plays a listen-together room's songs on this computer's player: the room's playback (TogetherPlayback) borrows
-// the engine through it, and it switches the player between the user's queue and the room's. A room song streams
+// Plays a listen-together room's songs on this computer's player: the room's playback (RoomPlayback) borrows the
+// engine through it, and it switches the player between the user's queue and the room's. A room song streams
 // without writing the audio cache, starts where the room stands, and plays or pauses as the room says.
 #pragma once
 
 #include "playerparts.h"
 
-#include "together/togetherplayback.h"
+#include "together/roomplayback.h"
 
 #include <QJsonArray>
 #include <QObject>
@@ -29,19 +29,19 @@ public:
     bool setActive(bool active);
 
     void sync(const QJsonArray &list);
-    void setSeekFraction(double fraction) { m_together.setSeekFraction(fraction); }
+    void setSeekFraction(double fraction) { m_roomPlayback.setSeekFraction(fraction); }
     // Starts the room's song, while in a room.
     void play(const SongInfo &song);
-    void setRoomPlaying(bool playing) { m_together.setRoomPlaying(playing); }
-    // The player could not play the room's song.
-    void playerFailed() { m_together.playerFailed(); }
+    void setRoomPlaying(bool playing) { m_roomPlayback.setRoomPlaying(playing); }
+    // The player could not play the room's song: it waits, paused, for the room to name its song again.
+    void playerFailed() { m_roomPlayback.playerFailed(); }
+    // What follows the room's events (RoomLink wires them).
+    RoomPlayback &playback() { return m_roomPlayback; }
 
 Q_SIGNALS:
     void currentIndexChanged(int row);
     void currentSongChanged();
     void roomQueueChanged();
-    // The player could not play the room's song; it waits, paused.
-    void songFailed();
 
 private:
     void stopTogetherPlayer() override;
@@ -49,7 +49,6 @@ private:
     void setTogetherPlaying(bool playing) override;
     void showTogetherSong(int index, const QString &cover) override;
     void togetherQueueChanged() override;
-    void reportTogetherSongFailed() override;
     void fetchTogetherSongUrl(const QString &songhash, Completion completion) override;
     void fetchTogetherLyric(const QString &songhash, Completion completion) override;
     void showTogetherLyric(const QString &lyric) override;
@@ -57,7 +56,7 @@ private:
 
     const PlayerParts m_parts;
     QueuePlayback &m_queuePlayback;
-    TogetherPlayback m_together;
+    RoomPlayback m_roomPlayback;
     double m_fraction = 0; // where the room's song starts, for the stream being opened
     bool m_wantsPlay = false;
 };
