@@ -1,7 +1,7 @@
 // The next song kept ready for a change without a gap, on the real player: near the end of a cached song the next
 // one of the queue takes over as its sound starts, and nothing is made ready where it must not follow: no cached
 // copy, a room's queue, or a queue whose next song went away meanwhile.
-#include "testaudio.h"
+#include "playbacktesting.h"
 #include "testenvironment.h"
 
 #include "playback/gaplessnext.h"
@@ -13,7 +13,6 @@
 #include "queue/playqueues.h"
 #include "queue/songfetcher.h"
 
-#include <QFile>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -25,12 +24,6 @@ SongInfo song(const QString &hash)
 {
     return makeSongInfo(QStringLiteral("歌曲") + hash, hash, QStringLiteral("歌手"), QString(), QStringLiteral("专辑"),
         QStringLiteral("00:01"));
-}
-
-bool writeCachedCopy(const SongInfo &song)
-{
-    QFile file(audioCacheFile(song));
-    return file.open(QIODevice::WriteOnly) && file.write(TestAudio::melodyWav(songMs)) > 0;
 }
 
 } // namespace
@@ -74,9 +67,9 @@ private Q_SLOTS:
         queue.append(song(QStringLiteral("first")));
         queue.append(song(QStringLiteral("second")));
         queue.append(song(QStringLiteral("third")));
-        QVERIFY(writeCachedCopy(queue.at(0)));
+        QVERIFY(PlaybackTesting::writeCachedCopy(queue.at(0), songMs));
         if (nextCached)
-            QVERIFY(writeCachedCopy(queue.at(1)));
+            QVERIFY(PlaybackTesting::writeCachedCopy(queue.at(1), songMs));
         queue.setCurrentRow(0);
         connect(&engine, &PlaybackEngine::positionChanged, &next,
             [&](qint64 position) { next.positionChanged(position, engine.duration()); });

@@ -1,8 +1,7 @@
 // A queue row taken to sound without the rest of the player's face: the queue's playback over the real player, a
 // loopback music service and real downloads. A song that cannot be had gives way to the next one with a notice, a
 // queue of which no song can play stops, and a play URL that answers late for a song already left never plays.
-#include "logcapture.h"
-#include "testaudio.h"
+#include "playbacktesting.h"
 #include "testmusicservice.h"
 
 #include "library/listentally.h"
@@ -123,16 +122,14 @@ private Q_SLOTS:
         Player player;
         player.queues.local().append(song(QStringLiteral("late")));
         player.queues.local().append(song(QStringLiteral("cached")));
-        QFile cached(audioCacheFile(song(QStringLiteral("cached"))));
-        QVERIFY(cached.open(QIODevice::WriteOnly) && cached.write(TestAudio::melodyWav(songMs)) > 0);
-        cached.close();
+        QVERIFY(PlaybackTesting::writeCachedCopy(song(QStringLiteral("cached")), songMs));
 
         player.playback.playRow(0);
         player.playback.playRow(1);
         QTRY_VERIFY_WITH_TIMEOUT(player.engine.isPlaying(), 10000);
         QTRY_VERIFY_WITH_TIMEOUT(!player.queues.local().at(0).url.isEmpty(), 10000);
         QCOMPARE(player.queues.local().currentRow(), 1);
-        QCOMPARE(player.engine.source(), QUrl::fromLocalFile(cached.fileName()));
+        QCOMPARE(player.engine.source(), QUrl::fromLocalFile(audioCacheFile(song(QStringLiteral("cached")))));
         QCOMPARE(m_service.audioRequests(QStringLiteral("late")), 0);
     }
 
