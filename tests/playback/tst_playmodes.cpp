@@ -67,9 +67,10 @@ private Q_SLOTS:
             QCOMPARE(manager.currentTitle(), first);
             QVERIFY(!transport.canGoNext());
             // The play button's first press plays it again from its start.
+            QVERIFY(!startedAgain);
             transport.playPause();
             QTRY_VERIFY(isPlaying(manager) && !manager.isPaused());
-            QVERIFY(playerOf(manager)->position() < shortSongMs / 2);
+            QTRY_VERIFY(startedAgain);
             return;
         }
         QTRY_VERIFY(isPlaying(manager) && manager.currentTitle() == then);
