@@ -92,6 +92,17 @@ void PlaylistManager::setStartPending(bool pending)
     Q_EMIT bufferingChanged();
 }
 
+void PlaylistManager::stopPlayback()
+{
+    leaveCurrentPlayback();
+    m_engine->clear();
+    m_percent = 0;
+    m_percentStr = formatTime(0);
+    Q_EMIT percentChanged();
+    showDuration(0);
+    setPausedState(true);
+}
+
 void PlaylistManager::showStartingSong(const SongInfo &song)
 {
     setStartPending(true);

@@ -57,6 +57,46 @@ void PlaylistManager::removeSong(int index)
         Q_EMIT currentIndexChanged(queue.currentRow());
 }
 
+void PlaylistManager::moveSong(int from, int to)
+{
+    const int current = m_localQueue.currentRow();
+    if (!m_localQueue.moveRow(from, to))
+        return;
+    savePlaylistToCache();
+    Q_EMIT playlistUpdated();
+    if (m_localQueue.currentRow() != current && m_type == NORMAL)
+        Q_EMIT currentIndexChanged(m_localQueue.currentRow());
+}
+
+void PlaylistManager::removeSongs(const QList<int> &rows)
+{
+    const int current = m_localQueue.currentRow();
+    const bool wasPlaying = !m_isPaused || m_startPending;
+    const PlayQueue::Removal removal = m_localQueue.removeRows(rows);
+    if (removal.removed == 0)
+        return;
+    savePlaylistToCache();
+    Q_EMIT playlistUpdated();
+    // In together mode the room's song plays: the user's queue only keeps its current row for later.
+    if (m_type != NORMAL)
+        return;
+    if (!removal.currentRemoved) {
+        if (m_localQueue.currentRow() != current)
+            Q_EMIT currentIndexChanged(m_localQueue.currentRow());
+        return;
+    }
+    if (removal.following < 0) {
+        stopPlayback();
+        setCurrentIndex(-1);
+        Q_EMIT currentSongChanged();
+    } else if (wasPlaying) {
+        playSongbyindex(removal.following);
+    } else {
+        loadSongPaused(removal.following);
+    }
+    savePlaylistToCache();
+}
+
 void PlaylistManager::clearPlaylist()
 {
     activeQueue().clear();

@@ -17,6 +17,8 @@ Rectangle {
     required property bool loved
     required property real windowWidth
     property bool offersPlayNext: false
+    // Chosen for an action on several rows (the play queue's 移除).
+    property bool selected: false
     readonly property bool hovered: rowHover.hovered
     readonly property bool showActions: hovered && !current
 
@@ -29,7 +31,8 @@ Rectangle {
 
     height: songGroup.height + 25
     radius: 5
-    color: hovered || current ? AppTheme.bgCardHover : AppTheme.transparentOf(AppTheme.bgCardHover)
+    color: selected ? AppTheme.bgRowSelected
+                    : hovered || current ? AppTheme.bgCardHover : AppTheme.transparentOf(AppTheme.bgCardHover)
     Behavior on color { ColorAnimation { duration: AppTheme.animFast } }
 
     // A handler rather than a mouse area: the row stays hovered while its own buttons are, and they show their hover.
