@@ -72,7 +72,8 @@ Rectangle {
             height: 40
             anchors.verticalCenter: parent.verticalCenter
             source: row.song.union_cover
-            sourceSize: Qt.size(80, 80)
+            sourceSize.width: 80
+            sourceSize.height: 80
             fillMode: Image.PreserveAspectCrop
             asynchronous: true
             cache: true

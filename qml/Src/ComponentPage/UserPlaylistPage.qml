@@ -385,7 +385,8 @@ Item {
                         Image {
                             anchors.fill: parent
                             source: playlistRow.pic
-                            sourceSize: Qt.size(100, 100)
+                            sourceSize.width: 100
+                            sourceSize.height: 100
                             fillMode: Image.PreserveAspectCrop
                             asynchronous: true
                             cache: true
@@ -697,7 +698,8 @@ Item {
                         height: 40
                         anchors.verticalCenter: parent.verticalCenter
                         source: songRow.cover
-                        sourceSize: Qt.size(80, 80)
+                        sourceSize.width: 80
+                        sourceSize.height: 80
                         fillMode: Image.PreserveAspectCrop
                         asynchronous: true
                         cache: true
