@@ -223,7 +223,12 @@ TestCase {
             verify(marker.visible, "the place it would land is shown")
             const target = row(data.to)
             const edge = data.to > data.from ? target.y + target.height : target.y
-            verify(Math.abs(marker.y + 1 - edge) <= page.songList.spacing, marker.y + " by " + edge)
+            verify(Math.abs(marker.y + 1 - edge) <= page.songList.spacing
+                   || marker.y === page.songList.contentY, marker.y + " by " + edge)
+            // The user sees it: the accent line is drawn there, over the gap between the rows.
+            const shot = grabImage(page.songList)
+            const seen = shot.pixel(page.songList.width / 2, marker.y - page.songList.contentY + 1)
+            verify(Qt.colorEqual(seen, AppTheme.accent), seen + " where the line is")
             compare(queueOrder(), "hash1 hash2 hash3 hash4 hash5", "nothing moves before the row is let go")
         })
         tryCompare(page.songList, "count", 5)

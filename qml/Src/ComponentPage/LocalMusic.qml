@@ -228,7 +228,8 @@ Rectangle {
         }
 
         // Where the dragged song would land: above the row under the pointer when moving up, below it when moving
-        // down. A child of the list's content, so in its coordinates.
+        // down. A child of the list's content, so in its coordinates; kept inside the part of the list in view, so that
+        // the line above the first row and below the last one shows too.
         Rectangle {
             objectName: "dropMarker"
             readonly property Item target: page.dropRow >= 0 ? songList.itemAtIndex(page.dropRow) : null
@@ -239,9 +240,10 @@ Rectangle {
             height: 2
             radius: 1
             color: AppTheme.accent
-            y: target === null ? 0
-                               : (page.dropRow > page.dragFrom ? target.y + target.height + songList.spacing / 2
-                                                                : target.y - songList.spacing / 2) - 1
+            readonly property real edge: target === null ? 0
+                : page.dropRow > page.dragFrom ? target.y + target.height + songList.spacing / 2
+                                               : target.y - songList.spacing / 2
+            y: Math.max(songList.contentY, Math.min(songList.contentY + songList.height - height, edge - 1))
         }
 
         // Near the top or the bottom edge a drag scrolls the list on.

@@ -39,7 +39,8 @@ QtObject {
         const page = WindowCamera.find(window, "LocalMusic")
         page.selectedHashes = [2, 3].map(row => playlistmanager.playlist[row].songhash)
         page.dragFrom = 5
-        page.dropRow = 1
+        const target = page.songList.itemAtIndex(1)
+        page.dragTo(target.mapToItem(page.songList, 0, target.height / 2).y)
     }
 
     function letGoOfQueueRows() {
