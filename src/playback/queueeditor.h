@@ -1,0 +1,42 @@
+// The user's changes to the queue that plays: a song added at the end or right after the current one, a row
+// removed, the queue cleared. The user's own queue is saved after each change with how far its song has played;
+// the room's mirror is the room's own and is never saved.
+#pragma once
+
+#include "queue/songinfo.h"
+
+#include <QObject>
+
+class PlayProgress;
+class PlayQueues;
+
+class QueueEditor : public QObject
+{
+    Q_OBJECT
+
+public:
+    QueueEditor(PlayQueues &queues, const PlayProgress &progress, QObject *parent = nullptr);
+
+    // A song whose hash is queued already is not added again.
+    void append(const SongInfo &song);
+    // Always into the user's own queue.
+    void insertNext(const SongInfo &song);
+    // The song that plays stays current: its row follows it when an earlier one goes.
+    void remove(int row);
+    void clear();
+    // The user's queue into the queue cache file.
+    void save() const;
+
+Q_SIGNALS:
+    // The user's queue, or the one that plays, changed.
+    void changed();
+    void roomQueueChanged();
+    void currentRowChanged(int row);
+
+private:
+    void changedAndSaved();
+    void logQueue() const;
+
+    PlayQueues &m_queues;
+    const PlayProgress &m_progress;
+};
