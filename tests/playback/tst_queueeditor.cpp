@@ -1,5 +1,6 @@
 // The user's edits of the queue that plays, on their own: each edit of the user's queue reaches the queue cache file
 // (read back as the next start reads it), and edits of a room's queue never do.
+#include "playbacktesting.h"
 #include "testenvironment.h"
 
 #include "playback/queueeditor.h"
@@ -14,17 +15,6 @@
 #include <functional>
 
 namespace {
-
-SongInfo song(const QString &hash)
-{
-    return makeSongInfo(QStringLiteral("歌曲") + hash, hash, QStringLiteral("歌手"), QString(), QStringLiteral("专辑"),
-        QStringLiteral("03:00"));
-}
-
-QStringList hashes(const PlayQueue &queue)
-{
-    return queue.hashes();
-}
 
 using Edit = std::function<void(QueueEditor &)>;
 
@@ -46,15 +36,15 @@ private Q_SLOTS:
         QTest::addColumn<int>("keptRow");
         QTest::addColumn<bool>("changes");
         QTest::newRow("added at the end")
-            << Edit([](QueueEditor &e) { e.append(song(QStringLiteral("d"))); })
+            << Edit([](QueueEditor &e) { e.append(PlaybackTesting::songRecord(QStringLiteral("d"))); })
             << QStringList { QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("c"), QStringLiteral("d") } << 1
             << true;
         QTest::newRow("added after the current song")
-            << Edit([](QueueEditor &e) { e.insertNext(song(QStringLiteral("d"))); })
+            << Edit([](QueueEditor &e) { e.insertNext(PlaybackTesting::songRecord(QStringLiteral("d"))); })
             << QStringList { QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("d"), QStringLiteral("c") } << 1
             << true;
         QTest::newRow("a song queued already is not added again")
-            << Edit([](QueueEditor &e) { e.append(song(QStringLiteral("a"))); }) << QStringList() << -1 << false;
+            << Edit([](QueueEditor &e) { e.append(PlaybackTesting::songRecord(QStringLiteral("a"))); }) << QStringList() << -1 << false;
         QTest::newRow("an earlier row removed: the current song keeps its place")
             << Edit([](QueueEditor &e) { e.remove(0); }) << QStringList { QStringLiteral("b"), QStringLiteral("c") }
             << 0 << true;
@@ -71,7 +61,7 @@ private Q_SLOTS:
         PlayProgress progress;
         QueueEditor editor(queues, progress);
         for (const QString &hash : { QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("c") })
-            queues.local().append(song(hash));
+            queues.local().append(PlaybackTesting::songRecord(hash));
         queues.local().setCurrentRow(1);
         QSignalSpy changed(&editor, &QueueEditor::changed);
 
@@ -86,7 +76,7 @@ private Q_SLOTS:
         PlayQueue readBack;
         const QueueSaver::Loaded loaded = QueueSaver::load(readBack);
         QVERIFY(loaded.songs);
-        QCOMPARE(hashes(readBack), kept);
+        QCOMPARE(readBack.hashes(), kept);
         QCOMPARE(loaded.currentRow, keptRow);
     }
 
@@ -96,19 +86,19 @@ private Q_SLOTS:
         PlayQueues queues;
         PlayProgress progress;
         QueueEditor editor(queues, progress);
-        queues.local().append(song(QStringLiteral("mine")));
+        queues.local().append(PlaybackTesting::songRecord(QStringLiteral("mine")));
         editor.save();
         queues.setRoomPlays(true);
         QSignalSpy roomChanged(&editor, &QueueEditor::roomQueueChanged);
 
-        editor.append(song(QStringLiteral("theirs")));
+        editor.append(PlaybackTesting::songRecord(QStringLiteral("theirs")));
         QCOMPARE(roomChanged.count(), 1);
-        QCOMPARE(hashes(queues.room()), QStringList { QStringLiteral("theirs") });
+        QCOMPARE(queues.room().hashes(), QStringList { QStringLiteral("theirs") });
         editor.remove(0);
         editor.clear();
         PlayQueue readBack;
         QVERIFY(QueueSaver::load(readBack).songs);
-        QCOMPARE(hashes(readBack), QStringList { QStringLiteral("mine") });
+        QCOMPARE(readBack.hashes(), QStringList { QStringLiteral("mine") });
     }
 
 private:
