@@ -152,6 +152,17 @@ QList<SongInfo> PlaylistManager::convertToSongInfoList(const QList<QVariant> &li
     return songs;
 }
 
+void PlaylistManager::removeSongs(const QList<int> &rows)
+{
+    const bool wasPlaying = !m_progress.isPaused() || m_playback.isBuffering();
+    const PlayQueue::Removal removal = m_edits.removeRows(rows);
+    // In a room the room's song plays: the user's queue only keeps its current row for later.
+    if (!removal.currentRemoved || m_room.isActive())
+        return;
+    m_playback.replaceRemovedSong(removal.following, wasPlaying);
+    m_edits.save();
+}
+
 void PlaylistManager::addandplay(const QString &title, const QString &url, const QString &singername,
     const QString &union_cover, const QString &album_name, const QString &duration)
 {

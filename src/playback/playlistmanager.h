@@ -131,6 +131,11 @@ public:
         m_edits.append(makeSong(title, songhash, singername, union_cover, album_name, duration));
     }
     Q_INVOKABLE void removeSong(int index) { m_edits.remove(index); }
+    // The queue page's edits of the user's own queue, each saved at once. A moved song keeps its place as the current
+    // song wherever it goes. When the song playing is among the removed ones, the song the play mode gives next takes
+    // its place (playing, or loaded paused when it was paused), and playback stops where the mode stops.
+    Q_INVOKABLE void moveSong(int from, int to) { m_edits.move(from, to); }
+    Q_INVOKABLE void removeSongs(const QList<int> &rows);
     Q_INVOKABLE void clearPlaylist() { m_edits.clear(); }
     Q_INVOKABLE void playSongbyindex(int index) { m_playback.playRow(index); }
     Q_INVOKABLE void playNext();

@@ -63,6 +63,32 @@ void QueueEditor::remove(int row)
         Q_EMIT currentRowChanged(queue.currentRow());
 }
 
+void QueueEditor::move(int from, int to)
+{
+    PlayQueue &queue = m_queues.local();
+    const int current = queue.currentRow();
+    if (!queue.moveRow(from, to))
+        return;
+    save();
+    Q_EMIT changed();
+    if (queue.currentRow() != current && !m_queues.roomPlays())
+        Q_EMIT currentRowChanged(queue.currentRow());
+}
+
+PlayQueue::Removal QueueEditor::removeRows(const QList<int> &rows)
+{
+    PlayQueue &queue = m_queues.local();
+    const int current = queue.currentRow();
+    const PlayQueue::Removal removal = queue.removeRows(rows);
+    if (removal.removed == 0)
+        return removal;
+    save();
+    Q_EMIT changed();
+    if (!removal.currentRemoved && !m_queues.roomPlays() && queue.currentRow() != current)
+        Q_EMIT currentRowChanged(queue.currentRow());
+    return removal;
+}
+
 void QueueEditor::clear()
 {
     m_queues.active().clear();

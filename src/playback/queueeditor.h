@@ -3,6 +3,7 @@
 // the room's mirror is the room's own and is never saved.
 #pragma once
 
+#include "queue/playqueue.h"
 #include "queue/songinfo.h"
 
 #include <QObject>
@@ -23,6 +24,10 @@ public:
     void insertNext(const SongInfo &song);
     // The song that plays stays current: its row follows it when an earlier one goes.
     void remove(int row);
+    // In the user's own queue: the moved song keeps its place as the current song.
+    void move(int from, int to);
+    // From the user's own queue; when the current song was among them, the caller chooses what plays instead.
+    PlayQueue::Removal removeRows(const QList<int> &rows);
     void clear();
     // The user's queue into the queue cache file.
     void save() const;
