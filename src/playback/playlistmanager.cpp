@@ -204,6 +204,48 @@ void PlaylistManager::removeSong(int index)
         Q_EMIT currentIndexChanged(queue.currentRow());
 }
 
+void PlaylistManager::moveSong(int from, int to)
+{
+    PlayQueue &queue = m_queues.local();
+    const int current = queue.currentRow();
+    if (!queue.moveRow(from, to))
+        return;
+    savePlaylistToCache();
+    Q_EMIT playlistUpdated();
+    if (queue.currentRow() != current && !m_room.isActive())
+        Q_EMIT currentIndexChanged(queue.currentRow());
+}
+
+void PlaylistManager::removeSongs(const QList<int> &rows)
+{
+    PlayQueue &queue = m_queues.local();
+    const int current = queue.currentRow();
+    const bool wasPlaying = !m_progress.isPaused() || m_playback.isBuffering();
+    const PlayQueue::Removal removal = queue.removeRows(rows);
+    if (removal.removed == 0)
+        return;
+    savePlaylistToCache();
+    Q_EMIT playlistUpdated();
+    // In a room the room's song plays: the user's queue only keeps its current row for later.
+    if (m_room.isActive())
+        return;
+    if (!removal.currentRemoved) {
+        if (queue.currentRow() != current)
+            Q_EMIT currentIndexChanged(queue.currentRow());
+        return;
+    }
+    if (removal.following < 0) {
+        m_playback.stop();
+        Q_EMIT currentIndexChanged(-1);
+        Q_EMIT currentSongChanged();
+    } else if (wasPlaying) {
+        m_playback.playRow(removal.following);
+    } else {
+        m_playback.loadRowPaused(removal.following);
+    }
+    savePlaylistToCache();
+}
+
 void PlaylistManager::clearPlaylist()
 {
     m_queues.active().clear();

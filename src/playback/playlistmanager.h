@@ -126,6 +126,11 @@ public:
     Q_INVOKABLE void addSong(const QString &title, const QString &songhash, const QString &singername,
         const QString &union_cover, const QString &album_name, const QString &duration);
     Q_INVOKABLE void removeSong(int index);
+    // The queue page's edits of the user's own queue, each saved at once. A moved song keeps its place as the current
+    // song wherever it goes. When the song playing is among the removed ones, the song the play mode gives next takes
+    // its place (playing, or loaded paused when it was paused), and playback stops where the mode stops.
+    Q_INVOKABLE void moveSong(int from, int to);
+    Q_INVOKABLE void removeSongs(const QList<int> &rows);
     Q_INVOKABLE void clearPlaylist();
     Q_INVOKABLE void playSongbyindex(int index) { m_playback.playRow(index); }
     Q_INVOKABLE void playNext();

@@ -96,6 +96,15 @@ void QueuePlayback::leave()
     Q_EMIT left();
 }
 
+void QueuePlayback::stop()
+{
+    leave();
+    m_parts.engine.clear();
+    m_parts.progress.rewind();
+    m_parts.progress.setLength(0);
+    m_parts.progress.setPaused(true);
+}
+
 void QueuePlayback::setStartPending(bool pending)
 {
     if (pending == m_startPending)

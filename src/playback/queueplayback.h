@@ -47,6 +47,8 @@ public:
     void leave();
     // The queue changed: the next song kept ready may no longer be the next one.
     void forgetPreparedNext() { m_next.forget(); }
+    // No song any more: the player lets go of its source and the bar shows nothing playing.
+    void stop();
 
 Q_SIGNALS:
     void currentIndexChanged(int row);
