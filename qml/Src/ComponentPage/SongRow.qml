@@ -99,6 +99,8 @@ Rectangle {
                 id: numberText
                 objectName: "rowNumber"
                 anchors.centerIn: parent
+                // Left-aligned in its cell.
+                width: row.numberWidth > 0 ? row.numberWidth : implicitWidth
                 visible: !row.current
                 text: SongText.rowNumber(row.position)
                 font.pixelSize: 16
