@@ -16,7 +16,9 @@ PlaylistManager::PlaylistManager(QObject *parent)
     connect(&m_playback, &QueuePlayback::currentSongChanged, this, &PlaylistManager::currentSongChanged);
     connect(&m_playback, &QueuePlayback::bufferingChanged, this, &PlaylistManager::bufferingChanged);
     connect(&m_playback, &QueuePlayback::playbackNotice, this, &PlaylistManager::playbackNotice);
-    connect(&m_playback, &QueuePlayback::lastPlaybackRestored, this, &PlaylistManager::lastPlaybackRestored);
+    connect(&m_restore, &PlaybackRestore::currentIndexChanged, this, &PlaylistManager::currentIndexChanged);
+    connect(&m_restore, &PlaybackRestore::currentSongChanged, this, &PlaylistManager::currentSongChanged);
+    connect(&m_restore, &PlaybackRestore::restored, this, &PlaylistManager::lastPlaybackRestored);
     connect(&m_room, &RoomPlayer::currentIndexChanged, this, &PlaylistManager::currentIndexChanged);
     connect(&m_room, &RoomPlayer::currentSongChanged, this, &PlaylistManager::currentSongChanged);
     connect(&m_room, &RoomPlayer::roomQueueChanged, this, &PlaylistManager::togetherplaylistUpdated);
@@ -130,7 +132,7 @@ void PlaylistManager::loadPlaylistFromCache()
     if (loaded.currentRow < 0) {
         Q_EMIT currentIndexChanged(-1);
     } else {
-        m_playback.setPendingRestore(float(loaded.fraction));
+        m_restore.setPending(float(loaded.fraction));
         Q_EMIT currentIndexChanged(loaded.currentRow);
         Q_EMIT currentSongChanged();
         qCDebug(lcPlayback) << "从缓存恢复播放: index=" << loaded.currentRow << "percent=" << loaded.fraction;
