@@ -47,6 +47,11 @@ public:
     void leave();
     // The queue changed: the next song kept ready may no longer be the next one.
     void forgetPreparedNext() { m_next.forget(); }
+    // No song any more: the player lets go of its source and the bar shows nothing playing.
+    void stop();
+    // The current song left the queue: the following one takes its place, playing or loaded paused as the removed
+    // one was; with none following, playback stops.
+    void replaceRemovedSong(int following, bool wasPlaying);
     // Set (by the sleep timer), the user's queue stops at the end of the song that plays, whatever the play mode:
     // nothing follows without a gap, and the song of the play order that would have followed waits, paused at its
     // start (after the last song of 顺序播放 that song stays, at its end). heldAtSongEnd tells of it.
