@@ -50,14 +50,13 @@ bool SongStreamer::start(
             ready(download);
     });
     connect(download, &AudioCacheDownload::finished, this,
-        [this, download, cached, ready, failed](AudioCacheDownload::Result result) {
-            downloadFinished(download, cached, ready, failed, result);
-        });
+        [this, download, cached, ready, failed](
+            AudioCacheDownload::Result result) { downloadFinished(download, cached, ready, failed, result); });
     return true;
 }
 
-void SongStreamer::downloadFinished(AudioCacheDownload *download, bool cached, const Ready &ready,
-    const Failed &failed, AudioCacheDownload::Result result)
+void SongStreamer::downloadFinished(AudioCacheDownload *download, bool cached, const Ready &ready, const Failed &failed,
+    AudioCacheDownload::Result result)
 {
     const bool ours = download == m_current;
     if (result == AudioCacheDownload::Result::Complete)

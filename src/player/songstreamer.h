@@ -36,8 +36,8 @@ public:
     // Downloads the song at url into cachePath; an empty path keeps it in memory only. When the cache directory
     // cannot take the file, the song still streams, held in memory (the title names it in the log). False when no
     // download could start.
-    bool start(const QUrl &url, const QString &cachePath, const QString &title, const Ready &ready,
-        const Failed &failed);
+    bool start(
+        const QUrl &url, const QString &cachePath, const QString &title, const Ready &ready, const Failed &failed);
     // The song streamed last is no longer the one to be heard: its download never touches the player again, and a
     // copy of unconfirmed length is dropped.
     void leave();
