@@ -1190,6 +1190,18 @@
         <source>%1 - %2</source>
         <translation>%1 - %2</translation>
     </message>
+    <message>
+        <source>立即播放</source>
+        <translation>Play Now</translation>
+    </message>
+    <message>
+        <source>下一首播放</source>
+        <translation>Play Next</translation>
+    </message>
+    <message>
+        <source>添加到一起听</source>
+        <translation>Add to the room</translation>
+    </message>
 </context>
 <context>
     <name>SongSaver</name>
@@ -1281,25 +1293,6 @@
     <message>
         <source>展开房间歌单</source>
         <translation>Show the room&apos;s song list</translation>
-    </message>
-</context>
-<context>
-    <name>TrackRow</name>
-    <message>
-        <source>立即播放</source>
-        <translation>Play Now</translation>
-    </message>
-    <message>
-        <source>下一首播放</source>
-        <translation>Play Next</translation>
-    </message>
-    <message>
-        <source>添加到一起听</source>
-        <translation>Add to the room</translation>
-    </message>
-    <message>
-        <source>%1 - %2</source>
-        <translation>%1 - %2</translation>
     </message>
 </context>
 <context>
