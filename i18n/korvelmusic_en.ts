@@ -1016,13 +1016,6 @@
     </message>
 </context>
 <context>
-    <name>SearchResultRow</name>
-    <message>
-        <source>%1 - %2</source>
-        <translation>%1 - %2</translation>
-    </message>
-</context>
-<context>
     <name>SearchSkeleton</name>
     <message>
         <source>正在搜索...</source>

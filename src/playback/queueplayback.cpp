@@ -105,6 +105,19 @@ void QueuePlayback::stop()
     m_parts.progress.setPaused(true);
 }
 
+void QueuePlayback::replaceRemovedSong(int following, bool wasPlaying)
+{
+    if (following < 0) {
+        stop();
+        Q_EMIT currentIndexChanged(-1);
+        Q_EMIT currentSongChanged();
+    } else if (wasPlaying) {
+        playRow(following);
+    } else {
+        loadRowPaused(following);
+    }
+}
+
 void QueuePlayback::setStartPending(bool pending)
 {
     if (pending == m_startPending)
