@@ -196,6 +196,10 @@
         <source>下载不完整: %1/%2</source>
         <translation>download incomplete: %1/%2</translation>
     </message>
+    <message>
+        <source>回应的是网页，不是音频</source>
+        <translation>the answer is a web page, not audio</translation>
+    </message>
 </context>
 <context>
     <name>AudioFilterChain</name>
