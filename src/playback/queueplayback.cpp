@@ -23,6 +23,9 @@ constexpr int retryDelayMs = 50;
 constexpr int maxRetries = 5;
 // The next song of the play order is made ready this long before the current one ends.
 constexpr qint64 prepareNextAheadMs = 10000;
+// A next song that is not cached starts downloading this long before the current one ends, once all of the current
+// one's audio is here, so that its start has arrived by the time it is to be made ready.
+constexpr qint64 prefetchAheadMs = 30000;
 
 bool isRecoverableError(const QString &errorString)
 {
@@ -264,6 +267,8 @@ void QueuePlayback::failStartedSong(const SongInfo &song, const QString &reason)
 
 void QueuePlayback::skipFailedSong()
 {
+    if (const SongInfo *song = currentSong())
+        m_skippedSongs.insert(song->songhash);
     ++m_failedInARow;
     if (m_failedInARow >= queue().count()) {
         m_failedInARow = 0;
@@ -333,18 +338,75 @@ void QueuePlayback::prepareNextSong()
     }
     const QString path = audioCacheFile(queue().at(next));
     if (!QFile::exists(path)) {
-        dropPreparedNext();
+        m_engine.clearNext();
+        prefetchNextSong(next);
         return;
     }
+    if (m_engine.duration() - m_engine.position() > prepareNextAheadMs)
+        return;
     m_engine.setNextFile(path);
     m_preparedIndex = next;
+}
+
+bool QueuePlayback::currentAudioIsAllHere() const
+{
+    const std::shared_ptr<AudioStream> stream = m_engine.stream();
+    return !stream || stream->isWhole();
+}
+
+// A next song without a cached copy: its download starts ahead (its play URL first, where the queue has none), and
+// once its start has arrived its stream is kept ready in the engine like a cached copy.
+void QueuePlayback::prefetchNextSong(int row)
+{
+    const SongInfo &song = queue().at(row);
+    // One that could not play in this run is not fetched ahead again: only a user's choice or its turn tries it.
+    if (m_skippedSongs.contains(song.songhash))
+        return;
+    if (song.url.isEmpty()) {
+        if (m_prefetchUrlAskedFor == song.songhash)
+            return;
+        m_prefetchUrlAskedFor = song.songhash;
+        PlayQueue *asked = &queue();
+        m_fetcher.lookUpSongUrl(asked, song.songhash, SongFetcher::Requester::Prefetch, m_fetcher.currentTicket(),
+            [this, asked](int, const QString &) {
+                if (asked == &queue())
+                    prepareNextSongInTime();
+            });
+        return;
+    }
+    const QUrl url(song.url);
+    if (url == m_engine.source())
+        return; // the song plays on into itself: its own download becomes its cached copy
+    AudioCacheDownload *download = m_streamer.prefetched(url);
+    if (!download) {
+        // The current song's own bytes come first.
+        if (currentAudioIsAllHere())
+            m_streamer.prefetch(url, audioCacheFile(song), [this] { prepareNextSongInTime(); });
+        return;
+    }
+    if (!SongStreamer::isPlayable(download) || m_engine.duration() - m_engine.position() > prepareNextAheadMs)
+        return;
+    m_engine.setNextStream(download->stream(), url);
+    m_preparedIndex = row;
+}
+
+// From the time positions, and as a download ahead brings more: what the next song needs now.
+void QueuePlayback::prepareNextSongInTime()
+{
+    const qint64 duration = m_engine.duration();
+    if (m_preparedIndex < 0 && !m_queues.roomPlays() && duration > 0
+        && duration - m_engine.position() <= prefetchAheadMs && m_engine.isPlaying())
+        prepareNextSong();
 }
 
 // The prepared song's sound has started: it is the current song, with its title, lyric and colour, from now.
 void QueuePlayback::handleAdvanced()
 {
     const int row = m_preparedIndex;
-    if (!queue().isRow(row) || m_engine.source() != QUrl::fromLocalFile(audioCacheFile(queue().at(row)))) {
+    const bool rowPlays = queue().isRow(row)
+        && (m_engine.source() == QUrl::fromLocalFile(audioCacheFile(queue().at(row)))
+            || (m_engine.stream() && m_engine.source() == QUrl(queue().at(row).url)));
+    if (!rowPlays) {
         // The queue changed under the prepared song: the song of the play order starts as after any end.
         m_preparedIndex = -1;
         m_engine.clear();
@@ -354,6 +416,9 @@ void QueuePlayback::handleAdvanced()
     }
     const SongFetcher::Ticket ticket = m_fetcher.beginSong();
     leave();
+    // A song that followed while still downloading: its download is the current one now (its end, failures, cache).
+    if (m_engine.stream())
+        m_streamer.takeOverPrefetched(m_engine.source());
     setCurrentRow(row);
     m_fetcher.lookUpLyric(&queue(), row, SongFetcher::Requester::Play, ticket);
     announcePlaying(queue().at(row), true);
@@ -375,9 +440,7 @@ void QueuePlayback::updateProgress(qint64 position)
     m_progress.setPosition(position, duration);
     m_tally.advance(currentSong(), position);
     m_nowPlaying.updatePosition(position);
-    if (m_preparedIndex < 0 && !m_queues.roomPlays() && duration - position <= prepareNextAheadMs
-        && m_engine.isPlaying())
-        prepareNextSong();
+    prepareNextSongInTime();
 }
 
 void QueuePlayback::playPause()
@@ -496,8 +559,8 @@ void QueuePlayback::restoreLastPlayback()
         streamSong(song, StreamStart::Restore);
         return;
     }
-    m_fetcher.lookUpSongUrl(&local, song.songhash, SongFetcher::Requester::Restore, ticket,
-        [this, song](int, const QString &url) {
+    m_fetcher.lookUpSongUrl(
+        &local, song.songhash, SongFetcher::Requester::Restore, ticket, [this, song](int, const QString &url) {
             SongInfo withUrl = song; // the URL is not stored in the queue
             withUrl.url = url;
             streamSong(withUrl, StreamStart::Restore);

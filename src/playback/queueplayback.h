@@ -13,6 +13,7 @@
 
 #include <QMetaObject>
 #include <QObject>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 
@@ -99,6 +100,9 @@ private:
     void handleEndOfMedia();
     bool endedBecauseTheDownloadFailed();
     void prepareNextSong();
+    void prefetchNextSong(int row);
+    void prepareNextSongInTime();
+    bool currentAudioIsAllHere() const;
     void dropPreparedNext();
     void handleAdvanced();
     void scheduleNextSong();
@@ -123,6 +127,8 @@ private:
     qint64 m_streamStartPosition = -1; // where a retried stream plays on from
     // The next song of the play order, kept ready in the engine for a change without a gap.
     int m_preparedIndex = -1;
+    QString m_prefetchUrlAskedFor; // the song hash whose play URL was asked for ahead last
+    QSet<QString> m_skippedSongs; // hashes of songs skipped as failures in this run
 
     bool m_isRecovering = false;
     int m_retryCount = 0;
