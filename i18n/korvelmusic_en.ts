@@ -641,6 +641,10 @@
         <source>搜索播放列表</source>
         <translation>Search the queue</translation>
     </message>
+    <message>
+        <source>移除</source>
+        <translation>Remove</translation>
+    </message>
 </context>
 <context>
     <name>LoginPage</name>

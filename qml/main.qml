@@ -1,5 +1,6 @@
 // The main window: three rounded panels (side bar, content area, player bar), the playing page that slides up over
 // them, the toasts, and the start-up work that needs the user interface.
+pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Window
@@ -269,6 +270,7 @@ ApplicationWindow {
 
     Panel {
         id: sidebarPanel
+        radius: mainWindow.panelRadius
         visible: !mainWindow.panelsCovered
         anchors.top: parent.top
         anchors.left: parent.left
@@ -294,6 +296,7 @@ ApplicationWindow {
 
     Panel {
         id: contentPanel
+        radius: mainWindow.panelRadius
         visible: !mainWindow.panelsCovered
         anchors.top: parent.top
         anchors.left: sidebarPanel.right
@@ -316,6 +319,7 @@ ApplicationWindow {
 
     Panel {
         id: bottomPanel
+        radius: mainWindow.panelRadius
         visible: !mainWindow.panelsCovered
         anchors.left: parent.left
         anchors.right: parent.right

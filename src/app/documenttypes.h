@@ -6,6 +6,8 @@
 #pragma once
 
 #include "playerobjects.h"
+#include "library/favourites.h"
+#include "library/playhistory.h"
 #include "ui/uihelpers.h"
 #include "ui/windowfocus.h"
 #include "ui/windowmemory.h"
@@ -48,6 +50,30 @@ struct RecommendationType
     QML_FOREIGN(Recommendation)
     QML_NAMED_ELEMENT(Recommendation)
     QML_UNCREATABLE("made by the start-up")
+};
+
+struct SongListType
+{
+    Q_GADGET
+    QML_FOREIGN(SongList)
+    QML_NAMED_ELEMENT(SongList)
+    QML_UNCREATABLE("made by the player")
+};
+
+struct FavouritesType
+{
+    Q_GADGET
+    QML_FOREIGN(Favourites)
+    QML_NAMED_ELEMENT(Favourites)
+    QML_UNCREATABLE("made by the player")
+};
+
+struct PlayHistoryType
+{
+    Q_GADGET
+    QML_FOREIGN(PlayHistory)
+    QML_NAMED_ELEMENT(PlayHistory)
+    QML_UNCREATABLE("made by the player")
 };
 
 struct PlaylistManagerType

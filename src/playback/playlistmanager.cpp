@@ -16,7 +16,9 @@ PlaylistManager::PlaylistManager(QObject *parent)
     connect(&m_playback, &QueuePlayback::currentSongChanged, this, &PlaylistManager::currentSongChanged);
     connect(&m_playback, &QueuePlayback::bufferingChanged, this, &PlaylistManager::bufferingChanged);
     connect(&m_playback, &QueuePlayback::playbackNotice, this, &PlaylistManager::playbackNotice);
-    connect(&m_playback, &QueuePlayback::lastPlaybackRestored, this, &PlaylistManager::lastPlaybackRestored);
+    connect(&m_restore, &PlaybackRestore::currentIndexChanged, this, &PlaylistManager::currentIndexChanged);
+    connect(&m_restore, &PlaybackRestore::currentSongChanged, this, &PlaylistManager::currentSongChanged);
+    connect(&m_restore, &PlaybackRestore::restored, this, &PlaylistManager::lastPlaybackRestored);
     connect(&m_room, &RoomPlayer::currentIndexChanged, this, &PlaylistManager::currentIndexChanged);
     connect(&m_room, &RoomPlayer::currentSongChanged, this, &PlaylistManager::currentSongChanged);
     connect(&m_room, &RoomPlayer::roomQueueChanged, this, &PlaylistManager::togetherplaylistUpdated);
@@ -130,7 +132,7 @@ void PlaylistManager::loadPlaylistFromCache()
     if (loaded.currentRow < 0) {
         Q_EMIT currentIndexChanged(-1);
     } else {
-        m_playback.setPendingRestore(float(loaded.fraction));
+        m_restore.setPending(float(loaded.fraction));
         Q_EMIT currentIndexChanged(loaded.currentRow);
         Q_EMIT currentSongChanged();
         qCDebug(lcPlayback) << "从缓存恢复播放: index=" << loaded.currentRow << "percent=" << loaded.fraction;
@@ -200,6 +202,48 @@ void PlaylistManager::removeSong(int index)
     queueChanged();
     if (currentMoved)
         Q_EMIT currentIndexChanged(queue.currentRow());
+}
+
+void PlaylistManager::moveSong(int from, int to)
+{
+    PlayQueue &queue = m_queues.local();
+    const int current = queue.currentRow();
+    if (!queue.moveRow(from, to))
+        return;
+    savePlaylistToCache();
+    Q_EMIT playlistUpdated();
+    if (queue.currentRow() != current && !m_room.isActive())
+        Q_EMIT currentIndexChanged(queue.currentRow());
+}
+
+void PlaylistManager::removeSongs(const QList<int> &rows)
+{
+    PlayQueue &queue = m_queues.local();
+    const int current = queue.currentRow();
+    const bool wasPlaying = !m_progress.isPaused() || m_playback.isBuffering();
+    const PlayQueue::Removal removal = queue.removeRows(rows);
+    if (removal.removed == 0)
+        return;
+    savePlaylistToCache();
+    Q_EMIT playlistUpdated();
+    // In a room the room's song plays: the user's queue only keeps its current row for later.
+    if (m_room.isActive())
+        return;
+    if (!removal.currentRemoved) {
+        if (queue.currentRow() != current)
+            Q_EMIT currentIndexChanged(queue.currentRow());
+        return;
+    }
+    if (removal.following < 0) {
+        m_playback.stop();
+        Q_EMIT currentIndexChanged(-1);
+        Q_EMIT currentSongChanged();
+    } else if (wasPlaying) {
+        m_playback.playRow(removal.following);
+    } else {
+        m_playback.loadRowPaused(removal.following);
+    }
+    savePlaylistToCache();
 }
 
 void PlaylistManager::clearPlaylist()

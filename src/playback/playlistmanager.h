@@ -3,7 +3,9 @@
 //   PlaybackEngine  the sound (player/)
 //   PlayQueues      the user's queue and the room's mirror, and which of them plays (queue/)
 //   QueueSaver      the user's queue kept across runs (queue/)
-//   QueuePlayback   a queue row taken to sound: cached copy or streamed download, skips, retries, restore
+//   QueuePlayback   a queue row taken to sound: cached copy or streamed download, skips and retries
+//   GaplessNext     the next song kept ready in the engine for a change without a gap (inside QueuePlayback)
+//   PlaybackRestore the song of the last run put back, paused where it was
 //   RoomPlayer      the room's songs on the player, and the switch between the two queues
 //   SongStreamer    a song's download fed into the engine and kept as its cached copy (player/)
 //   SongFetcher     play URLs and lyrics from the service (queue/)
@@ -26,6 +28,7 @@
 #include "queue/songinfo.h"
 #include "text/songtime.h"
 #include "nowplaying.h"
+#include "playbackrestore.h"
 #include "queueplayback.h"
 #include "roomplayer.h"
 #include "transport.h"
@@ -123,6 +126,11 @@ public:
     Q_INVOKABLE void addSong(const QString &title, const QString &songhash, const QString &singername,
         const QString &union_cover, const QString &album_name, const QString &duration);
     Q_INVOKABLE void removeSong(int index);
+    // The queue page's edits of the user's own queue, each saved at once. A moved song keeps its place as the current
+    // song wherever it goes. When the song playing is among the removed ones, the song the play mode gives next takes
+    // its place (playing, or loaded paused when it was paused), and playback stops where the mode stops.
+    Q_INVOKABLE void moveSong(int from, int to);
+    Q_INVOKABLE void removeSongs(const QList<int> &rows);
     Q_INVOKABLE void clearPlaylist();
     Q_INVOKABLE void playSongbyindex(int index) { m_playback.playRow(index); }
     Q_INVOKABLE void playNext();
@@ -133,9 +141,9 @@ public:
         const QString &union_cover, const QString &album_name, const QString &duration);
     Q_INVOKABLE void playSongbyhasg(const QString &songhash) { m_playback.playSong(songhash); }
     Q_INVOKABLE void loadPlaylistFromCache();
-    Q_INVOKABLE void restoreLastPlayback() { m_playback.restoreLastPlayback(); }
+    Q_INVOKABLE void restoreLastPlayback() { m_restore.restore(); }
     // From a start with a queue to restore until its song has been put back paused, or the restore was given up.
-    bool isRestoringLastPlayback() const { return m_playback.isRestoringLastPlayback(); }
+    bool isRestoringLastPlayback() const { return m_restore.isRestoring(); }
     Q_INVOKABLE void playstop() { m_playback.playPause(); }
     Q_INVOKABLE void setposistion(float positionvalue) { m_playback.seekToFraction(positionvalue); }
     // Moves the current song's lyric by steps of half a second, later for positive steps; kept for the song.
@@ -241,8 +249,9 @@ private:
     ListenTally m_listenTally;
     AudioCache m_audioCache { *m_engine, [this] { return currentAudioCacheFile(); } };
     SongStreamer m_streamer { *m_engine, m_audioCache };
-    QueuePlayback m_playback { { *m_engine, m_queues, m_fetcher, m_streamer, m_progress, m_nowPlaying,
-        m_listenTally } };
-    RoomPlayer m_room { { *m_engine, m_queues, m_fetcher, m_streamer, m_progress, m_nowPlaying, m_playback } };
+    const PlayerParts m_parts { *m_engine, m_queues, m_fetcher, m_streamer, m_progress, m_nowPlaying };
+    QueuePlayback m_playback { m_parts, m_listenTally };
+    PlaybackRestore m_restore { m_parts, m_playback };
+    RoomPlayer m_room { m_parts, m_playback };
     Transport m_transport { *this };
 };

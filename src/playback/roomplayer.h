@@ -3,6 +3,8 @@
 // without writing the audio cache, starts where the room stands, and plays or pauses as the room says.
 #pragma once
 
+#include "playerparts.h"
+
 #include "together/roomplayback.h"
 
 #include <QJsonArray>
@@ -11,30 +13,14 @@
 #include <QUrl>
 
 class AudioCacheDownload;
-class NowPlaying;
-class PlaybackEngine;
-class PlayProgress;
-class PlayQueues;
 class QueuePlayback;
-class SongFetcher;
-class SongStreamer;
 
 class RoomPlayer : public QObject, private TogetherHost
 {
     Q_OBJECT
 
 public:
-    struct Parts
-    {
-        PlaybackEngine &engine;
-        PlayQueues &queues;
-        SongFetcher &fetcher;
-        SongStreamer &streamer;
-        PlayProgress &progress;
-        NowPlaying &nowPlaying;
-        QueuePlayback &queuePlayback;
-    };
-    explicit RoomPlayer(const Parts &parts, QObject *parent = nullptr);
+    RoomPlayer(const PlayerParts &parts, QueuePlayback &queuePlayback, QObject *parent = nullptr);
 
     bool isActive() const;
     // Into a room: the room's queue plays, and no row of it until the room names its song. Out of one: the user's
@@ -68,12 +54,7 @@ private:
     void showTogetherLyric(const QString &lyric) override;
     void startStream(AudioCacheDownload *download, const QUrl &source);
 
-    PlaybackEngine &m_engine;
-    PlayQueues &m_queues;
-    SongFetcher &m_fetcher;
-    SongStreamer &m_streamer;
-    PlayProgress &m_progress;
-    NowPlaying &m_nowPlaying;
+    const PlayerParts m_parts;
     QueuePlayback &m_queuePlayback;
     RoomPlayback m_roomPlayback;
     double m_fraction = 0; // where the room's song starts, for the stream being opened

@@ -1,4 +1,5 @@
 // The join page: a logged-in user types or picks a room and joins it; the active rooms are listed below.
+pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Controls
 import "../BasicConfig"

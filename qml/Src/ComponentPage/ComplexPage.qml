@@ -1,5 +1,6 @@
 // The combined results tab: runs the search for BasicConfig's keyword and lists the songs with their actions; a
 // skeleton covers the tab while the answer is awaited.
+pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Controls
 import "../BasicConfig"

@@ -72,7 +72,8 @@ Rectangle {
             height: 45
             anchors.verticalCenter: parent.verticalCenter
             source: row.song.union_cover
-            sourceSize: Qt.size(90, 90)
+            sourceSize.width: 90
+            sourceSize.height: 90
             fillMode: Image.PreserveAspectCrop
             asynchronous: true
             cache: true

@@ -1,5 +1,7 @@
-// One song of the play queue, the favourites or the history: number (the playing marker on the current row), cover,
-// title and singer, while hovered the row's actions, album and duration.
+// One song of a song list (the play queue, the favourites, the history, a playlist of the user's): number (the
+// playing marker on the current row), cover, title and singer, while hovered the row's actions, album and duration.
+// The song is read by the song record's field names. A list places the columns for its own page and chooses which
+// actions its rows offer.
 import QtQuick
 import "../BasicConfig"
 import "SongMemory.js" as SongMemory
@@ -17,11 +19,28 @@ Rectangle {
     required property bool loved
     required property real windowWidth
     property bool offersPlayNext: false
+    property bool offersAddToQueue: false
+    property bool offersFavourite: true
+    // The columns: the title and singer's width, the album's place and width, and the duration's place (right-aligned
+    // at 5 % of the window from the row's right edge unless a list gives it one).
+    property real titleWidth: windowWidth * 0.19
+    property real albumX: windowWidth * 0.40
+    property real albumWidth: windowWidth * 0.28
+    property real durationX: -1
+    // The actions: how far after the title column, and their buttons' glyphs and spacing.
+    property real actionsGap: 10
+    property int actionGlyphSize: 16
+    property int actionSpacing: 8
+    // Where the title column ends, for a list that places its columns after it.
+    readonly property real textEnd: songGroup.x + songGroup.width
+    // Chosen for an action on several rows (the play queue's 移除).
+    property bool selected: false
     readonly property bool hovered: rowHover.hovered
     readonly property bool showActions: hovered && !current
 
     signal playTapped()
     signal playNextTapped()
+    signal addToQueueTapped()
     signal loveTapped()
     signal addToRoomTapped()
     Accessible.role: Accessible.ListItem
@@ -29,7 +48,8 @@ Rectangle {
 
     height: songGroup.height + 25
     radius: 5
-    color: hovered || current ? AppTheme.bgCardHover : AppTheme.transparentOf(AppTheme.bgCardHover)
+    color: selected ? AppTheme.bgRowSelected
+                    : hovered || current ? AppTheme.bgCardHover : AppTheme.transparentOf(AppTheme.bgCardHover)
     Behavior on color { ColorAnimation { duration: AppTheme.animFast } }
 
     // A handler rather than a mouse area: the row stays hovered while its own buttons are, and they show their hover.
@@ -69,7 +89,8 @@ Rectangle {
             height: 40
             anchors.verticalCenter: parent.verticalCenter
             source: row.song.union_cover
-            sourceSize: Qt.size(80, 80)
+            sourceSize.width: 80
+            sourceSize.height: 80
             fillMode: Image.PreserveAspectCrop
             asynchronous: true
             cache: true
@@ -81,7 +102,7 @@ Rectangle {
 
             Text {
                 objectName: "rowTitle"
-                width: row.windowWidth * 0.19
+                width: row.titleWidth
                 text: row.song.title
                 elide: Text.ElideRight
                 maximumLineCount: 1
@@ -90,7 +111,7 @@ Rectangle {
                 color: row.current ? AppTheme.accentPlaying : AppTheme.textPrimary
             }
             Text {
-                width: row.windowWidth * 0.19
+                width: row.titleWidth
                 text: row.song.singername
                 elide: Text.ElideRight
                 maximumLineCount: 1
@@ -103,28 +124,40 @@ Rectangle {
 
     Row {
         anchors.left: songGroup.right
-        anchors.leftMargin: 10
+        anchors.leftMargin: row.actionsGap
         anchors.verticalCenter: parent.verticalCenter
-        spacing: 8
+        spacing: row.actionSpacing
         visible: row.showActions
 
         GlyphButton {
             objectName: "playButton"
             visible: !row.togetherMode
             glyph: "qrc:/image/playnow.png"
+            glyphSize: row.actionGlyphSize
             hoverGlyphColor: AppTheme.songGlyphHover
             onTapped: row.playTapped()
+        }
+        GlyphButton {
+            objectName: "addToQueueButton"
+            visible: !row.togetherMode && row.offersAddToQueue
+            glyph: "qrc:/image/addplaylist.png"
+            glyphSize: row.actionGlyphSize
+            hoverGlyphColor: AppTheme.accent
+            onTapped: row.addToQueueTapped()
         }
         GlyphButton {
             objectName: "playNextButton"
             visible: !row.togetherMode && row.offersPlayNext
             glyph: "qrc:/image/nextplay.png"
+            glyphSize: row.actionGlyphSize
             hoverGlyphColor: AppTheme.songGlyphHover
             onTapped: row.playNextTapped()
         }
         GlyphButton {
             objectName: "favouriteButton"
             // Also in together mode: the heart stays on this player.
+            visible: row.offersFavourite
+            glyphSize: row.actionGlyphSize
             glyph: row.loved ? "qrc:/image/loved.png" : "qrc:/image/addlove.png"
             // A red that stands out on the light theme's white as well as on the dark background.
             glyphColor: row.loved ? AppTheme.textHotIndex : AppTheme.iconDefault
@@ -135,14 +168,16 @@ Rectangle {
             objectName: "addToRoomButton"
             visible: row.togetherMode
             glyph: "qrc:/image/yinle.png"
+            glyphSize: row.actionGlyphSize
             hoverGlyphColor: AppTheme.accent
             onTapped: row.addToRoomTapped()
         }
     }
 
     Text {
-        x: row.windowWidth * 0.40
-        width: row.windowWidth * 0.28
+        objectName: "albumName"
+        x: row.albumX
+        width: row.albumWidth
         anchors.verticalCenter: parent.verticalCenter
         text: row.song.album_name
         elide: Text.ElideRight
@@ -153,8 +188,8 @@ Rectangle {
     }
 
     Text {
-        anchors.right: parent.right
-        anchors.rightMargin: row.windowWidth * 0.05
+        objectName: "durationText"
+        x: row.durationX >= 0 ? row.durationX : row.width - row.windowWidth * 0.05 - width
         anchors.verticalCenter: parent.verticalCenter
         text: row.song.duration
         font.family: "黑体"

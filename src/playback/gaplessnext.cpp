@@ -1,0 +1,122 @@
+#include "gaplessnext.h"
+
+#include "player/playbackengine.h"
+#include "player/songstreamer.h"
+#include "queue/playqueues.h"
+#include "queue/songfetcher.h"
+
+#include <QFile>
+
+GaplessNext::GaplessNext(const PlayerParts &parts, QObject *parent)
+    : QObject(parent)
+    , m_parts(parts)
+{
+    connect(&m_parts.engine, &PlaybackEngine::advanced, this, &GaplessNext::advanced);
+}
+
+void GaplessNext::positionChanged(qint64 positionMs, qint64 durationMs)
+{
+    if (m_row < 0 && !m_parts.queues.roomPlays() && durationMs - positionMs <= prefetchAheadMs
+        && m_parts.engine.isPlaying())
+        prepare();
+}
+
+// As a download ahead brings more, or its URL is found: what the next song needs now.
+void GaplessNext::prepareInTime()
+{
+    if (m_parts.engine.duration() > 0)
+        positionChanged(m_parts.engine.position(), m_parts.engine.duration());
+}
+
+bool GaplessNext::follows() const
+{
+    return m_row >= 0 && !m_parts.engine.nextSource().isEmpty();
+}
+
+void GaplessNext::forget()
+{
+    if (m_row >= 0)
+        drop();
+}
+
+void GaplessNext::drop()
+{
+    m_parts.engine.clearNext();
+    m_row = -1;
+}
+
+// Only a next song whose audio is at hand is handed over.
+void GaplessNext::prepare()
+{
+    PlayQueue &queue = m_parts.queues.active();
+    if (m_parts.queues.roomPlays() || !m_parts.engine.hasSource() || queue.isEmpty() || queue.currentRow() < 0
+        || !m_parts.streamer.failure().isEmpty()) {
+        drop();
+        return;
+    }
+    const int next = queue.nextRow(PlayOrder::Reason::SongEnded);
+    if (next < 0) {
+        drop();
+        return;
+    }
+    const QString path = audioCacheFile(queue.at(next));
+    if (!QFile::exists(path)) {
+        m_parts.engine.clearNext();
+        prefetch(next);
+        return;
+    }
+    if (m_parts.engine.duration() - m_parts.engine.position() > aheadMs)
+        return;
+    m_parts.engine.setNextFile(path);
+    m_row = next;
+}
+
+void GaplessNext::prefetch(int row)
+{
+    PlayQueue &queue = m_parts.queues.active();
+    const SongInfo song = queue.at(row);
+    if (m_failedSongs.contains(song.songhash))
+        return;
+    if (song.url.isEmpty()) {
+        if (m_urlAskedFor == song.songhash)
+            return;
+        m_urlAskedFor = song.songhash;
+        PlayQueue *asked = &queue;
+        m_parts.fetcher.lookUpSongUrl(asked, song.songhash, SongFetcher::Requester::Prefetch,
+            m_parts.fetcher.currentTicket(), [this, asked](int, const QString &) {
+                if (asked == &m_parts.queues.active())
+                    prepareInTime();
+            });
+        return;
+    }
+    const QUrl url(song.url);
+    if (url == m_parts.engine.source())
+        return; // the song plays on into itself: its own download becomes its cached copy
+    AudioCacheDownload *download = m_parts.streamer.prefetched(url);
+    if (!download) {
+        // The current song's own bytes come first.
+        const std::shared_ptr<AudioStream> current = m_parts.engine.stream();
+        if (!current || current->isWhole())
+            m_parts.streamer.prefetch(url, audioCacheFile(song), [this] { prepareInTime(); });
+        return;
+    }
+    if (!SongStreamer::isPlayable(download) || m_parts.engine.duration() - m_parts.engine.position() > aheadMs)
+        return;
+    m_parts.engine.setNextStream(download->stream(), url);
+    m_row = row;
+}
+
+void GaplessNext::advanced()
+{
+    const PlayQueue &queue = m_parts.queues.active();
+    const int row = m_row;
+    const bool rowPlays = queue.isRow(row)
+        && (m_parts.engine.source() == QUrl::fromLocalFile(audioCacheFile(queue.at(row)))
+            || (m_parts.engine.stream() && m_parts.engine.source() == QUrl(queue.at(row).url)));
+    if (!rowPlays) {
+        m_row = -1;
+        Q_EMIT lost();
+        return;
+    }
+    Q_EMIT tookOver(row);
+}
