@@ -122,7 +122,8 @@ private Q_SLOTS:
         Player player;
         player.queues.local().append(song(QStringLiteral("late")));
         player.queues.local().append(song(QStringLiteral("cached")));
-        QVERIFY(PlaybackTesting::writeCachedCopy(song(QStringLiteral("cached")), songMs));
+        // Long enough that the song after it (the late one, in 列表循环) is not yet fetched ahead as the next song.
+        QVERIFY(PlaybackTesting::writeCachedCopy(song(QStringLiteral("cached")), 60000));
 
         player.playback.playRow(0);
         player.playback.playRow(1);
