@@ -129,9 +129,10 @@ Change measureChange(bool stillDownloading)
     manager.playSongbyindex(0);
     QElapsedTimer waited;
     waited.start();
-    while (!titleShown && waited.elapsed() < 20000)
-        wait(100);
-    wait(1500);
+    // Until the second song has sounded for a while: its title may show before its sound.
+    while (!(titleShown && manager.engine()->isPlaying() && manager.engine()->position() > 1000)
+        && waited.elapsed() < 20000)
+        wait(50);
     const qint64 sinkLatencyNs = configuredSinkLatencyUs() * 1000;
     const QByteArray raw = recorder.stop();
     const qsizetype changeSample = pitchChangeAt(raw);
