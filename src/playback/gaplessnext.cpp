@@ -1,11 +1,13 @@
 #include "gaplessnext.h"
 
+#include "player/audiocachelimit.h"
 #include "player/playbackengine.h"
 #include "player/songstreamer.h"
 #include "queue/playqueues.h"
 #include "queue/songfetcher.h"
 
 #include <QFile>
+#include <QFileInfo>
 
 GaplessNext::GaplessNext(const PlayerParts &parts, QObject *parent)
     : QObject(parent)
@@ -96,7 +98,7 @@ void GaplessNext::prefetch(int row)
     if (!download) {
         // The current song's own bytes come first.
         const std::shared_ptr<AudioStream> current = m_parts.engine.stream();
-        if (!current || current->isWhole())
+        if ((!current || current->isWhole()) && cacheHasRoomAfter(song.songhash))
             m_parts.streamer.prefetch(url, audioCacheFile(song), [this] { prepareInTime(); });
         return;
     }
@@ -104,6 +106,20 @@ void GaplessNext::prefetch(int row)
         return;
     m_parts.engine.setNextStream(download->stream(), url);
     m_row = row;
+}
+
+// A song not yet heard is fetched ahead only into the cache's free room: it must not push out songs that were heard.
+// The song playing stands for its size.
+bool GaplessNext::cacheHasRoomAfter(const QString &songhash)
+{
+    if (m_noRoomFor == songhash)
+        return false;
+    const std::shared_ptr<AudioStream> current = m_parts.engine.stream();
+    const qint64 likelySize = current ? current->totalSize() : QFileInfo(m_parts.engine.source().toLocalFile()).size();
+    if (AudioCacheLimit::limitBytes() - AudioCacheLimit::cachedBytes() >= likelySize)
+        return true;
+    m_noRoomFor = songhash;
+    return false;
 }
 
 void GaplessNext::advanced()

@@ -2,7 +2,8 @@
 // that plays, the next song's cached copy is handed to the engine, and once its sound has started it is told which
 // row took over. A next song without a cached copy starts downloading ahead (its play URL first, where the queue has
 // none) once all of the current song's audio is here, and its stream is handed over once its start has arrived. A
-// song whose download broke off ends as a failure, never into the next song.
+// song whose download broke off ends as a failure, never into the next song. Songs are fetched ahead only into the
+// cache's free room.
 #pragma once
 
 #include "playerparts.h"
@@ -30,7 +31,11 @@ public:
     // The queue changed: what was made ready may no longer be the next song.
     void forget();
     // Another song plays: nothing is ready for it yet.
-    void reset() { m_row = -1; }
+    void reset()
+    {
+        m_row = -1;
+        m_noRoomFor.clear();
+    }
     // The song could not play in this run: it is not fetched ahead again (its turn or a user's choice still tries it).
     void songFailed(const QString &songhash) { m_failedSongs.insert(songhash); }
 
@@ -44,6 +49,7 @@ private:
     void prepareInTime();
     void prepare();
     void prefetch(int row);
+    bool cacheHasRoomAfter(const QString &songhash);
     void drop();
     void advanced();
 
@@ -51,4 +57,5 @@ private:
     int m_row = -1;
     QString m_urlAskedFor; // the song hash whose play URL was asked for ahead last
     QSet<QString> m_failedSongs;
+    QString m_noRoomFor; // the song hash the cache was found to have no room for, while it is the next
 };
