@@ -268,6 +268,8 @@ void QueuePlayback::failStartedSong(const SongInfo &song, const QString &reason)
 
 void QueuePlayback::skipFailedSong()
 {
+    if (const SongInfo *song = currentSong())
+        m_next.songFailed(song->songhash);
     ++m_failedInARow;
     if (m_failedInARow >= queue().count()) {
         m_failedInARow = 0;
@@ -358,6 +360,9 @@ void QueuePlayback::takeOver(int row)
 {
     const SongFetcher::Ticket ticket = m_parts.fetcher.beginSong();
     leave();
+    // A song that followed while still downloading: its download is the current one now (its end, failures, cache).
+    if (m_parts.engine.stream())
+        m_parts.streamer.takeOverPrefetched(m_parts.engine.source());
     setCurrentRow(row);
     m_parts.fetcher.lookUpLyric(&queue(), row, SongFetcher::Requester::Play, ticket);
     announcePlaying(queue().at(row), true);

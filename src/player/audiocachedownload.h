@@ -52,6 +52,7 @@ public:
     // The file the bytes are in: the temporary file while running, the cache file after a complete download.
     QString filePath() const { return m_result == Result::Complete ? m_cachePath : m_partialPath; }
     QString cachePath() const { return m_cachePath; }
+    QUrl url() const { return m_url; }
     qint64 bytesWritten() const { return m_stream ? m_stream->arrivedBytes() : 0; }
     QString failure() const { return m_failure; }
 

@@ -25,6 +25,8 @@ constexpr int positionIntervalMs = 50;
 constexpr int outputRetryMs = 3000;
 // A seek in a stream waits (reading as buffering) while this much around the target has not arrived.
 constexpr qint64 seekMarginBytes = 64 * 1024;
+// While the next song waits behind the end of the current one, the position is asked for again this soon at the most.
+constexpr qint64 advanceRecheckMs = 2;
 // How far the position is carried on past mpv's last report, at most: a stall must not run away.
 constexpr qint64 positionCarryMs = 500;
 // The range of speeds mpv keeps the pitch through.
@@ -162,6 +164,9 @@ PlaybackEngine::PlaybackEngine(QObject *parent)
     m_clock.start();
     m_positionTimer.setInterval(positionIntervalMs);
     connect(&m_positionTimer, &QTimer::timeout, this, &PlaybackEngine::askPosition);
+    m_advanceTimer.setSingleShot(true);
+    m_advanceTimer.setTimerType(Qt::PreciseTimer);
+    connect(&m_advanceTimer, &QTimer::timeout, this, &PlaybackEngine::askPosition);
     m_outputRetryTimer.setInterval(outputRetryMs);
     connect(&m_outputRetryTimer, &QTimer::timeout, this, &PlaybackEngine::retryOutput);
 }
@@ -328,7 +333,8 @@ bool PlaybackEngine::playFile(const QString &path, bool play, qint64 knownDurati
     return setSource(QUrl::fromLocalFile(path), path, nullptr, play, knownDurationMs);
 }
 
-bool PlaybackEngine::playStream(std::shared_ptr<AudioStream> stream, const QUrl &name, bool play, qint64 knownDurationMs)
+bool PlaybackEngine::playStream(
+    std::shared_ptr<AudioStream> stream, const QUrl &name, bool play, qint64 knownDurationMs)
 {
     return setSource(name, QString(), std::move(stream), play, knownDurationMs);
 }
@@ -842,6 +848,13 @@ void PlaybackEngine::setPositionFromMpv(double seconds, qint64 atNs)
             m_position = qMin(qMax(m_position, m_duration + qint64(std::llround(seconds * 1000.0))), playableUpTo());
         m_positionAtNs = atNs;
         Q_EMIT positionChanged(m_position);
+        // The next song's sound starts as this reaches zero: asked again then, the change comes with the sound
+        // rather than with the next regular report.
+        const qint64 dueMs = seconds < 0
+            ? qint64(-seconds * 1000.0 / m_rate) - (m_clock.nsecsElapsed() - atNs) / 1000000
+            : advanceRecheckMs;
+        if (dueMs < positionIntervalMs)
+            m_advanceTimer.start(int(qMax<qint64>(advanceRecheckMs, dueMs + 1)));
         return;
     }
     if (m_advancePending) {

@@ -247,6 +247,7 @@ private:
     QString m_chosenOutput;
     QString m_outputInUse; // what mpv was told: the choice, or "auto" while the choice is not there
     QTimer m_positionTimer;
+    QTimer m_advanceTimer; // asks for the position again as the next song's sound is due to start
     QTimer m_outputRetryTimer;
 
     // The streams mpv may open, by the id in their URL; mpv's reading threads look them up.

@@ -26,24 +26,43 @@ bool SongStreamer::isPlayable(const AudioCacheDownload *download)
         || (stream->hasEnded() && download->result() != AudioCacheDownload::Result::Failed && stream->runFrom(0) > 0);
 }
 
+// The cache directory may not take the file (it cannot be made, or the disk refuses it): the song still plays, held
+// in memory only, as a room's songs are.
+AudioCacheDownload *SongStreamer::startDownload(const QUrl &url, const QString &cachePath, const QString &title)
+{
+    auto *download = new AudioCacheDownload(cachePath, url, this);
+    if (download->start())
+        return download;
+    delete download;
+    if (cachePath.isEmpty())
+        return nullptr;
+    qCWarning(lcPlayback) << "无法缓存歌曲，只在内存中播放:" << title;
+    download = new AudioCacheDownload(QString(), url, this);
+    if (download->start())
+        return download;
+    delete download;
+    return nullptr;
+}
+
 bool SongStreamer::start(
     const QUrl &url, const QString &cachePath, const QString &title, const Ready &ready, const Failed &failed)
 {
-    const bool cached = !cachePath.isEmpty();
-    auto *download = new AudioCacheDownload(cachePath, url, this);
-    if (!download->start()) {
-        delete download;
-        if (!cached)
-            return false;
-        // The cache directory cannot take the file (it cannot be made, or the disk refuses it): the song still
-        // plays, held in memory only, as a room's songs are.
-        qCWarning(lcPlayback) << "无法缓存歌曲，只在内存中播放:" << title;
-        download = new AudioCacheDownload(QString(), url, this);
-        if (!download->start()) {
-            delete download;
-            return false;
-        }
+    if (AudioCacheDownload *ahead = prefetched(url)) {
+        takeOver(ahead, ready, failed);
+        // Its start may have arrived already: it starts as soon as the caller has shown the song.
+        QMetaObject::invokeMethod(
+            this,
+            [this, ahead, ready] {
+                if (ahead == m_current && !m_engine.hasSource() && isPlayable(ahead))
+                    ready(ahead);
+            },
+            Qt::QueuedConnection);
+        return true;
     }
+    AudioCacheDownload *download = startDownload(url, cachePath, title);
+    if (!download)
+        return false;
+    const bool cached = !download->cachePath().isEmpty();
     m_current = download;
     connect(download, &AudioCacheDownload::progressed, this, [this, download, ready] {
         if (download == m_current && !m_engine.hasSource() && isPlayable(download))
@@ -53,6 +72,50 @@ bool SongStreamer::start(
         [this, download, cached, ready, failed](
             AudioCacheDownload::Result result) { downloadFinished(download, cached, ready, failed, result); });
     return true;
+}
+
+bool SongStreamer::prefetch(const QUrl &url, const QString &cachePath, const std::function<void()> &progressed)
+{
+    if (prefetched(url))
+        return true;
+    AudioCacheDownload *download = startDownload(url, cachePath, url.toString(QUrl::RemoveQuery));
+    if (!download)
+        return false;
+    qCDebug(lcPlayback) << "预先下载下一首:" << url.toString(QUrl::RemoveQuery);
+    m_prefetched = download;
+    m_prefetchedCached = !download->cachePath().isEmpty();
+    connect(download, &AudioCacheDownload::progressed, this, [this, download, progressed] {
+        if (download == m_current && !m_engine.hasSource() && isPlayable(download) && m_takenOverReady)
+            m_takenOverReady(download);
+        else if (download == m_prefetched)
+            progressed();
+    });
+    connect(download, &AudioCacheDownload::finished, this,
+        [this, download, cached = m_prefetchedCached](AudioCacheDownload::Result result) {
+            const bool ours = download == m_current;
+            downloadFinished(
+                download, cached, ours ? m_takenOverReady : Ready(), ours ? m_takenOverFailed : Failed(), result);
+        });
+    return true;
+}
+
+AudioCacheDownload *SongStreamer::prefetched(const QUrl &url) const
+{
+    return m_prefetched && m_prefetched->isRunning() && m_prefetched->url() == url ? m_prefetched.data() : nullptr;
+}
+
+void SongStreamer::takeOverPrefetched(const QUrl &url)
+{
+    if (AudioCacheDownload *ahead = prefetched(url))
+        takeOver(ahead, Ready(), Failed());
+}
+
+void SongStreamer::takeOver(AudioCacheDownload *download, const Ready &ready, const Failed &failed)
+{
+    m_prefetched.clear();
+    m_current = download;
+    m_takenOverReady = ready;
+    m_takenOverFailed = failed;
 }
 
 void SongStreamer::downloadFinished(AudioCacheDownload *download, bool cached, const Ready &ready, const Failed &failed,
@@ -71,10 +134,12 @@ void SongStreamer::downloadFinished(AudioCacheDownload *download, bool cached, c
         m_failure = download->failure(); // heard up to where it broke off, then a failure
     if (!ours || m_engine.hasSource())
         return;
-    if (isPlayable(download))
-        ready(download); // the whole song was smaller than the start threshold
-    else
+    if (isPlayable(download)) {
+        if (ready)
+            ready(download); // the whole song was smaller than the start threshold
+    } else if (failed) {
         failed(download->failure());
+    }
 }
 
 // Whoever waits for the file gets it before the size limit may push older songs out.

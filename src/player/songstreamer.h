@@ -44,6 +44,16 @@ public:
     // The decoder refused the stream's bytes: they never become the cached copy.
     void rejectCurrent();
 
+    // Starts the download of the song to be heard next while another plays, so that its start is there before the
+    // current song ends; `progressed` runs as its bytes arrive. A later start() of the same URL takes it over
+    // instead of downloading the song again, and so does takeOverPrefetched() once the player has gone on to it.
+    bool prefetch(const QUrl &url, const QString &cachePath, const std::function<void()> &progressed);
+    // The download started ahead for this URL, while it runs; null otherwise.
+    AudioCacheDownload *prefetched(const QUrl &url) const;
+    // The player plays the prefetched song's stream now (it followed the song before without a gap): its download is
+    // the current one from here on.
+    void takeOverPrefetched(const QUrl &url);
+
     // Why the current song's download failed while its stream played, or empty.
     QString failure() const { return m_failure; }
     // Why the current song's stream ended short of the song (its download broke off), or empty.
@@ -59,12 +69,20 @@ Q_SIGNALS:
 private:
     void downloadFinished(AudioCacheDownload *download, bool cached, const Ready &ready, const Failed &failed,
         AudioCacheDownload::Result result);
+    AudioCacheDownload *startDownload(const QUrl &url, const QString &cachePath, const QString &title);
+    void takeOver(AudioCacheDownload *download, const Ready &ready, const Failed &failed);
     void completed(const QString &cachePath);
 
     PlaybackEngine &m_engine;
     AudioCache &m_cache;
     // The download whose stream the player may take: the one started last.
     QPointer<AudioCacheDownload> m_current;
+    // The download of the song to be heard next, started ahead; the current one once the player goes on to it.
+    QPointer<AudioCacheDownload> m_prefetched;
+    bool m_prefetchedCached = false;
+    // What the current download's start and failure mean, for a prefetched download that was taken over.
+    Ready m_takenOverReady;
+    Failed m_takenOverFailed;
     // A download that ended without a declared length: kept as the cached copy only if the song plays to its end.
     QPointer<AudioCacheDownload> m_unconfirmed;
     // Why the current download failed while its stream played: its end is then a failure, not the song's.

@@ -22,8 +22,9 @@ class SongFetcher : public QObject
 public:
     // Called once with the result, or with an empty text when there is none.
     using Completion = std::function<void(const QString &)>;
-    // Who asked decides where a found text is kept and whether a failure is logged.
-    enum class Requester { Play, LoadPaused, Restore };
+    // Who asked decides where a found text is kept and whether a failure is logged. Prefetch: the song to be heard
+    // next, asked for ahead while another plays.
+    enum class Requester { Play, LoadPaused, Restore, Prefetch };
     // Taken for every song the player is given; answers asked for under an older ticket are late.
     using Ticket = quint64;
     // Runs once the play URL of the song given to the player last is known, with the song's place in its queue.
@@ -43,6 +44,7 @@ public:
 
     // Another song is given to the player: from now on the answers for songs asked for before are late.
     Ticket beginSong() { return ++m_ticket; }
+    Ticket currentTicket() const { return m_ticket; }
 
     // Ends each request after this long in all instead of after its limits' deadline (0: the limits' own).
     void setDeadline(int milliseconds) { m_deadlineMs = milliseconds; }

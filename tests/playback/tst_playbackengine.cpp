@@ -10,6 +10,7 @@
 #include <QSignalSpy>
 #include <QTest>
 
+#include <algorithm>
 #include <memory>
 
 using namespace PlaybackTesting;
@@ -279,7 +280,15 @@ private Q_SLOTS:
         }
         raiseError(player, PlaybackEngine::ResourceError, errorText);
         QTRY_VERIFY(log.contains(QStringLiteral("修复失败，跳过当前歌曲")));
-        QTRY_COMPARE(m_service.server().requestCount(QStringLiteral("/api/song/url")), 2);
+        // The next song is started (the service has no URL for it), and no retry asked for the song's URL again.
+        QTRY_VERIFY(log.contains(QStringLiteral("获取播放 URL 失败")));
+        const QList<TestHttpRequest> asked = m_service.server().requests();
+        QCOMPARE(std::count_if(asked.cbegin(), asked.cend(),
+                     [](const TestHttpRequest &request) {
+                         return request.path == QLatin1String("/api/song/url")
+                             && request.queryValue(QStringLiteral("hash")) == QLatin1String("a");
+                     }),
+            1);
     }
 
     void recoverableErrorOfACachedCopyRetriesTheCopy()

@@ -73,7 +73,9 @@ private Q_SLOTS:
             manager.playstop();
             QVERIFY(!manager.isPaused());
         }
-        QTRY_VERIFY_WITH_TIMEOUT(manager.currentIndex() == 1 || m_service.songUrlRequests() > 1, wholeSongTimeoutMs);
+        // The next song starts, or fails to for want of a URL (the service has none for it).
+        QTRY_VERIFY_WITH_TIMEOUT(
+            manager.currentIndex() == 1 || log.contains(QStringLiteral("获取播放 URL 失败")), wholeSongTimeoutMs);
 
         QVERIFY(!positions.isEmpty());
         QVERIFY2(positions.constLast() >= songMs - 700, QByteArray::number(positions.constLast()));
@@ -131,7 +133,8 @@ private Q_SLOTS:
         QTest::newRow("declared length, no ranges") << false << false << false << "zh" << chinese;
         QTest::newRow("chunked, cut before the last chunk") << false << true << false << "zh" << chinese;
         QTest::newRow("no ranges, English interface")
-            << false << false << false << "en" << "“歌曲cut” cannot play to the end: the audio download failed (";
+            << false << false << false << "en"
+            << "“歌曲cut” cannot play to the end: the audio download failed (";
     }
 
     // An answer that breaks off part-way through a song that already plays. Where the server serves ranges, the rest

@@ -73,6 +73,15 @@ double pitchOf(const QByteArray &raw)
     return frequencyOf(samples + count / 4, count / 2);
 }
 
+// A throttled answer that serves ranges, as a slow music service sends a song.
+TestHttpResponse slowAudio(qint64 bytesPerSecond)
+{
+    TestHttpResponse audio;
+    audio.bytesPerSecond = bytesPerSecond;
+    audio.acceptRanges = true;
+    return audio;
+}
+
 // What the bar showed at a moment on the test's clock.
 struct ShownPosition
 {
@@ -84,8 +93,8 @@ struct ShownPosition
 // The position at a moment between two samples, as a straight line between them; -1 outside them.
 ShownPosition shownAt(const QList<ShownPosition> &shown, qint64 ns)
 {
-    const auto after = std::lower_bound(
-        shown.cbegin(), shown.cend(), ns, [](const ShownPosition &s, qint64 t) { return s.ns < t; });
+    const auto after
+        = std::lower_bound(shown.cbegin(), shown.cend(), ns, [](const ShownPosition &s, qint64 t) { return s.ns < t; });
     if (after == shown.cbegin() || after == shown.cend())
         return {};
     const ShownPosition &a = *(after - 1);
@@ -200,6 +209,59 @@ private Q_SLOTS:
         QVERIFY2(silence <= 100, QByteArray::number(silence));
     }
 
+    void nextSongStillDownloadingFollowsWithoutAGap_data()
+    {
+        QTest::addColumn<qint64>("bytesPerSecond");
+        QTest::addColumn<bool>("startArrivesInTime");
+        // The first song lasts 4 s; the next one's first 512000 bytes take 2 s or 8 s.
+        QTest::newRow("its start arrives in time") << qint64(256000) << true;
+        QTest::newRow("its start comes late") << qint64(64000) << false;
+    }
+
+    // The next song has no cached copy: its download starts while the song before plays, and once its start has
+    // arrived it follows without a gap, its title shown as its sound starts, while the rest of it still arrives.
+    // Where its start comes too late it starts after the end as any song does, from the same download.
+    void nextSongStillDownloadingFollowsWithoutAGap()
+    {
+        QFETCH(qint64, bytesPerSecond);
+        QFETCH(bool, startArrivesInTime);
+        dropFixturePlayer();
+        TestMusicService service;
+        service.addSong(QStringLiteral("b"), sineWav(20, toneHz * 1.5), slowAudio(bytesPerSecond));
+        PlaylistManager manager;
+        queueSong(manager, QStringLiteral("a"));
+        queueSong(manager, QStringLiteral("b"));
+        QVERIFY(writeCachedTone(manager, 0, toneHz, 4));
+        qint64 positionWhenBShowed = -1;
+        bool bWasArrivingWhenShown = false;
+        connect(&manager, &PlaylistManager::currentSongChanged, this, [&] {
+            if (manager.currentTitle() != QStringLiteral("歌曲b") || positionWhenBShowed >= 0 || !isPlaying(manager))
+                return;
+            positionWhenBShowed = playerOf(manager)->position();
+            bWasArrivingWhenShown = playerOf(manager)->stream() && !playerOf(manager)->stream()->isWhole();
+        });
+
+        Recorder recorder;
+        recorder.start();
+        manager.playSongbyindex(0);
+        QTRY_VERIFY_WITH_TIMEOUT(manager.currentTitle() == QStringLiteral("歌曲b") && isPlaying(manager)
+                && playerOf(manager)->position() > 1000,
+            playbackTimeoutMs);
+        const QByteArray heard = recorder.stop();
+
+        QCOMPARE(manager.currentIndex(), 1);
+        QVERIFY(!manager.isPaused());
+        QCOMPARE(service.audioRequests(QStringLiteral("b")), 1); // the download started ahead is the one heard
+        if (startArrivesInTime) {
+            QVERIFY(bWasArrivingWhenShown);
+            QVERIFY2(positionWhenBShowed >= 0 && positionWhenBShowed < 300, QByteArray::number(positionWhenBShowed));
+            const qint64 silence = longestSilenceMs(heard);
+            QVERIFY2(silence <= 100, QByteArray::number(silence));
+        }
+        // All of it arrives and is kept as its cached copy.
+        QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(cachePathAt(manager, 1)), playbackTimeoutMs * 2);
+    }
+
     // A second output chosen and then unplugged in the middle of a song: the song goes on on the default output, and
     // the choice is kept for when the output returns.
     void outputThatGoesAwayFallsBackAndPlaysOn()
@@ -269,12 +331,9 @@ private Q_SLOTS:
     void seekPastWhatHasArrivedHoldsThePositionUntilItSounds()
     {
         QFETCH(qint64, bytesPerSecond);
-        m_manager.reset();
+        dropFixturePlayer();
         TestMusicService service;
-        TestHttpResponse audio;
-        audio.bytesPerSecond = bytesPerSecond;
-        audio.acceptRanges = true;
-        service.addSong(QStringLiteral("ticks"), tickWav(60), audio);
+        service.addSong(QStringLiteral("ticks"), tickWav(60), slowAudio(bytesPerSecond));
         PlaylistManager manager;
         queueSong(manager, QStringLiteral("ticks"));
         PlaybackEngine *engine = playerOf(manager);
@@ -289,8 +348,9 @@ private Q_SLOTS:
         QTimer sampler;
         sampler.setTimerType(Qt::PreciseTimer);
         sampler.setInterval(5);
-        connect(&sampler, &QTimer::timeout, this,
-            [&] { shown << ShownPosition { clock.nsecsElapsed(), engine->position(), manager.isBuffering() }; });
+        connect(&sampler, &QTimer::timeout, this, [&] {
+            shown << ShownPosition { clock.nsecsElapsed(), engine->position(), manager.isBuffering() };
+        });
         Recorder recorder;
         recorder.start(&clock);
         sampler.start();
@@ -325,6 +385,13 @@ private Q_SLOTS:
     }
 
 private:
+    // A case with a music service of its own (and so its own cache) leaves the fixture's player unused.
+    void dropFixturePlayer()
+    {
+        m_audio.reset();
+        m_manager.reset();
+    }
+
     std::unique_ptr<TestEnvironment> m_environment;
     std::unique_ptr<PlaylistManager> m_manager;
     std::unique_ptr<AudioControls> m_audio;

@@ -116,7 +116,8 @@ private Q_SLOTS:
         Player player;
         player.queues.local().append(PlaybackTesting::songRecord(QStringLiteral("late")));
         player.queues.local().append(PlaybackTesting::songRecord(QStringLiteral("cached")));
-        QVERIFY(PlaybackTesting::writeCachedCopy(PlaybackTesting::songRecord(QStringLiteral("cached")), songMs));
+        // Long enough that the song after it (the late one, in 列表循环) is not yet fetched ahead as the next song.
+        QVERIFY(PlaybackTesting::writeCachedCopy(PlaybackTesting::songRecord(QStringLiteral("cached")), 60000));
 
         player.playback.playRow(0);
         player.playback.playRow(1);

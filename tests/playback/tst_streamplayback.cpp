@@ -80,14 +80,15 @@ private Q_SLOTS:
         QVERIFY2(arrived < TestAudio::bytesPerSecond * 10, QByteArray::number(arrived)); // 0.9 has not arrived
 
         QSignalSpy buffering(&manager, &PlaylistManager::bufferingChanged);
+        LogCapture log;
         manager.setposistion(0.9f);
         QVERIFY(manager.isBuffering()); // the bar shows it waits
         QTRY_VERIFY_WITH_TIMEOUT(isPlaying(manager) && playerOf(manager)->position() > 18100, longWaitMs);
         QTRY_VERIFY(!manager.isBuffering()); // and that it no longer does
         QVERIFY(buffering.count() >= 2);
         const int heardFrom = int(progress.positions.size());
-        // The rest of the song is heard, and then the next song is asked for.
-        QTRY_VERIFY_WITH_TIMEOUT(m_service.songUrlRequests() == 2, longWaitMs);
+        // The rest of the song is heard, and then the next song starts (its URL, asked for ahead, had none).
+        QTRY_VERIFY_WITH_TIMEOUT(log.contains(QStringLiteral("获取播放 URL 失败")), longWaitMs);
         const QList<qint64> after = progress.positions.mid(heardFrom);
         QVERIFY(!after.isEmpty());
         QVERIFY2(*std::min_element(after.cbegin(), after.cend()) >= 17900, "went back before the target");
@@ -165,7 +166,8 @@ private Q_SLOTS:
             // song goes on.
             const QFileInfo cached(cachePathAt(manager, 1));
             const auto arrived = [&cached] {
-                const QFileInfoList parts = cached.dir().entryInfoList({ cached.fileName() + QStringLiteral(".*.part") });
+                const QFileInfoList parts
+                    = cached.dir().entryInfoList({ cached.fileName() + QStringLiteral(".*.part") });
                 return parts.isEmpty() ? qint64(0) : parts.constFirst().size();
             };
             QTRY_VERIFY_WITH_TIMEOUT(arrived() >= 600000, longWaitMs);
@@ -237,8 +239,11 @@ private Q_SLOTS:
         QTest::addColumn<QString>("language");
         QTest::addColumn<QString>("failed"); // how the notice of each song begins; %1 is its title
         QTest::addColumn<QString>("stopped");
-        QTest::newRow("zh") << "zh" << "《%1》无法播放：音频下载失败（" << "播放队列中的歌曲都无法播放，已停止播放";
-        QTest::newRow("en") << "en" << "“%1” cannot play: the audio download failed ("
+        QTest::newRow("zh") << "zh"
+                            << "《%1》无法播放：音频下载失败（"
+                            << "播放队列中的歌曲都无法播放，已停止播放";
+        QTest::newRow("en") << "en"
+                            << "“%1” cannot play: the audio download failed ("
                             << "None of the songs in the play queue can play; playback has stopped";
     }
 
