@@ -3,8 +3,11 @@
 // the monitor, the position (PlaybackEngine::position(), sampled every 2 ms, as the room sync asks for it) should read
 // that whole second. Per round: the error of the ticks from 0.5 s after the start, after a seek and after a resume
 // from a pause (mean and largest), and the position itself after the resume: its largest step between two samples
-// beyond the time between them (a jump) and the longest it stood still while playing (a freeze).
-// Positive errors: the position is ahead of the sound. The constant part of them includes the monitor's own delay.
+// beyond the time between them (a jump) and the longest it stood still while playing (a freeze); and the pause: the
+// step from the position carried just before it to where it stands 0.2 s into it, and how far it moves after that.
+// Positive errors: the position is ahead of the sound. The null sink's monitor has each sample the sink's configured
+// latency before the sink plays it (read with pactl at the end of each round): the errors are given against the
+// sink's playout (the recorded onset moved on by that latency), and the first column once more as recorded.
 //   bench_position [ROUNDS]    (default 3)
 // Needs the null sink of scripts/pulse-null.sh (sink "korvel_null") and parec from pulseaudio-utils.
 #include "player/playbackengine.h"
@@ -46,12 +49,13 @@ double positionAt(const std::vector<Sample> &samples, qint64 ns)
 struct Errors
 {
     std::vector<double> ms;
-    QString text() const
+    QString text(double shiftMs = 0) const
     {
         if (ms.empty())
             return QStringLiteral("no ticks");
         double sum = 0, largest = 0;
-        for (const double e : ms) {
+        for (const double recorded : ms) {
+            const double e = recorded + shiftMs;
             sum += e;
             largest = std::abs(e) > std::abs(largest) ? e : largest;
         }
@@ -67,6 +71,9 @@ struct Round
     Errors start, seek, resume;
     qint64 jumpMs = 0;
     qint64 freezeMs = 0;
+    qint64 pauseStepMs = 0;
+    qint64 pauseCreepMs = 0;
+    double sinkLatencyMs = 0;
 };
 
 Round measure(const QString &path)
@@ -97,16 +104,19 @@ Round measure(const QString &path)
     engine.seek(12300);
     wait(100);
     waitForPosition(15500);
+    const qint64 pauseNs = clock.nsecsElapsed();
     engine.pause();
     wait(1000);
     const qint64 resumeNs = clock.nsecsElapsed();
     engine.play();
     waitForPosition(19300);
     sampler.stop();
+    const qint64 sinkLatencyUs = configuredSinkLatencyUs();
     const QByteArray recording = recorder.stop();
     engine.clear();
 
     Round round;
+    round.sinkLatencyMs = double(std::max<qint64>(0, sinkLatencyUs)) / 1000.0;
     for (const qsizetype onset : onsetsOf(recording)) {
         const qint64 ns = recorder.sampleAtNs(onset);
         const double position = positionAt(samples, ns);
@@ -120,6 +130,16 @@ Round measure(const QString &path)
             round.seek.ms.push_back(error);
         else if (ns > resumeNs && second >= 16)
             round.resume.ms.push_back(error);
+    }
+    // The pause: where the position stands against where it was carried to just before, and how it moves while paused.
+    {
+        const auto before = std::lower_bound(samples.cbegin(), samples.cend(), pauseNs, [](const Sample &s, qint64 t) { return s.ns < t; });
+        const auto during = std::lower_bound(samples.cbegin(), samples.cend(), pauseNs + 200000000, [](const Sample &s, qint64 t) { return s.ns < t; });
+        const auto end = std::lower_bound(samples.cbegin(), samples.cend(), resumeNs, [](const Sample &s, qint64 t) { return s.ns < t; });
+        if (before != samples.cbegin() && during != samples.cend() && end != samples.cbegin()) {
+            round.pauseStepMs = during->position - (before - 1)->position;
+            round.pauseCreepMs = (end - 1)->position - during->position;
+        }
     }
     // After the resume: steps beyond the time passed, and the longest the position stood while playing.
     qint64 stillSinceNs = -1;
@@ -156,13 +176,16 @@ int main(int argc, char *argv[])
     file.flush();
 
     std::printf("position against the sound card, error at each tick's onset: mean / largest\n");
-    std::printf("%-6s %-28s %-28s %-28s %10s %10s\n", "round", "from 0.5 s after the start", "after a seek",
-        "after a resume", "jump", "freeze");
+    std::printf("%-6s %-28s %-28s %-28s %-28s %8s %8s %8s %8s %8s\n", "round", "from 0.5 s after the start",
+        "after a seek", "after a resume", "start, as recorded", "sink", "jump", "freeze", "pause", "creep");
+    const auto ms = [](qint64 v) { return QStringLiteral("%1 ms").arg(v); };
     for (int i = 0; i < rounds; ++i) {
         const Round r = measure(file.fileName());
-        std::printf("%-6d %-28s %-28s %-28s %7lld ms %7lld ms\n", i + 1, qPrintable(r.start.text()),
-            qPrintable(r.seek.text()), qPrintable(r.resume.text()), static_cast<long long>(r.jumpMs),
-            static_cast<long long>(r.freezeMs));
+        const double shift = r.sinkLatencyMs;
+        std::printf("%-6d %-28s %-28s %-28s %-28s %5.1f ms %8s %8s %8s %8s\n", i + 1, qPrintable(r.start.text(shift)),
+            qPrintable(r.seek.text(shift)), qPrintable(r.resume.text(shift)), qPrintable(r.start.text()), shift,
+            qPrintable(ms(r.jumpMs)), qPrintable(ms(r.freezeMs)), qPrintable(ms(r.pauseStepMs)),
+            qPrintable(ms(r.pauseCreepMs)));
         std::fflush(stdout);
     }
     return 0;

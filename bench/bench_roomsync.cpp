@@ -13,6 +13,8 @@
 #include "tonerecording.h"
 
 #include <QCommandLineParser>
+#include <QDateTime>
+#include <QHash>
 #include <QFile>
 #include <QProcess>
 #include <QCoreApplication>
@@ -158,15 +160,101 @@ private:
     QWebSocketServer m_server;
 };
 
+// With --trace: what each member does around the join, the resume and the change, as it happens (ms since the
+// event): the room's messages as they arrive, and the player's state whenever it changes.
+class Trace
+{
+public:
+    static bool &enabled()
+    {
+        static bool on = false;
+        return on;
+    }
+    void begin(const char *event)
+    {
+        m_clock.start();
+        m_last.clear();
+        if (enabled())
+            std::printf("  -- %s\n", event);
+    }
+    void note(const char *who, const QString &what)
+    {
+        if (enabled() && m_clock.isValid())
+            std::printf("  %6lld %-5s %s\n", static_cast<long long>(m_clock.elapsed()), who, qPrintable(what));
+    }
+    // Printed when it differs from the last state printed for this member.
+    void state(const char *who, const QString &state)
+    {
+        if (m_last.value(QLatin1String(who)) == state)
+            return;
+        m_last.insert(QLatin1String(who), state);
+        note(who, state);
+    }
+
+private:
+    QElapsedTimer m_clock;
+    QHash<QString, QString> m_last;
+};
+
+Trace &trace()
+{
+    static Trace instance;
+    return instance;
+}
+
 // A member: its player plays into a sink of its own.
 struct Listener
 {
     Member member;
+    const char *name = "";
+
+    void traceRoom()
+    {
+        QObject::connect(&member.client, &WebSocketClient::songAnnounced, &member.client,
+            [this](const RoomProtocol::SongInfo &song) {
+                trace().note(name,
+                    QStringLiteral("song info %1 seq %2 playing %3 pos %4 play_at in %5")
+                        .arg(song.songhash.left(6))
+                        .arg(song.timing.seq)
+                        .arg(song.isPlaying)
+                        .arg(song.timing.positionMs)
+                        .arg(song.timing.playAtMs < 0 ? -1 : song.timing.playAtMs - QDateTime::currentMSecsSinceEpoch()));
+            });
+        QObject::connect(&member.client, &WebSocketClient::progressReported, &member.client,
+            [this](const RoomProtocol::PlayProgress &progress) {
+                trace().note(name,
+                    QStringLiteral("progress seq %1 playing %2 pos %3 play_at in %4")
+                        .arg(progress.timing.seq)
+                        .arg(progress.isPlaying)
+                        .arg(progress.timing.positionMs)
+                        .arg(progress.timing.playAtMs < 0 ? -1
+                                                          : progress.timing.playAtMs - QDateTime::currentMSecsSinceEpoch()));
+            });
+    }
+    void traceState()
+    {
+        PlaybackEngine *engine = member.player();
+        // Positions in tens of milliseconds, so that a standing and a moving player read apart.
+        trace().state(name,
+            QStringLiteral("%1 status %2 wants %3 playing %4 buffering %5 seeking %6 at %7 room %8 off %9 rate %10")
+                .arg(member.manager.currentSongHash().left(6))
+                .arg(int(engine->mediaStatus()))
+                .arg(engine->wantsToPlay())
+                .arg(engine->isPlaying())
+                .arg(engine->isBuffering())
+                .arg(engine->isSeeking())
+                .arg(engine->position() / 100 * 100)
+                .arg(member.playback()->expectedRoomPositionMs() / 100 * 100)
+                .arg(member.playback()->playerOffsetMs() / 10 * 10)
+                .arg(member.playback()->correctionRate(), 0, 'f', 3));
+    }
 
     bool useSink(const QString &sink)
     {
         const QString name = QStringLiteral("pulse/") + sink;
         PlaybackEngine *engine = member.player();
+        // mpv, and with it the output list, starts on first use.
+        engine->wantOutputs();
         const bool listed = waitFor(
             [&] {
                 const QList<PlaybackEngine::Output> outputs = engine->outputs();
@@ -226,6 +314,10 @@ public:
         int closeSamples = 0;
         while (clock.elapsed() < limitMs) {
             wait(20);
+            if (Trace::enabled()) {
+                m_first.traceState();
+                m_late.traceState();
+            }
             closeSamples = together() && offset() <= closeMs ? closeSamples + 1 : 0;
             if (closeSamples >= 5)
                 return clock.elapsed() - 80;
@@ -255,6 +347,10 @@ Figures measure(const Run &run, const QString &program, int steadySeconds)
     const QList<QJsonObject> songs = songsLongestFirst(demo.apiBase);
     Listener first;
     Listener late;
+    first.name = "first";
+    late.name = "late";
+    first.traceRoom();
+    late.traceRoom();
     if (!first.useSink(firstSink) || !late.useSink(lateSink)) {
         std::fprintf(stderr, "the members' sinks are not among the player's outputs\n");
         return figures;
@@ -282,13 +378,15 @@ Figures measure(const Run &run, const QString &program, int steadySeconds)
     recording.start();
     Room room(first, late);
     late.member.client.setUrl(QStringLiteral("bench"), QStringLiteral("late"));
+    trace().begin("join");
     figures.joinMs = room.timeUntilClose(20000);
+    trace().note("both", QStringLiteral("within %1 ms").arg(figures.joinMs));
 
     QElapsedTimer steady;
     steady.start();
     const qint64 steadyFromMs = recording.elapsed();
     const qint64 steadyMs = qint64(steadySeconds) * 1000;
-    const int seeksBefore = first.member.client.driftCorrections() + late.member.client.driftCorrections();
+    const int seeksBefore = first.member.playback()->driftCorrections() + late.member.playback()->driftCorrections();
     // Stretches of the recording taken by the resume and the change, left out of the steady figures.
     std::vector<std::pair<qint64, qint64>> events;
     bool paused = false;
@@ -298,30 +396,34 @@ Figures measure(const Run &run, const QString &program, int steadySeconds)
         if (room.together())
             figures.positionOffsets.push_back(room.offset());
         for (Listener *listener : { &first, &late }) {
-            figures.slowest = std::min(figures.slowest, listener->member.client.correctionRate());
-            figures.fastest = std::max(figures.fastest, listener->member.client.correctionRate());
+            figures.slowest = std::min(figures.slowest, listener->member.playback()->correctionRate());
+            figures.fastest = std::max(figures.fastest, listener->member.playback()->correctionRate());
         }
         if (!paused && steady.elapsed() >= steadyMs / 3) {
             paused = true;
             first.member.client.pauseTogether();
             wait(2000);
             const qint64 from = recording.elapsed();
+            trace().begin("resume");
             first.member.client.resumeTogether();
             figures.resumeMs = room.timeUntilClose(10000);
+            trace().note("both", QStringLiteral("within %1 ms").arg(figures.resumeMs));
             events.push_back({ from, recording.elapsed() });
         }
         if (!changed && steady.elapsed() >= 2 * steadyMs / 3) {
             changed = true;
             const qint64 from = recording.elapsed();
+            trace().begin("song change");
             first.member.client.playNextTogether();
             // The song the room changes to must be the one both play.
             waitFor([&] { return !room.together(); }, 3000);
             figures.changeMs = room.timeUntilClose(10000);
+            trace().note("both", QStringLiteral("within %1 ms").arg(figures.changeMs));
             events.push_back({ from, recording.elapsed() });
         }
     }
     figures.steadySeeks
-        = first.member.client.driftCorrections() + late.member.client.driftCorrections() - seeksBefore;
+        = first.member.playback()->driftCorrections() + late.member.playback()->driftCorrections() - seeksBefore;
     const QByteArray sound = recorder.stop();
     // KORVEL_BENCH_RECORDING=FILE keeps the last run's recording (stereo s16le, 44100 Hz) for a closer look.
     if (qEnvironmentVariableIsSet("KORVEL_BENCH_RECORDING")) {
@@ -376,11 +478,14 @@ int main(int argc, char *argv[])
         QStringLiteral("PATH"), QStringLiteral(KORVEL_DEMO_SERVICE));
     const QCommandLineOption only(QStringLiteral("only"),
         QStringLiteral("Only the runs whose name holds this text, e.g. \"room clock, direct\"."), QStringLiteral("TEXT"));
-    parser.addOptions({ seconds, delay, repeat, service, only });
+    const QCommandLineOption traced(QStringLiteral("trace"),
+        QStringLiteral("Print what each member does around the join, the resume and the change."));
+    parser.addOptions({ seconds, delay, repeat, service, only, traced });
     parser.process(app);
     const int steadySeconds = std::max(15, parser.value(seconds).toInt());
     const int delayMs = std::max(1, parser.value(delay).toInt());
     const int repeats = std::max(1, parser.value(repeat).toInt());
+    Trace::enabled() = parser.isSet(traced);
     QLoggingCategory::setFilterRules(QStringLiteral("korvel.*.debug=false\nkorvel.*.info=false"));
 
     const QList<Run> runs {

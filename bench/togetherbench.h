@@ -4,6 +4,7 @@
 
 #include "benchservice.h"
 #include "playback/playlistmanager.h"
+#include "playback/roomlink.h"
 #include "together/websocketclient.h"
 
 #include <QElapsedTimer>
@@ -46,8 +47,10 @@ template <typename Condition> bool waitFor(Condition condition, int timeoutMs)
 struct Member
 {
     PlaylistManager manager;
-    WebSocketClient client { &manager, nullptr };
+    WebSocketClient client { nullptr };
+    Member() { RoomLink::attach(manager, client); }
     PlaybackEngine *player() { return manager.engine(); }
+    RoomPlayback *playback() { return manager.roomPlayback(); }
     bool playing() { return player()->isPlaying(); }
 };
 

@@ -925,6 +925,13 @@
 <context>
     <name>PlaylistManager</name>
     <message>
+        <source>已是最后一首（顺序播放）</source>
+        <translation>This is the last song (Play in order)</translation>
+    </message>
+</context>
+<context>
+    <name>QueuePlayback</name>
+    <message>
         <source>没有可用的音频输出设备，已暂停播放</source>
         <translation>No audio output device is available; playback is paused</translation>
     </message>
@@ -937,16 +944,8 @@
         <translation>None of the songs in the play queue can play; playback has stopped</translation>
     </message>
     <message>
-        <source>下载不完整</source>
-        <translation>download incomplete</translation>
-    </message>
-    <message>
         <source>《%1》无法播放完：音频下载失败（%2）</source>
         <translation>“%1” cannot play to the end: the audio download failed (%2)</translation>
-    </message>
-    <message>
-        <source>已是最后一首（顺序播放）</source>
-        <translation>This is the last song (Play in order)</translation>
     </message>
 </context>
 <context>
@@ -1204,6 +1203,13 @@
     <message>
         <source>《%1》保存失败</source>
         <translation>Could not save “%1”</translation>
+    </message>
+</context>
+<context>
+    <name>SongStreamer</name>
+    <message>
+        <source>下载不完整</source>
+        <translation>download incomplete</translation>
     </message>
 </context>
 <context>

@@ -1,26 +1,22 @@
-// The user's session with the music service (login, refresh, logout, the stored session) and the user's profile and
-// playlists with their cache files.
+// The user's account as the documents see it: login by password or SMS code, token refresh and logout, and the
+// user's profile and playlists. The parts that hold its state:
+//   StoredSession    the session's values, kept in the settings store with protected credentials
+//   AccountRequests  the requests to the service, session requests ahead of the user's data
+//   AccountCache     the answers kept in cache files, never shown to the next user of the run
 #pragma once
 
-#include "net/serviceurl.h"
+#include "accountcache.h"
+#include "accountrequests.h"
+#include "storedsession.h"
 
-#include <QJsonDocument>
-#include <QList>
-#include <QNetworkAccessManager>
 #include <QObject>
-#include <QPair>
-#include <QSet>
-#include <QSettings>
 #include <QString>
 #include <QVariantMap>
 
 #include <optional>
 
-class QJsonObject;
-
 namespace Net {
 class BoundedReply;
-class RequestQueue;
 } // namespace Net
 
 class UserManager : public QObject
@@ -36,13 +32,13 @@ class UserManager : public QObject
 public:
     explicit UserManager(QObject *parent = nullptr);
 
-    bool isLoggedIn() const { return !m_token.isEmpty() && !m_userid.isEmpty(); }
+    bool isLoggedIn() const { return m_session.isLoggedIn(); }
     QString nickname() const;
-    QString avatarUrl() const { return m_avatarUrl; }
-    QString userid() const { return m_userid; }
-    bool isVip() const { return m_isVip; }
+    QString avatarUrl() const { return m_session.avatarUrl(); }
+    QString userid() const { return m_session.userid(); }
+    bool isVip() const { return m_session.isVip(); }
     bool isLoading() const { return m_isLoading; }
-    QString token() const { return m_token; }
+    QString token() const { return m_session.token(); }
     void setIsLoading(bool loading);
 
     Q_INVOKABLE void login(const QString &username, const QString &password);
@@ -75,61 +71,22 @@ Q_SIGNALS:
     void userPlaylistPageReceived(const QString &userid, int page, const QVariantMap &data);
     void playlistPageReceived(const QString &globalCollectionId, int page, const QVariantMap &data);
 
-private Q_SLOTS:
+private:
+    using Lane = AccountRequests::Lane;
+
     void handleLoginReply(Net::BoundedReply *reply);
     void handleCaptchaReply(Net::BoundedReply *reply);
-    void handlePhoneLoginReply(Net::BoundedReply *reply);
     void handleRefreshReply(Net::BoundedReply *reply);
     void handleUserDetailReply(Net::BoundedReply *reply);
     void handleUserPlaylistReply(Net::BoundedReply *reply);
     void handlePlaylistDetailReply(Net::BoundedReply *reply);
 
-private:
-    using QueryItems = Net::QueryItems;
-    using ReplyHandler = void (UserManager::*)(Net::BoundedReply *);
-
-    // A finished reply as the handlers see it: either a transport failure or the parsed body.
-    struct Answer
-    {
-        bool networkError = false;
-        QString errorText; // the reply's error text without the request's query, which carries credentials
-        QJsonDocument document;
-    };
-
-    // Session requests (login, code, refresh) go out at once; the user's data waits for a free turn, so that slow
-    // profile or playlist answers never hold up a login or a token refresh.
-    enum class Lane { Session, UserData };
-    void sendPostRequest(const QString &path, const QueryItems &params, ReplyHandler callback, Lane lane);
-    static Answer takeAnswer(Net::BoundedReply *reply);
-
     bool sentForThisSession(const Net::BoundedReply *reply) const;
-    bool applySession(const QJsonObject &answer);
     void endSession();
-    void saveToSettings();
-    void loadFromSettings();
-    void clearSettings();
-    void storeSecret(const QString &key, const QString &secret);
-    QString loadSecret(const QString &key, bool *storedInClear);
-
-    static QJsonDocument readCacheFile(const QString &name);
-    void writeCacheFile(const QString &name, const QJsonDocument &document);
-    QVariantMap loadCachedObject(const QString &name) const;
-    void forgetCachesOfEndedSession();
     std::optional<QVariantMap> takeAndCache(Net::BoundedReply *reply, const QString &cacheName);
 
-    QNetworkAccessManager m_networkManager;
-    QSettings m_settings;
-    Net::RequestQueue *m_userDataRequests;
-    QString m_token;
-    QString m_userid;
-    QString m_nickname;
-    QString m_avatarUrl;
-    bool m_isVip = false;
+    StoredSession m_session;
+    AccountCache m_cache;
+    AccountRequests m_requests;
     bool m_isLoading = false;
-    int m_vipType = 0;
-    QString m_vipToken;
-    // After a session ended in this run, the cache files still hold that user's answers: they are not shown to the
-    // next user until a fresh answer has replaced them.
-    bool m_sessionEndedThisRun = false;
-    QSet<QString> m_cachesWrittenSinceSessionEnded;
 };

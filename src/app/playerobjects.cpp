@@ -1,6 +1,7 @@
 #include "playerobjects.h"
 
 #include "nowplayingmediacontroller.h"
+#include "playback/roomlink.h"
 #include "net/serviceendpoints.h"
 
 #include <QQmlContext>
@@ -39,7 +40,7 @@ PlayerObjects::PlayerObjects(const QString &interfaceLanguage)
     , audioControls(std::make_unique<AudioControls>(playlistManager.get()))
     , nowPlaying(std::make_unique<NowPlayingMediaController>(playlistManager.get(), audioControls.get()))
     , songSaver(std::make_unique<SongSaver>(playlistManager.get()))
-    , websocket(std::make_unique<WebSocketClient>(playlistManager.get(), userManager.get()))
+    , websocket(std::make_unique<WebSocketClient>(userManager.get()))
     , lyricsConfig(std::make_unique<LyricsConfigManager>())
     , appUpdater(std::make_unique<AppUpdater>())
     , cacheSettings(std::make_unique<CacheSettings>(playlistManager->audioCacheLimit()))
@@ -51,8 +52,8 @@ PlayerObjects::PlayerObjects(const QString &interfaceLanguage)
     , interfaceLanguage(std::make_unique<InterfaceLanguageSetting>(interfaceLanguage))
     , shell(std::make_unique<Shell>())
 {
-    // In together mode play, pause and next are requests to the room.
-    playlistManager->transport()->setRoom(websocket.get());
+    // In a room the player follows the room, and play, pause and next are requests to it.
+    RoomLink::attach(*playlistManager, *websocket);
     shell->setServiceBaseUrl(ServiceEndpoints::serviceBaseUrl());
     // A new service base URL from the settings page reaches the documents at once.
     QObject::connect(serviceSettings.get(), &ServiceSettings::changed, shell.get(),

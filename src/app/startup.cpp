@@ -31,6 +31,7 @@
 #include <QSettings>
 #include <QTimer>
 
+#include <functional>
 #include <memory>
 
 namespace {
@@ -91,9 +92,8 @@ QIcon applicationIcon()
     return QIcon::fromTheme(QStringLiteral("korvelmusic"), QIcon(QStringLiteral(":/image/radivezi.ico")));
 }
 
-QIcon trayIcon()
+QIcon trayIcon(const QIcon &icon)
 {
-    const QIcon icon = applicationIcon();
     return icon.isNull() ? QIcon::fromTheme(QStringLiteral("application-exit")) : icon;
 }
 
@@ -107,20 +107,19 @@ void publishOnDesktop(const App::PlayerObjects &objects, TrayHandler &tray)
     nowPlaying.publish(QDBusConnection::sessionBus());
 }
 
-// Reaching the session bus can take half a second (without one, libdbus first tries to launch one): the main window
-// is shown and drawn before it.
-void publishOnDesktopOnceDrawn(QQuickWindow *mainWindow, const App::PlayerObjects &objects, TrayHandler &tray)
+// Work the main window need not wait for runs once it has drawn its first frame (at once without a window).
+void onceDrawn(QQuickWindow *mainWindow, QObject *context, const std::function<void()> &work)
 {
-    const auto publishNow = [&objects, &tray] { publishOnDesktop(objects, tray); };
     if (mainWindow)
-        QObject::connect(mainWindow, &QQuickWindow::frameSwapped, &tray, publishNow,
+        QObject::connect(mainWindow, &QQuickWindow::frameSwapped, context, work,
             static_cast<Qt::ConnectionType>(Qt::QueuedConnection | Qt::SingleShotConnection));
     else
-        publishNow();
+        work();
 }
 
 // What a song change leaves behind (the previous song's pictures, download and decoder) is gone a few seconds later;
-// the heaps' freed pages then go back to the system rather than adding up over hours of listening.
+// the heaps' freed pages then go back to the system rather than adding up over hours of listening. So are the start's
+// leftovers (the documents' loading, the first answers, the covers' decoding, the update check 5 s in).
 void returnFreedMemoryAfterSongChanges(PlaylistManager *playlistManager)
 {
     constexpr int leftoversGoneMs = 8000;
@@ -129,6 +128,7 @@ void returnFreedMemoryAfterSongChanges(PlaylistManager *playlistManager)
     timer->setInterval(leftoversGoneMs);
     QObject::connect(playlistManager, &PlaylistManager::currentSongChanged, timer, qOverload<>(&QTimer::start));
     QObject::connect(timer, &QTimer::timeout, timer, &Platform::returnFreedMemory);
+    timer->start();
 }
 
 } // namespace
@@ -160,7 +160,9 @@ int runKorvelMusic(int argc, char *argv[], const QUrl &mainDocument)
     Platform::installFontSubstitutes();
     const QString interfaceLanguage = App::installInterfaceLanguage(app);
     QQuickStyle::setStyle(QStringLiteral("Fusion"));
-    QApplication::setWindowIcon(applicationIcon());
+    // Decoded once for the windows and the tray.
+    const QIcon icon = applicationIcon();
+    QApplication::setWindowIcon(icon);
 
     // Created before the engine so that they are destroyed after it: no document outlives an object it binds to.
     App::PlayerObjects objects(interfaceLanguage);
@@ -184,11 +186,16 @@ int runKorvelMusic(int argc, char *argv[], const QUrl &mainDocument)
     QQuickWindow *mainWindow = mainWindowOf(engine);
     // Destroyed before its component and the engine that made it.
     QQmlComponent desktopLyricsComponent(&engine);
-    const std::unique_ptr<QObject> desktopLyricsWindow(
-        createDesktopLyricsWindow(engine, desktopLyricsComponent, mainWindow, *objects.shell));
+    std::unique_ptr<QObject> desktopLyricsWindow;
     guard.listen(mainWindow);
-    TrayHandler tray(mainWindow, &app, trayIcon());
-    publishOnDesktopOnceDrawn(mainWindow, objects, tray);
+    TrayHandler tray(mainWindow, &app, trayIcon(icon));
+    // The main window shows without waiting for the desktop lyrics window (a document and a window of its own) or for
+    // the session bus (reaching it can take half a second; without one, libdbus first tries to launch one).
+    onceDrawn(mainWindow, &tray, [&] {
+        desktopLyricsWindow.reset(
+            createDesktopLyricsWindow(engine, desktopLyricsComponent, mainWindow, *objects.shell));
+        publishOnDesktop(objects, tray);
+    });
 
     QObject::connect(
         &app, &QCoreApplication::aboutToQuit, objects.playlistManager.get(), &PlaylistManager::savePlaylistToCache);

@@ -1,40 +1,32 @@
 #include "playlistmanager.h"
 
-#include "player/playbackengine.h"
 #include "platform/cachefilenames.h"
+#include "player/playbacklog.h"
+#include "queue/songjson.h"
+
+#include <QVariantMap>
 
 PlaylistManager::PlaylistManager(QObject *parent)
     : QObject(parent)
-    , m_engine(new PlaybackEngine(this))
 {
     CacheFiles::removeLeftoverDownloads();
     loadPlaylistFromCache();
-    connect(m_engine, &PlaybackEngine::loaded, this, &PlaylistManager::handleLoaded);
-    // The backend may learn the length just after it reports the song loaded.
-    connect(m_engine, &PlaybackEngine::durationChanged, this, [this](qint64 duration) {
-        if (duration > 0)
-            showDuration(duration);
-    });
-    connect(m_engine, &PlaybackEngine::ended, this, &PlaylistManager::handleEndOfMedia);
-    connect(m_engine, &PlaybackEngine::positionChanged, this, &PlaylistManager::updatePlaybackProgress);
-    connect(m_engine, &PlaybackEngine::failed, this, &PlaylistManager::handlePlayerError);
-    connect(m_engine, &PlaybackEngine::outputStarted, this, [this] { setPausedState(false); });
-    // No output is not the song's fault: it stays, paused, and plays once an output is there.
-    connect(m_engine, &PlaybackEngine::outputUnavailable, this, [this] {
-        setPausedState(true);
-        Q_EMIT playbackNotice(tr("没有可用的音频输出设备，已暂停播放"));
-    });
-    connect(m_engine, &PlaybackEngine::advanced, this, &PlaylistManager::handleAdvanced);
-    // A prepared next song may no longer be the next one: it is chosen again.
-    connect(this, &PlaylistManager::playlistUpdated, this, [this] {
-        if (m_preparedIndex >= 0) {
-            m_engine->clearNext();
-            m_preparedIndex = -1;
-        }
-    });
-    connect(m_engine, &PlaybackEngine::durationChanged, this,
-        [this](qint64 duration) { m_decoderDuration = qMax(m_decoderDuration, duration); });
-    connect(m_engine, &PlaybackEngine::bufferingChanged, this, &PlaylistManager::bufferingChanged);
+
+    connect(&m_playback, &QueuePlayback::currentIndexChanged, this, &PlaylistManager::currentIndexChanged);
+    connect(&m_playback, &QueuePlayback::currentSongChanged, this, &PlaylistManager::currentSongChanged);
+    connect(&m_playback, &QueuePlayback::bufferingChanged, this, &PlaylistManager::bufferingChanged);
+    connect(&m_playback, &QueuePlayback::playbackNotice, this, &PlaylistManager::playbackNotice);
+    connect(&m_restore, &PlaybackRestore::currentIndexChanged, this, &PlaylistManager::currentIndexChanged);
+    connect(&m_restore, &PlaybackRestore::currentSongChanged, this, &PlaylistManager::currentSongChanged);
+    connect(&m_restore, &PlaybackRestore::restored, this, &PlaylistManager::lastPlaybackRestored);
+    connect(&m_room, &RoomPlayer::currentIndexChanged, this, &PlaylistManager::currentIndexChanged);
+    connect(&m_room, &RoomPlayer::currentSongChanged, this, &PlaylistManager::currentSongChanged);
+    connect(&m_room, &RoomPlayer::roomQueueChanged, this, &PlaylistManager::togetherplaylistUpdated);
+    connect(&m_progress, &PlayProgress::pausedChanged, this, &PlaylistManager::isPausedChanged);
+    connect(&m_progress, &PlayProgress::positionChanged, this, &PlaylistManager::percentChanged);
+    connect(&m_progress, &PlayProgress::lengthChanged, this, &PlaylistManager::durationChanged);
+    connect(&m_streamer, &SongStreamer::audioCached, this, &PlaylistManager::audioCached);
+    connect(this, &PlaylistManager::playlistUpdated, &m_playback, &QueuePlayback::forgetPreparedNext);
     connect(&m_nowPlaying, &NowPlaying::lyricLinesChanged, this, &PlaylistManager::parselyricsuc);
     connect(&m_nowPlaying, &NowPlaying::lyricPositionChanged, this, &PlaylistManager::currlyricChanged);
     connect(&m_nowPlaying, &NowPlaying::accentColourChanged, this, &PlaylistManager::dominantColorChanged);
@@ -52,21 +44,9 @@ PlaylistManager::PlaylistManager(QObject *parent)
     showCurrentSong(); // the song restored from the queue cache
 }
 
-// The player lets go of the streams before the downloads that feed them go with the children.
 PlaylistManager::~PlaylistManager()
 {
     delete m_engine;
-}
-
-bool PlaylistManager::isBuffering() const
-{
-    return m_startPending || m_engine->isBuffering();
-}
-
-void PlaylistManager::setCurrentIndex(int index)
-{
-    activeQueue().setCurrentRow(index);
-    Q_EMIT currentIndexChanged(index);
 }
 
 QString PlaylistManager::currentSongHash() const
@@ -93,6 +73,12 @@ QString PlaylistManager::union_cover() const
     return song ? song->union_cover : QString();
 }
 
+QString PlaylistManager::currentAudioCacheFile() const
+{
+    const SongInfo *song = currentSong();
+    return song ? audioCachePath(*song) : QString();
+}
+
 bool PlaylistManager::toggleCurrentFavourite()
 {
     const SongInfo *song = currentSong();
@@ -102,13 +88,149 @@ bool PlaylistManager::toggleCurrentFavourite()
         song->title, song->songhash, song->singername, song->union_cover, song->album_name, song->duration);
 }
 
-QString PlaylistManager::currentAudioCacheFile() const
-{
-    const SongInfo *song = currentSong();
-    return song ? audioCachePath(*song) : QString();
-}
-
 void PlaylistManager::parselyricsuc()
 {
     Q_EMIT parlyricsuc();
+}
+
+void PlaylistManager::setPaused(bool paused)
+{
+    if (m_room.isActive())
+        m_room.setRoomPlaying(!paused);
+    else
+        m_playback.setPaused(paused);
+}
+
+void PlaylistManager::changeplaylisttype(PlaylistManager::playlist_type type)
+{
+    if (!m_room.setActive(type == TOGETHER))
+        return;
+    Q_EMIT playlistUpdated();
+    Q_EMIT playlist_typeChanged();
+}
+
+void PlaylistManager::playTogetherSongFromServer(const QString &url, const QString &title, const QString &songhash,
+    const QString &singername, const QString &union_cover, const QString &album_name, const QString &duration)
+{
+    SongInfo song = makeSong(title, songhash, singername, union_cover, album_name, duration);
+    song.url = url;
+    m_room.play(song);
+}
+
+void PlaylistManager::savePlaylistToCache()
+{
+    // In together mode the position belongs to the room's song; the user's own song's is not known any more.
+    QueueSaver::save(m_queues.local(), m_room.isActive() ? 0.0 : double(m_progress.fraction()));
+}
+
+void PlaylistManager::loadPlaylistFromCache()
+{
+    const QueueSaver::Loaded loaded = QueueSaver::load(m_queues.local());
+    if (!loaded.songs)
+        return;
+    Q_EMIT playlistUpdated();
+    if (loaded.currentRow < 0) {
+        Q_EMIT currentIndexChanged(-1);
+    } else {
+        m_restore.setPending(float(loaded.fraction));
+        Q_EMIT currentIndexChanged(loaded.currentRow);
+        Q_EMIT currentSongChanged();
+        qCDebug(lcPlayback) << "从缓存恢复播放: index=" << loaded.currentRow << "percent=" << loaded.fraction;
+    }
+    qCDebug(lcPlayback) << "从缓存加载播放列表，共" << m_queues.local().count() << "首歌曲";
+}
+
+SongInfo PlaylistManager::makeSong(const QString &title, const QString &songhash, const QString &singername,
+    const QString &union_cover, const QString &album_name, const QString &duration)
+{
+    return makeSongInfo(title, songhash, singername, union_cover, album_name, duration);
+}
+
+QList<SongInfo> PlaylistManager::convertToSongInfoList(const QList<QVariant> &list)
+{
+    QList<SongInfo> songs;
+    songs.reserve(list.size());
+    for (const QVariant &element : list)
+        songs.append(songFromCatalogueMap(element.toMap()));
+    return songs;
+}
+
+void PlaylistManager::logActiveQueue() const
+{
+    qCDebug(lcPlaybackQueue) << "当前歌曲列表:";
+    const QList<SongInfo> &songs = m_queues.active().songs();
+    for (int i = 0; i < songs.size(); ++i)
+        qCDebug(lcPlaybackQueue) << i + 1 << songs.at(i).title;
+}
+
+void PlaylistManager::queueChanged()
+{
+    if (!m_room.isActive())
+        savePlaylistToCache();
+    Q_EMIT playlistUpdated();
+}
+
+void PlaylistManager::addSong(const QString &title, const QString &songhash, const QString &singername,
+    const QString &union_cover, const QString &album_name, const QString &duration)
+{
+    if (!m_queues.active().append(makeSong(title, songhash, singername, union_cover, album_name, duration)))
+        return;
+    logActiveQueue();
+    if (m_room.isActive())
+        Q_EMIT togetherplaylistUpdated();
+    else
+        queueChanged();
+}
+
+void PlaylistManager::addSongNext(const QString &title, const QString &songhash, const QString &singername,
+    const QString &union_cover, const QString &album_name, const QString &duration)
+{
+    if (!m_queues.local().insertNext(makeSong(title, songhash, singername, union_cover, album_name, duration)))
+        return;
+    savePlaylistToCache();
+    Q_EMIT playlistUpdated();
+}
+
+void PlaylistManager::removeSong(int index)
+{
+    PlayQueue &queue = m_queues.active();
+    if (!queue.isRow(index))
+        return;
+    // The song that plays stays current: the index follows it when an earlier entry goes.
+    const bool currentMoved = index <= queue.currentRow();
+    queue.removeRow(index);
+    queueChanged();
+    if (currentMoved)
+        Q_EMIT currentIndexChanged(queue.currentRow());
+}
+
+void PlaylistManager::clearPlaylist()
+{
+    m_queues.active().clear();
+    queueChanged();
+    Q_EMIT currentIndexChanged(-1);
+}
+
+void PlaylistManager::addandplay(const QString &title, const QString &url, const QString &singername,
+    const QString &union_cover, const QString &album_name, const QString &duration)
+{
+    // `url` carries the song hash, as the pages call it.
+    addSong(title, url, singername, union_cover, album_name, duration);
+    playSongbyhasg(url);
+}
+
+void PlaylistManager::playNext()
+{
+    const int next = m_queues.active().nextRow();
+    if (next < 0 && !m_queues.active().isEmpty()) {
+        // 顺序播放 on the last song: nothing comes after it.
+        Q_EMIT playbackNotice(tr("已是最后一首（顺序播放）"));
+        return;
+    }
+    playSongbyindex(next);
+}
+
+void PlaylistManager::playPrevious()
+{
+    playSongbyindex(m_queues.active().previousRow());
 }

@@ -1,39 +1,48 @@
-// The playback coordinator: play queues, player, lyric position and the values QML binds to.
+// The player's face to the documents and to the rest of the program: the names they use, each handed to the part
+// that does the work. It holds no state of its own:
+//   PlaybackEngine  the sound (player/)
+//   PlayQueues      the user's queue and the room's mirror, and which of them plays (queue/)
+//   QueueSaver      the user's queue kept across runs (queue/)
+//   QueuePlayback   a queue row taken to sound: cached copy or streamed download, skips and retries
+//   GaplessNext     the next song kept ready in the engine for a change without a gap (inside QueuePlayback)
+//   PlaybackRestore the song of the last run put back, paused where it was
+//   RoomPlayer      the room's songs on the player, and the switch between the two queues
+//   SongStreamer    a song's download fed into the engine and kept as its cached copy (player/)
+//   SongFetcher     play URLs and lyrics from the service (queue/)
+//   PlayProgress    paused, position and length as the bar shows them (player/)
+//   NowPlaying      title, singer, cover, accent colour and lyric position
+//   Transport       who may play, pause, go next and seek, in either mode
+//   Favourites, PlayHistory, ListenTally  what the player remembers (library/)
 #pragma once
 
-#include "player/audiocache.h"
 #include "library/favourites.h"
 #include "library/listentally.h"
 #include "library/playhistory.h"
-#include "queue/playqueue.h"
+#include "player/audiocache.h"
+#include "player/playbackengine.h"
+#include "player/playprogress.h"
+#include "player/songstreamer.h"
+#include "queue/playqueues.h"
+#include "queue/queuesaver.h"
 #include "queue/songfetcher.h"
 #include "queue/songinfo.h"
 #include "text/songtime.h"
-#include "together/togetherplayback.h"
 #include "nowplaying.h"
+#include "playbackrestore.h"
+#include "queueplayback.h"
+#include "roomplayer.h"
 #include "transport.h"
-
-#include "player/audiocachedownload.h"
-#include "player/playbackengine.h"
 
 #include <QColor>
 #include <QList>
-#include <QNetworkAccessManager>
 #include <QObject>
-#include <QPointer>
 #include <QString>
 #include <QVariantList>
 
-#include <memory>
-
-namespace Net {
-class BoundedReply;
-}
-
-class PlaybackEngine;
 class QImage;
+class QJsonArray;
 
-class PlaylistManager : public QObject, private TogetherHost
+class PlaylistManager : public QObject
 {
     Q_OBJECT
     Q_PROPERTY(QString currentSonghash READ currentSongHash NOTIFY currentSongChanged)
@@ -81,20 +90,20 @@ public:
     ~PlaylistManager() override;
 
     QString currentSongHash() const;
-    int currentIndex() const { return activeQueue().currentRow(); }
+    int currentIndex() const { return m_queues.active().currentRow(); }
     QString currentTitle() const;
     QString currentsingername() const;
-    bool isPaused() const { return m_isPaused; }
+    bool isPaused() const { return m_progress.isPaused(); }
     QString union_cover() const;
     QString dominantColor() const { return m_nowPlaying.accentColour(); }
-    float getpercent() const { return m_percent; }
-    QString getpercentstr() const { return m_percentStr; }
-    QString durationstr() const { return m_durationStr; }
-    QList<SongInfo> playlist() const { return m_localQueue.songs(); }
-    int playlistcount() const { return activeQueue().count(); }
+    float getpercent() const { return m_progress.fraction(); }
+    QString getpercentstr() const { return m_progress.positionText(); }
+    QString durationstr() const { return m_progress.lengthText(); }
+    QList<SongInfo> playlist() const { return m_queues.local().songs(); }
+    int playlistcount() const { return m_queues.active().count(); }
     QString getcurrlyric() const { return m_nowPlaying.lyricLine(); }
-    playlist_type getplaylist_type() const { return m_type; }
-    QList<SongInfo> togetherplaylist() const { return m_roomQueue.songs(); }
+    playlist_type getplaylist_type() const { return m_room.isActive() ? TOGETHER : NORMAL; }
+    QList<SongInfo> togetherplaylist() const { return m_queues.room().songs(); }
     QList<LyricLine> LyricLine_get() const { return m_nowPlaying.lyricLines(); }
     qlonglong lyricsindexget() const { return m_nowPlaying.lyricLineIndex(); }
     int lyricCharIndexget() const { return m_nowPlaying.lyricCharIndex(); }
@@ -103,8 +112,8 @@ public:
     int lyricCharCountget() const { return m_nowPlaying.lyricCharCount(); }
     Favourites *favourites() { return &m_favourites; }
     PlayHistory *history() { return &m_history; }
-    PlayQueue *localQueue() { return &m_localQueue; }
-    PlayQueue *roomQueue() { return &m_roomQueue; }
+    PlayQueue *localQueue() { return &m_queues.local(); }
+    PlayQueue *roomQueue() { return &m_queues.room(); }
     Transport *transport() { return &m_transport; }
     NowPlaying *nowPlaying() { return &m_nowPlaying; }
     // The rule that keeps the cached audio within its limit; it knows which files the player is using.
@@ -112,48 +121,52 @@ public:
     // Where the song playing is (or will be, while it arrives) cached; empty without one.
     QString currentAudioCacheFile() const;
     int lyricOffset() const { return m_nowPlaying.lyricOffset(); }
-    bool isBuffering() const;
+    bool isBuffering() const { return m_playback.isBuffering(); }
 
     Q_INVOKABLE void addSong(const QString &title, const QString &songhash, const QString &singername,
         const QString &union_cover, const QString &album_name, const QString &duration);
     Q_INVOKABLE void removeSong(int index);
     Q_INVOKABLE void clearPlaylist();
-    Q_INVOKABLE void playSongbyindex(int index);
+    Q_INVOKABLE void playSongbyindex(int index) { m_playback.playRow(index); }
     Q_INVOKABLE void playNext();
     Q_INVOKABLE void playPrevious();
     Q_INVOKABLE void addandplay(const QString &title, const QString &url, const QString &singername,
         const QString &union_cover, const QString &album_name, const QString &duration);
     Q_INVOKABLE void addSongNext(const QString &title, const QString &songhash, const QString &singername,
         const QString &union_cover, const QString &album_name, const QString &duration);
-    Q_INVOKABLE void playSongbyhasg(const QString &songhash);
+    Q_INVOKABLE void playSongbyhasg(const QString &songhash) { m_playback.playSong(songhash); }
     Q_INVOKABLE void loadPlaylistFromCache();
-    Q_INVOKABLE void restoreLastPlayback();
+    Q_INVOKABLE void restoreLastPlayback() { m_restore.restore(); }
     // From a start with a queue to restore until its song has been put back paused, or the restore was given up.
-    bool isRestoringLastPlayback() const;
-    Q_INVOKABLE void playstop();
-    Q_INVOKABLE void setposistion(float positionvalue);
+    bool isRestoringLastPlayback() const { return m_restore.isRestoring(); }
+    Q_INVOKABLE void playstop() { m_playback.playPause(); }
+    Q_INVOKABLE void setposistion(float positionvalue) { m_playback.seekToFraction(positionvalue); }
     // Moves the current song's lyric by steps of half a second, later for positive steps; kept for the song.
     Q_INVOKABLE void shiftLyric(int steps) { m_nowPlaying.shiftLyric(steps); }
     // The heart of the current song, in either mode; returns whether the song is loved now.
     Q_INVOKABLE bool toggleCurrentFavourite();
 
     void savePlaylistToCache();
-    QString getPlaylistCachePath() const;
+    QString getPlaylistCachePath() const { return QueueSaver::path(); }
 
     void setPaused(bool paused);
-    void seekToPercent(double percent);
+    void seekToPercent(double percent) { m_playback.seekToPercent(percent); }
 
     // Together mode, driven by the room client.
     Q_INVOKABLE void changeplaylisttype(PlaylistManager::playlist_type type);
-    void syncTogetherPlaylistFromServer(const QJsonArray &list);
-    void setTogetherSeekPercent(double percent);
+    void syncTogetherPlaylistFromServer(const QJsonArray &list) { m_room.sync(list); }
+    void setTogetherSeekPercent(double percent) { m_room.setSeekFraction(percent); }
     void playTogetherSongFromServer(const QString &url, const QString &title, const QString &songhash,
         const QString &singername, const QString &union_cover, const QString &album_name, const QString &duration);
-    qint64 playerDuration() const;
+    qint64 playerDuration() const { return m_engine->duration(); }
     // The local player in milliseconds, for a room that keeps its members in step that closely.
-    qint64 playerPosition() const;
-    bool isPlayerPlaying() const;
-    void seekPlayerTo(qint64 positionMs);
+    qint64 playerPosition() const { return m_engine->position(); }
+    bool isPlayerPlaying() const { return m_engine->isPlaying() && !m_engine->isBuffering(); }
+    void seekPlayerTo(qint64 positionMs)
+    {
+        if (m_engine->duration() > 0)
+            m_engine->seek(positionMs);
+    }
 
     // The audio cache file of a song: one file directly inside the cache directory.
     static QString audioCachePath(const SongInfo &song) { return audioCacheFile(song); }
@@ -161,6 +174,8 @@ public:
 
     // The player of the run, for the objects that follow or test what it plays.
     PlaybackEngine *engine() const { return m_engine; }
+    // The player's side of a listen-together room: what it plays follows the room.
+    RoomPlayback *roomPlayback() { return &m_room.playback(); }
     SongFetcher &songFetcher() { return m_fetcher; }
 
     using Completion = SongFetcher::Completion;
@@ -206,116 +221,32 @@ Q_SIGNALS:
     void audioCached(const QString &cachePath);
     // The restore that isRestoringLastPlayback() told of is over.
     void lastPlaybackRestored();
-    // In together mode the player could not play the room's song; it waits, paused.
-    void togetherSongFailed();
 
 public Q_SLOTS:
     void parselyricsuc();
 
 private:
-    // How a song whose audio is downloaded starts once enough of it has arrived.
-    // Together: the room's song, streamed without writing the cache, started as the room says.
-    enum class StreamStart { Play, Paused, Restore, Together };
-
-    // engine
-    bool is_have_cache(const SongInfo &song, int index);
-    void playFromCacheFile(const QString &path, const SongInfo &song);
-    void startPlayback(const SongInfo &song);
-    void loadSongPaused(int index);
-    void playSongAt(int index);
-    void startSongWithUrl(int index, SongFetcher::Ticket ticket);
-    bool streamSong(const SongInfo &song, StreamStart start);
-    void startFromStream(AudioCacheDownload *download, const SongInfo &song, StreamStart start);
-    void onDownloadFinished(
-        AudioCacheDownload *download, const SongInfo &song, StreamStart start, AudioCacheDownload::Result result);
-    void failStartedSong(const SongInfo &song, const QString &reason);
-    void keepOrDropUnconfirmedCopy();
-    void audioCacheCompleted(const QString &cachePath);
-    void announcePlaying(const SongInfo &song, bool playing);
-    // The song the user chose shows at once (title, singer, cover, colour), buffering, while its first part arrives.
-    void showStartingSong(const SongInfo &song);
-    void setStartPending(bool pending);
-    void handleLoaded();
-    void showDuration(qint64 duration);
-    void handleEndOfMedia();
-    bool endedBecauseTheDownloadFailed();
-    void handleAdvanced();
-    void prepareNextSong();
-    void scheduleNextSong();
-    void skipFailedSong();
-    void updatePlaybackProgress(qint64 position);
-    void handlePlayerError(PlaybackEngine::Error error, const QString &errorString);
-    bool downloadCachedCopyAgain(const SongInfo &song);
-    void dropRejectedDownload(const SongInfo &song);
-    void retryCurrentSong();
-    void setPausedState(bool paused);
-    void applyPaused(bool paused);
-    void leaveCurrentPlayback();
-
-
-    // together mode: what it borrows of the engine
-    void stopTogetherPlayer() override;
-    void openTogetherSource(const QUrl &source, double seekFraction) override;
-    void setTogetherPlaying(bool playing) override;
-    void showTogetherSong(int index, const QString &cover) override;
-    void togetherQueueChanged() override;
-    void reportTogetherSongFailed() override;
-    void fetchTogetherSongUrl(const QString &songhash, Completion completion) override;
-    void fetchTogetherLyric(const QString &songhash, Completion completion) override;
-    void showTogetherLyric(const QString &lyric) override;
-    void startTogetherStream(AudioCacheDownload *download, const SongInfo &song);
-
-    // The queue that plays: the room's in together mode, else the user's own.
-    PlayQueue &activeQueue() { return m_type == TOGETHER ? m_roomQueue : m_localQueue; }
-    const PlayQueue &activeQueue() const { return m_type == TOGETHER ? m_roomQueue : m_localQueue; }
-    const SongInfo *currentSong() const { return activeQueue().currentSong(); }
-    void setCurrentIndex(int index);
+    const SongInfo *currentSong() const { return m_queues.currentSong(); }
     static SongInfo makeSong(const QString &title, const QString &songhash, const QString &singername,
         const QString &union_cover, const QString &album_name, const QString &duration);
+    // After a change of the queue that plays: the user's is saved, the room's is the room's own.
+    void queueChanged();
     void logActiveQueue() const;
 
-    playlist_type m_type = NORMAL;
-    PlayQueue m_localQueue;
-    PlayQueue m_roomQueue;
-    bool m_isPaused = true;
+    // The player lets go of its streams before the downloads that feed them go.
+    PlaybackEngine *m_engine = new PlaybackEngine(this);
+    PlayQueues m_queues;
     NowPlaying m_nowPlaying;
     SongFetcher m_fetcher;
-    PlaybackEngine *m_engine = nullptr;
-    float m_percent = 0;
-    QString m_percentStr = QStringLiteral("00:00");
-    QString m_durationStr = QStringLiteral("00:00");
-    bool m_isRecovering = false;
-    bool m_startPending = false; // the current song shows, its sound has not started yet
-    float m_restorePercent = -1.0f;
-    qint64 m_restoreLengthMs = 0; // the restored song's length as the catalogue gives it, 0 if unknown
-    int m_retryCount = 0;
-    int m_maxRetries = 5;
-    TogetherPlayback m_together { *this, m_roomQueue };
-    double m_togetherFraction = 0; // where the room's song starts, for the stream being opened
-    bool m_togetherWantsPlay = false;
-
-    // The download whose stream the player may take: the one of the song started last.
-    QPointer<AudioCacheDownload> m_playerDownload;
-    // A download that ended without a declared length: kept as the cached copy only if the song plays to its end.
-    QPointer<AudioCacheDownload> m_unconfirmedDownload;
-    qint64 m_lastPosition = 0;
-    // The longest the decoder has said the current song lasts (its container's header, or what mpv found).
-    qint64 m_decoderDuration = 0;
-    // Why the current song's download failed while its stream played: its end is then a failure, not the song's.
-    QString m_playerDownloadFailure;
-    // The next song of the play order, kept ready in the engine for a change without a gap.
-    int m_preparedIndex = -1;
-    float m_restoreFraction = -1.0f; // where a restored stream is put once it has loaded
-    qint64 m_streamStartPosition = -1; // where a retried stream plays on from
-    // Songs that failed one after the other; once every song of the queue has, playback stops.
-    int m_failedInARow = 0;
-    // Cached copies the decoder rejected and that were downloaded again in this run.
-    QStringList m_cachedCopiesReplaced;
-    QMetaObject::Connection m_restoreConnection;
-
+    PlayProgress m_progress;
     Favourites m_favourites;
     PlayHistory m_history;
     ListenTally m_listenTally;
-    Transport m_transport { *this };
     AudioCache m_audioCache { *m_engine, [this] { return currentAudioCacheFile(); } };
+    SongStreamer m_streamer { *m_engine, m_audioCache };
+    const PlayerParts m_parts { *m_engine, m_queues, m_fetcher, m_streamer, m_progress, m_nowPlaying };
+    QueuePlayback m_playback { m_parts, m_listenTally };
+    PlaybackRestore m_restore { m_parts, m_playback };
+    RoomPlayer m_room { m_parts, m_playback };
+    Transport m_transport { *this };
 };

@@ -159,11 +159,9 @@ enum Observed : quint64 {
 PlaybackEngine::PlaybackEngine(QObject *parent)
     : QObject(parent)
 {
-    m_positionAge.start();
+    m_clock.start();
     m_positionTimer.setInterval(positionIntervalMs);
-    connect(&m_positionTimer, &QTimer::timeout, this, [this] {
-        m_lib->mpv_get_property_async(m_mpv, replyData(m_current.id, ReplyPosition), "time-pos", MPV_FORMAT_DOUBLE);
-    });
+    connect(&m_positionTimer, &QTimer::timeout, this, &PlaybackEngine::askPosition);
     m_outputRetryTimer.setInterval(outputRetryMs);
     connect(&m_outputRetryTimer, &QTimer::timeout, this, &PlaybackEngine::retryOutput);
 }
@@ -472,7 +470,7 @@ void PlaybackEngine::startFromTheBeginning()
     m_pendingSeek = -1;
     m_pendingFraction = -1;
     m_position = 0;
-    m_positionAge.restart();
+    m_positionAtNs = m_clock.nsecsElapsed();
 }
 
 void PlaybackEngine::clearNext()
@@ -580,7 +578,7 @@ qint64 PlaybackEngine::position() const
         return m_position;
     qint64 position = m_position;
     if (isPlaying() && !m_seeking && !m_buffering && !m_coreIdle)
-        position += qMin(positionCarryMs, qint64(double(m_positionAge.elapsed()) * m_rate));
+        position += qMin(positionCarryMs, qint64(double(m_clock.nsecsElapsed() - m_positionAtNs) / 1e6 * m_rate));
     return m_duration > 0 ? qMin(position, m_duration) : position;
 }
 
@@ -635,7 +633,7 @@ void PlaybackEngine::startSeek(qint64 positionMs)
     m_seeking = true;
     m_heldPosition = !m_wantsToPlay;
     m_position = positionMs;
-    m_positionAge.restart();
+    m_positionAtNs = m_clock.nsecsElapsed();
     // Not what was playing before the seek: the bar waits until the target can play.
     m_seekBuffering = !bytesArrivedFor(positionMs);
     updateBuffering();
@@ -809,14 +807,26 @@ qint64 PlaybackEngine::playableUpTo() const
     return qint64(double(stream->firstGap()) / double(stream->totalSize()) * double(m_duration));
 }
 
-void PlaybackEngine::setPositionFromMpv(double seconds)
+// mpv's time-pos is where the sound stood at its last pass of filling the output, which may be some tens of
+// milliseconds ago; audio-pts is worked out from the output's delay when it is asked for. While the sound moves the
+// position comes from the latter, as of the moment it was asked.
+void PlaybackEngine::askPosition()
+{
+    if (!m_mpv || m_positionAsked)
+        return;
+    m_positionAsked = true;
+    m_positionAskedNs = m_clock.nsecsElapsed();
+    m_lib->mpv_get_property_async(m_mpv, replyData(m_current.id, ReplyPosition), "audio-pts", MPV_FORMAT_DOUBLE);
+}
+
+void PlaybackEngine::setPositionFromMpv(double seconds, qint64 atNs)
 {
     // While the next song waits behind the end of this one in the output, mpv counts its position below zero (and
     // reads zero before it has any sound of it).
     if (m_advancePending && seconds <= 0) {
         if (seconds < 0 && m_duration > 0)
             m_position = qMin(qMax(m_position, m_duration + qint64(std::llround(seconds * 1000.0))), playableUpTo());
-        m_positionAge.restart();
+        m_positionAtNs = atNs;
         Q_EMIT positionChanged(m_position);
         return;
     }
@@ -833,7 +843,7 @@ void PlaybackEngine::setPositionFromMpv(double seconds)
         return;
     m_heldPosition = false;
     m_position = qMin(qMax<qint64>(0, qint64(std::llround(seconds * 1000.0))), playableUpTo());
-    m_positionAge.restart();
+    m_positionAtNs = atNs;
     Q_EMIT positionChanged(m_position);
 }
 
@@ -890,10 +900,12 @@ void PlaybackEngine::handleEvent(const mpv_event &event)
             const auto *property = static_cast<const mpv_event_property *>(event.data);
             if (property->format == MPV_FORMAT_DOUBLE)
                 takeDuration(event.reply_userdata / replyKinds, *static_cast<const double *>(property->data));
-        } else if (event.error >= 0 && event.reply_userdata == replyData(m_current.id, ReplyPosition)) {
+        } else if (event.reply_userdata % replyKinds == ReplyPosition) {
+            m_positionAsked = false;
             const auto *property = static_cast<const mpv_event_property *>(event.data);
-            if (property->format == MPV_FORMAT_DOUBLE)
-                setPositionFromMpv(*static_cast<const double *>(property->data));
+            if (event.error >= 0 && event.reply_userdata == replyData(m_current.id, ReplyPosition)
+                && property->format == MPV_FORMAT_DOUBLE)
+                setPositionFromMpv(*static_cast<const double *>(property->data), m_positionAskedNs);
         }
         break;
     case MPV_EVENT_START_FILE:
@@ -1035,8 +1047,12 @@ void PlaybackEngine::handleProperty(quint64 userdata, const void *data, int form
     const auto flag = [&] { return format == MPV_FORMAT_FLAG && *static_cast<const int *>(data) != 0; };
     switch (userdata) {
     case ObservedTimePos:
-        if (format == MPV_FORMAT_DOUBLE)
-            setPositionFromMpv(*static_cast<const double *>(data));
+        if (format != MPV_FORMAT_DOUBLE)
+            break;
+        if (isPlaying())
+            askPosition();
+        else
+            setPositionFromMpv(*static_cast<const double *>(data), m_clock.nsecsElapsed());
         break;
     case ObservedDuration: {
         const qint64 duration
@@ -1057,6 +1073,9 @@ void PlaybackEngine::handleProperty(quint64 userdata, const void *data, int form
     }
     case ObservedPause:
         m_mpvPaused = flag();
+        // Where the sound stopped, exactly, rather than mpv's last pass of filling the output.
+        if (m_mpvPaused)
+            askPosition();
         break;
     case ObservedPausedForCache:
         m_pausedForCache = flag();
@@ -1066,7 +1085,7 @@ void PlaybackEngine::handleProperty(quint64 userdata, const void *data, int form
         const bool idle = flag();
         // The sound moves on from here: the time it stood still is no part of the carry past the last report.
         if (m_coreIdle && !idle)
-            m_positionAge.restart();
+            m_positionAtNs = m_clock.nsecsElapsed();
         m_coreIdle = idle;
         break;
     }

@@ -171,7 +171,8 @@ private:
     bool bytesArrivedFor(qint64 positionMs) const;
     void setBuffering(bool buffering);
     void updateBuffering();
-    void setPositionFromMpv(double seconds);
+    void askPosition();
+    void setPositionFromMpv(double seconds, qint64 atNs);
     qint64 playableUpTo() const;
     void applyPause();
     void followOutputs(const QList<Output> &outputs);
@@ -222,7 +223,10 @@ private:
     double m_pendingFraction = -1;
     qint64 m_duration = 0;
     qint64 m_position = 0;
-    QElapsedTimer m_positionAge;
+    QElapsedTimer m_clock;
+    qint64 m_positionAtNs = 0; // when the sound was at m_position, on m_clock
+    bool m_positionAsked = false; // an exact position is on its way
+    qint64 m_positionAskedNs = 0;
     float m_volume = 1.0f;
     bool m_muted = false;
     double m_rate = 1.0;

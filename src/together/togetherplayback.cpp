@@ -56,10 +56,10 @@ int TogetherPlayback::appendSong(const SongInfo &song)
     return m_queue.count() - 1;
 }
 
-int TogetherPlayback::play(const SongInfo &song)
+int TogetherPlayback::start(const SongInfo &song, bool playing)
 {
     ++m_start;
-    m_roomPlaying = true;
+    m_roomPlaying = playing;
     m_waitingForUrl = false;
     int index = m_queue.rowOf(song.songhash);
     const bool known = index >= 0;
@@ -153,5 +153,4 @@ void TogetherPlayback::playerFailed()
     m_seekFraction = 0;
     m_waitingForUrl = false;
     m_host.setTogetherPlaying(false);
-    m_host.reportTogetherSongFailed();
 }

@@ -27,7 +27,6 @@ public:
     // Makes queue position index the current song: index, title, cover colour.
     virtual void showTogetherSong(int index, const QString &cover) = 0;
     virtual void togetherQueueChanged() = 0;
-    virtual void reportTogetherSongFailed() = 0;
     virtual void showTogetherLyric(const QString &lyric) = 0;
     virtual void fetchTogetherSongUrl(const QString &songhash, Completion completion) = 0;
     virtual void fetchTogetherLyric(const QString &songhash, Completion completion) = 0;
@@ -47,8 +46,14 @@ public:
     int sync(const QJsonArray &list);
     void setSeekFraction(double fraction) { m_seekFraction = fraction; }
     double seekFraction() const { return m_seekFraction; }
-    // Starts the room's song; gives its row, the new current row.
-    int play(const SongInfo &song);
+    // Starts the room's song, from the fraction set before (0: its start); gives its row, the new current row.
+    int play(const SongInfo &song) { return start(song, true); }
+    // Starts the room's song at fraction (0: its start), playing there or paused; gives its row.
+    int play(const SongInfo &song, double fraction, bool playing)
+    {
+        m_seekFraction = fraction;
+        return start(song, playing);
+    }
     void setRoomPlaying(bool playing);
     // The player could not play the room's song: it waits, paused, for the room to name its song again.
     void playerFailed();
@@ -58,6 +63,7 @@ public:
     static SongInfo songFromServer(const QJsonObject &entry);
 
 private:
+    int start(const SongInfo &song, bool playing);
     int appendSong(const SongInfo &song);
     void startAt(int index, const SongInfo &song);
     void startSource(const QUrl &source);

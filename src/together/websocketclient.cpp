@@ -3,38 +3,16 @@
 #include "account/usermanager.h"
 #include "net/serviceendpoints.h"
 #include "net/serviceurl.h"
-#include "player/playbackengine.h"
-#include "playback/playlistmanager.h"
-#include "roomprotocol.h"
 
 #include <QDateTime>
 #include <QJsonDocument>
-#include <QLoggingCategory>
 
-#include <cmath>
-#include <utility>
-
-namespace {
-
-Q_LOGGING_CATEGORY(lcTogether, "korvel.together")
-
-// The room and the local player may differ by this much before the player is moved.
-constexpr double driftToleranceMs = 3000;
-// Song information early in a song restarts it only when the room is behind the local player by more than this:
-// then the room has started the song over.
-constexpr double restartBehindMs = 3000;
-constexpr double startOverFraction = 0.05;
-
-} // namespace
-
-WebSocketClient::WebSocketClient(PlaylistManager *playlistManager, UserManager *userManager, QObject *parent)
-    : WebSocketClient(playlistManager, userManager, RoomConnection::Timing(), parent)
+WebSocketClient::WebSocketClient(UserManager *userManager, QObject *parent)
+    : WebSocketClient(userManager, RoomConnection::Timing(), parent)
 { }
 
-WebSocketClient::WebSocketClient(
-    PlaylistManager *playlistManager, UserManager *userManager, RoomConnection::Timing timing, QObject *parent)
+WebSocketClient::WebSocketClient(UserManager *userManager, RoomConnection::Timing timing, QObject *parent)
     : QObject(parent)
-    , m_playlistManager(playlistManager)
     , m_userManager(userManager)
     , m_link(timing, this)
 {
@@ -55,28 +33,8 @@ WebSocketClient::WebSocketClient(
         m_roomList = rooms;
         Q_EMIT roomListUpdated();
     });
-    connect(&m_addNoticeTimeout, &QTimer::timeout, this,
-        [this] { endPendingAdd(tr("添加到一起听超时，请稍后重试")); });
+    connect(&m_addNoticeTimeout, &QTimer::timeout, this, [this] { endPendingAdd(tr("添加到一起听超时，请稍后重试")); });
     connect(&m_joinStep, &QTimer::timeout, this, &WebSocketClient::joinRoomData);
-    m_songRetry.setSingleShot(true);
-    m_songRetry.setInterval(songRetryDelayMs);
-    connect(&m_songRetry, &QTimer::timeout, this, [this] {
-        if (isConnected())
-            requestCurrentSong();
-    });
-    if (m_playlistManager)
-        connect(
-            m_playlistManager, &PlaylistManager::togetherSongFailed, this, &WebSocketClient::retryCurrentSongFromRoom);
-    m_monotonic.start();
-    m_syncCheck.setInterval(syncCheckMs);
-    m_syncCheck.setTimerType(Qt::PreciseTimer);
-    connect(&m_syncCheck, &QTimer::timeout, this, &WebSocketClient::checkDrift);
-    connect(&m_clockProbe, &QTimer::timeout, this, &WebSocketClient::sendClockProbe);
-    m_announcedStart.setSingleShot(true);
-    m_announcedStart.setTimerType(Qt::PreciseTimer);
-    connect(&m_announcedStart, &QTimer::timeout, this, &WebSocketClient::startAnnounced);
-    m_readyPoll.setInterval(readyPollMs);
-    connect(&m_readyPoll, &QTimer::timeout, this, &WebSocketClient::startIfReady);
 }
 
 QUrl WebSocketClient::endpointFor(const QString &roomid, const QString &userid) const
@@ -119,15 +77,8 @@ void WebSocketClient::onStateChanged(RoomConnection::State state)
 
 void WebSocketClient::onConnected()
 {
-    m_currentSongHash.clear();
-    m_clockOffset.reset();
-    m_arrivalOffsetMs.reset();
-    m_sync.reset();
-    m_corrector.restart();
-    m_syncCheck.start();
     Q_EMIT connectionStatusChanged(true);
-    if (m_playlistManager)
-        m_playlistManager->changeplaylisttype(PlaylistManager::TOGETHER);
+    Q_EMIT roomEntered();
     m_joinStep.start();
 }
 
@@ -144,32 +95,21 @@ void WebSocketClient::disconnectFromServer()
 {
     m_link.leave();
     Q_EMIT connectionStatusChanged(false);
-    leaveTogetherMode();
+    leaveRoom();
 }
 
 void WebSocketClient::onDropped()
 {
     Q_EMIT connectionStatusChanged(false);
-    leaveTogetherMode();
+    leaveRoom();
 }
 
-void WebSocketClient::leaveTogetherMode()
+void WebSocketClient::leaveRoom()
 {
     m_joinStep.stop();
-    m_songRetry.stop();
-    m_syncCheck.stop();
-    m_clockProbe.stop();
-    m_announcedStart.stop();
-    m_readyPoll.stop();
     endPendingAdd(tr("连接已断开，歌曲未能添加"));
     clearMessages();
-    m_corrector.restart();
-    applyCorrectionRate(1.0);
-    if (m_playlistManager) {
-        m_playlistManager->engine()->setPitchFilterKept(false);
-        m_playlistManager->setPaused(true);
-        m_playlistManager->changeplaylisttype(PlaylistManager::NORMAL);
-    }
+    Q_EMIT roomLeft();
 }
 
 void WebSocketClient::clearMessages()
@@ -311,7 +251,7 @@ void WebSocketClient::handleServerMessage(const QJsonObject &message)
         break;
     case RoomProtocol::Progress:
         if (data.isObject())
-            handleProgress(data.toObject());
+            Q_EMIT progressReported(RoomProtocol::readProgress(data.toObject()));
         break;
     case RoomProtocol::ChatRelay:
         if (data.isObject())
@@ -331,109 +271,15 @@ void WebSocketClient::handleServerMessage(const QJsonObject &message)
 
 void WebSocketClient::handleSongInfo(const QJsonObject &data)
 {
-    const RoomProtocol::SongInfo song = RoomProtocol::readSongInfo(data);
-    if (song.timing.present && !takeTiming(song.songhash, song.timing, song.isPlaying))
-        return;
     Q_EMIT songInfoUpdated(data);
-    if (!m_playlistManager)
-        return;
-    if (song.songhash != m_currentSongHash)
-        startNewSong(song);
-    else
-        followSameSong(song);
-}
-
-void WebSocketClient::startNewSong(const RoomProtocol::SongInfo &song)
-{
-    m_currentSongHash = song.songhash;
-    m_announcedStart.stop();
-    m_readyPoll.stop();
-    if (song.timing.present)
-        startFromRoomClock(song.timing, song.duration);
-    else if (song.playedPercent > 0)
-        m_playlistManager->setTogetherSeekPercent(song.playedPercent);
-    m_playlistManager->playTogetherSongFromServer(
-        song.songUrl, song.songname, song.songhash, song.singername, song.coverUrl, song.albumName, song.duration);
-    // Someone joining a paused room waits at the room's position with the others, and so does everybody for a
-    // start the room has announced; joining a playing room that sends its clock, the member starts once it can.
-    if (!song.isPlaying)
-        m_playlistManager->setPaused(true);
-    else if (song.timing.present && !waitForAnnouncedStart())
-        startWhenReady();
-    else if (song.timing.present)
-        m_playlistManager->setPaused(true);
-}
-
-void WebSocketClient::followSameSong(const RoomProtocol::SongInfo &song)
-{
-    if (!song.isPlaying) {
-        m_announcedStart.stop();
-        m_readyPoll.stop();
-        m_playlistManager->setPaused(true);
-        if (song.timing.present)
-            holdAt(song.timing.positionMs);
-        return;
-    }
-    qint64 lengthMs = RoomProtocol::songLengthMs(song.duration);
-    const double local = m_playlistManager->getpercent();
-    const double lengthForRestart = lengthMs > 0 ? double(lengthMs) : double(m_playlistManager->playerDuration());
-    // Early in a song the room re-sends its information often (a join, an add); only a room that is well behind
-    // the local player has started the song over.
-    if (song.playedPercent < startOverFraction && (local - song.playedPercent) * lengthForRestart > restartBehindMs) {
-        if (song.timing.present)
-            startFromRoomClock(song.timing, song.duration);
-        m_playlistManager->playTogetherSongFromServer(
-            song.songUrl, song.songname, song.songhash, song.singername, song.coverUrl, song.albumName, song.duration);
-        if (song.timing.present && waitForAnnouncedStart())
-            m_playlistManager->setPaused(true);
-        else if (song.timing.present)
-            startWhenReady();
-        return;
-    }
-    if (song.timing.present)
-        return playOnWithRoomClock();
-    m_playlistManager->setPaused(false);
-    correctDrift(song.playedPercent, lengthMs);
-}
-
-void WebSocketClient::correctDrift(double roomFraction, qint64 lengthMs)
-{
-    const double local = m_playlistManager->getpercent();
-    if (lengthMs > 0 && double(lengthMs) * std::fabs(local - roomFraction) > driftToleranceMs)
-        m_playlistManager->seekToPercent(roomFraction);
-}
-
-void WebSocketClient::handleProgress(const QJsonObject &data)
-{
-    const RoomProtocol::PlayProgress progress = RoomProtocol::readProgress(data);
-    if (progress.songhash.isEmpty() || !m_playlistManager)
-        return;
-    if (progress.timing.present && !takeTiming(progress.songhash, progress.timing, progress.isPlaying))
-        return;
-    if (progress.songhash != m_currentSongHash) {
-        requestCurrentSong();
-        return;
-    }
-    if (!progress.isPlaying) {
-        m_announcedStart.stop();
-        m_readyPoll.stop();
-        m_playlistManager->setPaused(true);
-        if (progress.timing.present)
-            holdAt(progress.timing.positionMs);
-        return;
-    }
-    if (progress.timing.present)
-        return playOnWithRoomClock();
-    m_playlistManager->setPaused(false);
-    if (m_playlistManager->getpercent() > 0)
-        correctDrift(progress.playedPercent, m_playlistManager->playerDuration());
+    Q_EMIT songAnnounced(RoomProtocol::readSongInfo(data));
 }
 
 void WebSocketClient::handleSongList(const QJsonObject &message)
 {
     const QJsonValue playlist = message.value(QLatin1String("playlist"));
-    if (playlist.isArray() && m_playlistManager)
-        m_playlistManager->syncTogetherPlaylistFromServer(playlist.toArray());
+    if (playlist.isArray())
+        Q_EMIT songListReceived(playlist.toArray());
     const QJsonValue songInfo = message.value(QLatin1String("song_info"));
     if (songInfo.isObject())
         handleSongInfo(songInfo.toObject());
@@ -483,221 +329,10 @@ void WebSocketClient::handleErrorReply(const QJsonObject &message)
     Q_EMIT serverNotice(message.value(QLatin1String("message")).toString(), QStringLiteral("error"));
 }
 
-// The local player could not play the room's song: it waits, paused, for the room to name its song again.
-void WebSocketClient::retryCurrentSongFromRoom()
-{
-    if (!isConnected())
-        return;
-    if (m_currentSongHash != m_failedSongHash) {
-        m_failedSongHash = m_currentSongHash;
-        m_songFailures = 0;
-    }
-    if (++m_songFailures > maxSongRetries) {
-        qCWarning(lcTogether) << "一起听 - 当前歌曲无法播放，等待房间切歌:" << m_currentSongHash;
-        return;
-    }
-    m_currentSongHash.clear();
-    m_songRetry.start();
-}
-
-bool WebSocketClient::takeTiming(const QString &songhash, const RoomProtocol::RoomTiming &timing, bool playing)
-{
-    if (!m_sync.take(songhash, timing, playing))
-        return false;
-    // The state cannot have arrived before the server sent it: the offset is at least this.
-    const qint64 arrival = timing.serverTimeMs - QDateTime::currentMSecsSinceEpoch();
-    m_arrivalOffsetMs = m_arrivalOffsetMs ? qMax(*m_arrivalOffsetMs, arrival) : arrival;
-    // This server tells its clock: measure the offset, quickly at first, and make up small drifts by speed with the
-    // pitch filter in place throughout.
-    if (m_playlistManager)
-        m_playlistManager->engine()->setPitchFilterKept(true);
-    if (!m_clockProbe.isActive()) {
-        m_probesLeft = clockProbesAtStart;
-        m_clockProbe.start(clockProbeMs);
-        sendClockProbe();
-    }
-    return true;
-}
-
-qint64 WebSocketClient::serverNow() const
-{
-    const qint64 local = QDateTime::currentMSecsSinceEpoch();
-    if (m_clockOffset.hasEstimate())
-        return m_clockOffset.serverNow(local);
-    return local + m_arrivalOffsetMs.value_or(0);
-}
-
-qint64 WebSocketClient::playerOffsetMs() const
-{
-    if (!m_playlistManager || !m_sync.hasState(m_currentSongHash) || !m_playlistManager->isPlayerPlaying())
-        return 0;
-    return m_playlistManager->playerPosition() - m_sync.expectedMs(serverNow());
-}
-
-qint64 WebSocketClient::expectedRoomPositionMs() const
-{
-    return m_sync.hasState(m_currentSongHash) ? m_sync.expectedMs(serverNow()) : -1;
-}
-
-// A song started from the room's clock begins where the room will be once the player has loaded it.
-void WebSocketClient::startFromRoomClock(const RoomProtocol::RoomTiming &timing, const QString &duration)
-{
-    const qint64 lengthMs = timing.durationMs > 0 ? timing.durationMs : RoomProtocol::songLengthMs(duration);
-    const qint64 start = m_sync.songStartMs(serverNow());
-    // Only a song that is to play at once tells how long loading takes.
-    const bool playsAtOnce = m_sync.roomPlaying() && !m_sync.startsInMs(serverNow());
-    m_songRequestedMs = playsAtOnce ? std::optional<qint64>(m_monotonic.elapsed()) : std::nullopt;
-    m_playingSinceMs.reset();
-    if (lengthMs > 0 && start > 0)
-        m_playlistManager->setTogetherSeekPercent(double(start) / double(lengthMs));
-    m_corrector.restart();
-}
-
-// A paused room waits at one position, so that the resume starts everybody together. Nobody hears a paused player
-// move, so it is put at the very position.
-void WebSocketClient::holdAt(qint64 positionMs)
-{
-    moveWhilePaused(positionMs);
-}
-
-// A member that was paused plays on from where the room is by now: the resume spent a while on its way, and the
-// player a while starting.
-void WebSocketClient::playOnWithRoomClock()
-{
-    if (waitForAnnouncedStart()) {
-        holdAt(m_sync.startMs(serverNow()));
-        m_playlistManager->setPaused(true);
-        return;
-    }
-    // A start already on its way (the member waits until it could play, or for the moment it chose) goes on.
-    if (m_readyPoll.isActive() || m_announcedStart.isActive())
-        return;
-    if (m_playlistManager->isPaused())
-        return startWhenReady();
-    m_playlistManager->setPaused(false);
-    checkDrift();
-}
-
-bool WebSocketClient::waitForAnnouncedStart()
-{
-    const std::optional<qint64> startsIn = m_sync.startsInMs(serverNow());
-    if (!startsIn)
-        return false;
-    m_announcedStart.start(int(*startsIn));
-    return true;
-}
-
-// The announced moment has come: everybody plays on from the same place now. A player that could not play yet
-// (still loading, buffering or seeking), or a moment that came late (a busy machine), starts once it can, from
-// where the room is by then.
-void WebSocketClient::startAnnounced()
-{
-    if (!m_playlistManager || !isConnected() || !m_sync.hasState(m_currentSongHash) || !m_sync.roomPlaying())
-        return;
-    const qint64 late = m_sync.expectedMs(serverNow()) - m_playlistManager->playerPosition();
-    if (!playerReady() || late > DriftCorrector::toleranceMs)
-        return startWhenReady();
-    m_corrector.restart();
-    m_playingSinceMs.reset();
-    m_playlistManager->setPaused(false);
-}
-
-void WebSocketClient::startWhenReady()
-{
-    m_playlistManager->setPaused(true);
-    m_readyPoll.start();
-    startIfReady();
-}
-
-// Started at once, a member that has just loaded would be behind by however long it takes to start playing, and
-// would seek again; paused at where the room will be a moment later, it starts with it.
-void WebSocketClient::startIfReady()
-{
-    if (!m_playlistManager || !isConnected() || !m_sync.hasState(m_currentSongHash) || !m_sync.roomPlaying()) {
-        m_readyPoll.stop();
-        return;
-    }
-    if (!playerReady())
-        return;
-    m_readyPoll.stop();
-    if (m_songRequestedMs)
-        m_sync.learnLoadTime(m_monotonic.elapsed() - *std::exchange(m_songRequestedMs, std::nullopt));
-    moveWhilePaused(m_sync.expectedMs(serverNow() + readyStartLeadMs) + m_sync.startLeadMs());
-    m_announcedStart.start(readyStartLeadMs);
-}
-
-bool WebSocketClient::playerReady() const
-{
-    const PlaybackEngine *engine = m_playlistManager->engine();
-    return engine->hasSource() && engine->duration() > 0 && engine->mediaStatus() == PlaybackEngine::LoadedMedia
-        && !engine->isSeeking();
-}
-
-void WebSocketClient::moveWhilePaused(qint64 positionMs)
-{
-    if (std::llabs(m_playlistManager->playerPosition() - positionMs) > holdToleranceMs)
-        m_playlistManager->seekPlayerTo(positionMs);
-}
-
-// The engine's position is what the sound card plays now (mpv counts the output's latency off it): compared with
-// the room's, it says how far the member is off as a listener hears it.
-void WebSocketClient::checkDrift()
-{
-    if (!m_playlistManager)
-        return;
-    const bool following = m_sync.hasState(m_currentSongHash) && m_sync.roomPlaying() && playerPlays();
-    if (!following) {
-        // Paused, loading or buffering: whatever was being made up starts again from where the player is then.
-        m_corrector.restart();
-        applyCorrectionRate(1.0);
-        return;
-    }
-    const qint64 room = m_sync.expectedMs(serverNow());
-    const DriftCorrector::Step step = m_corrector.check(m_playlistManager->playerPosition() - room, room,
-        m_monotonic.elapsed(), m_playlistManager->engine()->isBuffering());
-    applyCorrectionRate(step.rate);
-    if (step.seekTo)
-        m_playlistManager->seekPlayerTo(*step.seekTo);
-    m_sync.setSeekLead(m_corrector.seekLeadMs());
-    m_sync.setStartLead(m_corrector.startLeadMs());
-}
-
-// Only the player's speed, not the speed the user chose: the bar shows 1.0x in a room all along.
-void WebSocketClient::applyCorrectionRate(double rate)
-{
-    PlaybackEngine *engine = m_playlistManager ? m_playlistManager->engine() : nullptr;
-    if (engine && engine->playbackRate() != rate)
-        engine->setPlaybackRate(rate);
-}
-
-bool WebSocketClient::playerPlays()
-{
-    if (!m_playlistManager->isPlayerPlaying()) {
-        m_playingSinceMs.reset();
-        return false;
-    }
-    if (!m_playingSinceMs) {
-        m_playingSinceMs = m_monotonic.elapsed();
-        // The sound takes a moment to get going, during which the position lags: judged once it has.
-        m_corrector.started(*m_playingSinceMs);
-        if (m_songRequestedMs)
-            m_sync.learnLoadTime(*m_playingSinceMs - *std::exchange(m_songRequestedMs, std::nullopt));
-    }
-    return true;
-}
-
-void WebSocketClient::sendClockProbe()
-{
-    if (m_probesLeft > 0 && --m_probesLeft == 0)
-        m_clockProbe.setInterval(clockRefreshMs);
-    m_link.sendHeartbeat();
-}
-
 void WebSocketClient::handleHeartbeatAck(const QJsonObject &message)
 {
     const QJsonValue server = message.value(QLatin1String("server_time_ms"));
     const QJsonValue sent = message.value(QLatin1String("client_time_ms"));
     if (server.isDouble() && sent.isDouble())
-        m_clockOffset.addSample(
-            qint64(sent.toDouble()), qint64(server.toDouble()), QDateTime::currentMSecsSinceEpoch());
+        Q_EMIT clockSampled(qint64(sent.toDouble()), qint64(server.toDouble()), QDateTime::currentMSecsSinceEpoch());
 }

@@ -41,14 +41,16 @@ void report(QWindow::Visibility visibility)
 
 void actOnMainWindow()
 {
+    // The desktop lyrics window comes once the main window has drawn its first frame.
     QWindow *window = topLevelWindow(QStringLiteral("mainWindow"));
-    if (!window) {
+    QWindow *lyrics = topLevelWindow(QStringLiteral("desktopLyrics"));
+    if (!window || !lyrics) {
         QTimer::singleShot(50, qApp, actOnMainWindow);
         return;
     }
     QObject::connect(window, &QWindow::visibilityChanged, window, report);
     reportDestruction(window, "probe: main window destroyed");
-    reportDestruction(topLevelWindow(QStringLiteral("desktopLyrics")), "probe: desktop lyrics window destroyed");
+    reportDestruction(lyrics, "probe: desktop lyrics window destroyed");
     // Once the window has been shown and activated, as a user would put it away.
     QTimer::singleShot(1000, window, [window] {
         const QByteArray action = qgetenv("KORVEL_PROBE_MAIN_WINDOW");

@@ -6,6 +6,7 @@
 #include "logcapture.h"
 #include "platform/cachefilenames.h"
 #include "playback/audiocontrols.h"
+#include "playback/roomlink.h"
 #include "privatesessionbus.h"
 #include "testenvironment.h"
 #include "testroomserver.h"
@@ -439,8 +440,8 @@ private Q_SLOTS:
         TestRoomServer server;
         QVERIFY(server.listen());
         qputenv("KORVEL_ROOM_SERVER", server.host().toUtf8());
-        WebSocketClient room(&m_player->manager, nullptr);
-        m_player->manager.transport()->setRoom(&room);
+        WebSocketClient room(nullptr);
+        RoomLink::attach(m_player->manager, room);
         room.setUrl(QStringLiteral("r"), QStringLiteral("u"));
         QTRY_VERIFY(room.isConnected());
         QCOMPARE(m_player->manager.getplaylist_type(), PlaylistManager::TOGETHER);

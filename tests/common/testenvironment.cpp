@@ -9,6 +9,11 @@ QByteArray fileContent(const QString &path)
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
+QStringList filesIn(const QString &directory)
+{
+    return QDir(directory).entryList(QDir::Files);
+}
+
 TestEnvironment::TestEnvironment(const QString &serviceUrl)
 {
     QDir().mkpath(cacheDir());

@@ -4,10 +4,13 @@
 
 #include <QByteArray>
 #include <QString>
+#include <QStringList>
 #include <QTemporaryDir>
 
 // The whole file, or nothing when it cannot be read.
 QByteArray fileContent(const QString &path);
+// The names of the files directly in the directory.
+QStringList filesIn(const QString &directory);
 
 class TestEnvironment
 {

@@ -93,6 +93,30 @@ inline double frequencyOf(const qint16 *samples, qsizetype count)
     return count > 0 ? crossings * double(sampleRate) / double(count) : 0;
 }
 
+// The latency PulseAudio has configured for a sink (the least its clients asked for), in µs, or -1. A null sink
+// renders each sample up to that long before it counts it as played, and its monitor has the sample from the
+// rendering on: what the monitor records comes that much earlier than the sink plays it.
+inline qint64 configuredSinkLatencyUs(const QString &sink = QStringLiteral("korvel_null"))
+{
+    QProcess pactl;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("LC_ALL"), QStringLiteral("C"));
+    pactl.setProcessEnvironment(environment);
+    pactl.start(QStringLiteral("pactl"), { QStringLiteral("list"), QStringLiteral("sinks") });
+    if (!pactl.waitForFinished(5000))
+        return -1;
+    bool inSink = false;
+    for (const QByteArray &line : pactl.readAllStandardOutput().split('\n')) {
+        const QByteArray text = line.trimmed();
+        if (text.startsWith("Name:"))
+            inSink = text.mid(5).trimmed() == sink.toUtf8();
+        const qsizetype at = text.indexOf("configured ");
+        if (inSink && text.startsWith("Latency:") && at >= 0)
+            return text.mid(at + 11).split(' ').value(0).toLongLong();
+    }
+    return -1;
+}
+
 // Records until stopped; what came before the recorder was ready is left out.
 class Recorder
 {

@@ -4,6 +4,7 @@
 #include "backgrounddemoservice.h"
 #include "demotestsupport.h"
 #include "playback/playlistmanager.h"
+#include "playback/roomlink.h"
 #include "testenvironment.h"
 #include "together/websocketclient.h"
 
@@ -14,10 +15,12 @@ namespace {
 struct Listener
 {
     PlaylistManager manager;
-    WebSocketClient client { &manager, nullptr };
+    WebSocketClient client { nullptr };
     QSignalSpy notices { &client, &WebSocketClient::serverNotice };
     QSignalSpy states { &client, &WebSocketClient::connectionStateChanged };
     QSignalSpy received { &client, &WebSocketClient::jsonReceived };
+
+    Listener() { RoomLink::attach(manager, client); }
 
     PlaybackEngine *player() { return manager.engine(); }
     bool playing() { return player()->isPlaying(); }

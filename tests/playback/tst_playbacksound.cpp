@@ -1,14 +1,17 @@
 // What reaches the sound card, recorded from the null sink's monitor with parec: the pitch at other speeds, the change
 // between two cached songs without a gap and with the next title shown as its sound starts, an output that goes away
-// in the middle of a song, and volume and mute.
+// in the middle of a song, volume and mute, and the position after a seek past what a slow download has brought.
 #include "playback/audiocontrols.h"
 #include "playbacktesting.h"
 #include "testenvironment.h"
+#include "testmusicservice.h"
 #include "tonerecording.h"
 
+#include <QElapsedTimer>
 #include <QProcess>
 #include <QTest>
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
 #include <utility>
@@ -68,6 +71,27 @@ double pitchOf(const QByteArray &raw)
     const auto *samples = reinterpret_cast<const qint16 *>(raw.constData());
     const qsizetype count = raw.size() / 2;
     return frequencyOf(samples + count / 4, count / 2);
+}
+
+// What the bar showed at a moment on the test's clock.
+struct ShownPosition
+{
+    qint64 ns = 0;
+    qint64 position = -1;
+    bool buffering = false;
+};
+
+// The position at a moment between two samples, as a straight line between them; -1 outside them.
+ShownPosition shownAt(const QList<ShownPosition> &shown, qint64 ns)
+{
+    const auto after = std::lower_bound(
+        shown.cbegin(), shown.cend(), ns, [](const ShownPosition &s, qint64 t) { return s.ns < t; });
+    if (after == shown.cbegin() || after == shown.cend())
+        return {};
+    const ShownPosition &a = *(after - 1);
+    const ShownPosition &b = *after;
+    const double along = double(ns - a.ns) / double(qMax<qint64>(1, b.ns - a.ns));
+    return { ns, a.position + qint64(double(b.position - a.position) * along), a.buffering };
 }
 
 QByteArray record(int ms, const QString &device = QString())
@@ -229,6 +253,75 @@ private Q_SLOTS:
         m_audio->setMuted(false);
         const double again = loudness(record(1000), 0.5);
         QVERIFY2(std::abs(again - expected) < expected * 0.25, QByteArray::number(again));
+    }
+
+    void seekPastWhatHasArrivedHoldsThePositionUntilItSounds_data()
+    {
+        QTest::addColumn<qint64>("bytesPerSecond");
+        // The ticks take 88200 bytes a second: the slower download keeps running dry after the seek.
+        QTest::newRow("download slower than the sound") << qint64(65536);
+        QTest::newRow("download faster than the sound") << qint64(131072);
+    }
+
+    // A seek past what has arrived, with the rest still coming slowly: what the bar shows is what is heard. Each tick
+    // (the start of a second of the song) reaches the sound card as the position reads that second, and while the
+    // sound waits for bytes the position stands and the bar says it is buffering.
+    void seekPastWhatHasArrivedHoldsThePositionUntilItSounds()
+    {
+        QFETCH(qint64, bytesPerSecond);
+        m_manager.reset();
+        TestMusicService service;
+        TestHttpResponse audio;
+        audio.bytesPerSecond = bytesPerSecond;
+        audio.acceptRanges = true;
+        service.addSong(QStringLiteral("ticks"), tickWav(60), audio);
+        PlaylistManager manager;
+        queueSong(manager, QStringLiteral("ticks"));
+        PlaybackEngine *engine = playerOf(manager);
+        manager.playSongbyindex(0);
+        QTRY_VERIFY_WITH_TIMEOUT(isPlaying(manager) && engine->position() > 1500, playbackTimeoutMs);
+        constexpr qint64 targetMs = 40000;
+        QVERIFY(engine->stream()->runFrom(0) < TestAudio::bytesPerSecond * 30); // the target has not arrived
+
+        QElapsedTimer clock;
+        clock.start();
+        QList<ShownPosition> shown;
+        QTimer sampler;
+        sampler.setTimerType(Qt::PreciseTimer);
+        sampler.setInterval(5);
+        connect(&sampler, &QTimer::timeout, this,
+            [&] { shown << ShownPosition { clock.nsecsElapsed(), engine->position(), manager.isBuffering() }; });
+        Recorder recorder;
+        recorder.start(&clock);
+        sampler.start();
+        engine->seek(targetMs);
+        QTRY_VERIFY_WITH_TIMEOUT(engine->position() > targetMs + 6500, playbackTimeoutMs);
+        sampler.stop();
+        const qint64 sinkLatencyNs = configuredSinkLatencyUs() * 1000;
+        const QByteArray heard = recorder.stop();
+
+        QList<qint64> ticksNs;
+        for (const qsizetype onset : onsetsOf(heard))
+            ticksNs << recorder.sampleAtNs(onset) + sinkLatencyNs;
+        QVERIFY2(ticksNs.size() >= 6, QByteArray::number(ticksNs.size()));
+        for (const qint64 ns : std::as_const(ticksNs)) {
+            const qint64 position = shownAt(shown, ns).position;
+            if (position < 0)
+                continue; // after the last sample
+            const qint64 second = (position + 500) / 1000 * 1000;
+            QVERIFY2(second >= targetMs, QByteArray::number(position));
+            QVERIFY2(std::abs(position - second) <= 250,
+                QByteArray::number(position) + " shown as the tick of " + QByteArray::number(second) + " sounded");
+        }
+        // Where the sound ran dry (no tick for longer than a second and a bit), the bar said so meanwhile.
+        for (qsizetype i = 1; i < ticksNs.size(); ++i) {
+            if (ticksNs.at(i) - ticksNs.at(i - 1) < 1300000000)
+                continue;
+            const bool buffered = std::any_of(shown.cbegin(), shown.cend(), [&](const ShownPosition &s) {
+                return s.ns > ticksNs.at(i - 1) && s.ns < ticksNs.at(i) && s.buffering;
+            });
+            QVERIFY2(buffered, "a stall of the sound without the buffering state");
+        }
     }
 
 private:

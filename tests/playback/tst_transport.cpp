@@ -4,6 +4,7 @@
 #include "testenvironment.h"
 #include "testroomserver.h"
 
+#include "playback/roomlink.h"
 #include "playback/transport.h"
 #include "together/websocketclient.h"
 
@@ -53,7 +54,7 @@ private Q_SLOTS:
         QFETCH(bool, canSeek);
         PlaylistManager manager;
         Transport &transport = *manager.transport();
-        WebSocketClient room(&manager, nullptr);
+        WebSocketClient room(nullptr);
         QStringList hashes;
         for (int i = 0; i < songs; ++i)
             hashes << QStringLiteral("s%1").arg(i);
@@ -86,7 +87,7 @@ private Q_SLOTS:
         PlaylistManager manager;
         Transport &transport = *manager.transport();
         manager.changeplaylisttype(PlaylistManager::TOGETHER);
-        auto room = std::make_unique<WebSocketClient>(&manager, nullptr);
+        auto room = std::make_unique<WebSocketClient>(nullptr);
         transport.setRoom(room.get());
         QVERIFY(transport.canGoNext());
         QSignalSpy changed(&transport, &Transport::changed);
@@ -137,8 +138,8 @@ private Q_SLOTS:
         qputenv("KORVEL_ROOM_SERVER", server.host().toUtf8());
         PlaylistManager manager;
         Transport &transport = *manager.transport();
-        WebSocketClient room(&manager, nullptr);
-        transport.setRoom(&room);
+        WebSocketClient room(nullptr);
+        RoomLink::attach(manager, room);
         room.setUrl(QStringLiteral("r"), QStringLiteral("u"));
         QTRY_VERIFY(room.isConnected());
         QVERIFY(transport.inRoom());

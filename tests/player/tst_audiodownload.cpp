@@ -13,15 +13,6 @@
 
 #include "playbacktesting.h"
 
-namespace {
-
-QStringList filesIn(const QString &directory)
-{
-    return QDir(directory).entryList(QDir::Files);
-}
-
-} // namespace
-
 class TestAudioDownload : public QObject
 {
     Q_OBJECT

@@ -217,4 +217,24 @@ TestCase {
         tryCompare(page, "coversShown", true)
         compare(findChild(card, "cover").source.toString(), recommendation.topSongsQml[0].union_cover)
     }
+
+    // Thirty covers sit on the page at once: each is made at the size it is drawn in the screen's pixels (sharp, and
+    // not a picture several times larger than what shows), and the demo's 400-pixel covers come in scaled to it.
+    function test_coversAreMadeAtTheSizeTheyAreDrawn_data() {
+        return [
+            { tag: "hot song", card: "hotSongCard0" },
+            { tag: "playlist", card: "playlistCard0" },
+        ]
+    }
+
+    function test_coversAreMadeAtTheSizeTheyAreDrawn(data) {
+        const cover = findChild(findChild(home, data.card), "cover")
+        tryCompare(cover, "status", Image.Ready, 10000)
+        const drawn = Math.ceil(cover.width * Screen.devicePixelRatio)
+        verify(drawn > 0)
+        verify(cover.shown.sourceSize.width >= drawn, cover.shown.sourceSize.width + " for " + drawn)
+        verify(cover.shown.sourceSize.width < drawn + 32, cover.shown.sourceSize.width + " for " + drawn)
+        compare(cover.shown.implicitWidth, cover.shown.sourceSize.width)
+        compare(cover.shown.implicitHeight, cover.shown.sourceSize.height)
+    }
 }

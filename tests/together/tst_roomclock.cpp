@@ -6,6 +6,7 @@
 #include "testmusicservice.h"
 #include "testroomserver.h"
 #include "together/roomprotocol.h"
+#include "playback/roomlink.h"
 #include "together/websocketclient.h"
 
 #include <QDateTime>
@@ -73,7 +74,8 @@ private Q_SLOTS:
         QVERIFY(m_room->listen());
         qputenv("KORVEL_ROOM_SERVER", m_room->host().toUtf8());
         m_manager = std::make_unique<PlaylistManager>();
-        m_client = std::make_unique<WebSocketClient>(m_manager.get(), nullptr);
+        m_client = std::make_unique<WebSocketClient>(nullptr);
+        RoomLink::attach(*m_manager, *m_client);
         m_service.addStreamedSong(QStringLiteral("a"), TestAudio::melodyWav(songMs));
     }
 
@@ -92,14 +94,14 @@ private Q_SLOTS:
         QElapsedTimer sinceStart;
         sinceStart.start();
         m_room->send(message(RoomProtocol::CurrentSong, timedSongInfo(m_service.streamUrl("a"), 0, 1, 1, 5000)));
-        QTRY_VERIFY_WITH_TIMEOUT(heartbeats(*m_room) >= WebSocketClient::clockProbesAtStart, 5000);
+        QTRY_VERIFY_WITH_TIMEOUT(heartbeats(*m_room) >= RoomPlayback::clockProbesAtStart, 5000);
         // The estimate settles on the server's lead once the answers are in. Which round trip it is taken from is
         // checked with injected times in tst_roomsync; here a clock that stayed ours would be 5 s off.
-        QTRY_VERIFY2(m_client->hasClockEstimate() && std::abs(m_client->clockOffsetMs() - 5000) <= 100,
-            qPrintable(QString::number(m_client->clockOffsetMs())));
+        QTRY_VERIFY2(playback()->hasClockEstimate() && std::abs(playback()->clockOffsetMs() - 5000) <= 100,
+            qPrintable(QString::number(playback()->clockOffsetMs())));
         // The room position follows the server's clock, not ours: the song has played since it was sent.
-        QVERIFY2(std::abs(m_client->expectedRoomPositionMs() - sinceStart.elapsed()) <= 1000,
-            qPrintable(QString::number(m_client->expectedRoomPositionMs() - sinceStart.elapsed())));
+        QVERIFY2(std::abs(playback()->expectedRoomPositionMs() - sinceStart.elapsed()) <= 1000,
+            qPrintable(QString::number(playback()->expectedRoomPositionMs() - sinceStart.elapsed())));
     }
 
     // The room's clock jumps ahead of a member that was in step: far behind, the member seeks once and makes up the
@@ -119,31 +121,31 @@ private Q_SLOTS:
         QVERIFY(join());
         m_room->send(message(RoomProtocol::CurrentSong, timedSongInfo(m_service.streamUrl("a"), 2000, 1, 1)));
         QTRY_VERIFY_WITH_TIMEOUT(isPlaying(*m_manager), 4000);
-        QVERIFY2(settle(), qPrintable(QString::number(m_client->playerOffsetMs())));
-        const int before = m_client->driftCorrections();
-        const qint64 jumpedTo = m_client->expectedRoomPositionMs() + behindMs;
+        QVERIFY2(settle(), qPrintable(QString::number(playback()->playerOffsetMs())));
+        const int before = playback()->driftCorrections();
+        const qint64 jumpedTo = playback()->expectedRoomPositionMs() + behindMs;
         QElapsedTimer sinceJump;
         sinceJump.start();
         m_room->send(message(RoomProtocol::Progress, timedSongInfo(QString(), jumpedTo, 1, 2)));
         // The jump has arrived once the room's position the member follows has moved on by it.
-        QTRY_VERIFY(m_client->expectedRoomPositionMs() >= jumpedTo + sinceJump.elapsed() - behindMs / 2);
-        double fastest = m_client->correctionRate();
+        QTRY_VERIFY(playback()->expectedRoomPositionMs() >= jumpedTo + sinceJump.elapsed() - behindMs / 2);
+        double fastest = playback()->correctionRate();
         const bool back = QTest::qWaitFor(
             [&] {
-                fastest = std::max(fastest, m_client->correctionRate());
+                fastest = std::max(fastest, playback()->correctionRate());
                 return offsetFromRoom() <= DriftCorrector::toleranceMs;
             },
             8000);
-        QVERIFY2(back, qPrintable(QString::number(m_client->playerOffsetMs())));
+        QVERIFY2(back, qPrintable(QString::number(playback()->playerOffsetMs())));
         // A seek that took long on a busy machine lands far enough behind to take a second one.
-        const int made = m_client->driftCorrections() - before;
+        const int made = playback()->driftCorrections() - before;
         QVERIFY2(seeks == 0 ? made == 0 : made >= 1 && made <= 2, qPrintable(QString::number(made)));
         // A small drift is made up by playing faster, within the bound; a seek may land close enough to need none.
         QVERIFY2(fastest <= 1.0 + DriftCorrector::maxRateChange + 1e-9, qPrintable(QString::number(fastest)));
         if (seeks == 0)
             QVERIFY2(fastest > 1.0, qPrintable(QString::number(fastest)));
-        QVERIFY2(settle(), qPrintable(QString::number(m_client->playerOffsetMs())));
-        QCOMPARE(m_client->driftCorrections(), before + made);
+        QVERIFY2(settle(), qPrintable(QString::number(playback()->playerOffsetMs())));
+        QCOMPARE(playback()->driftCorrections(), before + made);
         // The speed left 1.0 and came back to it, with the room's pitch filter in place all along: mpv swapped no
         // filter of its own in or out, which a listener would have heard (the next test shows it would be seen).
         QCOMPARE(playerOf(*m_manager)->speedFilterChanges(), 0);
@@ -196,7 +198,8 @@ private Q_SLOTS:
         TestHttpResponse slow;
         slow.delayMs = answerDelayMs;
         // A quarter of the usual rate: the song's bytes are well ahead of its sound even while they arrive.
-        m_service.addStreamedSong(QStringLiteral("slow"), TestAudio::melodyWav(songMs, TestAudio::sampleRate / 4), slow);
+        m_service.addStreamedSong(
+            QStringLiteral("slow"), TestAudio::melodyWav(songMs, TestAudio::sampleRate / 4), slow);
         QVERIFY(join());
         QElapsedTimer sinceSent;
         sinceSent.start();
@@ -211,7 +214,7 @@ private Q_SLOTS:
             qPrintable(QString::number(player->position() - 8000 - sinceSent.elapsed())));
         // A freshly opened output can stand still for a moment before its sound moves, which the correction then
         // makes up; in step it is all the same.
-        QVERIFY2(settle(), qPrintable(QString::number(m_client->playerOffsetMs())));
+        QVERIFY2(settle(), qPrintable(QString::number(playback()->playerOffsetMs())));
     }
 
     void aPausedRoomHoldsItsPositionAndOvertakenStatesAreDropped()
@@ -262,8 +265,8 @@ private Q_SLOTS:
         QTRY_VERIFY_WITH_TIMEOUT((startedAt = QDateTime::currentMSecsSinceEpoch(), isPlaying(*m_manager)), 4000);
         QVERIFY2(startedAt >= playAt - 50, qPrintable(QString::number(startedAt - playAt)));
         // From the start on the member is where the room is: the position, plus the time since the start.
-        QTRY_VERIFY_WITH_TIMEOUT(std::abs(m_client->expectedRoomPositionMs()
-                                     - (positionMs + QDateTime::currentMSecsSinceEpoch() - playAt))
+        QTRY_VERIFY_WITH_TIMEOUT(
+            std::abs(playback()->expectedRoomPositionMs() - (positionMs + QDateTime::currentMSecsSinceEpoch() - playAt))
                     <= 20
                 && offsetFromRoom() <= 100,
             4000);
@@ -289,9 +292,9 @@ private Q_SLOTS:
         QTRY_VERIFY(playerOf(*m_manager)->position() >= room + 4000);
         m_room->send(message(RoomProtocol::Progress, songInfo(QString(), 0.25, 1)));
         QTRY_VERIFY_WITH_TIMEOUT(playerOf(*m_manager)->position() < room + 1000, 2000);
-        QCOMPARE(m_client->driftCorrections(), 0);
+        QCOMPARE(playback()->driftCorrections(), 0);
         QCOMPARE(heartbeats(*m_room), 0);
-        QCOMPARE(m_client->expectedRoomPositionMs(), qint64(-1));
+        QCOMPARE(playback()->expectedRoomPositionMs(), qint64(-1));
     }
 
 private:
@@ -307,19 +310,21 @@ private:
     {
         return QTest::qWaitFor(
             [this] {
-                const int seeks = m_client->driftCorrections();
+                const int seeks = playback()->driftCorrections();
                 for (int i = 0; i < 10; ++i) {
                     QTest::qWait(100);
                     if (!isPlaying(*m_manager) || offsetFromRoom() > 2 * DriftCorrector::toleranceMs)
                         return false;
                 }
-                return m_client->driftCorrections() == seeks;
+                return playback()->driftCorrections() == seeks;
             },
             30000);
     }
 
-    // As the client sees it: the player's position against the room's.
-    qint64 offsetFromRoom() const { return std::abs(m_client->playerOffsetMs()); }
+    RoomPlayback *playback() const { return m_manager->roomPlayback(); }
+
+    // As the member sees it: the player's position against the room's.
+    qint64 offsetFromRoom() const { return std::abs(playback()->playerOffsetMs()); }
 
     TestMusicService m_service;
     std::unique_ptr<TestRoomServer> m_room;

@@ -6,6 +6,7 @@
 #include "testmusicservice.h"
 #include "logcapture.h"
 #include "testroomserver.h"
+#include "playback/roomlink.h"
 #include "together/roomprotocol.h"
 #include "together/websocketclient.h"
 
@@ -54,7 +55,8 @@ private Q_SLOTS:
         QVERIFY(m_room->listen());
         qputenv("KORVEL_ROOM_SERVER", m_room->host().toUtf8());
         m_manager = std::make_unique<PlaylistManager>();
-        m_client = std::make_unique<WebSocketClient>(m_manager.get(), nullptr);
+        m_client = std::make_unique<WebSocketClient>(nullptr);
+        RoomLink::attach(*m_manager, *m_client);
         for (const char *hash : { "a", "b" })
             m_service.addStreamedSong(QString::fromLatin1(hash), TestAudio::melodyWav(songMs));
     }
@@ -186,12 +188,12 @@ private Q_SLOTS:
         });
         LogCapture log;
         m_room->send(message(RoomProtocol::CurrentSong, songInfo("gone", url, 0, 1)));
-        QTRY_COMPARE_WITH_TIMEOUT(m_room->count(200), 1 + WebSocketClient::maxSongRetries, 15000);
+        QTRY_COMPARE_WITH_TIMEOUT(m_room->count(200), 1 + RoomPlayback::maxSongRetries, 15000);
         // The room's last answer fails as well and the client gives up; a further request would have followed
         // one retry pause after that.
         QTRY_VERIFY_WITH_TIMEOUT(log.contains(QStringLiteral("一起听 - 当前歌曲无法播放，等待房间切歌")), 10000);
-        QTest::qWait(2 * WebSocketClient::songRetryDelayMs);
-        QCOMPARE(m_room->count(200), 1 + WebSocketClient::maxSongRetries);
+        QTest::qWait(2 * RoomPlayback::songRetryDelayMs);
+        QCOMPARE(m_room->count(200), 1 + RoomPlayback::maxSongRetries);
         QVERIFY(m_manager->isPaused());
     }
 

@@ -37,15 +37,19 @@ Item {
             spacing: 6
 
             Item {
+                id: coverBox
                 width: parent.width
                 height: width
+                // The picture is made at the size it is drawn in the screen's pixels (30 of them on the page), in
+                // steps of 32 so that a window being resized does not fetch every cover again at each pixel.
+                readonly property int pictureSide: Math.ceil(width * Screen.devicePixelRatio / 32) * 32
 
                 RoundCover {
                     anchors.fill: parent
                     radius: 10
                     objectName: "cover"
                     source: cell.coverShown ? cell.modelData.union_cover : ""
-                    sourceSize: Qt.size(300, 300)
+                    sourceSize: Qt.size(coverBox.pictureSide, coverBox.pictureSide)
                 }
 
                 Rectangle {

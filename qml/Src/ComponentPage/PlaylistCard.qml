@@ -41,7 +41,7 @@ Item {
                 radius: 10
                 objectName: "cover"
                 source: cell.coverShown ? cell.modelData.imgurl : ""
-                sourceSize: Qt.size(160, 160)
+                sourceSize: Qt.size(80 * Screen.devicePixelRatio, 80 * Screen.devicePixelRatio)
             }
 
             Column {

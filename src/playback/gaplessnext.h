@@ -1,0 +1,42 @@
+// The next song of the play order, kept ready in the engine for a change without a gap: near the end of the song
+// that plays, the next song's cached copy is handed to the engine, and once its sound has started it is told which
+// row took over. A song whose download broke off ends as a failure, never into the next song.
+#pragma once
+
+#include "playerparts.h"
+
+#include <QObject>
+
+class GaplessNext : public QObject
+{
+    Q_OBJECT
+
+public:
+    // The next song is made ready this long before the current one ends.
+    static constexpr qint64 aheadMs = 10000;
+
+    explicit GaplessNext(const PlayerParts &parts, QObject *parent = nullptr);
+
+    // A position report of the song that plays, on the user's own queue: near its end the next song is made ready.
+    void positionChanged(qint64 positionMs, qint64 durationMs);
+    // At the current song's end: the next one follows without a gap, and takes over once its sound starts.
+    bool follows() const;
+    // The queue changed: what was made ready may no longer be the next song.
+    void forget();
+    // Another song plays: nothing is ready for it yet.
+    void reset() { m_row = -1; }
+
+Q_SIGNALS:
+    // The sound of the song made ready has started: the row is the current song from now.
+    void tookOver(int row);
+    // The engine went on to a song that is no longer the next one of the queue.
+    void lost();
+
+private:
+    void prepare();
+    void drop();
+    void advanced();
+
+    const PlayerParts m_parts;
+    int m_row = -1;
+};

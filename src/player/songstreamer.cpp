@@ -1,0 +1,127 @@
+#include "songstreamer.h"
+
+#include "audiocache.h"
+#include "playbackengine.h"
+#include "playbacklog.h"
+
+#include <memory>
+
+namespace {
+
+// A copy of unconfirmed length is kept unless it played clearly shorter than the song's known length.
+constexpr double unconfirmedKeepRatio = 0.9;
+
+} // namespace
+
+SongStreamer::SongStreamer(PlaybackEngine &engine, AudioCache &cache, QObject *parent)
+    : QObject(parent)
+    , m_engine(engine)
+    , m_cache(cache)
+{ }
+
+bool SongStreamer::isPlayable(const AudioCacheDownload *download)
+{
+    const std::shared_ptr<AudioStream> stream = download->stream();
+    return stream->runFrom(0) >= playableBytes || stream->isWhole()
+        || (stream->hasEnded() && download->result() != AudioCacheDownload::Result::Failed && stream->runFrom(0) > 0);
+}
+
+bool SongStreamer::start(
+    const QUrl &url, const QString &cachePath, const QString &title, const Ready &ready, const Failed &failed)
+{
+    const bool cached = !cachePath.isEmpty();
+    auto *download = new AudioCacheDownload(cachePath, url, this);
+    if (!download->start()) {
+        delete download;
+        if (!cached)
+            return false;
+        // The cache directory cannot take the file (it cannot be made, or the disk refuses it): the song still
+        // plays, held in memory only, as a room's songs are.
+        qCWarning(lcPlayback) << "无法缓存歌曲，只在内存中播放:" << title;
+        download = new AudioCacheDownload(QString(), url, this);
+        if (!download->start()) {
+            delete download;
+            return false;
+        }
+    }
+    m_current = download;
+    connect(download, &AudioCacheDownload::progressed, this, [this, download, ready] {
+        if (download == m_current && !m_engine.hasSource() && isPlayable(download))
+            ready(download);
+    });
+    connect(download, &AudioCacheDownload::finished, this,
+        [this, download, cached, ready, failed](
+            AudioCacheDownload::Result result) { downloadFinished(download, cached, ready, failed, result); });
+    return true;
+}
+
+void SongStreamer::downloadFinished(AudioCacheDownload *download, bool cached, const Ready &ready, const Failed &failed,
+    AudioCacheDownload::Result result)
+{
+    const bool ours = download == m_current;
+    if (result == AudioCacheDownload::Result::Complete)
+        completed(download->cachePath());
+    if (result == AudioCacheDownload::Result::Unconfirmed && ours && cached) {
+        m_unconfirmed = download; // decided when the song has been heard
+    } else {
+        download->discardUnconfirmed();
+        download->deleteLater();
+    }
+    if (ours && m_engine.hasSource() && result == AudioCacheDownload::Result::Failed)
+        m_failure = download->failure(); // heard up to where it broke off, then a failure
+    if (!ours || m_engine.hasSource())
+        return;
+    if (isPlayable(download))
+        ready(download); // the whole song was smaller than the start threshold
+    else
+        failed(download->failure());
+}
+
+// Whoever waits for the file gets it before the size limit may push older songs out.
+void SongStreamer::completed(const QString &cachePath)
+{
+    Q_EMIT audioCached(cachePath);
+    m_cache.downloadCompleted(cachePath);
+}
+
+void SongStreamer::leave()
+{
+    m_current.clear();
+    if (m_unconfirmed) {
+        m_unconfirmed->discardUnconfirmed();
+        m_unconfirmed->deleteLater();
+    }
+    m_failure.clear();
+}
+
+void SongStreamer::rejectCurrent()
+{
+    if (m_current)
+        m_current->reject();
+}
+
+QString SongStreamer::breakOff() const
+{
+    if (!m_failure.isEmpty())
+        return m_failure;
+    const std::shared_ptr<AudioStream> stream = m_engine.stream();
+    if (stream && stream->totalSize() > 0 && stream->hasEnded() && !stream->isWhole())
+        return tr("下载不完整");
+    return QString();
+}
+
+void SongStreamer::keepOrDropUnconfirmed(qint64 knownLengthMs, qint64 heardMs)
+{
+    if (!m_unconfirmed)
+        return;
+    const bool clearlyShorter = knownLengthMs > 0 && double(heardMs) < double(knownLengthMs) * unconfirmedKeepRatio;
+    if (clearlyShorter) {
+        qCWarning(lcPlayback) << "下载不完整，不保留缓存:" << heardMs << "/" << knownLengthMs;
+        m_unconfirmed->discardUnconfirmed();
+    } else {
+        m_unconfirmed->keepUnconfirmed();
+        if (m_unconfirmed->result() == AudioCacheDownload::Result::Complete)
+            completed(m_unconfirmed->cachePath());
+    }
+    m_unconfirmed->deleteLater();
+}

@@ -1,0 +1,141 @@
+// A queue row taken to sound without the rest of the player's face: the queue's playback over the real player, a
+// loopback music service and real downloads. A song that cannot be had gives way to the next one with a notice, a
+// queue of which no song can play stops, and a play URL that answers late for a song already left never plays.
+#include "playbacktesting.h"
+#include "testmusicservice.h"
+
+#include "library/listentally.h"
+#include "playback/nowplaying.h"
+#include "playback/queueplayback.h"
+#include "player/audiocache.h"
+#include "player/playbackengine.h"
+#include "player/playprogress.h"
+#include "player/songstreamer.h"
+#include "queue/playqueues.h"
+#include "queue/songfetcher.h"
+
+#include <QFile>
+#include <QSignalSpy>
+#include <QTest>
+
+#include <memory>
+
+namespace {
+
+constexpr int songMs = 3000;
+
+SongInfo song(const QString &hash)
+{
+    return makeSongInfo(QStringLiteral("歌曲") + hash, hash, QStringLiteral("歌手"), QString(), QStringLiteral("专辑"),
+        QStringLiteral("00:03"));
+}
+
+// The parts of the player that the queue's playback works with, made as the player makes them.
+struct Player
+{
+    PlaybackEngine engine;
+    PlayQueues queues;
+    SongFetcher fetcher;
+    PlayProgress progress;
+    NowPlaying nowPlaying;
+    ListenTally tally;
+    AudioCache cache { engine, [] { return QString(); } };
+    SongStreamer streamer { engine, cache };
+    QueuePlayback playback { { engine, queues, fetcher, streamer, progress, nowPlaying }, tally };
+
+    ~Player() { engine.clear(); }
+};
+
+} // namespace
+
+class TestQueuePlayback : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void init() { m_service.reset(); }
+
+    void aSongThatCannotBeHadGivesWayToTheNext_data()
+    {
+        QTest::addColumn<TestHttpResponse>("firstAnswer");
+        TestHttpResponse missing;
+        missing.status = 404;
+        missing.contentType = "text/html";
+        missing.body = "<html>not here</html>";
+        QTest::newRow("404 page") << missing;
+        TestHttpResponse cut;
+        cut.cutAfterBytes = 100000;
+        QTest::newRow("cut off before it could start") << cut;
+    }
+
+    void aSongThatCannotBeHadGivesWayToTheNext()
+    {
+        QFETCH(TestHttpResponse, firstAnswer);
+        m_service.addSong(QStringLiteral("bad"), TestAudio::melodyWav(songMs), firstAnswer);
+        m_service.addSong(QStringLiteral("good"), TestAudio::melodyWav(songMs));
+        Player player;
+        player.queues.local().append(song(QStringLiteral("bad")));
+        player.queues.local().append(song(QStringLiteral("good")));
+        QSignalSpy notices(&player.playback, &QueuePlayback::playbackNotice);
+
+        player.playback.playRow(0);
+        QTRY_VERIFY_WITH_TIMEOUT(player.queues.local().currentRow() == 1 && player.engine.isPlaying(), 15000);
+        QVERIFY(!player.progress.isPaused());
+        QCOMPARE(player.queues.currentSong()->songhash, QStringLiteral("good"));
+        QCOMPARE(notices.count(), 1);
+        QVERIFY(notices.first().first().toString().contains(QStringLiteral("歌曲bad")));
+        // What is not the whole song never becomes its cached copy.
+        QVERIFY(!QFile::exists(audioCacheFile(song(QStringLiteral("bad")))));
+    }
+
+    // Every song fails once in a row: playback stops, paused, and says so, instead of going round for ever.
+    void aQueueOfWhichNoSongCanPlayStops()
+    {
+        TestHttpResponse missing;
+        missing.status = 404;
+        missing.contentType = "text/html";
+        m_service.addSong(QStringLiteral("a"), TestAudio::melodyWav(songMs), missing);
+        m_service.addSong(QStringLiteral("b"), TestAudio::melodyWav(songMs), missing);
+        Player player;
+        player.queues.local().append(song(QStringLiteral("a")));
+        player.queues.local().append(song(QStringLiteral("b")));
+        QSignalSpy notices(&player.playback, &QueuePlayback::playbackNotice);
+
+        player.playback.playRow(0);
+        QTRY_COMPARE_WITH_TIMEOUT(notices.count(), 3, 15000);
+        QCOMPARE(notices.last().first().toString(), QStringLiteral("播放队列中的歌曲都无法播放，已停止播放"));
+        QVERIFY(player.progress.isPaused());
+        QVERIFY(!player.engine.hasSource());
+        QCOMPARE(m_service.audioRequests(QStringLiteral("a")), 1);
+        QCOMPARE(m_service.audioRequests(QStringLiteral("b")), 1);
+    }
+
+    // The user goes on to a cached song while the first one's play URL is still on its way: once it arrives, it is
+    // kept with its song, but the song the user chose last goes on playing.
+    void aLateUrlForASongAlreadyLeftNeverPlays()
+    {
+        m_service.addSong(QStringLiteral("late"), TestAudio::melodyWav(songMs));
+        TestHttpResponse lateUrl = TestHttpResponse::json(
+            QByteArray("{\"url\": [\"") + m_service.audioUrl(QStringLiteral("late")).toUtf8() + "\"]}");
+        lateUrl.delayMs = 1500;
+        m_service.setSongUrlAnswer(QStringLiteral("late"), lateUrl);
+        Player player;
+        player.queues.local().append(song(QStringLiteral("late")));
+        player.queues.local().append(song(QStringLiteral("cached")));
+        QVERIFY(PlaybackTesting::writeCachedCopy(song(QStringLiteral("cached")), songMs));
+
+        player.playback.playRow(0);
+        player.playback.playRow(1);
+        QTRY_VERIFY_WITH_TIMEOUT(player.engine.isPlaying(), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(!player.queues.local().at(0).url.isEmpty(), 10000);
+        QCOMPARE(player.queues.local().currentRow(), 1);
+        QCOMPARE(player.engine.source(), QUrl::fromLocalFile(audioCacheFile(song(QStringLiteral("cached")))));
+        QCOMPARE(m_service.audioRequests(QStringLiteral("late")), 0);
+    }
+
+private:
+    TestMusicService m_service;
+};
+
+QTEST_GUILESS_MAIN(TestQueuePlayback)
+#include "tst_queueplayback.moc"
