@@ -284,6 +284,7 @@ TestCase {
     // The user leaves a slow playlist for another: the late answer belongs to the list left behind.
     function test_lateAnswerForAPlaylistTheUserLeftIsDropped() {
         servePlaylists({ "list1": 700, "list2": 0 })
+        const answeredBefore = testServer.answersSent(songsPath)
         const page = createPage()
         openList(page, 0)
         tryCompare(findChild(page, "songsLoading"), "visible", true)
@@ -292,7 +293,9 @@ TestCase {
         tryCompare(page, "currentListId", "", 1000)
         openList(page, 1)
         tryVerify(() => page.currentSongs.length === 30)
-        wait(900)
+        // Both lists' songs have been answered, the late ones too, and taken in.
+        tryVerify(() => testServer.answersSent(songsPath) >= answeredBefore + 2, 3000)
+        wait(testServer.takeInMs())
         compare(page.currentListName, "歌单2")
         compare(page.currentSongs.length, 30)
         verify(page.currentSongs.every(song => song.hash.startsWith("list2-")), "only the open playlist's songs")
