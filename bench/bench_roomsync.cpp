@@ -22,6 +22,8 @@
 #include <QWebSocket>
 #include <QWebSocketServer>
 
+#include <optional>
+
 using namespace TogetherBench;
 
 namespace {
@@ -104,8 +106,8 @@ std::vector<Heard> offsetsHeard(const QByteArray &stereo)
     const std::vector<double> late = onsets(stereo, 1);
     std::vector<Heard> heard;
     for (double at : first) {
-        const auto nearest = std::min_element(late.begin(), late.end(),
-            [at](double a, double b) { return std::abs(a - at) < std::abs(b - at); });
+        const auto nearest = std::min_element(
+            late.begin(), late.end(), [at](double a, double b) { return std::abs(a - at) < std::abs(b - at); });
         if (nearest != late.end() && std::abs(*nearest - at) < 500)
             heard.push_back({ at, *nearest - at });
     }
@@ -207,6 +209,32 @@ struct Listener
 {
     Member member;
     const char *name = "";
+    // Where the player said it was, while it played, on the clock the recording's samples are placed on.
+    struct Sample
+    {
+        qint64 atMs;
+        qint64 positionMs;
+    };
+    std::vector<Sample> samples;
+    const QElapsedTimer *clock = nullptr;
+    void sample()
+    {
+        if (clock && member.playing() && !member.player()->isBuffering())
+            samples.push_back({ clock->elapsed(), member.player()->position() });
+    }
+    // The position it reported at atMs, from the samples either side (at most 150 ms apart); nothing between them.
+    std::optional<double> positionAt(double atMs) const
+    {
+        const auto after = std::lower_bound(samples.begin(), samples.end(), atMs,
+            [](const Sample &sample, double at) { return double(sample.atMs) < at; });
+        if (after == samples.begin() || after == samples.end())
+            return std::nullopt;
+        const Sample &before = *(after - 1);
+        if (after->atMs - before.atMs > 150 || after->positionMs < before.positionMs)
+            return std::nullopt;
+        const double share = (atMs - double(before.atMs)) / double(std::max<qint64>(1, after->atMs - before.atMs));
+        return double(before.positionMs) + share * double(after->positionMs - before.positionMs);
+    }
 
     void traceRoom()
     {
@@ -218,7 +246,8 @@ struct Listener
                         .arg(song.timing.seq)
                         .arg(song.isPlaying)
                         .arg(song.timing.positionMs)
-                        .arg(song.timing.playAtMs < 0 ? -1 : song.timing.playAtMs - QDateTime::currentMSecsSinceEpoch()));
+                        .arg(song.timing.playAtMs < 0 ? -1
+                                                      : song.timing.playAtMs - QDateTime::currentMSecsSinceEpoch()));
             });
         QObject::connect(&member.client, &WebSocketClient::progressReported, &member.client,
             [this](const RoomProtocol::PlayProgress &progress) {
@@ -227,8 +256,9 @@ struct Listener
                         .arg(progress.timing.seq)
                         .arg(progress.isPlaying)
                         .arg(progress.timing.positionMs)
-                        .arg(progress.timing.playAtMs < 0 ? -1
-                                                          : progress.timing.playAtMs - QDateTime::currentMSecsSinceEpoch()));
+                        .arg(progress.timing.playAtMs < 0
+                                ? -1
+                                : progress.timing.playAtMs - QDateTime::currentMSecsSinceEpoch()));
             });
     }
     void traceState()
@@ -287,7 +317,35 @@ struct Figures
     int steadySeeks = 0;
     double slowest = 1.0;
     double fastest = 1.0;
+    // How much later than in steady play the first tone after a start was heard, against the position the player
+    // reported for that moment: a sound that stands still while the position runs shows here. Join (late member),
+    // resume and change (first / late member); -1: not measured.
+    double joinLagMs = -1;
+    double resumeLagMs[2] = { -1, -1 };
+    double changeLagMs[2] = { -1, -1 };
 };
+
+// Per tone heard on a member's channel: how far the member's reported position was past that tone's second when
+// the tone reached the recording (onsetsAtMs on the member's sample clock).
+std::vector<std::pair<double, double>> positionPastTones(
+    const Listener &listener, const std::vector<double> &onsetsAtMs)
+{
+    std::vector<std::pair<double, double>> past;
+    for (const double at : onsetsAtMs) {
+        const std::optional<double> position = listener.positionAt(at);
+        if (position)
+            past.push_back({ at, *position - std::round(*position / 1000.0) * 1000.0 });
+    }
+    return past;
+}
+
+double medianOf(std::vector<double> values)
+{
+    if (values.empty())
+        return 0;
+    std::sort(values.begin(), values.end());
+    return values[values.size() / 2];
+}
 
 class Room
 {
@@ -314,6 +372,8 @@ public:
         int closeSamples = 0;
         while (clock.elapsed() < limitMs) {
             wait(20);
+            m_first.sample();
+            m_late.sample();
             if (Trace::enabled()) {
                 m_first.traceState();
                 m_late.traceState();
@@ -373,9 +433,14 @@ Figures measure(const Run &run, const QString &program, int steadySeconds)
         proxy = std::make_unique<DelayingProxy>(demo.roomServer, run.delayMs);
         qputenv("KORVEL_ROOM_SERVER", proxy->host().toUtf8());
     }
+    QElapsedTimer sampleClock;
+    sampleClock.start();
+    first.clock = &sampleClock;
+    late.clock = &sampleClock;
     QElapsedTimer recording;
-    recorder.start();
+    recorder.start(&sampleClock);
     recording.start();
+    const qint64 recordingOnSampleClockMs = sampleClock.elapsed();
     Room room(first, late);
     late.member.client.setUrl(QStringLiteral("bench"), QStringLiteral("late"));
     trace().begin("join");
@@ -393,6 +458,8 @@ Figures measure(const Run &run, const QString &program, int steadySeconds)
     bool changed = false;
     while (steady.elapsed() < steadyMs) {
         wait(100);
+        first.sample();
+        late.sample();
         if (room.together())
             figures.positionOffsets.push_back(room.offset());
         for (Listener *listener : { &first, &late }) {
@@ -432,6 +499,45 @@ Figures measure(const Run &run, const QString &program, int steadySeconds)
             kept.write(sound);
     }
     const std::vector<Heard> heard = offsetsHeard(sound);
+    // The start lags: the first tone a member played after each start, against its steady play.
+    {
+        const double originMs = double(recorder.sampleAtNs(0)) / 1e6;
+        const qint64 joinAtMs = recordingOnSampleClockMs;
+        std::vector<std::pair<double, double>> past[2];
+        double steady[2];
+        Listener *listeners[2] = { &first, &late };
+        for (int channel = 0; channel < 2; ++channel) {
+            std::vector<double> at = onsets(sound, channel);
+            for (double &ms : at)
+                ms += originMs;
+            past[channel] = positionPastTones(*listeners[channel], at);
+            std::vector<double> steadyPast;
+            for (const auto &[atMs, pastMs] : past[channel]) {
+                const double intoRecording = atMs - double(recordingOnSampleClockMs);
+                const bool inEvent = std::any_of(events.begin(), events.end(), [&](const auto &event) {
+                    return intoRecording >= double(event.first) - 500 && intoRecording <= double(event.second) + 3000;
+                });
+                if (intoRecording >= double(steadyFromMs) + 3000 && !inEvent)
+                    steadyPast.push_back(pastMs);
+            }
+            steady[channel] = medianOf(steadyPast);
+        }
+        auto lagAfter = [&](int channel, double fromOnRecordingMs) {
+            const double from = fromOnRecordingMs + double(recordingOnSampleClockMs);
+            for (const auto &[atMs, pastMs] : past[channel]) {
+                if (atMs >= from)
+                    return pastMs - steady[channel];
+            }
+            return -1.0;
+        };
+        figures.joinLagMs = lagAfter(1, double(joinAtMs - recordingOnSampleClockMs));
+        if (events.size() == 2) {
+            for (int channel = 0; channel < 2; ++channel) {
+                figures.resumeLagMs[channel] = lagAfter(channel, double(events[0].first));
+                figures.changeLagMs[channel] = lagAfter(channel, double(events[1].first));
+            }
+        }
+    }
     for (const Heard &tone : heard) {
         const bool inEvent = std::any_of(events.begin(), events.end(),
             [&tone](const auto &event) { return tone.atMs >= event.first && tone.atMs <= event.second; });
@@ -477,7 +583,8 @@ int main(int argc, char *argv[])
     const QCommandLineOption service(QStringLiteral("service"), QStringLiteral("The korvel-demo-service program."),
         QStringLiteral("PATH"), QStringLiteral(KORVEL_DEMO_SERVICE));
     const QCommandLineOption only(QStringLiteral("only"),
-        QStringLiteral("Only the runs whose name holds this text, e.g. \"room clock, direct\"."), QStringLiteral("TEXT"));
+        QStringLiteral("Only the runs whose name holds this text, e.g. \"room clock, direct\"."),
+        QStringLiteral("TEXT"));
     const QCommandLineOption traced(QStringLiteral("trace"),
         QStringLiteral("Print what each member does around the join, the resume and the change."));
     parser.addOptions({ seconds, delay, repeat, service, only, traced });
@@ -507,20 +614,25 @@ int main(int argc, char *argv[])
         for (int i = 0; i < repeats; ++i) {
             const Figures f = measure(run, parser.value(service), steadySeconds);
             auto heardAfter = [](qint64 ms, double heardMs) {
-                return QStringLiteral("%1/%2").arg(shown(ms), heardMs < 0 ? QStringLiteral("-") : QString::number(heardMs, 'f', 0));
+                return QStringLiteral("%1/%2").arg(
+                    shown(ms), heardMs < 0 ? QStringLiteral("-") : QString::number(heardMs, 'f', 0));
             };
             std::printf("%-44s %8s %7.0f/%5.0f/%5.0f ms %6zu %7.0f/%5.0f/%5.0f ms %13s %13s %6d %5.3f-%5.3f\n",
                 qPrintable(run.name), qPrintable(shown(f.joinMs)), percentile(f.heardOffsets, 0.5),
                 percentile(f.heardOffsets, 0.95), percentile(f.heardOffsets, 1.0), f.heardOffsets.size(),
-                percentile(f.positionOffsets, 0.5),
-                percentile(f.positionOffsets, 0.95), percentile(f.positionOffsets, 1.0),
-                qPrintable(heardAfter(f.resumeMs, f.heardAfterResumeMs)),
+                percentile(f.positionOffsets, 0.5), percentile(f.positionOffsets, 0.95),
+                percentile(f.positionOffsets, 1.0), qPrintable(heardAfter(f.resumeMs, f.heardAfterResumeMs)),
                 qPrintable(heardAfter(f.changeMs, f.heardAfterChangeMs)), f.steadySeeks, f.slowest, f.fastest);
+            std::printf("%-44s start lag: join %.0f, resume %.0f/%.0f, change %.0f/%.0f ms\n", "", f.joinLagMs,
+                f.resumeLagMs[0], f.resumeLagMs[1], f.changeLagMs[0], f.changeLagMs[1]);
             std::fflush(stdout);
         }
     }
     std::printf("after resume / after change: time until within %lld ms by the positions / offset of the first tone "
-                "heard after it (ms)\n",
+                "heard after it (ms)\n"
+                "start lag: how much later than in steady play the first tone after a start reached the recording, "
+                "against the position the player reported (late member at the join; first/late at the resume and "
+                "the change); a sound that stands still while the position moves shows as a lag\n",
         static_cast<long long>(closeMs));
     return 0;
 }

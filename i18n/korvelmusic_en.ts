@@ -641,6 +641,10 @@
         <source>搜索播放列表</source>
         <translation>Search the queue</translation>
     </message>
+    <message>
+        <source>移除</source>
+        <translation>Remove</translation>
+    </message>
 </context>
 <context>
     <name>LoginPage</name>
@@ -1009,13 +1013,6 @@
     <message>
         <source>热搜榜</source>
         <translation>Trending</translation>
-    </message>
-</context>
-<context>
-    <name>SearchResultRow</name>
-    <message>
-        <source>%1 - %2</source>
-        <translation>%1 - %2</translation>
     </message>
 </context>
 <context>

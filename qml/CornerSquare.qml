@@ -1,8 +1,7 @@
-// Takes the colour of the panel it sits in.
+// A square corner for a Panel, in the panel's colour.
 import QtQuick
 
 Rectangle {
     width: 20
     height: 20
-    color: parent.color
 }

@@ -1,4 +1,6 @@
-// A panel whose rounding shows only on the window's outer corners: squares of its own colour cover the others.
+// A panel whose rounding (its radius, the window's) shows only on the window's outer corners: squares of its own
+// colour cover the others.
+pragma ComponentBehavior: Bound
 import QtQuick
 import "Src/BasicConfig"
 
@@ -10,12 +12,11 @@ Rectangle {
     property bool squareBottomLeft: false
     property bool squareBottomRight: false
 
-    radius: mainWindow.panelRadius
     clip: true
     Behavior on color { ColorAnimation { duration: AppTheme.animThemeTransition } }
 
-    CornerSquare { visible: panel.squareTopLeft; anchors.top: parent.top; anchors.left: parent.left }
-    CornerSquare { visible: panel.squareTopRight; anchors.top: parent.top; anchors.right: parent.right }
-    CornerSquare { visible: panel.squareBottomLeft; anchors.bottom: parent.bottom; anchors.left: parent.left }
-    CornerSquare { visible: panel.squareBottomRight; anchors.bottom: parent.bottom; anchors.right: parent.right }
+    CornerSquare { color: panel.color; visible: panel.squareTopLeft; anchors.top: parent.top; anchors.left: parent.left }
+    CornerSquare { color: panel.color; visible: panel.squareTopRight; anchors.top: parent.top; anchors.right: parent.right }
+    CornerSquare { color: panel.color; visible: panel.squareBottomLeft; anchors.bottom: parent.bottom; anchors.left: parent.left }
+    CornerSquare { color: panel.color; visible: panel.squareBottomRight; anchors.bottom: parent.bottom; anchors.right: parent.right }
 }

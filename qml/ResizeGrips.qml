@@ -1,5 +1,6 @@
 // Grips along the edges and corners of the frameless main window that hand a resize to the window system, as a
 // window frame would. None while the window is maximised.
+pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Window
 

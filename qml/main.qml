@@ -1,5 +1,6 @@
 // The main window: three rounded panels (side bar, content area, player bar), the playing page that slides up over
 // them, the toasts, and the start-up work that needs the user interface.
+pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Window
@@ -198,7 +199,7 @@ ApplicationWindow {
     }
 
     // Keys a player answers anywhere, unless a text field takes them.
-    readonly property bool typing: activeFocusItem !== null && activeFocusItem.cursorVisible !== undefined
+    readonly property bool typing: activeFocusItem instanceof TextInput || activeFocusItem instanceof TextEdit
 
     // The window's root is a focus scope that would hand the focus straight back to the item that had it, so that
     // item lets go first.
@@ -224,7 +225,8 @@ ApplicationWindow {
         onActivated: playerBar.playNext()
     }
     Shortcut {
-        sequence: StandardKey.Find
+        // Ctrl+F, as StandardKey.Find is on every desktop the player runs on (Qt reads Ctrl as Cmd on macOS).
+        sequence: "Ctrl+F"
         onActivated: {
             mainWindow.lyricsOpened = false
             contentArea.searchBox.focusField()
@@ -269,6 +271,7 @@ ApplicationWindow {
 
     Panel {
         id: sidebarPanel
+        radius: mainWindow.panelRadius
         visible: !mainWindow.panelsCovered
         anchors.top: parent.top
         anchors.left: parent.left
@@ -294,6 +297,7 @@ ApplicationWindow {
 
     Panel {
         id: contentPanel
+        radius: mainWindow.panelRadius
         visible: !mainWindow.panelsCovered
         anchors.top: parent.top
         anchors.left: sidebarPanel.right
@@ -316,6 +320,7 @@ ApplicationWindow {
 
     Panel {
         id: bottomPanel
+        radius: mainWindow.panelRadius
         visible: !mainWindow.panelsCovered
         anchors.left: parent.left
         anchors.right: parent.right

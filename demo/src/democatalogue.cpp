@@ -219,6 +219,7 @@ void DemoCatalogue::buildToneSongs()
         song.lyricAccessKey = md5Hex(song.hash + QStringLiteral(":lyric"));
         song.score = tonePerSecond(pitch, toneSongLengthMs);
         m_songs.append(song);
+        ++m_toneSongCount;
     }
 }
 

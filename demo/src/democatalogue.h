@@ -71,6 +71,8 @@ public:
     static constexpr qint64 toneSongLengthMs = 6 * 60 * 1000;
 
     const QList<DemoSong> &songs() const { return m_songs; }
+    // The tone-per-second test songs, when the catalogue has them (the last songs of the list).
+    QList<DemoSong> toneSongs() const { return m_songs.mid(m_songs.size() - m_toneSongCount); }
     const DemoSong *songByHash(const QString &hash) const;
     const DemoSong *songByLyricId(const QString &lyricId) const;
     QString singerNames(const DemoSong &song, const QString &separator) const;
@@ -105,5 +107,6 @@ private:
     QStringList m_singers;
     QList<DemoAlbum> m_albums;
     QList<DemoSong> m_songs;
+    qsizetype m_toneSongCount = 0;
     QList<FeaturedCategory> m_categories;
 };

@@ -42,6 +42,9 @@ DemoService::DemoService(DemoServiceOptions options, QObject *parent)
     , m_http([this](const HttpRequest &request) { return answer(request); })
 {
     m_api.announceUpdate(m_options.announcedVersion);
+    // The tone songs are there to measure how closely players sound together: the first change to one must not wait
+    // for its render.
+    m_media.renderAhead(m_catalogue.toneSongs());
     m_http.acceptWebSockets(
         QStringLiteral("/ws"), [this](const HttpRequest &request) { return m_rooms.checkJoin(request); });
     connect(&m_http, &HttpServer::webSocketConnected, &m_rooms, &RoomServer::attach);

@@ -8,6 +8,7 @@
 #include <QCryptographicHash>
 #include <QSysInfo>
 #include <QRegularExpression>
+#include <QThreadPool>
 
 #include <limits>
 
@@ -90,6 +91,12 @@ void MediaStore::RenderCache::insert(const QString &key, const QByteArray &bytes
     m_cache.insert(key, new QByteArray(bytes), int(qMin<qsizetype>(bytes.size(), std::numeric_limits<int>::max())));
 }
 
+void MediaStore::RenderCache::grow(qint64 bytes)
+{
+    QMutexLocker lock(&m_mutex);
+    m_cache.setMaxCost(int(qMin<qint64>(m_cache.maxCost() + bytes, std::numeric_limits<int>::max())));
+}
+
 QByteArray MediaStore::cachedRender(RenderCache &cache, const QString &key, const std::function<QByteArray()> &render)
 {
     if (std::optional<QByteArray> cached = cache.find(key))
@@ -110,6 +117,14 @@ std::function<QByteArray()> MediaStore::audioRender(const DemoSong &song) const
             return wav;
         });
     };
+}
+
+void MediaStore::renderAhead(const QList<DemoSong> &songs)
+{
+    for (const DemoSong &song : songs) {
+        m_audio->grow(audioSize(song));
+        QThreadPool::globalInstance()->start(audioRender(song));
+    }
 }
 
 std::function<QByteArray()> MediaStore::coverRender(const QString &coverKey, int size) const
@@ -233,8 +248,8 @@ HttpResponse MediaStore::installerAnswer(const QString &fileName)
     const QString debianStem = fileName.endsWith(debianSuffix) ? fileName.chopped(debianSuffix.size()) : QString();
     const bool windows = windowsStem.startsWith(windowsPrefix)
         && versionPattern().match(windowsStem.mid(windowsPrefix.size())).hasMatch();
-    const bool debian = debianStem.startsWith(debianPrefix)
-        && versionPattern().match(debianStem.mid(debianPrefix.size())).hasMatch();
+    const bool debian
+        = debianStem.startsWith(debianPrefix) && versionPattern().match(debianStem.mid(debianPrefix.size())).hasMatch();
     if (!windows && !debian)
         return notFound();
     HttpResponse response;

@@ -42,6 +42,9 @@ public:
     HttpResponse answer(const HttpRequest &request);
 
     QByteArray audio(const DemoSong &song);
+    // Renders these songs now, off the event loop, and keeps them beside the others: a song rendered only when it is
+    // asked for answers its first request late by the whole render (about a quarter of a second for six minutes).
+    void renderAhead(const QList<DemoSong> &songs);
     static qint64 audioSize(const DemoSong &song);
     QByteArray cover(const QString &coverKey, int size);
     // The bytes served under an installer's file name (see MediaLinks::installer).
@@ -69,6 +72,7 @@ private:
         { }
         std::optional<QByteArray> find(const QString &key);
         void insert(const QString &key, const QByteArray &bytes);
+        void grow(qint64 bytes);
 
     private:
         QMutex m_mutex;

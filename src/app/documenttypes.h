@@ -6,6 +6,10 @@
 #pragma once
 
 #include "playerobjects.h"
+#include "net/httpgetrequester.h"
+#include "queue/songinfo.h"
+#include "library/favourites.h"
+#include "library/playhistory.h"
 #include "ui/uihelpers.h"
 #include "ui/windowfocus.h"
 #include "ui/windowmemory.h"
@@ -48,6 +52,46 @@ struct RecommendationType
     QML_FOREIGN(Recommendation)
     QML_NAMED_ELEMENT(Recommendation)
     QML_UNCREATABLE("made by the start-up")
+};
+
+// A song record as QML reads the queues' lists of them.
+struct SongInfoType
+{
+    Q_GADGET
+    QML_FOREIGN(SongInfo)
+    QML_VALUE_TYPE(songInfo)
+};
+
+// The requester the search box asks for suggestions with (also registered as NetworkRequest's at start-up).
+struct HttpGetRequesterType
+{
+    Q_GADGET
+    QML_FOREIGN(HttpGetRequesterHelper)
+    QML_NAMED_ELEMENT(HttpGetRequester)
+};
+
+struct SongListType
+{
+    Q_GADGET
+    QML_FOREIGN(SongList)
+    QML_NAMED_ELEMENT(SongList)
+    QML_UNCREATABLE("made by the player")
+};
+
+struct FavouritesType
+{
+    Q_GADGET
+    QML_FOREIGN(Favourites)
+    QML_NAMED_ELEMENT(Favourites)
+    QML_UNCREATABLE("made by the player")
+};
+
+struct PlayHistoryType
+{
+    Q_GADGET
+    QML_FOREIGN(PlayHistory)
+    QML_NAMED_ELEMENT(PlayHistory)
+    QML_UNCREATABLE("made by the player")
 };
 
 struct PlaylistManagerType

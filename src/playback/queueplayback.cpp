@@ -96,6 +96,28 @@ void QueuePlayback::leave()
     Q_EMIT left();
 }
 
+void QueuePlayback::stop()
+{
+    leave();
+    m_parts.engine.clear();
+    m_parts.progress.rewind();
+    m_parts.progress.setLength(0);
+    m_parts.progress.setPaused(true);
+}
+
+void QueuePlayback::replaceRemovedSong(int following, bool wasPlaying)
+{
+    if (following < 0) {
+        stop();
+        Q_EMIT currentIndexChanged(-1);
+        Q_EMIT currentSongChanged();
+    } else if (wasPlaying) {
+        playRow(following);
+    } else {
+        loadRowPaused(following);
+    }
+}
+
 void QueuePlayback::setStartPending(bool pending)
 {
     if (pending == m_startPending)

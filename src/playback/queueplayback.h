@@ -47,6 +47,11 @@ public:
     void leave();
     // The queue changed: the next song kept ready may no longer be the next one.
     void forgetPreparedNext() { m_next.forget(); }
+    // No song any more: the player lets go of its source and the bar shows nothing playing.
+    void stop();
+    // The current song left the queue: the following one takes its place, playing or loaded paused as the removed
+    // one was; with none following, playback stops.
+    void replaceRemovedSong(int following, bool wasPlaying);
 
 Q_SIGNALS:
     void currentIndexChanged(int row);

@@ -9,6 +9,8 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 
+#include <algorithm>
+
 namespace {
 
 // The role of each field, in the order of SongInfo.
@@ -144,6 +146,62 @@ void PlayQueue::removeRow(int row)
         setCurrentRow(-1);
     else if (row < m_currentRow)
         setCurrentRow(m_currentRow - 1);
+}
+
+PlayQueue::Removal PlayQueue::removeRows(QList<int> rows)
+{
+    rows.removeIf([this](int row) { return !isRow(row); });
+    std::sort(rows.begin(), rows.end());
+    rows.erase(std::unique(rows.begin(), rows.end()), rows.end());
+    Removal removal;
+    if (rows.isEmpty())
+        return removal;
+    const int current = m_currentRow;
+    removal.removed = int(rows.size());
+    removal.currentRemoved = rows.contains(current);
+    // From the bottom up, a run of neighbouring rows at a time, so that each step's rows are those of the list then.
+    for (qsizetype last = rows.size() - 1; last >= 0;) {
+        qsizetype first = last;
+        while (first > 0 && rows.at(first - 1) == rows.at(first) - 1)
+            --first;
+        beginRemoveRows(QModelIndex(), rows.at(first), rows.at(last));
+        for (qsizetype i = last; i >= first; --i) {
+            m_order.songRemoved(m_songs.at(rows.at(i)).songhash);
+            m_songs.removeAt(rows.at(i));
+        }
+        endRemoveRows();
+        last = first - 1;
+    }
+    Q_EMIT countChanged();
+    const int removedBefore = int(std::count_if(rows.cbegin(), rows.cend(), [current](int row) { return row < current; }));
+    if (!removal.currentRemoved) {
+        if (current >= 0)
+            setCurrentRow(current - removedBefore);
+        return removal;
+    }
+    setCurrentRow(-1);
+    // The play order goes on as from the last song left before the one that went: the song after it, or what the
+    // mode does after the end of the queue.
+    const int before = current - removedBefore - 1;
+    removal.following = m_order.nextRow(hashes(), before, PlayOrder::Reason::User);
+    return removal;
+}
+
+bool PlayQueue::moveRow(int from, int to)
+{
+    if (!isRow(from) || !isRow(to) || from == to)
+        return false;
+    // The model's destination is the row the song goes before, counted before the move.
+    beginMoveRows(QModelIndex(), from, from, QModelIndex(), to > from ? to + 1 : to);
+    m_songs.move(from, to);
+    endMoveRows();
+    if (m_currentRow == from)
+        setCurrentRow(to);
+    else if (from < m_currentRow && to >= m_currentRow)
+        setCurrentRow(m_currentRow - 1);
+    else if (from > m_currentRow && to <= m_currentRow && m_currentRow >= 0)
+        setCurrentRow(m_currentRow + 1);
+    return true;
 }
 
 void PlayQueue::clear()

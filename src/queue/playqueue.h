@@ -86,6 +86,19 @@ public:
     bool insertNext(const SongInfo &song);
     // The current row follows its song when an earlier one goes, and becomes -1 when its own song goes.
     void removeRow(int row);
+    // Several rows at once (rows outside the queue and repeats are left out), the current row following its song as
+    // above. When the current song was among them, `following` is the row of the song the play mode gives after it
+    // among those left (-1 where the mode stops there, or the queue is empty).
+    struct Removal
+    {
+        int removed = 0;
+        bool currentRemoved = false;
+        int following = -1;
+    };
+    Removal removeRows(QList<int> rows);
+    // Puts the song of row `from` at row `to` (a row of the queue as it is), the others closing up; the current row
+    // follows its song. False when either is outside the queue or they are the same.
+    bool moveRow(int from, int to);
     void clear();
     // The whole list at once; the current song keeps its row by hash, or the row stays as it was.
     void replace(const QList<SongInfo> &songs);

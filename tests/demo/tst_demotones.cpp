@@ -12,10 +12,7 @@ class TestDemoTones : public QObject
     Q_OBJECT
 
 private Q_SLOTS:
-    void onlyWhenAskedFor()
-    {
-        QCOMPARE(DemoCatalogue().songs().size(), DemoCatalogue(true).songs().size() - 2);
-    }
+    void onlyWhenAskedFor() { QCOMPARE(DemoCatalogue().songs().size(), DemoCatalogue(true).songs().size() - 2); }
 
     void aToneAtTheStartOfEverySecond()
     {
@@ -47,6 +44,27 @@ private Q_SLOTS:
             QVERIFY2(loudness(startMs + 400) < 10, qPrintable(QString::number(second)));
             QVERIFY2(loudness(startMs + 900) < 10, qPrintable(QString::number(second)));
         }
+    }
+
+    // Both tone songs are rendered once, when the service starts, and kept: a change from one to the other, as a
+    // room plays them, is answered from what was rendered, not after a render of its own.
+    void renderedOnceAtTheStartAndKept()
+    {
+        DemoServiceOptions options;
+        options.toneSongs = true;
+        const std::unique_ptr<DemoService> service = startDemoService(options);
+        QVERIFY(service);
+        const QList<DemoSong> tones = service->catalogue().toneSongs();
+        QCOMPARE(tones.size(), 2);
+        QTRY_COMPARE_WITH_TIMEOUT(service->media().audioRenderCount(), 2, 10000);
+        for (int round = 0; round < 2; ++round) {
+            for (const DemoSong &song : tones) {
+                const HttpResult audio = httpCall("GET",
+                    QUrl(service->origin() + QStringLiteral("/media/audio/") + song.hash + QStringLiteral(".wav")));
+                QCOMPARE(audio.status, 200);
+            }
+        }
+        QCOMPARE(service->media().audioRenderCount(), 2);
     }
 };
 

@@ -16,6 +16,24 @@ namespace {
 constexpr int shortSongMs = 1500;
 constexpr int songMs = 6000;
 
+// The queue's song hashes as one text, "abcd".
+QString orderOf(PlaylistManager &manager)
+{
+    return hashes(manager.playlist()).join(QString());
+}
+
+// Queues a cached song for each letter of `letters` and plays the one at `row`; false when it did not start.
+bool queueAndPlay(PlaylistManager &manager, const QString &letters, int row)
+{
+    QStringList songHashes;
+    for (const QChar letter : letters)
+        songHashes << QString(letter);
+    if (!queueCachedSongs(manager, songHashes, songMs))
+        return false;
+    manager.playSongbyindex(row);
+    return QTest::qWaitFor([&] { return isPlaying(manager); });
+}
+
 } // namespace
 
 class TestPlayModes : public QObject
@@ -170,6 +188,121 @@ private Q_SLOTS:
         QCOMPARE(restarted.localQueue()->currentSong()->songhash, order.at(heard + 1));
         restarted.transport()->previous();
         QTRY_COMPARE(restarted.localQueue()->currentSong()->songhash, order.at(heard));
+    }
+
+    // The queue page removes a selection with the song that plays: the mode's next song plays in its place, playing
+    // or paused as the song before was, or playback stops where the mode stops. The queue is saved as it is now.
+    void removingThePlayingSong_data()
+    {
+        QTest::addColumn<Transport::PlayMode>("mode");
+        QTest::addColumn<int>("start");
+        QTest::addColumn<QList<int>>("rows");
+        QTest::addColumn<bool>("paused");
+        QTest::addColumn<QString>("then"); // the title current afterwards; empty: none, stopped
+        // The queue is "abcd".
+        QTest::newRow("列表循环: the next left plays") << Transport::Loop << 1 << QList<int> { 1, 2 } << false << "歌曲d";
+        QTest::newRow("列表循环: round to the first") << Transport::Loop << 3 << QList<int> { 2, 3 } << false << "歌曲a";
+        QTest::newRow("单曲循环: the next, not again") << Transport::RepeatOne << 0 << QList<int> { 0 } << false
+                                                      << "歌曲b";
+        QTest::newRow("顺序播放: the next plays") << Transport::Sequential << 1 << QList<int> { 0, 1 } << false
+                                                  << "歌曲c";
+        QTest::newRow("顺序播放: nothing after the last") << Transport::Sequential << 2 << QList<int> { 2, 3 } << false
+                                                          << "";
+        QTest::newRow("every song") << Transport::Loop << 2 << QList<int> { 3, 2, 1, 0 } << false << "";
+        QTest::newRow("paused: the next waits paused") << Transport::Loop << 1 << QList<int> { 1 } << true << "歌曲c";
+    }
+
+    void removingThePlayingSong()
+    {
+        QFETCH(Transport::PlayMode, mode);
+        QFETCH(int, start);
+        QFETCH(QList<int>, rows);
+        QFETCH(bool, paused);
+        QFETCH(QString, then);
+        QString left;
+        {
+            PlaylistManager manager;
+            manager.transport()->setPlayMode(mode);
+            QVERIFY(queueAndPlay(manager, QStringLiteral("abcd"), start));
+            if (paused) {
+                manager.playstop();
+                QTRY_VERIFY(!isPlaying(manager) && manager.isPaused());
+            }
+            manager.removeSongs(rows);
+            QCOMPARE(manager.playlistcount(), 4 - int(rows.size()));
+            QTRY_COMPARE(manager.currentTitle(), then);
+            if (then.isEmpty()) {
+                QCOMPARE(manager.currentIndex(), -1);
+                QVERIFY(manager.isPaused());
+                QTRY_VERIFY(!isPlaying(manager));
+                QVERIFY(!playerOf(manager)->hasSource());
+            } else if (paused) {
+                QTRY_VERIFY(isLoadedAndPaused(playerOf(manager)));
+                QVERIFY(manager.isPaused());
+            } else {
+                QTRY_VERIFY(isPlaying(manager));
+                QVERIFY(!manager.isPaused());
+            }
+            left = orderOf(manager);
+        }
+        PlaylistManager restarted;
+        QCOMPARE(orderOf(restarted), left);
+        QCOMPARE(restarted.currentTitle(), then);
+    }
+
+    // A song dragged elsewhere in the queue: the song that plays goes on playing as the current song, wherever it
+    // or the others move, 下一首 follows the new order, and the order is there after a restart.
+    void movedSongsKeepTheCurrentSong()
+    {
+        {
+            PlaylistManager manager;
+            QVERIFY(queueAndPlay(manager, QStringLiteral("abcd"), 1));
+            QSignalSpy indexChanged(&manager, &PlaylistManager::currentIndexChanged);
+            QSignalSpy songChanged(&manager, &PlaylistManager::currentSongChanged);
+            QSignalSpy loaded(playerOf(manager), &PlaybackEngine::loaded);
+            manager.moveSong(1, 3); // a c d b
+            QCOMPARE(manager.currentIndex(), 3);
+            QCOMPARE(indexChanged.count(), 1);
+            manager.moveSong(0, 2); // c d a b
+            QCOMPARE(manager.currentIndex(), 3);
+            QCOMPARE(indexChanged.count(), 1);
+            manager.moveSong(3, 0); // b c d a
+            QCOMPARE(manager.currentIndex(), 0);
+            QCOMPARE(orderOf(manager), QStringLiteral("bcda"));
+            QCOMPARE(manager.currentTitle(), QStringLiteral("歌曲b"));
+            QVERIFY(isPlaying(manager));
+            QVERIFY(songChanged.isEmpty());
+            QVERIFY(loaded.isEmpty()); // the song was never loaded again
+            manager.moveSong(0, 9);
+            manager.moveSong(-1, 0);
+            QCOMPARE(orderOf(manager), QStringLiteral("bcda"));
+            manager.transport()->next();
+            QTRY_COMPARE(manager.currentTitle(), QStringLiteral("歌曲c"));
+            manager.moveSong(1, 2); // b d c a
+        }
+        PlaylistManager restarted;
+        QCOMPARE(orderOf(restarted), QStringLiteral("bdca"));
+        QCOMPARE(restarted.currentIndex(), 2);
+        QCOMPARE(restarted.currentTitle(), QStringLiteral("歌曲c"));
+    }
+
+    // In a room the user's own queue is edited on the side: the room's song plays on untouched.
+    void editsInARoomLeaveTheRoomsSong()
+    {
+        PlaylistManager manager;
+        QVERIFY(queueAndPlay(manager, QStringLiteral("abcd"), 1));
+        manager.changeplaylisttype(PlaylistManager::TOGETHER);
+        QSignalSpy indexChanged(&manager, &PlaylistManager::currentIndexChanged);
+        QSignalSpy loaded(playerOf(manager), &PlaybackEngine::loaded);
+        manager.moveSong(1, 3); // a c d b
+        QCOMPARE(manager.localQueue()->currentRow(), 3);
+        manager.removeSongs({ 0, 3 });
+        QCOMPARE(orderOf(manager), QStringLiteral("cd"));
+        QCOMPARE(manager.localQueue()->currentRow(), -1);
+        QVERIFY(indexChanged.isEmpty());
+        QVERIFY(loaded.isEmpty());
+        manager.changeplaylisttype(PlaylistManager::NORMAL);
+        QCOMPARE(manager.playlistcount(), 2);
     }
 
     // In a room the room's order holds: the user's mode stays as it is, cannot be changed there, and the room's

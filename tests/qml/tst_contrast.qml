@@ -13,7 +13,7 @@ TestCase {
                                       "textHotIndex", "textNormalIndex", "textSearchKeyword", "iconDefault",
                                       "iconHover", "iconNav", "iconSearch", "successColor", "errorColor", "infoColor",
                                       "warningColor", "accent"]
-    readonly property var backgroundRoles: ["bgSidebar", "bgContent", "bgBottomBar", "bgCard", "bgCardHover",
+    readonly property var backgroundRoles: ["bgSidebar", "bgContent", "bgBottomBar", "bgCard", "bgCardHover", "bgRowSelected",
                                             "bgNavHover", "bgInput", "bgOverlay", "bgSearchPopup",
                                             "bgSuggestionHover", "bgHistoryTag", "bgLoadingOverlay"]
 

@@ -26,11 +26,17 @@ TestCase {
             { tag: "under a minute", value: 7, expected: "00:07" },
             { tag: "minutes", value: 269, expected: "04:29" },
             { tag: "over an hour", value: 3725, expected: "62:05" },
+            { tag: "a hundred minutes", value: 6000, expected: "100:00" },
+            { tag: "whole in a fraction's form", value: 200.0, expected: "03:20" },
             { tag: "text of a number", value: "200", expected: "03:20" },
             { tag: "fraction", value: 1.5, expected: "" },
             { tag: "negative", value: -1, expected: "" },
             { tag: "not a number", value: "04:29", expected: "" },
             { tag: "empty", value: "", expected: "" },
+            { tag: "text of a fraction", value: "1.5", expected: "" },
+            { tag: "null", value: null, expected: "" },
+            { tag: "not finite", value: Infinity, expected: "" },
+            { tag: "a list", value: [30], expected: "" },
             { tag: "missing", value: undefined, expected: "" }
         ]
     }

@@ -150,7 +150,7 @@ TestCase {
     }
 
     function visibleActions(row) {
-        return ["playNowButton", "addToQueueButton", "addToRoomButton"].filter(name => findChild(row, name).visible)
+        return ["playButton", "addToQueueButton", "addToRoomButton"].filter(name => findChild(row, name).visible)
     }
 
     function test_playlistsLoadPageByPageAsTheListIsScrolled() {
@@ -298,7 +298,7 @@ TestCase {
         wait(testServer.takeInMs())
         compare(page.currentListName, "歌单2")
         compare(page.currentSongs.length, 30)
-        verify(page.currentSongs.every(song => song.hash.startsWith("list2-")), "only the open playlist's songs")
+        verify(page.currentSongs.every(song => song.songhash.startsWith("list2-")), "only the open playlist's songs")
 
         mouseClick(page.playAllButton)
         compare(playlistmanager.playlist[0].songhash, "list2-hash1")
@@ -320,7 +320,7 @@ TestCase {
         mouseClick(page.playAllButton)
         compare(playlistmanager.playlistcount, 0)
         tryVerify(() => page.currentSongs.length === 30, 2000)
-        verify(page.currentSongs.every(song => song.hash.startsWith("list2-")))
+        verify(page.currentSongs.every(song => song.songhash.startsWith("list2-")))
         compare(page.playAllButton.active, true)
     }
 
@@ -331,17 +331,17 @@ TestCase {
         const row = songRow(page, 2)
         compare(visibleActions(row), [], "no actions until hovered")
         hover(row)
-        compare(visibleActions(row), ["playNowButton", "addToQueueButton"])
+        compare(visibleActions(row), ["playButton", "addToQueueButton"])
 
         mouseClick(findChild(row, "addToQueueButton"))
         compare(playlistmanager.playlistcount, 1)
         compare(songAdded.count, 1)
         compare(songAdded.signalArguments[0][0], "已添加至播放列表")
 
-        mouseClick(findChild(row, "playNowButton"))
+        mouseClick(findChild(row, "playButton"))
         tryCompare(playlistmanager, "currentSonghash", "list1-hash3")
         compare(songAdded.count, 1, "play now shows no toast")
-        tryCompare(row, "playing", true)
+        tryCompare(row, "current", true)
         compare(findChild(row, "playingMarker").visible, true)
         compare(visibleActions(row), [], "the playing song offers no actions")
         playlistmanager.playstop()
@@ -408,15 +408,15 @@ TestCase {
             { tag: "fraction", song: { duration: 12.5 }, key: "duration", value: "" },
             { tag: "negative", song: { duration: -3 }, key: "duration", value: "" },
             { tag: "nothing", song: {}, key: "duration", value: "" },
-            { tag: "title from name", song: { name: "歌手甲 - 歌名 - 现场" }, key: "songname", value: "现场" },
+            { tag: "title from name", song: { name: "歌手甲 - 歌名 - 现场" }, key: "title", value: "现场" },
             { tag: "singer from name", song: { name: "歌手甲 - 歌名 - 现场" }, key: "singername", value: "歌手甲" },
-            { tag: "name without separator", song: { name: "纯音乐" }, key: "songname", value: "纯音乐" },
+            { tag: "name without separator", song: { name: "纯音乐" }, key: "title", value: "纯音乐" },
             { tag: "singer info wins", song: { name: "甲 - 歌", singerinfo: [{ name: "乙" }] }, key: "singername",
               value: "乙" },
             { tag: "album info wins", song: { albuminfo: { name: "甲" }, album_name: "乙" }, key: "album_name",
               value: "甲" },
             { tag: "album name", song: { album_name: "乙" }, key: "album_name", value: "乙" },
-            { tag: "cover size", song: { cover: "http://x/{size}/c.jpg" }, key: "cover", value: "http://x/80/c.jpg" }
+            { tag: "cover size", song: { cover: "http://x/{size}/c.jpg" }, key: "union_cover", value: "http://x/80/c.jpg" }
         ]
     }
 

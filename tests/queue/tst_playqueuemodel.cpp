@@ -99,6 +99,15 @@ QStringList heardOnEnds(PlayQueue &queue, int count)
     return heard;
 }
 
+// "3,0,2" as rows.
+QList<int> rowsOf(const QString &text)
+{
+    QList<int> rows;
+    for (const QString &row : text.split(QLatin1Char(','), Qt::SkipEmptyParts))
+        rows << row.toInt();
+    return rows;
+}
+
 QStringList sorted(QStringList list)
 {
     list.sort();
@@ -171,6 +180,45 @@ private Q_SLOTS:
         QTest::newRow("remove outside") << "abc" << 1 << "remove"
                                         << "3"
                                         << "abc" << 1;
+        QTest::newRow("move the current song down") << "abcd" << 1 << "move"
+                                                    << "1>3"
+                                                    << "acdb" << 3;
+        QTest::newRow("move the current song to the top") << "abcd" << 2 << "move"
+                                                          << "2>0"
+                                                          << "cabd" << 0;
+        QTest::newRow("move an earlier song past the current") << "abcd" << 2 << "move"
+                                                               << "0>3"
+                                                               << "bcda" << 1;
+        QTest::newRow("move a later song before the current") << "abcd" << 1 << "move"
+                                                              << "3>0"
+                                                              << "dabc" << 2;
+        QTest::newRow("move onto the current row") << "abcd" << 1 << "move"
+                                                   << "0>1"
+                                                   << "bacd" << 0;
+        QTest::newRow("move around the current") << "abcde" << 2 << "move"
+                                                 << "3>4"
+                                                 << "abced" << 2;
+        QTest::newRow("move without a current song") << "abc" << -1 << "move"
+                                                     << "0>2"
+                                                     << "bca" << -1;
+        QTest::newRow("move outside") << "abc" << 1 << "move"
+                                      << "0>3"
+                                      << "abc" << 1;
+        QTest::newRow("move onto itself") << "abc" << 1 << "move"
+                                          << "2>2"
+                                          << "abc" << 1;
+        QTest::newRow("remove rows around the current") << "abcdef" << 3 << "remove rows"
+                                                        << "5,0,2,1"
+                                                        << "de" << 0;
+        QTest::newRow("remove rows with the current") << "abcdef" << 3 << "remove rows"
+                                                      << "3,4"
+                                                      << "abcf" << -1;
+        QTest::newRow("remove rows twice over and outside") << "abcd" << 2 << "remove rows"
+                                                            << "1,1,7,-1"
+                                                            << "acd" << 1;
+        QTest::newRow("remove every row") << "abc" << 0 << "remove rows"
+                                          << "0,1,2"
+                                          << "" << -1;
         QTest::newRow("clear") << "abc" << 1 << "clear"
                                << ""
                                << "" << -1;
@@ -205,6 +253,12 @@ private Q_SLOTS:
             QCOMPARE(queue.insertNext(song(argument)), after != before);
         else if (change == QLatin1String("remove"))
             queue.removeRow(argument.toInt());
+        else if (change == QLatin1String("move"))
+            QCOMPARE(queue.moveRow(argument.section(QLatin1Char('>'), 0, 0).toInt(),
+                                   argument.section(QLatin1Char('>'), 1, 1).toInt()),
+                     after != before);
+        else if (change == QLatin1String("remove rows"))
+            QCOMPARE(queue.removeRows(rowsOf(argument)).removed, int(before.size() - after.size()));
         else if (change == QLatin1String("clear"))
             queue.clear();
         else if (change == QLatin1String("replace"))
@@ -216,8 +270,61 @@ private Q_SLOTS:
         QCOMPARE(counts.count(), after.size() == before.size() ? 0 : 1);
         QCOMPARE(queue.currentRow(), currentAfter);
         QCOMPARE(currents.count(), currentAfter == currentBefore ? 0 : 1);
-        if (currentAfter >= 0 && currentAfter == currentBefore && change != QLatin1String("replace"))
+        if (currentAfter >= 0 && change != QLatin1String("replace"))
             QCOMPARE(queue.currentSong()->songhash, before.mid(currentBefore, 1)); // the same song stays current
+    }
+
+    // Removing the current song with others: the song the mode gives after it among those left, or none.
+    void removedCurrentSongIsFollowed_data()
+    {
+        QTest::addColumn<QString>("mode");
+        QTest::addColumn<int>("current");
+        QTest::addColumn<QString>("rows");
+        QTest::addColumn<QString>("following"); // "" where none follows
+        // The queue is "abcde".
+        QTest::newRow("列表循环: the song after it") << "loop" << 1 << "1" << "c";
+        QTest::newRow("列表循环: past the removed ones") << "loop" << 1 << "1,2,3" << "e";
+        QTest::newRow("列表循环: the ones before go too") << "loop" << 2 << "0,2" << "d";
+        QTest::newRow("列表循环: round from the last") << "loop" << 4 << "4" << "a";
+        QTest::newRow("列表循环: the end and the first") << "loop" << 3 << "0,3,4" << "b";
+        QTest::newRow("单曲循环: the next, not itself") << "repeatOne" << 2 << "2" << "d";
+        QTest::newRow("顺序播放: the song after it") << "sequential" << 0 << "0" << "b";
+        QTest::newRow("顺序播放: stops after the last") << "sequential" << 4 << "4" << "";
+        QTest::newRow("顺序播放: the rest of the queue") << "sequential" << 2 << "2,3,4" << "";
+        QTest::newRow("every song") << "loop" << 2 << "0,1,2,3,4" << "";
+    }
+
+    void removedCurrentSongIsFollowed()
+    {
+        QFETCH(QString, mode);
+        QFETCH(int, current);
+        QFETCH(QString, rows);
+        QFETCH(QString, following);
+        PlayQueue queue;
+        fill(queue, QStringLiteral("abcde"), current);
+        queue.setPlayMode(modeNamed(mode));
+        const PlayQueue::Removal removal = queue.removeRows(rowsOf(rows));
+        QVERIFY(removal.currentRemoved);
+        QCOMPARE(queue.currentRow(), -1);
+        QCOMPARE(removal.following >= 0 ? queue.at(removal.following).songhash : QString(), following);
+    }
+
+    // In 随机播放 the removed song's successor in the shuffled order follows, past removed ones, and the order goes
+    // on from there.
+    void removedCurrentSongIsFollowedInTheShuffledOrder()
+    {
+        PlayQueue queue;
+        fill(queue, QStringLiteral("abcdefgh"), 3);
+        queue.setPlayMode(PlayOrder::Mode::Shuffle);
+        const QStringList order = queue.playOrder().shuffled();
+        QCOMPARE(order.first(), QStringLiteral("d"));
+        const PlayQueue::Removal removal
+            = queue.removeRows({ queue.rowOf(order.at(0)), queue.rowOf(order.at(1)), queue.rowOf(order.at(5)) });
+        QCOMPARE(removal.removed, 3);
+        QVERIFY(removal.currentRemoved);
+        QCOMPARE(queue.at(removal.following).songhash, order.at(2));
+        queue.setCurrentRow(removal.following);
+        QCOMPARE(heardOnEnds(queue, 3), (QStringList { order.at(3), order.at(4), order.at(6) }));
     }
 
     // A row the queue no longer has is no current song.

@@ -7,6 +7,7 @@
 #include "logcapture.h"
 #include "testroomserver.h"
 #include "playback/roomlink.h"
+#include "player/playbackengine.h"
 #include "together/roomprotocol.h"
 #include "together/websocketclient.h"
 
@@ -102,6 +103,47 @@ private Q_SLOTS:
         m_room->send(message(RoomProtocol::SongChanged, songInfo("a", m_service.streamUrl("a"), 0.5, 1)));
         QTRY_VERIFY(isPlaying(*m_manager));
         QVERIFY(!m_manager->isPaused());
+    }
+
+    // Joining a paused room, the member never plays on the way to the room's position, not even for a moment: the play
+    // button shows paused throughout and the output never starts, whether the song streams or a cached copy of a
+    // song the room listed before is opened.
+    void aJoinerOfAPausedRoomNeverPlaysOnTheWay_data()
+    {
+        QTest::addColumn<bool>("cachedCopy");
+        QTest::newRow("streamed") << false;
+        QTest::newRow("cached copy of a listed song") << true;
+    }
+
+    void aJoinerOfAPausedRoomNeverPlaysOnTheWay()
+    {
+        QFETCH(bool, cachedCopy);
+        if (cachedCopy) {
+            SongInfo song;
+            song.title = QStringLiteral("房间歌曲a");
+            song.singername = QStringLiteral("歌手");
+            QVERIFY(writeCachedCopy(song, songMs));
+        }
+        QVERIFY(join());
+        if (cachedCopy) {
+            m_room->send({ { QStringLiteral("action"), RoomProtocol::SongList },
+                { QStringLiteral("playlist"), QJsonArray { songInfo("a", m_service.streamUrl("a"), 0, 0) } } });
+            QTRY_COMPARE(m_manager->togetherplaylist().size(), 1);
+        }
+        bool showedPlaying = false;
+        connect(m_manager.get(), &PlaylistManager::isPausedChanged, this,
+            [&] { showedPlaying = showedPlaying || !m_manager->isPaused(); });
+        QSignalSpy outputStarts(playerOf(*m_manager), &PlaybackEngine::outputStarted);
+        m_room->send(message(RoomProtocol::CurrentSong, songInfo("a", m_service.streamUrl("a"), 0.5, 0)));
+        QTRY_VERIFY_WITH_TIMEOUT(isLoadedAndPaused(playerOf(*m_manager))
+                && std::abs(playerOf(*m_manager)->position() - songMs / 2) <= 500 && !playerOf(*m_manager)->isSeeking(),
+            5000);
+        QCOMPARE(playerOf(*m_manager)->source().isLocalFile(), cachedCopy);
+        QVERIFY(!showedPlaying);
+        QVERIFY(outputStarts.isEmpty());
+        QVERIFY(!playerOf(*m_manager)->wantsToPlay());
+        QVERIFY(m_manager->isPaused());
+        QCOMPARE(m_manager->currentTitle(), QStringLiteral("房间歌曲a"));
     }
 
     void reSentInformationEarlyInASongDoesNotRestartIt()

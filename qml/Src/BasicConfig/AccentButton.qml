@@ -35,7 +35,7 @@ Rectangle {
             anchors.verticalCenter: parent.verticalCenter
             width: 16
             height: 16
-            visible: source.toString() !== ""
+            visible: String(source) !== ""
             color: AppTheme.textOnAccent
         }
 

@@ -34,6 +34,8 @@ QtObject {
     readonly property color bgBottomBarInner: isDark ? "#1a1a24" : "#F0F0F2"
     readonly property color bgCard: isDark ? "#27272e" : "#F8F8FA"
     readonly property color bgCardHover: isDark ? "#212127" : "#EEEEF2"
+    // A song row chosen for an action on several rows; hovered or not, it reads as chosen.
+    readonly property color bgRowSelected: isDark ? "#3B2329" : "#FCE4E2"
     readonly property color bgNavHover: isDark ? "#2A2A35" : "#E8E8EC"
     readonly property color bgInput: isDark ? "#2A2A35" : "#F0F0F3"
     readonly property color bgOverlay: isDark ? "#1E1E2A" : "#FFFFFF"

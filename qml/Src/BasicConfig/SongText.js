@@ -2,6 +2,7 @@
 // a length in "mm:ss" and the cover picture at a size. The pages' own logic libraries use these rather than rules of
 // their own.
 .pragma library
+.import KorvelMusic 1.0 as Korvel
 
 // The queue's songs carry "title", the catalogue's maps "songname": the song's title from either.
 function titleOf(song) {
@@ -21,15 +22,10 @@ function rowNumber(position) {
     return position < 9 ? "0" + (position + 1) : String(position + 1);
 }
 
-// "mm:ss" (at least two digits each) for whole, non-negative seconds; "" for anything else.
+// "mm:ss" (at least two digits each, minutes past the hour as well) for whole, non-negative seconds; "" for anything
+// else. The player's one rule for lengths, SongTime, makes it.
 function formatSeconds(value) {
-    if (value === undefined || value === null || value === "")
-        return "";
-    var seconds = Number(value);
-    if (!Number.isInteger(seconds) || seconds < 0)
-        return "";
-    var pad = function (n) { return n < 10 ? "0" + n : String(n); };
-    return pad(Math.floor(seconds / 60)) + ":" + pad(seconds % 60);
+    return Korvel.SongTime.formatSeconds(value);
 }
 
 // The service's cover addresses hold "{size}" where the picture's size in pixels goes; "" for no cover.

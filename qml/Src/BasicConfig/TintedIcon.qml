@@ -13,9 +13,10 @@ Item {
     Image {
         id: picture
         anchors.fill: parent
-        source: icon.source.toString() === "" ? "" : "image://tinted/" + String(icon.color).substring(1) + "/"
+        source: String(icon.source) === "" ? "" : "image://tinted/" + String(icon.color).substring(1) + "/"
                                                       + icon.source
-        sourceSize: Qt.size(64, 64)
+        sourceSize.width: 64
+        sourceSize.height: 64
         smooth: true
         mipmap: true
     }

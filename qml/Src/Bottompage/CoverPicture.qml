@@ -13,15 +13,15 @@ Item {
     property bool mipmap: false
     // Off for a picture shown at its own size: sampling it exactly is cheaper and looks the same.
     property bool smooth: true
-    readonly property url providedUrl: source.toString() === "" || sourceSize.width <= 0 || sourceSize.height <= 0
-                                       ? "" : "image://" + provider + "/" + encodeURIComponent(source.toString())
-    readonly property int status: shown.source.toString() === providedUrl.toString() ? shown.status : Image.Loading
+    readonly property url providedUrl: String(source) === "" || sourceSize.width <= 0 || sourceSize.height <= 0
+                                       ? "" : "image://" + provider + "/" + encodeURIComponent(String(source))
+    readonly property int status: String(shown.source) === String(providedUrl) ? shown.status : Image.Loading
 
     property Image shown: first
     readonly property Image hidden: shown === first ? second : first
 
     function takeTurn() {
-        if (providedUrl.toString() === shown.source.toString())
+        if (String(providedUrl) === String(shown.source))
             hidden.source = "";
         else
             hidden.source = providedUrl;
@@ -40,9 +40,21 @@ Item {
 
     Turn {
         id: first
+        sourceSize.width: picture.sourceSize.width
+        sourceSize.height: picture.sourceSize.height
+        smooth: picture.smooth
+        mipmap: picture.mipmap
+        visible: first === picture.shown
+        onStatusChanged: picture.showWhenReady(first)
     }
 
     Turn {
         id: second
+        sourceSize.width: picture.sourceSize.width
+        sourceSize.height: picture.sourceSize.height
+        smooth: picture.smooth
+        mipmap: picture.mipmap
+        visible: second === picture.shown
+        onStatusChanged: picture.showWhenReady(second)
     }
 }

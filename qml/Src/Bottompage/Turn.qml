@@ -1,12 +1,8 @@
+// One of the two images a CoverPicture takes turns with; the picture decides which one shows.
 import QtQuick
 
 Image {
     anchors.fill: parent
-    sourceSize: picture.sourceSize
     asynchronous: true
     cache: false
-    smooth: picture.smooth
-    mipmap: picture.mipmap
-    visible: this === picture.shown
-    onStatusChanged: picture.showWhenReady(this)
 }

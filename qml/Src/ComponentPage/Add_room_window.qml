@@ -1,4 +1,5 @@
 // The join page: a logged-in user types or picks a room and joins it; the active rooms are listed below.
+pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Controls
 import "../BasicConfig"
@@ -119,7 +120,11 @@ Item {
                 radius: 23
                 text: qsTr("去登录")
                 font.pixelSize: 16
-                onTapped: if (loginPopup.item) loginPopup.item.open()
+                onTapped: {
+                    const login = loginPopup.item as LoginPage
+                    if (login)
+                        login.open()
+                }
             }
         }
     }

@@ -34,7 +34,7 @@ Rectangle {
         anchors.centerIn: parent
         width: 12 * button.host.scale
         height: 12 * button.host.scale
-        visible: source.toString() !== ""
+        visible: String(source) !== ""
         color: "white"
     }
 

@@ -1,4 +1,5 @@
 // The home page: the banner that plays the hot list, the featured playlists with their refresh, the hot-song grid.
+pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Controls
 import "../BasicConfig"

@@ -1,6 +1,7 @@
 // The playlist detail page: cover, name and introduction of the playlist BasicConfig names, play-all and its tracks.
 // The shared track list may still hold another playlist's tracks: until it holds this one's, the page shows it as
 // loading and offers nothing to play.
+pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Controls
 import "../BasicConfig"
@@ -146,7 +147,8 @@ Item {
         // Rows scrolled out are reused for the rows scrolled in instead of being made anew.
         reuseItems: true
         ScrollBar.vertical: PageScrollBar {}
-        footer: Item { width: 1; height: 20 }
+        // Room after the last track.
+        bottomMargin: 20
 
         delegate: TrackRow {
             x: 30

@@ -1,4 +1,5 @@
 // What the results tab shows while a search runs: six shimmering skeleton rows and "正在搜索...".
+pragma ComponentBehavior: Bound
 import QtQuick
 import "../BasicConfig"
 

@@ -1,5 +1,6 @@
 // The search results page: the keyword with the hit count, four tabs and the swiping pages behind them; the first
 // page runs the search and lists the songs.
+pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Controls
 import "../BasicConfig"

@@ -1,5 +1,6 @@
 // The settings page, opened by the top bar's settings button: one scrolling column of sections, with a row of their
 // names under the title that scrolls to each.
+pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Controls
 import "../BasicConfig"

@@ -1,5 +1,6 @@
 // A page listing songs the player remembers (the favourites, the history): the head with its filter, the rows with
 // the play queue page's actions, and a notice while there is nothing to list.
+pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Controls
 import "../BasicConfig"

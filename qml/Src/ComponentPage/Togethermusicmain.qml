@@ -1,4 +1,5 @@
 // The room page: members, chat and room activity, and the room's song list in a drawer on the right.
+pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Controls
 import "../BasicConfig"
@@ -220,6 +221,7 @@ Item {
                 spacing: 4
                 model: page.members
                 delegate: Row {
+                    id: member
                     required property var modelData
                     height: 32
                     spacing: 8
@@ -227,12 +229,12 @@ Item {
                         anchors.verticalCenter: parent.verticalCenter
                         width: 24
                         height: 24
-                        url: modelData.avatar_url ? modelData.avatar_url : ""
+                        url: member.modelData.avatar_url ? member.modelData.avatar_url : ""
                     }
                     Text {
                         anchors.verticalCenter: parent.verticalCenter
                         width: 130
-                        text: RoomLogic.memberName(modelData)
+                        text: RoomLogic.memberName(member.modelData)
                         textFormat: Text.PlainText
                         elide: Text.ElideRight
                         font.family: "黑体"
@@ -552,7 +554,8 @@ Item {
                             Image {
                                 anchors.fill: parent
                                 source: SongText.coverAt(row.modelData.union_cover, 60) || "qrc:/image/touxi.jpg"
-                                sourceSize: Qt.size(60, 60)
+                                sourceSize.width: 60
+                                sourceSize.height: 60
                                 fillMode: Image.PreserveAspectCrop
                                 asynchronous: true
                             }

@@ -42,6 +42,8 @@ function durationOf(song) {
     return "";
 }
 
+// A song of a playlist answer as the song record the rows and the play queue read: "title", "songhash",
+// "singername", "union_cover", "album_name", "duration".
 function normaliseSong(song) {
     var name = song.name ? String(song.name) : "";
     var firstSeparator = name.indexOf(" - ");
@@ -50,11 +52,10 @@ function normaliseSong(song) {
     var cover = SongText.coverAt(song.cover, "80");
     var album = song.albuminfo && song.albuminfo.name ? song.albuminfo.name : song.album_name;
     return {
-        songname: song.songname ? String(song.songname) : lastSeparator >= 0 ? name.substring(lastSeparator + 3) : name,
+        title: song.songname ? String(song.songname) : lastSeparator >= 0 ? name.substring(lastSeparator + 3) : name,
         singername: singers.length > 0 && singers[0].name ? String(singers[0].name)
                                                           : firstSeparator >= 0 ? name.substring(0, firstSeparator) : "",
-        hash: song.hash ? String(song.hash) : "",
-        cover: cover,
+        songhash: song.hash ? String(song.hash) : "",
         union_cover: cover,
         album_name: album ? String(album) : "",
         duration: durationOf(song)
@@ -75,7 +76,7 @@ function filterSongs(songs, keyword) {
     if (wanted === "")
         return songs;
     return songs.filter(function (song) {
-        return [song.songname, song.singername, song.album_name].some(function (field) {
+        return [song.title, song.singername, song.album_name].some(function (field) {
             return String(field).toLowerCase().indexOf(wanted) >= 0;
         });
     });

@@ -184,26 +184,26 @@ Item {
         const songs = filteredSongs
         queue.clearPlaylist()
         for (const song of songs)
-            queue.addSong(song.songname, song.hash, song.singername, song.cover, song.album_name, song.duration)
+            queue.addSong(song.title, song.songhash, song.singername, song.union_cover, song.album_name, song.duration)
         queue.playSongbyindex(0)
     }
 
     function playNow(song) {
         if (queue)
-            queue.addandplay(song.songname, song.hash, song.singername, song.cover, song.album_name, song.duration)
+            queue.addandplay(song.title, song.songhash, song.singername, song.union_cover, song.album_name, song.duration)
     }
 
     function addToQueue(song) {
         if (!queue)
             return
-        queue.addSong(song.songname, song.hash, song.singername, song.cover, song.album_name, song.duration)
+        queue.addSong(song.title, song.songhash, song.singername, song.union_cover, song.album_name, song.duration)
         BasicConfig.emitSongAdded()
     }
 
     function addToRoom(song) {
         if (room)
-            room.addSongToTogether(song.songname, song.hash, song.singername, song.album_name, song.duration,
-                                   song.cover)
+            room.addSongToTogether(song.title, song.songhash, song.singername, song.album_name, song.duration,
+                                   song.union_cover)
     }
 
     Component.onCompleted: if (loggedIn) loadPlaylists()
@@ -227,7 +227,7 @@ Item {
     ListModel { id: songRows }
 
     onPlaylistsChanged: Logic.showIn(playlistRows, playlists.map(Logic.playlistRow), "collectionId")
-    onFilteredSongsChanged: Logic.showIn(songRows, filteredSongs, "hash")
+    onFilteredSongsChanged: Logic.showIn(songRows, filteredSongs, "songhash")
 
     // The songs stay while the song view slides out.
     Timer {
@@ -237,26 +237,17 @@ Item {
     }
 
     component ThinScrollBar: ScrollBar {
+        id: bar
         width: 10
         padding: 0
         contentItem: Rectangle {
             implicitWidth: 10
             radius: 4
             color: AppTheme.scrollbarColor
-            opacity: parent.active ? 1 : 0
+            opacity: bar.active ? 1 : 0
             Behavior on opacity { NumberAnimation { duration: AppTheme.animFast } }
         }
         background: null
-    }
-
-    component SongActionButton: CircleButton {
-        property color hoverTint: AppTheme.accent
-
-        width: 30
-        height: 30
-        glyphSize: 14
-        hoverColor: AppTheme.iconButtonHover
-        glyphColor: hovered ? hoverTint : AppTheme.iconDefault
     }
 
     component FooterText: Text {
@@ -387,7 +378,8 @@ Item {
                         Image {
                             anchors.fill: parent
                             source: playlistRow.pic
-                            sourceSize: Qt.size(100, 100)
+                            sourceSize.width: 100
+                            sourceSize.height: 100
                             fillMode: Image.PreserveAspectCrop
                             asynchronous: true
                             cache: true
@@ -639,146 +631,42 @@ Item {
             onContentHeightChanged: Qt.callLater(page.loadMoreSongsIfNeeded)
             onHeightChanged: Qt.callLater(page.loadMoreSongsIfNeeded)
 
-            delegate: Rectangle {
+            delegate: SongRow {
                 id: songRow
 
-                required property string songname
+                required property string title
+                required property string songhash
                 required property string singername
-                required property string hash
-                required property string cover
+                required property string union_cover
                 required property string album_name
                 required property string duration
                 required property int index
-                readonly property var song: ({ songname: songname, singername: singername, hash: hash, cover: cover,
-                                               album_name: album_name, duration: duration })
-                readonly property bool playing: hash !== "" && page.queue !== null
-                                                && hash === page.queue.currentSonghash
-                readonly property bool hovered: songHover.hovered
+                // The action area keeps its width while the buttons are hidden, so the album and duration never move.
+                readonly property real actionArea: page.togetherMode ? 34 : 68
 
                 objectName: "songRow" + index
                 x: page.width * 0.04
                 width: page.width * 0.92
                 height: 60
-                radius: 5
-                color: hovered || playing ? AppTheme.bgCardHover : AppTheme.transparentOf(AppTheme.bgCardHover)
-                Behavior on color { ColorAnimation { duration: AppTheme.animFast } }
-
-                // A handler rather than a mouse area: the row stays hovered while its own buttons are, and they
-                // show their hover.
-                HoverHandler {
-                    id: songHover
-                }
-
-                Row {
-                    anchors.fill: parent
-                    anchors.leftMargin: 20
-                    anchors.rightMargin: 20
-                    spacing: 15
-
-                    Item {
-                        width: 25
-                        height: 25
-                        anchors.verticalCenter: parent.verticalCenter
-
-                        Text {
-                            anchors.centerIn: parent
-                            visible: !songRow.playing
-                            text: SongText.rowNumber(songRow.index)
-                            font.pixelSize: 16
-                            color: AppTheme.textMuted
-                        }
-                        PlayingMarker {
-                            objectName: "playingMarker"
-                            anchors.fill: parent
-                            shown: songRow.playing
-                        }
-                    }
-
-                    Image {
-                        width: 40
-                        height: 40
-                        anchors.verticalCenter: parent.verticalCenter
-                        source: songRow.cover
-                        sourceSize: Qt.size(80, 80)
-                        fillMode: Image.PreserveAspectCrop
-                        asynchronous: true
-                        cache: true
-                    }
-
-                    Column {
-                        width: page.width * 0.35
-                        anchors.verticalCenter: parent.verticalCenter
-                        spacing: 4
-
-                        Text {
-                            width: parent.width
-                            elide: Text.ElideRight
-                            text: songRow.songname
-                            font.family: "黑体"
-                            font.pixelSize: 13
-                            color: songRow.playing ? AppTheme.accentPlaying : AppTheme.textPrimary
-                        }
-                        Text {
-                            width: parent.width
-                            elide: Text.ElideRight
-                            text: songRow.singername
-                            font.family: "黑体"
-                            font.pixelSize: 11
-                            color: songRow.playing ? AppTheme.accentPlaying : AppTheme.textMuted
-                        }
-                    }
-
-                    // Keeps its place while the buttons are hidden, so the album and duration never move.
-                    Item {
-                        width: page.togetherMode ? 34 : 68
-                        height: 30
-                        anchors.verticalCenter: parent.verticalCenter
-
-                        Row {
-                            anchors.fill: parent
-                            spacing: 4
-                            visible: songRow.hovered && !songRow.playing
-
-                            SongActionButton {
-                                objectName: "playNowButton"
-                                visible: !page.togetherMode
-                                glyph: "qrc:/image/playnow.png"
-                                hoverTint: AppTheme.songGlyphHover
-                                onTapped: page.playNow(songRow.song)
-                            }
-                            SongActionButton {
-                                objectName: "addToQueueButton"
-                                visible: !page.togetherMode
-                                glyph: "qrc:/image/addplaylist.png"
-                                onTapped: page.addToQueue(songRow.song)
-                            }
-                            SongActionButton {
-                                objectName: "addToRoomButton"
-                                visible: page.togetherMode
-                                glyph: "qrc:/image/yinle.png"
-                                onTapped: page.addToRoom(songRow.song)
-                            }
-                        }
-                    }
-
-                    Text {
-                        width: page.width * 0.2
-                        anchors.verticalCenter: parent.verticalCenter
-                        elide: Text.ElideRight
-                        text: songRow.album_name
-                        font.family: "黑体"
-                        font.pixelSize: 14
-                        color: AppTheme.textPrimary
-                    }
-
-                    Text {
-                        anchors.verticalCenter: parent.verticalCenter
-                        text: songRow.duration
-                        font.family: "黑体"
-                        font.pixelSize: 14
-                        color: AppTheme.textMuted
-                    }
-                }
+                song: ({ title: title, songhash: songhash, singername: singername, union_cover: union_cover,
+                         album_name: album_name, duration: duration })
+                position: index
+                current: songhash !== "" && page.queue !== null && songhash === page.queue.currentSonghash
+                togetherMode: page.togetherMode
+                loved: false
+                offersFavourite: false
+                offersAddToQueue: true
+                windowWidth: page.width
+                titleWidth: page.width * 0.35
+                actionsGap: 15
+                actionGlyphSize: 14
+                actionSpacing: 4
+                albumX: textEnd + 15 + actionArea + 15
+                albumWidth: page.width * 0.2
+                durationX: albumX + albumWidth + 15
+                onPlayTapped: page.playNow(song)
+                onAddToQueueTapped: page.addToQueue(song)
+                onAddToRoomTapped: page.addToRoom(song)
             }
 
             footer: Item {

@@ -1,9 +1,16 @@
+pragma ComponentBehavior: Bound
 import QtQuick
 import "../BasicConfig"
 
 Column {
+    id: group
+
+    // The side bar's selected entry; a tap on an entry asks for its page.
+    required property int currentIndex
     property alias entries: repeater.model
-    width: sidebar.width
+
+    signal entryChosen(int index, string url)
+
     spacing: 4
 
     Repeater {
@@ -13,8 +20,8 @@ Column {
             entryIndex: modelData.index
             iconSource: modelData.icon
             label: modelData.label
-            selected: sidebar.currentIndex === modelData.index
-            onClicked: sidebar.select(modelData.index, modelData.url)
+            selected: group.currentIndex === modelData.index
+            onClicked: group.entryChosen(modelData.index, modelData.url)
         }
     }
 }

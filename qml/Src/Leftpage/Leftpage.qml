@@ -59,7 +59,8 @@ Item {
                 width: 36
                 height: 36
                 source: "qrc:/image/zavodid.png"
-                sourceSize: Qt.size(72, 72)
+                sourceSize.width: 72
+                sourceSize.height: 72
                 fillMode: Image.PreserveAspectFit
                 smooth: true
                 mipmap: true
@@ -80,7 +81,10 @@ Item {
         id: firstEntries
         anchors.top: logoRow.bottom
         anchors.topMargin: 40
+        width: sidebar.width
+        currentIndex: sidebar.currentIndex
         entries: sidebar.firstGroup
+        onEntryChosen: (index, url) => sidebar.select(index, url)
     }
 
     Rectangle {
@@ -97,7 +101,10 @@ Item {
     EntryGroup {
         anchors.top: firstEntries.bottom
         anchors.topMargin: 20
+        width: sidebar.width
+        currentIndex: sidebar.currentIndex
         entries: sidebar.secondGroup
+        onEntryChosen: (index, url) => sidebar.select(index, url)
     }
 
     Rectangle {

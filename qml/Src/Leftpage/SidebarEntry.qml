@@ -1,3 +1,4 @@
+pragma ComponentBehavior: Bound
 import QtQuick
 import "../BasicConfig"
 
@@ -17,7 +18,7 @@ Rectangle {
     Accessible.name: label
     Accessible.selected: selected
     Accessible.onPressAction: entry.clicked()
-    width: sidebar.width - 24
+    width: parent ? parent.width - 24 : 0
     height: 44
     anchors.horizontalCenter: parent ? parent.horizontalCenter : undefined
     radius: 12

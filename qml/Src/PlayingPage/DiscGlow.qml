@@ -12,7 +12,8 @@ Image {
     width: 500
     height: 500
     source: "image://discglow/" + shownAccent.substring(1)
-    sourceSize: Qt.size(500, 500)
+    sourceSize.width: 500
+    sourceSize.height: 500
     asynchronous: true
     // Shown at its own size.
     smooth: false

@@ -18,19 +18,19 @@ Item {
     function showPage(pageUrl) {
         if (BasicConfig.pageName(pageUrl) === "HomePage") {
             overlayLoader._isOnHome = true
-            BasicConfig.previousPageUrl = homeLoader.source.toString()
+            BasicConfig.previousPageUrl = String(homeLoader.source)
             overlayLoader._pendingUrl = ""
             fadeOverlayOut()
         } else if (overlayLoader.active && overlayLoader.item) {
             if (overlayLoader.item.objectName === BasicConfig.pageName(pageUrl))
                 return
             overlayLoader._isOnHome = false
-            BasicConfig.previousPageUrl = overlayLoader.source.toString()
+            BasicConfig.previousPageUrl = String(overlayLoader.source)
             overlayLoader._pendingUrl = pageUrl
             fadeOverlayOut()
         } else {
             overlayLoader._isOnHome = false
-            BasicConfig.previousPageUrl = homeLoader.source.toString()
+            BasicConfig.previousPageUrl = String(homeLoader.source)
             overlayLoader._pendingUrl = ""
             overlayLoader.source = pageUrl
             overlayLoader.active = true
@@ -39,8 +39,8 @@ Item {
 
     function showSearchResults(pageUrl) {
         overlayLoader._isOnHome = false
-        BasicConfig.previousPageUrl = overlayLoader.active ? overlayLoader.source.toString()
-                                                           : homeLoader.source.toString()
+        BasicConfig.previousPageUrl = overlayLoader.active ? String(overlayLoader.source)
+                                                           : String(homeLoader.source)
         overlayLoader._pendingUrl = ""
         overlayLoader.source = pageUrl
         overlayLoader.active = true

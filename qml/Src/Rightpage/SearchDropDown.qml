@@ -1,4 +1,5 @@
 // The search box's drop-down: suggestions while there are any; otherwise the history tags and the hot-search list.
+pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Controls
 import "../BasicConfig"

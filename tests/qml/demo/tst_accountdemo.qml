@@ -140,13 +140,13 @@ TestCase {
         scrollToEnd(page.songList)
         tryCompare(findChild(page.songList, "songsFooter"), "text", "已加载全部 " + total + " 首")
         const first = page.currentSongs[0]
-        verify(first.songname !== "" && first.singername !== "" && first.hash !== "")
+        verify(first.title !== "" && first.singername !== "" && first.songhash !== "")
         verify(/^\d\d:\d\d$/.test(first.duration), first.duration)
 
         // Play-all plays this playlist.
         mouseClick(page.playAllButton)
         compare(playlistmanager.playlistcount, total)
-        tryCompare(playlistmanager, "currentSonghash", first.hash)
+        tryCompare(playlistmanager, "currentSonghash", first.songhash)
         playlistmanager.playstop()
     }
 

@@ -34,6 +34,22 @@ QtObject {
         pause.start()
     }
 
+    // The play queue with two rows chosen for 移除 and the sixth row held over the second, as a drag shows it.
+    function chooseAndDragQueueRows() {
+        const page = WindowCamera.find(window, "LocalMusic")
+        page.selectedHashes = [2, 3].map(row => playlistmanager.playlist[row].songhash)
+        page.dragFrom = 5
+        const target = page.songList.itemAtIndex(1)
+        page.dragTo(target.mapToItem(page.songList, 0, target.height / 2).y)
+    }
+
+    function letGoOfQueueRows() {
+        const page = WindowCamera.find(window, "LocalMusic")
+        page.dragFrom = -1
+        page.dropRow = -1
+        page.clearSelection()
+    }
+
     function shoot(name) {
         const path = outputDir + "/" + name + ".png"
         if (WindowCamera.save(window, path))
@@ -308,6 +324,9 @@ QtObject {
         then(() => shoot("02-queue-dark"), 300)
         then(() => playlistmanager.playSongbyindex(1), 6000)
         then(() => shoot("03-queue-playing-dark"), 300)
+        then(() => chooseAndDragQueueRows(), 400)
+        then(() => shoot("03a-queue-chosen-dragging-dark"), 300)
+        then(() => letGoOfQueueRows(), 300)
         sizeSteps("dark", 90)
         then(() => { window.lyricsOpened = true }, 2500)
         then(() => shoot("04-playing-page-dark"), 1500)
@@ -327,6 +346,9 @@ QtObject {
         then(() => shoot("08-notice-toast-loading"), 300)
         then(() => { window.noticeToast.close(); AppTheme.toggleTheme() }, 800)
         then(() => shoot("09-queue-light"), 300)
+        then(() => chooseAndDragQueueRows(), 400)
+        then(() => shoot("09a-queue-chosen-dragging-light"), 300)
+        then(() => letGoOfQueueRows(), 300)
         then(() => window.sidebar.select(0, "qrc:/Src/ComponentPage/HomePage.qml"), 800)
         then(() => shoot("10-main-light"), 300)
         then(() => { window.lyricsOpened = true }, 2500)

@@ -1,4 +1,5 @@
 // A row of choices of which one is selected (a segmented control): each one a pill, the selected one in the accent.
+pragma ComponentBehavior: Bound
 import QtQuick
 import "../../BasicConfig"
 

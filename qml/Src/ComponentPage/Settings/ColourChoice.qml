@@ -1,5 +1,6 @@
 // A row of colour swatches to choose from; the chosen one is ringed. An empty value stands for "the theme's colour"
 // and shows as a swatch of it with a small mark.
+pragma ComponentBehavior: Bound
 import QtQuick
 import "../../BasicConfig"
 

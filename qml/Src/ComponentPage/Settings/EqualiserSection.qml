@@ -1,4 +1,5 @@
 // The ten-band equaliser: on or off, the presets and the user's own, and a slider per band that is heard as it moves.
+pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Controls
 import "../../BasicConfig"
