@@ -40,17 +40,20 @@ QStringList XDisplay::missingTools(const QString &windowManager)
 
 bool XDisplay::start(const QSize &screen)
 {
-    // Other test runs on the machine start their X servers beside this one, and two servers picking a display at the
-    // same moment can both name the same one: the display named must answer with this server's screen before it is
-    // used, else the server is started again.
+    // Other test runs on the machine start and stop their X servers beside this one, and one that leaves a display
+    // this server has just taken removes the display's socket file (/tmp/.X11-unix/X<n>) on its way out. Clients
+    // still reach the server through its abstract socket, but a server that resets when its last client leaves
+    // makes a new socket file and then no longer answers on the abstract one: the next client waits for ever or
+    // fails. -noreset keeps the server as it started. The display must also answer with this server's screen
+    // before it is used, else another server is started.
     const QString screenSize = QStringLiteral("%1 %2").arg(screen.width()).arg(screen.height());
     for (int attempt = 0; attempt < 3; ++attempt) {
         stop(m_server);
         // -displayfd 1: the server picks a free display and writes its number once it accepts clients.
         m_server.start(QStringLiteral("Xvfb"),
-            { QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-screen"), QStringLiteral("0"),
-                QStringLiteral("%1x%2x24").arg(screen.width()).arg(screen.height()), QStringLiteral("-nolisten"),
-                QStringLiteral("tcp") });
+            { QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-noreset"), QStringLiteral("-screen"),
+                QStringLiteral("0"), QStringLiteral("%1x%2x24").arg(screen.width()).arg(screen.height()),
+                QStringLiteral("-nolisten"), QStringLiteral("tcp") });
         if (!m_server.waitForStarted(10000) || !QTest::qWaitFor([this] { return m_server.canReadLine(); }, 15000))
             continue;
         m_display = QStringLiteral(":") + QString::fromLatin1(m_server.readLine()).trimmed();
