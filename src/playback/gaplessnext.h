@@ -25,6 +25,8 @@ public:
     void forget();
     // Another song plays: nothing is ready for it yet.
     void reset() { m_row = -1; }
+    // Held, nothing is made ready (the music stops at this song's end), and what was is dropped.
+    void setHeld(bool held);
 
 Q_SIGNALS:
     // The sound of the song made ready has started: the row is the current song from now.
@@ -39,4 +41,5 @@ private:
 
     const PlayerParts m_parts;
     int m_row = -1;
+    bool m_held = false;
 };

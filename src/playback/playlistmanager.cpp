@@ -30,6 +30,9 @@ PlaylistManager::PlaylistManager(QObject *parent)
     connect(&m_progress, &PlayProgress::lengthChanged, this, &PlaylistManager::durationChanged);
     connect(&m_streamer, &SongStreamer::audioCached, this, &PlaylistManager::audioCached);
     connect(this, &PlaylistManager::playlistUpdated, &m_playback, &QueuePlayback::forgetPreparedNext);
+    connect(&m_sleepTimer, &SleepTimer::changed, this,
+        [this] { m_playback.setStopsAtSongEnd(m_sleepTimer.stopsAtSongEnd()); });
+    connect(&m_playback, &QueuePlayback::heldAtSongEnd, &m_sleepTimer, &SleepTimer::songEndReached);
     connect(&m_nowPlaying, &NowPlaying::lyricLinesChanged, this, &PlaylistManager::parselyricsuc);
     connect(&m_nowPlaying, &NowPlaying::lyricPositionChanged, this, &PlaylistManager::currlyricChanged);
     connect(&m_nowPlaying, &NowPlaying::accentColourChanged, this, &PlaylistManager::dominantColorChanged);

@@ -33,6 +33,7 @@
 #include "queueeditor.h"
 #include "queueplayback.h"
 #include "roomplayer.h"
+#include "sleeptimer.h"
 #include "transport.h"
 
 #include <QColor>
@@ -80,6 +81,8 @@ class PlaylistManager : public QObject
     Q_PROPERTY(Transport *transport READ transport CONSTANT)
     // What plays, as the player shows it: title, singer, cover, accent colour and the lyric position.
     Q_PROPERTY(NowPlaying *nowPlaying READ nowPlaying CONSTANT)
+    // 定时关闭: pauses the music after some minutes or at the end of the song, fading out.
+    Q_PROPERTY(SleepTimer *sleepTimer READ sleepTimer CONSTANT)
     // The song waits for more of its download (the player bar shows that instead of the time).
     Q_PROPERTY(bool isBuffering READ isBuffering NOTIFY bufferingChanged)
 
@@ -118,6 +121,7 @@ public:
     PlayQueue *roomQueue() { return &m_queues.room(); }
     Transport *transport() { return &m_transport; }
     NowPlaying *nowPlaying() { return &m_nowPlaying; }
+    SleepTimer *sleepTimer() { return &m_sleepTimer; }
     // The rule that keeps the cached audio within its limit; it knows which files the player is using.
     AudioCacheLimit &audioCacheLimit() { return m_audioCache.limit(); }
     // Where the song playing is (or will be, while it arrives) cached; empty without one.
@@ -260,4 +264,5 @@ private:
     RoomPlayer m_room { m_parts, m_playback };
     QueueEditor m_edits { m_queues, m_progress };
     Transport m_transport { *this };
+    SleepTimer m_sleepTimer { *this };
 };

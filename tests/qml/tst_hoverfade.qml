@@ -23,7 +23,9 @@ Item {
 
         Component {
             id: trackRow
-            TrackRow { width: 700; index: 0; modelData: testCase.song; currentSonghash: ""; togetherMode: false }
+            SongRow { width: 700; song: testCase.song; position: 0; current: false; windowWidth: 700
+                      togetherMode: false; loved: false; hoverColor: AppTheme.bgCard; labelledActions: true
+                      offersPlayNext: true; titleWidth: 700 - 312 }
         }
         Component {
             id: hotSongCard

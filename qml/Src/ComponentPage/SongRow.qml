@@ -1,10 +1,11 @@
-// One song of a song list (the play queue, the favourites, the history, a playlist of the user's, the search results):
-// number (the playing marker on the current row), cover, title and singer, while hovered the row's actions, album and
-// duration.
+// One song of a song list (the play queue, the favourites, the history, a playlist of the user's, the search results,
+// a catalogue playlist): number (the playing marker on the current row), cover, title and singer, while hovered the
+// row's actions, album and duration.
 // The song is read by the song record's field names. A list places the columns for its own page and chooses which
 // actions its rows offer.
 import QtQuick
 import "../BasicConfig"
+import "../Bottompage"
 import "SongMemory.js" as SongMemory
 import "../BasicConfig/SongText.js" as SongText
 
@@ -23,16 +24,36 @@ Rectangle {
     property bool offersAddToQueue: false
     property bool offersFavourite: true
     property bool offersAddToRoom: togetherMode
-    // The number's cell (0: as wide as the number) and the cover's size.
+    // The number's cell (0: as wide as the number), its text, and whether the current row shows the playing marker
+    // in its place; the cover's size and the radius of its corners.
     property real numberWidth: 25
+    property string numberText: SongText.rowNumber(position)
+    property bool numberCentred: false
+    property int numberPixelSize: 16
+    property color numberColor: AppTheme.textMuted
+    property bool marksCurrent: true
     property int coverSize: 40
+    property real coverRadius: 0
     property bool coverMipmap: false
+    // The first columns' place and spacing, and the singer's line: in the playing colour on the current row or not.
+    property real groupX: 20
+    property real groupSpacing: 15
+    property real textSpacing: 5
+    property bool singerFollowsCurrent: true
+    // The background while hovered (and on the current row, unless a list does not mark it there).
+    property color hoverColor: AppTheme.bgCardHover
+    property int colorDuration: AppTheme.animFast
+    property bool currentRowMarked: true
     // The columns: the title and singer's width, the album's place and width, and the duration's place (right-aligned
     // at 5 % of the window from the row's right edge unless a list gives it one).
     property real titleWidth: windowWidth * 0.19
     property real albumX: windowWidth * 0.40
     property real albumWidth: windowWidth * 0.28
     property real durationX: -1
+    property int durationPixelSize: 14
+    // The duration gives its place to the actions while the row is hovered.
+    property bool durationHidesWhileHovered: false
+    property bool showsAlbum: true
     property color albumColor: AppTheme.textPrimary
     // Where the album moves while the row is hovered, to make room for the actions (-1: it stays).
     property real albumHoverX: -1
@@ -45,6 +66,10 @@ Rectangle {
     property int actionSpacing: 8
     property color playHoverColor: AppTheme.songGlyphHover
     property color queueHoverColor: AppTheme.accent
+    // Labelled buttons ("立即播放", "下一首播放", "添加到一起听") in place of the glyph buttons, and the actions shown on
+    // the current row as well.
+    property bool labelledActions: false
+    property bool actionsOnCurrent: false
     // The row fades in once made, as a list that arrives all at once shows.
     property bool fadesIn: false
     // Where the title column ends, for a list that places its columns after it.
@@ -52,7 +77,7 @@ Rectangle {
     // Chosen for an action on several rows (the play queue's 移除).
     property bool selected: false
     readonly property bool hovered: rowHover.hovered
-    readonly property bool showActions: hovered && !current
+    readonly property bool showActions: hovered && (actionsOnCurrent || !current)
 
     signal playTapped()
     signal playNextTapped()
@@ -76,8 +101,8 @@ Rectangle {
         easing.type: Easing.OutCubic
     }
     color: selected ? AppTheme.bgRowSelected
-                    : hovered || current ? AppTheme.bgCardHover : AppTheme.transparentOf(AppTheme.bgCardHover)
-    Behavior on color { ColorAnimation { duration: AppTheme.animFast } }
+                    : hovered || (current && currentRowMarked) ? hoverColor : AppTheme.transparentOf(hoverColor)
+    Behavior on color { ColorAnimation { duration: row.colorDuration } }
 
     // A handler rather than a mouse area: the row stays hovered while its own buttons are, and they show their hover.
     HoverHandler {
@@ -86,9 +111,9 @@ Rectangle {
 
     Row {
         id: songGroup
-        x: 20
+        x: row.groupX
         anchors.verticalCenter: parent.verticalCenter
-        spacing: 15
+        spacing: row.groupSpacing
 
         Item {
             width: row.numberWidth > 0 ? row.numberWidth : numberText.implicitWidth
@@ -99,36 +124,50 @@ Rectangle {
                 id: numberText
                 objectName: "rowNumber"
                 anchors.centerIn: parent
-                // Left-aligned in its cell.
+                // Left-aligned in its cell unless centred.
                 width: row.numberWidth > 0 ? row.numberWidth : implicitWidth
-                visible: !row.current
-                text: SongText.rowNumber(row.position)
-                font.pixelSize: 16
-                color: AppTheme.textMuted
+                horizontalAlignment: row.numberCentred ? Text.AlignHCenter : Text.AlignLeft
+                visible: !(row.current && row.marksCurrent)
+                text: row.numberText
+                font.family: row.numberCentred ? "黑体" : font.family
+                font.pixelSize: row.numberPixelSize
+                color: row.numberColor
             }
             PlayingMarker {
                 objectName: "playingMarker"
                 anchors.fill: parent
-                shown: row.current
+                shown: row.current && row.marksCurrent
             }
         }
 
-        Image {
+        Item {
             width: row.coverSize
             height: row.coverSize
             anchors.verticalCenter: parent.verticalCenter
-            source: row.song.union_cover
-            sourceSize.width: row.coverSize * 2
-            sourceSize.height: row.coverSize * 2
-            fillMode: Image.PreserveAspectCrop
-            asynchronous: true
-            cache: true
-            mipmap: row.coverMipmap
+
+            Image {
+                anchors.fill: parent
+                visible: row.coverRadius <= 0
+                source: visible ? row.song.union_cover : ""
+                sourceSize.width: row.coverSize * 2
+                sourceSize.height: row.coverSize * 2
+                fillMode: Image.PreserveAspectCrop
+                asynchronous: true
+                cache: true
+                mipmap: row.coverMipmap
+            }
+            RoundCover {
+                anchors.fill: parent
+                visible: row.coverRadius > 0
+                radius: row.coverRadius
+                source: visible ? row.song.union_cover : ""
+                sourceSize: Qt.size(row.coverSize * 2, row.coverSize * 2)
+            }
         }
 
         Column {
             anchors.verticalCenter: parent.verticalCenter
-            spacing: 5
+            spacing: row.textSpacing
 
             Text {
                 objectName: "rowTitle"
@@ -147,7 +186,7 @@ Rectangle {
                 maximumLineCount: 1
                 font.family: "黑体"
                 font.pixelSize: 11
-                color: row.current ? AppTheme.accentPlaying : AppTheme.textMuted
+                color: row.current && row.singerFollowsCurrent ? AppTheme.accentPlaying : AppTheme.textMuted
             }
         }
     }
@@ -160,8 +199,8 @@ Rectangle {
         visible: row.showActions
 
         GlyphButton {
-            objectName: "playButton"
-            visible: !row.togetherMode
+            objectName: row.labelledActions ? "" : "playButton"
+            visible: !row.togetherMode && !row.labelledActions
             width: row.actionButtonSize
             height: row.actionButtonSize
             glyph: "qrc:/image/playnow.png"
@@ -180,8 +219,8 @@ Rectangle {
             onTapped: row.addToQueueTapped()
         }
         GlyphButton {
-            objectName: "playNextButton"
-            visible: !row.togetherMode && row.offersPlayNext
+            objectName: row.labelledActions ? "" : "playNextButton"
+            visible: !row.togetherMode && row.offersPlayNext && !row.labelledActions
             width: row.actionButtonSize
             height: row.actionButtonSize
             glyph: "qrc:/image/nextplay.png"
@@ -190,14 +229,42 @@ Rectangle {
             onTapped: row.playNextTapped()
         }
         GlyphButton {
-            objectName: "addToRoomButton"
-            visible: row.offersAddToRoom
+            objectName: row.labelledActions ? "" : "addToRoomButton"
+            visible: row.offersAddToRoom && !row.labelledActions
             width: row.actionButtonSize
             height: row.actionButtonSize
             glyph: "qrc:/image/yinle.png"
             glyphSize: row.actionGlyphSize
             hoverGlyphColor: AppTheme.accent
             onTapped: row.addToRoomTapped()
+        }
+        AccentButton {
+            objectName: row.labelledActions ? "playNowButton" : ""
+            visible: row.labelledActions && !row.togetherMode
+            width: 66
+            height: 26
+            radius: height / 2
+            idleColor: AppTheme.songPlayFill
+            hoverColor: AppTheme.songPlayFillHover
+            colorDuration: 100
+            text: qsTr("立即播放")
+            font.pixelSize: 10
+            onTapped: row.playTapped()
+        }
+        AccentButton {
+            objectName: row.labelledActions ? "playNextButton" : ""
+            visible: row.labelledActions && !row.togetherMode && row.offersPlayNext
+            width: 76
+            height: 26
+            radius: height / 2
+            idleColor: AppTheme.transparentOf(AppTheme.bgNavHover)
+            hoverColor: AppTheme.bgNavHover
+            text: qsTr("下一首播放")
+            font.pixelSize: 10
+            textColor: AppTheme.textPrimary
+            border.width: 1
+            border.color: AppTheme.textMuted
+            onTapped: row.playNextTapped()
         }
         GlyphButton {
             objectName: "favouriteButton"
@@ -212,10 +279,24 @@ Rectangle {
             hoverGlyphColor: row.loved ? AppTheme.textHotIndex : AppTheme.accent
             onTapped: row.loveTapped()
         }
+        AccentButton {
+            objectName: row.labelledActions ? "addToRoomButton" : ""
+            visible: row.labelledActions && row.offersAddToRoom
+            width: 80
+            height: 26
+            radius: height / 2
+            idleColor: AppTheme.songPlayFill
+            hoverColor: AppTheme.songPlayFillHover
+            colorDuration: 100
+            text: qsTr("添加到一起听")
+            font.pixelSize: 10
+            onTapped: row.addToRoomTapped()
+        }
     }
 
     Text {
         objectName: "albumName"
+        visible: row.showsAlbum
         x: row.albumHoverX >= 0 && row.hovered ? row.albumHoverX : row.albumX
         // Never running into the duration, even moved aside for the buttons.
         width: Math.max(0, Math.min(row.albumWidth, durationText.x - x - 10))
@@ -234,9 +315,10 @@ Rectangle {
         objectName: "durationText"
         x: row.durationX >= 0 ? row.durationX : row.width - row.windowWidth * 0.05 - width
         anchors.verticalCenter: parent.verticalCenter
+        visible: !(row.durationHidesWhileHovered && row.hovered)
         text: row.song.duration
         font.family: "黑体"
-        font.pixelSize: 14
+        font.pixelSize: row.durationPixelSize
         color: AppTheme.textMuted
     }
 }
