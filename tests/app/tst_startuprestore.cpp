@@ -77,9 +77,19 @@ public:
         return qdbus_cast<QVariantMap>(property(QStringLiteral("Metadata")).value<QDBusArgument>());
     }
 
+    // Whether the song has been heard past the point. The player carries its position on from mpv's last report, and
+    // a report handled late on a busy machine can put the next call's answer a few tens of milliseconds below this
+    // one's: once past, the song has played past.
+    bool playedPast(qint64 positionUs)
+    {
+        m_furthestUs = qMax(m_furthestUs, property(QStringLiteral("Position")).toLongLong());
+        return m_furthestUs > positionUs;
+    }
+
 private:
     static inline const QString name = QStringLiteral("org.mpris.MediaPlayer2.korvelmusic");
     QDBusConnection m_keys;
+    qint64 m_furthestUs = 0;
 };
 
 } // namespace
@@ -155,8 +165,7 @@ private Q_SLOTS:
 
         QCOMPARE(mpris.call(QStringLiteral("Play")).type(), QDBusMessage::ReplyMessage);
         // From where it was (the same fraction of the decoder's length), and on.
-        QTRY_VERIFY_WITH_TIMEOUT(
-            mpris.property(QStringLiteral("Position")).toLongLong() > (shownPositionMs + 500) * 1000, 20000);
+        QTRY_VERIFY_WITH_TIMEOUT(mpris.playedPast((shownPositionMs + 500) * 1000), 20000);
         QVERIFY(mpris.property(QStringLiteral("Position")).toLongLong() < (shownPositionMs + 3000) * 1000);
         QCOMPARE(mpris.property(QStringLiteral("PlaybackStatus")).toString(), QStringLiteral("Playing"));
         QTRY_VERIFY(qAbs(mpris.metadata().value(QStringLiteral("mpris:length")).toLongLong() - 8400000) < 20000);
@@ -185,7 +194,7 @@ private Q_SLOTS:
         QCOMPARE(mpris.call(QStringLiteral("Play")).type(), QDBusMessage::ReplyMessage);
         const auto property = [&](const QString &name) { return mpris.property(name); };
         // Well past the restore, which puts the song back paused half a second into the run: still playing.
-        QTRY_VERIFY_WITH_TIMEOUT(property(QStringLiteral("Position")).toLongLong() > 1500000, 20000);
+        QTRY_VERIFY_WITH_TIMEOUT(mpris.playedPast(1500000), 20000);
         QCOMPARE(property(QStringLiteral("PlaybackStatus")).toString(), QStringLiteral("Playing"));
         player.kill();
         player.waitForFinished(5000);

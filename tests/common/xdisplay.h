@@ -20,7 +20,8 @@ public:
     // What is missing of Xvfb, xdotool, xprop and the given window manager (empty when all are there).
     static QStringList missingTools(const QString &windowManager = QString());
 
-    // Starts the server with one screen of that size; false when it did not come up within 15 s.
+    // Starts the server with one screen of that size; false when none came up answering with that screen (three
+    // tries, each allowed 15 s).
     bool start(const QSize &screen);
     // Starts the window manager (openbox, ...) and waits until it has taken the screen.
     bool startWindowManager(const QString &program);

@@ -4,6 +4,7 @@
 // covers and finds its English translation.
 #include "playerprocess.h"
 #include "testenvironment.h"
+#include "xdisplay.h"
 #include "update/appupdater.h"
 
 #include <QDir>
@@ -13,7 +14,6 @@
 #include <QImage>
 #include <QProcess>
 #include <QRegularExpression>
-#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QXmlStreamReader>
@@ -44,16 +44,6 @@ QHash<QString, QString> readDesktopEntry(const QString &path)
             keys.insert(line.left(equals).trimmed(), line.mid(equals + 1).trimmed());
     }
     return keys;
-}
-
-QString runForOutput(const QString &program, const QStringList &arguments, const QProcessEnvironment &environment)
-{
-    QProcess process;
-    process.setProcessEnvironment(environment);
-    process.start(program, arguments);
-    if (!process.waitForFinished(15000))
-        return QString();
-    return QString::fromUtf8(process.readAllStandardOutput());
 }
 
 } // namespace
@@ -194,35 +184,21 @@ private Q_SLOTS:
     // Under a real X server the desktop groups windows by their class: it must be the entry's StartupWMClass.
     void windowClassIsTheDesktopEntrys()
     {
-        const QString xvfb = QStandardPaths::findExecutable(QStringLiteral("Xvfb"));
-        const QString xdotool = QStandardPaths::findExecutable(QStringLiteral("xdotool"));
-        const QString xprop = QStandardPaths::findExecutable(QStringLiteral("xprop"));
-        if (xvfb.isEmpty() || xdotool.isEmpty() || xprop.isEmpty())
-            QSKIP("needs Xvfb, xdotool and xprop (scripts/deps.sh --headless installs them)");
+        const QStringList missing = XDisplay::missingTools();
+        if (!missing.isEmpty())
+            QSKIP(qPrintable(QStringLiteral("needs %1 (scripts/deps.sh --headless)").arg(missing.join(", "))));
         TestEnvironment environment;
-        QProcess server;
-        // -displayfd 1: the server picks a free display and writes its number to its standard output.
-        server.start(xvfb,
-            { QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-screen"), QStringLiteral("0"),
-                QStringLiteral("1280x1024x24"), QStringLiteral("-nolisten"), QStringLiteral("tcp") });
-        QVERIFY(server.waitForStarted(10000));
-        QVERIFY(QTest::qWaitFor([&] { return server.canReadLine(); }, 15000));
-        const QString display = QStringLiteral(":") + QString::fromLatin1(server.readLine()).trimmed();
+        XDisplay x;
+        QVERIFY(x.start(QSize(1280, 1024)));
 
         PlayerProcess player(installed(QStringLiteral("bin/korvelmusic")));
         player.setEnvironmentValue(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
-        player.setEnvironmentValue(QStringLiteral("DISPLAY"), display);
+        player.setEnvironmentValue(QStringLiteral("DISPLAY"), x.display());
         QVERIFY(player.start());
-        QProcessEnvironment onDisplay = QProcessEnvironment::systemEnvironment();
-        onDisplay.insert(QStringLiteral("DISPLAY"), display);
         QStringList windows;
         QVERIFY2(QTest::qWaitFor(
                      [&] {
-                         windows = runForOutput(xdotool,
-                             { QStringLiteral("search"), QStringLiteral("--onlyvisible"), QStringLiteral("--pid"),
-                                 QString::number(player.process().processId()) },
-                             onDisplay)
-                                       .split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+                         windows = x.visibleWindowsOf(player.process().processId());
                          return windows.size() >= 2;
                      },
                      20000),
@@ -232,14 +208,12 @@ private Q_SLOTS:
         // The main window and the desktop lyrics window.
         for (const QString &window : std::as_const(windows)) {
             const QString wmClass
-                = runForOutput(xprop, { QStringLiteral("-id"), window, QStringLiteral("WM_CLASS") }, onDisplay);
+                = x.run(QStringLiteral("xprop"), { QStringLiteral("-id"), window, QStringLiteral("WM_CLASS") });
             QCOMPARE(wmClass.trimmed(),
                 QStringLiteral("WM_CLASS(STRING) = \"%1\", \"%1\"").arg(startupWMClass));
         }
         player.process().kill();
         player.waitForExit(5000);
-        server.terminate();
-        server.waitForFinished(5000);
     }
 
 private:

@@ -43,6 +43,19 @@ qint64 residentBytes()
     return 0;
 }
 
+// The most the kernel holds of one loopback connection's stream: what the receiving socket's buffer may grow to and
+// what the sending one may queue, Linux's autotuning maxima (6 MiB and 4 MiB by default; 32 MiB where raised).
+qint64 socketBufferBytes()
+{
+    const auto maximum = [](const QString &path) {
+        QFile limits(path);
+        return limits.open(QIODevice::ReadOnly) ? limits.readAll().simplified().split(' ').value(2).toLongLong() : 0;
+    };
+    const qint64 bytes = maximum(QStringLiteral("/proc/sys/net/ipv4/tcp_rmem"))
+        + maximum(QStringLiteral("/proc/sys/net/ipv4/tcp_wmem"));
+    return bytes > 0 ? bytes : 16 * 1024 * 1024;
+}
+
 struct Route
 {
     QString path;
@@ -333,11 +346,16 @@ private Q_SLOTS:
             qPrintable(QStringLiteral("still open after the failure: ") + connectionReport()), 2000);
         holdBack.stop();
         QCOMPARE(closed.method, method);
-        // What the socket buffers on both sides hold besides the cap.
-        constexpr qint64 slack = 16 * 1024 * 1024;
-        QVERIFY2(closed.bodyBytesSent < cap + slack,
-            qPrintable(QStringLiteral("%1 MB sent").arg(closed.bodyBytesSent / (1024 * 1024))));
-        QVERIFY2(peak - before < cap + slack / 2,
+        // What the kernel's socket buffers on both sides hold besides the cap, and the server's and Qt's own queues;
+        // a client that went on reading to the end would have taken far more.
+        const qint64 inFlight = socketBufferBytes() + 1024 * 1024;
+        QVERIFY2(closed.bodyBytesSent < cap + inFlight,
+            qPrintable(QStringLiteral("%1 MB sent, %2 MB may be in flight")
+                           .arg(closed.bodyBytesSent / (1024 * 1024))
+                           .arg(inFlight / (1024 * 1024))));
+        // The process holds no more of it than the cap and its read buffer.
+        constexpr qint64 memorySlack = 8 * 1024 * 1024;
+        QVERIFY2(peak - before < cap + memorySlack,
             qPrintable(QStringLiteral("grew by %1 MB").arg((peak - before) / (1024 * 1024))));
     }
 

@@ -124,6 +124,10 @@ TestCase {
     function test_refusedRefreshAtStartOpensTheLoginPopup() {
         logIn(false, "")
         testServer.answerJson("/api/login/token", JSON.stringify({ status: 0, error_code: 20018 }))
+        // Started afresh: the window of the run before goes first, with its own refresh still due, which on a slow
+        // machine would reach the service within the new window's first 1.5 s.
+        window.destroy()
+        tryVerify(() => window === null)
         const before = testServer.requestCount("/api/login/token")
         const component = Qt.createComponent("qrc:/main.qml")
         const createdAt = Date.now()

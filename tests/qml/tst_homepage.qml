@@ -196,13 +196,21 @@ TestCase {
         const spy = createTemporaryQmlObject("import QtTest; SignalSpy { signalName: \"topPlaylistsChanged\" }",
                                              testCase)
         spy.target = recommendation
-        mouseClick(findChild(home, "refreshPlaylistsButton"))
-        verify(home.refreshFade.running)
-        tryVerify(() => home.playlistGrid.opacity < 1)
-        spy.wait(10000)
-        tryCompare(home.refreshFade, "running", false)
-        compare(home.playlistGrid.opacity, 1)
-        compare(recommendation.topPlaylistsQml.length, 6)
+        // Every value the fade passes through: on a loaded machine a look every 50 ms can miss the whole 450 ms fade.
+        let faintest = 1
+        const noteOpacity = () => { faintest = Math.min(faintest, home.playlistGrid.opacity) }
+        home.playlistGrid.opacityChanged.connect(noteOpacity)
+        try {
+            mouseClick(findChild(home, "refreshPlaylistsButton"))
+            verify(home.refreshFade.running)
+            tryVerify(() => faintest < 1)
+            spy.wait(10000)
+            tryCompare(home.refreshFade, "running", false)
+            compare(home.playlistGrid.opacity, 1)
+            compare(recommendation.topPlaylistsQml.length, 6)
+        } finally {
+            home.playlistGrid.opacityChanged.disconnect(noteOpacity)
+        }
     }
 
     function test_coversLoadAfterTheFirstFrame() {

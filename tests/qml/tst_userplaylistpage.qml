@@ -138,6 +138,17 @@ TestCase {
                   && answers.count === testServer.requestCount(playlistsPath) - before, 5000)
     }
 
+    // The user scrolls to the end until the list is whole: every page asked for since `before` requests has been
+    // answered and none is left to ask for. The page asks for the next one on a later turn of the event loop than
+    // the scroll or the answer that calls for it, so the scroll is repeated while waiting.
+    function scrollToTheEndUntilWhole(page, before) {
+        tryVerify(() => {
+            page.playlistView.positionViewAtEnd()
+            return !page.hasMorePlaylists && !page.playlistRequestPending
+                && answers.count === testServer.requestCount(playlistsPath) - before
+        }, 5000)
+    }
+
     function visibleActions(row) {
         return ["playButton", "addToQueueButton", "addToRoomButton"].filter(name => findChild(row, name).visible)
     }
@@ -166,11 +177,14 @@ TestCase {
     function test_listLoadedAfreshWhileAFurtherPageLoadsShowsEachPlaylistOnce_data() {
         return [
             { tag: "the further page answers after the fresh first", furtherDelay: 1000, firstDelay: 0 },
-            { tag: "the fresh first page answers after the further", furtherDelay: 800, firstDelay: 1600 }
+            { tag: "the fresh first page answers after the further", furtherDelay: 800, firstDelay: 1600 },
+            { tag: "the further page has answered before the refresh", furtherDelay: 0, firstDelay: 800,
+              furtherFirst: true }
         ]
     }
 
-    // A token refresh says the login changed while the second page is on its way, so the list is loaded afresh:
+    // A token refresh says the login changed while the second page is on its way, or just after it came, so the
+    // list is loaded afresh:
     // every list the page shows is the user's playlists in order, each once, whichever answer comes late.
     function test_listLoadedAfreshWhileAFurtherPageLoadsShowsEachPlaylistOnce(data) {
         const expected = []
@@ -184,7 +198,10 @@ TestCase {
         testServer.answerJson(playlistsPath, playlistsAnswer(21, 5), data.furtherDelay, 200, "page=2")
         testServer.answerJson(playlistsPath, playlistsAnswer(1, 20), data.firstDelay, 200, "page=1")
         page.playlistView.positionViewAtEnd()
-        tryVerify(() => page.isLoadingMorePlaylists)
+        if (data.furtherFirst)
+            tryVerify(() => page.playlists.length === 25)
+        else
+            tryVerify(() => page.isLoadingMorePlaylists)
 
         testServer.answerJson("/api/login/token", JSON.stringify({ status: 1, data: { token: "t2", userid: 77,
                                                                    nickname: "测试" } }))
@@ -192,10 +209,7 @@ TestCase {
         userManager.refreshToken()
         refreshed.wait(5000)
         compare(refreshed.signalArguments[0][0], true)
-        waitForEveryPlaylistAnswer(page, before)
-        page.playlistView.positionViewAtEnd()
-        waitForEveryPlaylistAnswer(page, before)
-        compare(page.hasMorePlaylists, false)
+        scrollToTheEndUntilWhole(page, before)
 
         compare(page.playlists.map(list => list.global_collection_id), expected)
         for (const list of shown)
@@ -270,6 +284,7 @@ TestCase {
     // The user leaves a slow playlist for another: the late answer belongs to the list left behind.
     function test_lateAnswerForAPlaylistTheUserLeftIsDropped() {
         servePlaylists({ "list1": 700, "list2": 0 })
+        const answeredBefore = testServer.answersSent(songsPath)
         const page = createPage()
         openList(page, 0)
         tryCompare(findChild(page, "songsLoading"), "visible", true)
@@ -278,7 +293,9 @@ TestCase {
         tryCompare(page, "currentListId", "", 1000)
         openList(page, 1)
         tryVerify(() => page.currentSongs.length === 30)
-        wait(900)
+        // Both lists' songs have been answered, the late ones too, and taken in.
+        tryVerify(() => testServer.answersSent(songsPath) >= answeredBefore + 2, 3000)
+        wait(testServer.takeInMs())
         compare(page.currentListName, "歌单2")
         compare(page.currentSongs.length, 30)
         verify(page.currentSongs.every(song => song.songhash.startsWith("list2-")), "only the open playlist's songs")

@@ -49,8 +49,10 @@ Item {
     readonly property alias filterField: filterField
     readonly property alias playAllButton: playAllButton
 
+    // The cached copy fills an empty page at once. Lists already shown stay until the fresh first page replaces
+    // them: the cache holds whichever page answered last, after scrolling the second one, not the start of the list.
     function loadPlaylists() {
-        const cached = Logic.playlistsOf(account.loadCachedPlaylists())
+        const cached = playlists.length === 0 ? Logic.playlistsOf(account.loadCachedPlaylists()) : []
         if (cached.length > 0)
             playlists = cached
         isLoadingPlaylists = playlists.length === 0
