@@ -196,6 +196,10 @@
         <source>下载不完整: %1/%2</source>
         <translation>download incomplete: %1/%2</translation>
     </message>
+    <message>
+        <source>回应的是网页，不是音频</source>
+        <translation>the answer is a web page, not audio</translation>
+    </message>
 </context>
 <context>
     <name>AudioFilterChain</name>
@@ -256,6 +260,10 @@
     <message>
         <source>歌词</source>
         <translation>Lyrics</translation>
+    </message>
+    <message>
+        <source>淡出</source>
+        <translation>Fading</translation>
     </message>
 </context>
 <context>
@@ -556,6 +564,26 @@
     <message>
         <source>一起听时由房间决定播放顺序</source>
         <translation>In a room, the room decides the play order</translation>
+    </message>
+    <message>
+        <source>定时关闭</source>
+        <translation>Sleep timer</translation>
+    </message>
+    <message>
+        <source>一起听时由房间决定播放</source>
+        <translation>In a room, the room decides playback</translation>
+    </message>
+    <message>
+        <source>定时关闭：正在淡出</source>
+        <translation>Sleep timer: fading out</translation>
+    </message>
+    <message>
+        <source>定时关闭：播完当前歌曲</source>
+        <translation>Sleep timer: after this song</translation>
+    </message>
+    <message>
+        <source>定时关闭：%1 后</source>
+        <translation>Sleep timer: in %1</translation>
     </message>
 </context>
 <context>
@@ -1016,13 +1044,6 @@
     </message>
 </context>
 <context>
-    <name>SearchResultRow</name>
-    <message>
-        <source>%1 - %2</source>
-        <translation>%1 - %2</translation>
-    </message>
-</context>
-<context>
     <name>SearchSkeleton</name>
     <message>
         <source>正在搜索...</source>
@@ -1152,6 +1173,41 @@
     </message>
 </context>
 <context>
+    <name>SleepTimerMenu</name>
+    <message>
+        <source>未开启</source>
+        <translation>Off</translation>
+    </message>
+    <message>
+        <source>正在淡出，随后暂停</source>
+        <translation>Fading out, then pausing</translation>
+    </message>
+    <message>
+        <source>播完当前歌曲后暂停 · 还剩 %1</source>
+        <translation>Pauses after this song · %1 left</translation>
+    </message>
+    <message>
+        <source>%1 后暂停播放</source>
+        <translation>Pauses in %1</translation>
+    </message>
+    <message>
+        <source>定时关闭</source>
+        <translation>Sleep timer</translation>
+    </message>
+    <message>
+        <source>%1分钟</source>
+        <translation>%1 minutes</translation>
+    </message>
+    <message>
+        <source>播完当前歌曲</source>
+        <translation>After this song</translation>
+    </message>
+    <message>
+        <source>取消定时关闭</source>
+        <translation>Turn off the timer</translation>
+    </message>
+</context>
+<context>
     <name>SongActions</name>
     <message>
         <source>正在播放: %1</source>
@@ -1196,6 +1252,18 @@
     <message>
         <source>%1 - %2</source>
         <translation>%1 - %2</translation>
+    </message>
+    <message>
+        <source>立即播放</source>
+        <translation>Play Now</translation>
+    </message>
+    <message>
+        <source>下一首播放</source>
+        <translation>Play Next</translation>
+    </message>
+    <message>
+        <source>添加到一起听</source>
+        <translation>Add to the room</translation>
     </message>
 </context>
 <context>
@@ -1291,25 +1359,6 @@
     </message>
 </context>
 <context>
-    <name>TrackRow</name>
-    <message>
-        <source>立即播放</source>
-        <translation>Play Now</translation>
-    </message>
-    <message>
-        <source>下一首播放</source>
-        <translation>Play Next</translation>
-    </message>
-    <message>
-        <source>添加到一起听</source>
-        <translation>Add to the room</translation>
-    </message>
-    <message>
-        <source>%1 - %2</source>
-        <translation>%1 - %2</translation>
-    </message>
-</context>
-<context>
     <name>Transport</name>
     <message>
         <source>单曲循环</source>
@@ -1337,6 +1386,10 @@
     <message>
         <source>播放速度 %1</source>
         <translation>Playback speed %1</translation>
+    </message>
+    <message>
+        <source>淡出</source>
+        <translation>Fading</translation>
     </message>
 </context>
 <context>

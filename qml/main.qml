@@ -199,7 +199,7 @@ ApplicationWindow {
     }
 
     // Keys a player answers anywhere, unless a text field takes them.
-    readonly property bool typing: activeFocusItem !== null && activeFocusItem.cursorVisible !== undefined
+    readonly property bool typing: activeFocusItem instanceof TextInput || activeFocusItem instanceof TextEdit
 
     // The window's root is a focus scope that would hand the focus straight back to the item that had it, so that
     // item lets go first.
@@ -225,7 +225,8 @@ ApplicationWindow {
         onActivated: playerBar.playNext()
     }
     Shortcut {
-        sequence: StandardKey.Find
+        // Ctrl+F, as StandardKey.Find is on every desktop the player runs on (Qt reads Ctrl as Cmd on macOS).
+        sequence: "Ctrl+F"
         onActivated: {
             mainWindow.lyricsOpened = false
             contentArea.searchBox.focusField()

@@ -6,6 +6,8 @@
 #pragma once
 
 #include "playerobjects.h"
+#include "net/httpgetrequester.h"
+#include "queue/songinfo.h"
 #include "library/favourites.h"
 #include "library/playhistory.h"
 #include "ui/uihelpers.h"
@@ -50,6 +52,22 @@ struct RecommendationType
     QML_FOREIGN(Recommendation)
     QML_NAMED_ELEMENT(Recommendation)
     QML_UNCREATABLE("made by the start-up")
+};
+
+// A song record as QML reads the queues' lists of them.
+struct SongInfoType
+{
+    Q_GADGET
+    QML_FOREIGN(SongInfo)
+    QML_VALUE_TYPE(songInfo)
+};
+
+// The requester the search box asks for suggestions with (also registered as NetworkRequest's at start-up).
+struct HttpGetRequesterType
+{
+    Q_GADGET
+    QML_FOREIGN(HttpGetRequesterHelper)
+    QML_NAMED_ELEMENT(HttpGetRequester)
 };
 
 struct SongListType

@@ -35,6 +35,13 @@ bool GaplessNext::follows() const
     return m_row >= 0 && !m_parts.engine.nextSource().isEmpty();
 }
 
+void GaplessNext::setHeld(bool held)
+{
+    m_held = held;
+    if (held)
+        forget();
+}
+
 void GaplessNext::forget()
 {
     if (m_row >= 0)
@@ -51,8 +58,8 @@ void GaplessNext::drop()
 void GaplessNext::prepare()
 {
     PlayQueue &queue = m_parts.queues.active();
-    if (m_parts.queues.roomPlays() || !m_parts.engine.hasSource() || queue.isEmpty() || queue.currentRow() < 0
-        || !m_parts.streamer.failure().isEmpty()) {
+    if (m_held || m_parts.queues.roomPlays() || !m_parts.engine.hasSource() || queue.isEmpty()
+        || queue.currentRow() < 0 || !m_parts.streamer.failure().isEmpty()) {
         drop();
         return;
     }

@@ -36,6 +36,8 @@ public:
         m_row = -1;
         m_noRoomFor.clear();
     }
+    // Held, nothing is made ready (the music stops at this song's end), and what was is dropped.
+    void setHeld(bool held);
     // The song could not play in this run: it is not fetched ahead again (its turn or a user's choice still tries it).
     void songFailed(const QString &songhash) { m_failedSongs.insert(songhash); }
 
@@ -58,4 +60,5 @@ private:
     QString m_urlAskedFor; // the song hash whose play URL was asked for ahead last
     QSet<QString> m_failedSongs;
     QString m_noRoomFor; // the song hash the cache was found to have no room for, while it is the next
+    bool m_held = false;
 };

@@ -21,12 +21,18 @@ PlaylistManager::PlaylistManager(QObject *parent)
     connect(&m_restore, &PlaybackRestore::restored, this, &PlaylistManager::lastPlaybackRestored);
     connect(&m_room, &RoomPlayer::currentIndexChanged, this, &PlaylistManager::currentIndexChanged);
     connect(&m_room, &RoomPlayer::currentSongChanged, this, &PlaylistManager::currentSongChanged);
+    connect(&m_edits, &QueueEditor::changed, this, &PlaylistManager::playlistUpdated);
+    connect(&m_edits, &QueueEditor::roomQueueChanged, this, &PlaylistManager::togetherplaylistUpdated);
+    connect(&m_edits, &QueueEditor::currentRowChanged, this, &PlaylistManager::currentIndexChanged);
     connect(&m_room, &RoomPlayer::roomQueueChanged, this, &PlaylistManager::togetherplaylistUpdated);
     connect(&m_progress, &PlayProgress::pausedChanged, this, &PlaylistManager::isPausedChanged);
     connect(&m_progress, &PlayProgress::positionChanged, this, &PlaylistManager::percentChanged);
     connect(&m_progress, &PlayProgress::lengthChanged, this, &PlaylistManager::durationChanged);
     connect(&m_streamer, &SongStreamer::audioCached, this, &PlaylistManager::audioCached);
     connect(this, &PlaylistManager::playlistUpdated, &m_playback, &QueuePlayback::forgetPreparedNext);
+    connect(&m_sleepTimer, &SleepTimer::changed, this,
+        [this] { m_playback.setStopsAtSongEnd(m_sleepTimer.stopsAtSongEnd()); });
+    connect(&m_playback, &QueuePlayback::heldAtSongEnd, &m_sleepTimer, &SleepTimer::songEndReached);
     connect(&m_nowPlaying, &NowPlaying::lyricLinesChanged, this, &PlaylistManager::parselyricsuc);
     connect(&m_nowPlaying, &NowPlaying::lyricPositionChanged, this, &PlaylistManager::currlyricChanged);
     connect(&m_nowPlaying, &NowPlaying::accentColourChanged, this, &PlaylistManager::dominantColorChanged);
@@ -117,12 +123,6 @@ void PlaylistManager::playTogetherSongFromServer(const QString &url, const QStri
     m_room.play(song);
 }
 
-void PlaylistManager::savePlaylistToCache()
-{
-    // In together mode the position belongs to the room's song; the user's own song's is not known any more.
-    QueueSaver::save(m_queues.local(), m_room.isActive() ? 0.0 : double(m_progress.fraction()));
-}
-
 void PlaylistManager::loadPlaylistFromCache()
 {
     const QueueSaver::Loaded loaded = QueueSaver::load(m_queues.local());
@@ -155,102 +155,15 @@ QList<SongInfo> PlaylistManager::convertToSongInfoList(const QList<QVariant> &li
     return songs;
 }
 
-void PlaylistManager::logActiveQueue() const
-{
-    qCDebug(lcPlaybackQueue) << "当前歌曲列表:";
-    const QList<SongInfo> &songs = m_queues.active().songs();
-    for (int i = 0; i < songs.size(); ++i)
-        qCDebug(lcPlaybackQueue) << i + 1 << songs.at(i).title;
-}
-
-void PlaylistManager::queueChanged()
-{
-    if (!m_room.isActive())
-        savePlaylistToCache();
-    Q_EMIT playlistUpdated();
-}
-
-void PlaylistManager::addSong(const QString &title, const QString &songhash, const QString &singername,
-    const QString &union_cover, const QString &album_name, const QString &duration)
-{
-    if (!m_queues.active().append(makeSong(title, songhash, singername, union_cover, album_name, duration)))
-        return;
-    logActiveQueue();
-    if (m_room.isActive())
-        Q_EMIT togetherplaylistUpdated();
-    else
-        queueChanged();
-}
-
-void PlaylistManager::addSongNext(const QString &title, const QString &songhash, const QString &singername,
-    const QString &union_cover, const QString &album_name, const QString &duration)
-{
-    if (!m_queues.local().insertNext(makeSong(title, songhash, singername, union_cover, album_name, duration)))
-        return;
-    savePlaylistToCache();
-    Q_EMIT playlistUpdated();
-}
-
-void PlaylistManager::removeSong(int index)
-{
-    PlayQueue &queue = m_queues.active();
-    if (!queue.isRow(index))
-        return;
-    // The song that plays stays current: the index follows it when an earlier entry goes.
-    const bool currentMoved = index <= queue.currentRow();
-    queue.removeRow(index);
-    queueChanged();
-    if (currentMoved)
-        Q_EMIT currentIndexChanged(queue.currentRow());
-}
-
-void PlaylistManager::moveSong(int from, int to)
-{
-    PlayQueue &queue = m_queues.local();
-    const int current = queue.currentRow();
-    if (!queue.moveRow(from, to))
-        return;
-    savePlaylistToCache();
-    Q_EMIT playlistUpdated();
-    if (queue.currentRow() != current && !m_room.isActive())
-        Q_EMIT currentIndexChanged(queue.currentRow());
-}
-
 void PlaylistManager::removeSongs(const QList<int> &rows)
 {
-    PlayQueue &queue = m_queues.local();
-    const int current = queue.currentRow();
     const bool wasPlaying = !m_progress.isPaused() || m_playback.isBuffering();
-    const PlayQueue::Removal removal = queue.removeRows(rows);
-    if (removal.removed == 0)
-        return;
-    savePlaylistToCache();
-    Q_EMIT playlistUpdated();
+    const PlayQueue::Removal removal = m_edits.removeRows(rows);
     // In a room the room's song plays: the user's queue only keeps its current row for later.
-    if (m_room.isActive())
+    if (!removal.currentRemoved || m_room.isActive())
         return;
-    if (!removal.currentRemoved) {
-        if (queue.currentRow() != current)
-            Q_EMIT currentIndexChanged(queue.currentRow());
-        return;
-    }
-    if (removal.following < 0) {
-        m_playback.stop();
-        Q_EMIT currentIndexChanged(-1);
-        Q_EMIT currentSongChanged();
-    } else if (wasPlaying) {
-        m_playback.playRow(removal.following);
-    } else {
-        m_playback.loadRowPaused(removal.following);
-    }
-    savePlaylistToCache();
-}
-
-void PlaylistManager::clearPlaylist()
-{
-    m_queues.active().clear();
-    queueChanged();
-    Q_EMIT currentIndexChanged(-1);
+    m_playback.replaceRemovedSong(removal.following, wasPlaying);
+    m_edits.save();
 }
 
 void PlaylistManager::addandplay(const QString &title, const QString &url, const QString &singername,

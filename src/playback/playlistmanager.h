@@ -3,6 +3,7 @@
 //   PlaybackEngine  the sound (player/)
 //   PlayQueues      the user's queue and the room's mirror, and which of them plays (queue/)
 //   QueueSaver      the user's queue kept across runs (queue/)
+//   QueueEditor     songs added, removed and cleared by the user, the user's queue saved after each change
 //   QueuePlayback   a queue row taken to sound: cached copy or streamed download, skips and retries
 //   GaplessNext     the next song kept ready in the engine for a change without a gap (inside QueuePlayback)
 //   PlaybackRestore the song of the last run put back, paused where it was
@@ -29,8 +30,10 @@
 #include "text/songtime.h"
 #include "nowplaying.h"
 #include "playbackrestore.h"
+#include "queueeditor.h"
 #include "queueplayback.h"
 #include "roomplayer.h"
+#include "sleeptimer.h"
 #include "transport.h"
 
 #include <QColor>
@@ -78,6 +81,8 @@ class PlaylistManager : public QObject
     Q_PROPERTY(Transport *transport READ transport CONSTANT)
     // What plays, as the player shows it: title, singer, cover, accent colour and the lyric position.
     Q_PROPERTY(NowPlaying *nowPlaying READ nowPlaying CONSTANT)
+    // 定时关闭: pauses the music after some minutes or at the end of the song, fading out.
+    Q_PROPERTY(SleepTimer *sleepTimer READ sleepTimer CONSTANT)
     // The song waits for more of its download (the player bar shows that instead of the time).
     Q_PROPERTY(bool isBuffering READ isBuffering NOTIFY bufferingChanged)
 
@@ -116,6 +121,7 @@ public:
     PlayQueue *roomQueue() { return &m_queues.room(); }
     Transport *transport() { return &m_transport; }
     NowPlaying *nowPlaying() { return &m_nowPlaying; }
+    SleepTimer *sleepTimer() { return &m_sleepTimer; }
     // The rule that keeps the cached audio within its limit; it knows which files the player is using.
     AudioCacheLimit &audioCacheLimit() { return m_audioCache.limit(); }
     // Where the song playing is (or will be, while it arrives) cached; empty without one.
@@ -124,21 +130,27 @@ public:
     bool isBuffering() const { return m_playback.isBuffering(); }
 
     Q_INVOKABLE void addSong(const QString &title, const QString &songhash, const QString &singername,
-        const QString &union_cover, const QString &album_name, const QString &duration);
-    Q_INVOKABLE void removeSong(int index);
+        const QString &union_cover, const QString &album_name, const QString &duration)
+    {
+        m_edits.append(makeSong(title, songhash, singername, union_cover, album_name, duration));
+    }
+    Q_INVOKABLE void removeSong(int index) { m_edits.remove(index); }
     // The queue page's edits of the user's own queue, each saved at once. A moved song keeps its place as the current
     // song wherever it goes. When the song playing is among the removed ones, the song the play mode gives next takes
     // its place (playing, or loaded paused when it was paused), and playback stops where the mode stops.
-    Q_INVOKABLE void moveSong(int from, int to);
+    Q_INVOKABLE void moveSong(int from, int to) { m_edits.move(from, to); }
     Q_INVOKABLE void removeSongs(const QList<int> &rows);
-    Q_INVOKABLE void clearPlaylist();
+    Q_INVOKABLE void clearPlaylist() { m_edits.clear(); }
     Q_INVOKABLE void playSongbyindex(int index) { m_playback.playRow(index); }
     Q_INVOKABLE void playNext();
     Q_INVOKABLE void playPrevious();
     Q_INVOKABLE void addandplay(const QString &title, const QString &url, const QString &singername,
         const QString &union_cover, const QString &album_name, const QString &duration);
     Q_INVOKABLE void addSongNext(const QString &title, const QString &songhash, const QString &singername,
-        const QString &union_cover, const QString &album_name, const QString &duration);
+        const QString &union_cover, const QString &album_name, const QString &duration)
+    {
+        m_edits.insertNext(makeSong(title, songhash, singername, union_cover, album_name, duration));
+    }
     Q_INVOKABLE void playSongbyhasg(const QString &songhash) { m_playback.playSong(songhash); }
     Q_INVOKABLE void loadPlaylistFromCache();
     Q_INVOKABLE void restoreLastPlayback() { m_restore.restore(); }
@@ -151,7 +163,7 @@ public:
     // The heart of the current song, in either mode; returns whether the song is loved now.
     Q_INVOKABLE bool toggleCurrentFavourite();
 
-    void savePlaylistToCache();
+    void savePlaylistToCache() { m_edits.save(); }
     QString getPlaylistCachePath() const { return QueueSaver::path(); }
 
     void setPaused(bool paused);
@@ -234,9 +246,6 @@ private:
     const SongInfo *currentSong() const { return m_queues.currentSong(); }
     static SongInfo makeSong(const QString &title, const QString &songhash, const QString &singername,
         const QString &union_cover, const QString &album_name, const QString &duration);
-    // After a change of the queue that plays: the user's is saved, the room's is the room's own.
-    void queueChanged();
-    void logActiveQueue() const;
 
     // The player lets go of its streams before the downloads that feed them go.
     PlaybackEngine *m_engine = new PlaybackEngine(this);
@@ -253,5 +262,7 @@ private:
     QueuePlayback m_playback { m_parts, m_listenTally };
     PlaybackRestore m_restore { m_parts, m_playback };
     RoomPlayer m_room { m_parts, m_playback };
+    QueueEditor m_edits { m_queues, m_progress };
     Transport m_transport { *this };
+    SleepTimer m_sleepTimer { *this };
 };

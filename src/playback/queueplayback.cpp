@@ -105,6 +105,19 @@ void QueuePlayback::stop()
     m_parts.progress.setPaused(true);
 }
 
+void QueuePlayback::replaceRemovedSong(int following, bool wasPlaying)
+{
+    if (following < 0) {
+        stop();
+        Q_EMIT currentIndexChanged(-1);
+        Q_EMIT currentSongChanged();
+    } else if (wasPlaying) {
+        playRow(following);
+    } else {
+        loadRowPaused(following);
+    }
+}
+
 void QueuePlayback::setStartPending(bool pending)
 {
     if (pending == m_startPending)
@@ -279,13 +292,46 @@ void QueuePlayback::handleEndOfMedia()
     m_parts.streamer.keepOrDropUnconfirmed(
         qMax(song ? SongTime::toMs(song->duration) : 0, m_decoderDuration), m_lastPosition);
     m_tally.reachedEnd();
+    if (m_stopsAtSongEnd && !m_parts.queues.roomPlays()) {
+        holdAtSongEnd();
+        return;
+    }
     // The next song already follows without a gap: it takes over once its sound starts.
     if (m_next.follows())
         return;
     m_parts.progress.setPaused(true);
-    // After the last song of 顺序播放 it stays paused at its end.
-    if (!m_parts.queues.roomPlays() && queue().nextRow(PlayOrder::Reason::SongEnded) >= 0)
+    if (m_parts.queues.roomPlays())
+        return;
+    if (queue().nextRow(PlayOrder::Reason::SongEnded) >= 0)
         scheduleNextSong();
+    else
+        stayAtTheEnd();
+}
+
+// After the last song of 顺序播放 it stays paused at its end, and play starts it again: the player must not go on
+// wanting to play what has ended, or the first press of the play button would only pause it.
+void QueuePlayback::stayAtTheEnd()
+{
+    m_parts.engine.pause();
+}
+
+void QueuePlayback::setStopsAtSongEnd(bool stops)
+{
+    m_stopsAtSongEnd = stops;
+    m_next.setHeld(stops);
+}
+
+void QueuePlayback::holdAtSongEnd()
+{
+    m_parts.progress.setPaused(true);
+    const int next = queue().nextRow(PlayOrder::Reason::SongEnded);
+    if (next >= 0) {
+        loadRowPaused(next);
+        m_parts.progress.rewind();
+    } else {
+        stayAtTheEnd();
+    }
+    Q_EMIT heldAtSongEnd();
 }
 
 // A stream ends where its download broke off: that is heard up to there, and then the song is a failure the user sees.

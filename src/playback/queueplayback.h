@@ -49,6 +49,13 @@ public:
     void forgetPreparedNext() { m_next.forget(); }
     // No song any more: the player lets go of its source and the bar shows nothing playing.
     void stop();
+    // The current song left the queue: the following one takes its place, playing or loaded paused as the removed
+    // one was; with none following, playback stops.
+    void replaceRemovedSong(int following, bool wasPlaying);
+    // Set (by the sleep timer), the user's queue stops at the end of the song that plays, whatever the play mode:
+    // nothing follows without a gap, and the song of the play order that would have followed waits, paused at its
+    // start (after the last song of 顺序播放 that song stays, at its end). heldAtSongEnd tells of it.
+    void setStopsAtSongEnd(bool stops);
 
 Q_SIGNALS:
     void currentIndexChanged(int row);
@@ -60,6 +67,8 @@ Q_SIGNALS:
     void left();
     // In a room the player could not play the room's song.
     void roomSongFailed();
+    // The song came to its end while setStopsAtSongEnd held: the player has paused.
+    void heldAtSongEnd();
 
 private:
     // How a song whose audio is downloaded starts once enough of it has arrived.
@@ -82,6 +91,8 @@ private:
     void showStartingSong(const SongInfo &song);
     void setStartPending(bool pending);
     void handleEndOfMedia();
+    void holdAtSongEnd();
+    void stayAtTheEnd();
     bool endedBecauseTheDownloadFailed();
     void takeOver(int row);
     void scheduleNextSong();
@@ -100,6 +111,7 @@ private:
     qint64 m_decoderDuration = 0;
     qint64 m_streamStartPosition = -1; // where a retried stream plays on from
     GaplessNext m_next;
+    bool m_stopsAtSongEnd = false;
 
     bool m_isRecovering = false;
     int m_retryCount = 0;

@@ -16,6 +16,8 @@ void RoomLink::attach(PlaylistManager &player, WebSocketClient &session)
         player.setPaused(true);
         player.changeplaylisttype(PlaylistManager::NORMAL);
     });
+    // A session that goes away while in a room takes the following with it.
+    QObject::connect(&session, &QObject::destroyed, playback, [playback] { playback->roomLeft(); });
     QObject::connect(&session, &WebSocketClient::songAnnounced, playback, &RoomPlayback::followSong);
     QObject::connect(&session, &WebSocketClient::progressReported, playback, &RoomPlayback::followProgress);
     QObject::connect(

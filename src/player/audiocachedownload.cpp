@@ -23,6 +23,16 @@ constexpr int firstRetryDelayMs = 500;
 
 // Several downloads of the same song may run at once; each gets its own temporary file. A download kept in memory
 // has none.
+// A service that has lost a song may answer its audio URL with a web page (a login wall, an error page), as a 200 and
+// sometimes labelled as audio. The decoder would take it as a song that ends at once, and the cache would keep it.
+bool isWebPage(const QString &contentType, const QByteArray &firstBytes)
+{
+    if (contentType.startsWith(QLatin1String("text/html"), Qt::CaseInsensitive))
+        return true;
+    const QByteArray start = firstBytes.left(64).trimmed().toLower();
+    return start.startsWith("<!doctype html") || start.startsWith("<html");
+}
+
 QString partialPathFor(const QString &cachePath)
 {
     return cachePath.isEmpty() ? QString() : CacheFiles::partialDownloadPath(cachePath);
@@ -247,6 +257,11 @@ void AudioFetchWorker::readSome()
             return;
     }
     const QByteArray data = m_reply->read(readChunkBytes);
+    if (m_writeOffset == 0 && !data.isEmpty()
+        && isWebPage(m_reply->header(QNetworkRequest::ContentTypeHeader).toString(), data)) {
+        fail(tr("回应的是网页，不是音频"));
+        return;
+    }
     if (!data.isEmpty() && !writeChunk(data))
         return;
     if (m_reply && m_reply->bytesAvailable() > 0 && !m_readScheduled) {

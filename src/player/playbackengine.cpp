@@ -304,7 +304,7 @@ void PlaybackEngine::mpvStarted(const Platform::LibMpv *lib, mpv_handle *mpv)
         },
         this);
     // What was set before the player was there, then the song it is to open.
-    setDouble("volume", 100.0 * std::cbrt(double(m_volume)));
+    applyVolume();
     setFlag("mute", m_muted);
     setDouble("speed", m_rate);
     if (!m_audioFilters.isEmpty() || m_pitchFilterKept)
@@ -669,8 +669,22 @@ bool PlaybackEngine::bytesArrivedFor(qint64 positionMs) const
 void PlaybackEngine::setVolume(float level)
 {
     m_volume = qBound(0.0f, level, 1.0f);
+    applyVolume();
+}
+
+void PlaybackEngine::setFadeLevel(float level)
+{
+    level = qBound(0.0f, level, 1.0f);
+    if (level == m_fade)
+        return;
+    m_fade = level;
+    applyVolume();
+}
+
+void PlaybackEngine::applyVolume()
+{
     // mpv's volume is cubic: 100 * cbrt(factor) gives the factor.
-    setDouble("volume", 100.0 * std::cbrt(double(m_volume)));
+    setDouble("volume", 100.0 * std::cbrt(double(m_volume) * double(m_fade)));
 }
 
 void PlaybackEngine::setMuted(bool muted)

@@ -73,6 +73,10 @@ public:
     void setMuted(bool muted);
     float volume() const { return m_volume; }
     bool isMuted() const { return m_muted; }
+    // A fade under the volume, as a linear factor 0 to 1 (1: none): the output is volume × fade, so that a fade-out
+    // leaves the level the listener chose as it is, and setting 1 again sounds at it.
+    void setFadeLevel(float level);
+    float fadeLevel() const { return m_fade; }
     // Kept across sources; the pitch stays. acceptsPlaybackRate says whether a rate can be played.
     void setPlaybackRate(double rate);
     double playbackRate() const { return m_rate; }
@@ -190,6 +194,7 @@ private:
     void setFlag(const char *name, bool value);
     void setDouble(const char *name, double value);
     void setString(const char *name, const QByteArray &value);
+    void applyVolume();
 
     const Platform::LibMpv *m_lib = nullptr;
     mpv_handle *m_mpv = nullptr;
@@ -228,6 +233,7 @@ private:
     bool m_positionAsked = false; // an exact position is on its way
     qint64 m_positionAskedNs = 0;
     float m_volume = 1.0f;
+    float m_fade = 1.0f;
     bool m_muted = false;
     double m_rate = 1.0;
     QByteArray m_audioFilters;

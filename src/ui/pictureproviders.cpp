@@ -10,10 +10,12 @@
 #include <QPointer>
 #include <QQmlEngine>
 #include <QQuickImageProvider>
+#include <QThreadStorage>
 #include <QTimer>
 
 #include <algorithm>
 #include <functional>
+#include <utility>
 
 namespace Ui {
 
@@ -96,6 +98,17 @@ public:
 
 using CoverPicture = std::function<QImage(const QImage &cover)>;
 
+// One network access for all the covers fetched on a thread (the image loading thread). Each network access runs a
+// thread of its own for its connections, and each thread keeps a heap of its own: one per cover put a thread and a heap
+// into the process for every cover of a page at once (30 on the home page), and opened a connection for each.
+QNetworkAccessManager *coverNetwork()
+{
+    static QThreadStorage<QNetworkAccessManager *> networks; // each deleted as its thread ends
+    if (!networks.hasLocalData())
+        networks.setLocalData(new QNetworkAccessManager);
+    return networks.localData();
+}
+
 // Fetches a cover (from the network, or from the program's resources or a local file) and makes a picture of it. Lives
 // in the image loading thread, whose event loop delivers the reply.
 class CoverResponse : public QQuickImageResponse
@@ -123,6 +136,16 @@ public:
         return QQuickTextureFactory::textureFactoryForImage(m_result);
     }
 
+    ~CoverResponse() override
+    {
+        // The reply belongs to the thread's network access, which outlives this answer.
+        if (m_reply) {
+            m_reply->disconnect(this);
+            m_reply->abort();
+            m_reply->deleteLater();
+        }
+    }
+
     void cancel() override
     {
         if (m_reply)
@@ -132,10 +155,9 @@ public:
 private:
     void fetch(const QUrl &cover)
     {
-        auto *network = new QNetworkAccessManager(this);
         QNetworkRequest request(cover);
         request.setTransferTimeout(30000);
-        m_reply = network->get(request);
+        m_reply = coverNetwork()->get(request);
         connect(m_reply, &QNetworkReply::downloadProgress, this, [this](qint64 received, qint64 total) {
             if (received > maxCoverBytes || total > maxCoverBytes)
                 m_reply->abort();
@@ -147,7 +169,7 @@ private:
                 body.setData(m_reply->readAll());
                 picture = decodeCover(&body);
             }
-            m_reply->deleteLater();
+            std::exchange(m_reply, nullptr)->deleteLater();
             finish(picture);
         });
     }

@@ -11,8 +11,6 @@
 #include <QSignalSpy>
 #include <QTest>
 
-Q_DECLARE_METATYPE(TestHttpResponse)
-
 namespace {
 
 const QString searchPath = QStringLiteral("/api/search");

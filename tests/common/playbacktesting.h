@@ -32,6 +32,13 @@ inline void raiseError(PlaybackEngine *engine, PlaybackEngine::Error error, cons
     engine->handlePlayerError(engine->sourceId(), error, text);
 }
 
+// A queue record titled "歌曲<hash>" by "歌手", 3 s long as the catalogue gives it.
+inline SongInfo songRecord(const QString &hash)
+{
+    return makeSongInfo(QStringLiteral("歌曲") + hash, hash, QStringLiteral("歌手"), QString(), QStringLiteral("专辑"),
+        QStringLiteral("00:03"));
+}
+
 // Appends a song titled "歌曲<hash>" by "歌手".
 inline void queueSong(PlaylistManager &manager, const QString &hash)
 {

@@ -65,6 +65,8 @@ struct TestHttpResponse
 
     static TestHttpResponse json(const QByteArray &body, int status = 200);
 };
+// Canned answers as rows of data-driven tests.
+Q_DECLARE_METATYPE(TestHttpResponse)
 
 class TestHttpServer : public QObject
 {

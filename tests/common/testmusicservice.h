@@ -13,9 +13,6 @@
 
 #include <memory>
 
-// Canned answers as rows of data-driven tests.
-Q_DECLARE_METATYPE(TestHttpResponse)
-
 class TestMusicService
 {
 public:

@@ -15,7 +15,6 @@
 
 #include <memory>
 
-Q_DECLARE_METATYPE(TestHttpResponse)
 Q_DECLARE_METATYPE(Net::BoundedReply::Failure)
 
 using Failure = Net::BoundedReply::Failure;

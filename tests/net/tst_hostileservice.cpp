@@ -26,8 +26,6 @@
 #include <algorithm>
 #include <memory>
 
-Q_DECLARE_METATYPE(TestHttpResponse)
-
 namespace {
 
 constexpr int requesterDeadlineMs = 10000;

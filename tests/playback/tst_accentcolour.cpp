@@ -9,8 +9,6 @@
 #include <QSignalSpy>
 #include <QTest>
 
-Q_DECLARE_METATYPE(TestHttpResponse)
-
 namespace {
 
 QImage uniform(const QColor &colour, int width = 120, int height = 80)

@@ -20,12 +20,6 @@ namespace {
 
 constexpr int songMs = 1500;
 
-SongInfo song(const QString &hash)
-{
-    return makeSongInfo(QStringLiteral("歌曲") + hash, hash, QStringLiteral("歌手"), QString(), QStringLiteral("专辑"),
-        QStringLiteral("00:01"));
-}
-
 } // namespace
 
 class TestGaplessNext : public QObject
@@ -64,9 +58,9 @@ private Q_SLOTS:
         GaplessNext next({ engine, queues, fetcher, streamer, progress, nowPlaying });
         PlayQueue &queue = inRoom ? queues.room() : queues.local();
         queues.setRoomPlays(inRoom);
-        queue.append(song(QStringLiteral("first")));
-        queue.append(song(QStringLiteral("second")));
-        queue.append(song(QStringLiteral("third")));
+        queue.append(PlaybackTesting::songRecord(QStringLiteral("first")));
+        queue.append(PlaybackTesting::songRecord(QStringLiteral("second")));
+        queue.append(PlaybackTesting::songRecord(QStringLiteral("third")));
         QVERIFY(PlaybackTesting::writeCachedCopy(queue.at(0), songMs));
         if (nextCached)
             QVERIFY(PlaybackTesting::writeCachedCopy(queue.at(1), songMs));

@@ -84,6 +84,11 @@ private Q_SLOTS:
             QVERIFY(manager.isPaused());
             QCOMPARE(manager.currentTitle(), first);
             QVERIFY(!transport.canGoNext());
+            // The play button's first press plays it again from its start.
+            QVERIFY(!startedAgain);
+            transport.playPause();
+            QTRY_VERIFY(isPlaying(manager) && !manager.isPaused());
+            QTRY_VERIFY(startedAgain);
             return;
         }
         QTRY_VERIFY(isPlaying(manager) && manager.currentTitle() == then);

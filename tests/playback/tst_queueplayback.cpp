@@ -24,12 +24,6 @@ namespace {
 
 constexpr int songMs = 3000;
 
-SongInfo song(const QString &hash)
-{
-    return makeSongInfo(QStringLiteral("歌曲") + hash, hash, QStringLiteral("歌手"), QString(), QStringLiteral("专辑"),
-        QStringLiteral("00:03"));
-}
-
 // The parts of the player that the queue's playback works with, made as the player makes them.
 struct Player
 {
@@ -74,8 +68,8 @@ private Q_SLOTS:
         m_service.addSong(QStringLiteral("bad"), TestAudio::melodyWav(songMs), firstAnswer);
         m_service.addSong(QStringLiteral("good"), TestAudio::melodyWav(songMs));
         Player player;
-        player.queues.local().append(song(QStringLiteral("bad")));
-        player.queues.local().append(song(QStringLiteral("good")));
+        player.queues.local().append(PlaybackTesting::songRecord(QStringLiteral("bad")));
+        player.queues.local().append(PlaybackTesting::songRecord(QStringLiteral("good")));
         QSignalSpy notices(&player.playback, &QueuePlayback::playbackNotice);
 
         player.playback.playRow(0);
@@ -85,7 +79,7 @@ private Q_SLOTS:
         QCOMPARE(notices.count(), 1);
         QVERIFY(notices.first().first().toString().contains(QStringLiteral("歌曲bad")));
         // What is not the whole song never becomes its cached copy.
-        QVERIFY(!QFile::exists(audioCacheFile(song(QStringLiteral("bad")))));
+        QVERIFY(!QFile::exists(audioCacheFile(PlaybackTesting::songRecord(QStringLiteral("bad")))));
     }
 
     // Every song fails once in a row: playback stops, paused, and says so, instead of going round for ever.
@@ -97,8 +91,8 @@ private Q_SLOTS:
         m_service.addSong(QStringLiteral("a"), TestAudio::melodyWav(songMs), missing);
         m_service.addSong(QStringLiteral("b"), TestAudio::melodyWav(songMs), missing);
         Player player;
-        player.queues.local().append(song(QStringLiteral("a")));
-        player.queues.local().append(song(QStringLiteral("b")));
+        player.queues.local().append(PlaybackTesting::songRecord(QStringLiteral("a")));
+        player.queues.local().append(PlaybackTesting::songRecord(QStringLiteral("b")));
         QSignalSpy notices(&player.playback, &QueuePlayback::playbackNotice);
 
         player.playback.playRow(0);
@@ -120,17 +114,17 @@ private Q_SLOTS:
         lateUrl.delayMs = 1500;
         m_service.setSongUrlAnswer(QStringLiteral("late"), lateUrl);
         Player player;
-        player.queues.local().append(song(QStringLiteral("late")));
-        player.queues.local().append(song(QStringLiteral("cached")));
+        player.queues.local().append(PlaybackTesting::songRecord(QStringLiteral("late")));
+        player.queues.local().append(PlaybackTesting::songRecord(QStringLiteral("cached")));
         // Long enough that the song after it (the late one, in 列表循环) is not yet fetched ahead as the next song.
-        QVERIFY(PlaybackTesting::writeCachedCopy(song(QStringLiteral("cached")), 60000));
+        QVERIFY(PlaybackTesting::writeCachedCopy(PlaybackTesting::songRecord(QStringLiteral("cached")), 60000));
 
         player.playback.playRow(0);
         player.playback.playRow(1);
         QTRY_VERIFY_WITH_TIMEOUT(player.engine.isPlaying(), 10000);
         QTRY_VERIFY_WITH_TIMEOUT(!player.queues.local().at(0).url.isEmpty(), 10000);
         QCOMPARE(player.queues.local().currentRow(), 1);
-        QCOMPARE(player.engine.source(), QUrl::fromLocalFile(audioCacheFile(song(QStringLiteral("cached")))));
+        QCOMPARE(player.engine.source(), QUrl::fromLocalFile(audioCacheFile(PlaybackTesting::songRecord(QStringLiteral("cached")))));
         QCOMPARE(m_service.audioRequests(QStringLiteral("late")), 0);
     }
 

@@ -179,11 +179,26 @@ private Q_SLOTS:
         QCOMPARE(manager.currentTitle(), leftBeforeItStarts ? QStringLiteral("歌曲other") : QStringLiteral("歌曲slow"));
     }
 
-    // A play URL whose audio answers 404: the bar shows the new song, paused, a notice says why, and the next song
+    // A play URL whose audio answers 404 or a web page: the bar shows the new song, paused, a notice says why, and the next song
     // starts as after a player error.
+    void songWhoseAudioFailsShowsWhyAndMovesOn_data()
+    {
+        QTest::addColumn<TestHttpResponse>("answer");
+        QTest::addColumn<QString>("why"); // what the notice names as the cause
+        QTest::newRow("404") << TestHttpResponse::json("not found", 404) << "404";
+        const QByteArray page = "\n<!DOCTYPE html><html><head><title>请登录</title></head><body>请先登录</body></html>";
+        TestHttpResponse webPage = TestHttpResponse::json(page);
+        webPage.contentType = "text/html; charset=utf-8";
+        QTest::newRow("a web page") << webPage << "网页";
+        webPage.contentType = "audio/mpeg";
+        QTest::newRow("a web page labelled as audio") << webPage << "网页";
+    }
+
     void songWhoseAudioFailsShowsWhyAndMovesOn()
     {
-        TestHttpResponse missing = TestHttpResponse::json("not found", 404);
+        QFETCH(TestHttpResponse, answer);
+        QFETCH(QString, why);
+        TestHttpResponse missing = answer;
         m_service.addSong(QStringLiteral("missing"), QByteArray(), missing);
         m_service.server().setResponse(m_service.audioPath(QStringLiteral("missing")), missing);
         PlaylistManager manager;
@@ -209,7 +224,7 @@ private Q_SLOTS:
         QTRY_COMPARE(notices.count(), 1);
         QVERIFY2(notices.at(0).at(0).toString().contains(QStringLiteral("歌曲missing")),
             qPrintable(notices.at(0).at(0).toString()));
-        QVERIFY(notices.at(0).at(0).toString().contains(QStringLiteral("404")));
+        QVERIFY2(notices.at(0).at(0).toString().contains(why), qPrintable(notices.at(0).at(0).toString()));
         QVERIFY(titlesShown.contains(QStringLiteral("歌曲missing")));
         QVERIFY(!playingAtTheNotice); // no song reads as playing while the failed one shows
         QTRY_COMPARE(manager.currentIndex(), 2);

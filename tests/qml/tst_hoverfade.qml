@@ -17,13 +17,15 @@ Item {
         name: "HoverFade"
         when: windowShown
 
-        readonly property var song: ({ songname: "晴天", singername: "周杰伦", songhash: "h1", union_cover: "",
-                                       album_name: "叶惠美", duration: "04:29" })
+        readonly property var song: ({ songname: "晴天", title: "晴天", singername: "周杰伦", songhash: "h1",
+                                       union_cover: "", album_name: "叶惠美", duration: "04:29" })
         readonly property var playlist: ({ specialname: "歌单", intro: "", imgurl: "", tags: "" })
 
         Component {
             id: trackRow
-            TrackRow { width: 700; index: 0; modelData: testCase.song; currentSonghash: ""; togetherMode: false }
+            SongRow { width: 700; song: testCase.song; position: 0; current: false; windowWidth: 700
+                      togetherMode: false; loved: false; hoverColor: AppTheme.bgCard; labelledActions: true
+                      offersPlayNext: true; titleWidth: 700 - 312 }
         }
         Component {
             id: hotSongCard
@@ -35,8 +37,8 @@ Item {
         }
         Component {
             id: searchResultRow
-            SearchResultRow { width: 700; index: 0; modelData: testCase.song; windowWidth: 700; togetherMode: false
-                              roomConnected: false }
+            SongRow { width: 700; song: testCase.song; position: 0; current: false; windowWidth: 700
+                      togetherMode: false; loved: false; offersAddToQueue: true; actionsX: 700 * 0.28 }
         }
         Component {
             id: circleButton

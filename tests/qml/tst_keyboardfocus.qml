@@ -199,7 +199,7 @@ TestCase {
         tryVerify(() => window.contentArea.overlayLoader.item
                   && findChild(window.contentArea.overlayLoader.item, "resultRow0") !== null, 10000)
         const row = findChild(window.contentArea.overlayLoader.item, "resultRow0")
-        const title = findChild(row, "songTitle").text
+        const title = findChild(row, "rowTitle").text
         verify(title !== "")
         verify(row.Accessible.name.startsWith(title + " - "), row.Accessible.name)
         compare(row.Accessible.role, Accessible.ListItem)

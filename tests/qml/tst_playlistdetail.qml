@@ -131,7 +131,7 @@ TestCase {
         const page = openPlaylist("L")
         tryVerify(() => page.tracksReady && page.trackList.count === 1)
         const row = page.trackList.itemAtIndex(0)
-        const title = findChild(row, "trackTitle")
+        const title = findChild(row, "rowTitle")
         verify(title.truncated)
         const right = title.mapToItem(row, title.width, 0).x
         verify(right < row.width - 150, "the title leaves room for the actions: " + right)

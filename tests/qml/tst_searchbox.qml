@@ -221,12 +221,12 @@ TestCase {
 
         const first = resultRow(page, 0)
         compare(findChild(first, "rowNumber").text, "01")
-        compare(findChild(first, "songTitle").text, "晴天 之歌1")
+        compare(findChild(first, "rowTitle").text, "晴天 之歌1")
         compare(findChild(first, "actionButtons").visible, false)
         hover(first)
         compare(findChild(first, "actionButtons").visible, true)
         compare(findChild(first, "addToRoomButton").visible, false, "no room, no room button")
-        mouseClick(findChild(first, "playNowButton"))
+        mouseClick(findChild(first, "playButton"))
         compare(window.songToast._message, "正在播放: 晴天 之歌1")
         tryCompare(playlistmanager, "currentSonghash", "search-晴天-1", 10000)
 
@@ -241,7 +241,7 @@ TestCase {
         const room = createTemporaryObject(roomStandIn, testCase, { connected: true })
         page.complexPage.actions.room = room
         hover(first)
-        compare(findChild(first, "playNowButton").visible, true)
+        compare(findChild(first, "playButton").visible, true)
         compare(findChild(first, "addToRoomButton").visible, true, "a connected room shows its button in normal mode")
         mouseClick(findChild(first, "addToRoomButton"))
         compare(room.added, [["晴天 之歌1", "search-晴天-1", "歌手", "专辑", "03:20", ""]])
@@ -281,7 +281,7 @@ TestCase {
         type("one")
         keyClick(Qt.Key_Return)
         const page = resultsPage()
-        compare(findChild(resultRow(page, 0), "songTitle").text, "one 之歌1")
+        compare(findChild(resultRow(page, 0), "rowTitle").text, "one 之歌1")
         page.pages.currentIndex = 2
         box.field.text = ""
         type("two")
@@ -289,7 +289,7 @@ TestCase {
         compare(overlay.item, page, "the page shown is reused")
         compare(findChild(page, "keywordLabel").text, "two")
         tryCompare(findChild(page.complexPage, "loadingOverlay"), "visible", false, 10000)
-        compare(findChild(resultRow(page, 0), "songTitle").text, "two 之歌1")
+        compare(findChild(resultRow(page, 0), "rowTitle").text, "two 之歌1")
         compare(box.history.map(entry => entry.songName), ["one", "two"])
     }
 
@@ -316,7 +316,7 @@ TestCase {
         for (const index of [60, 199, 120, 3]) {
             const row = resultRow(page, index)
             compare(findChild(row, "rowNumber").text, String(index + 1).padStart(2, "0"))
-            compare(findChild(row, "songTitle").text, "第" + (index + 1) + "首")
+            compare(findChild(row, "rowTitle").text, "第" + (index + 1) + "首")
             compare(findChild(row, "albumName").text, "专辑")
         }
     }
@@ -341,7 +341,7 @@ TestCase {
         compare(box.history.map(entry => entry.songName), ["晴天 七里"])
         const page = resultsPage()
         compare(testServer.lastQueryValue("/api/search", "keywords"), "晴天 七里")
-        compare(findChild(resultRow(page, 0), "songTitle").text, "晴天 七里 之歌1")
+        compare(findChild(resultRow(page, 0), "rowTitle").text, "晴天 七里 之歌1")
     }
 
     function test_historyAndHotSearchWhenThereAreNoSuggestions() {
@@ -402,8 +402,8 @@ TestCase {
         compare(findChild(page, "keywordLabel").text, hint)
         const row = resultRow(page, 0)
         hover(row)
-        mouseClick(findChild(row, "playNowButton"))
-        tryCompare(playlistmanager, "currentTitle", findChild(row, "songTitle").text, 10000)
+        mouseClick(findChild(row, "playButton"))
+        tryCompare(playlistmanager, "currentTitle", findChild(row, "rowTitle").text, 10000)
         tryCompare(playlistmanager, "isPaused", false, 15000)
         pausePlayback()
     }

@@ -10,8 +10,6 @@
 #include <QSignalSpy>
 #include <QTest>
 
-Q_DECLARE_METATYPE(TestHttpResponse)
-
 class TestServiceSettings : public QObject
 {
     Q_OBJECT

@@ -25,8 +25,6 @@
 
 #include <algorithm>
 
-Q_DECLARE_METATYPE(TestHttpResponse)
-
 namespace {
 
 const QString checkPath = QStringLiteral("/api/app/checkupdate");

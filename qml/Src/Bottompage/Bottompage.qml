@@ -438,8 +438,9 @@ Item {
             }
         }
 
+        // Four round buttons: at the window's smallest width the row ends at the bar's right margin.
         Row {
-            width: 130
+            width: 4 * 32 + 3 * spacing
             height: parent.height
             spacing: 6
             layoutDirection: Qt.RightToLeft
@@ -488,6 +489,56 @@ Item {
                 ToolTip.delay: 500
                 ToolTip.text: hint
                 onTapped: if (bar.transport) bar.transport.cyclePlayMode()
+            }
+
+            CircleButton {
+                id: sleepButton
+                objectName: "sleepTimerButton"
+                anchors.verticalCenter: parent.verticalCenter
+                width: 32
+                height: 32
+                glyph: "qrc:/image/dingshi.png"
+                glyphColor: running ? AppTheme.accent : hovered && available ? AppTheme.iconHover : AppTheme.textMuted
+                hoverColor: available ? AppTheme.iconButtonHover : "transparent"
+                readonly property var timer: bar.player ? bar.player.sleepTimer : null
+                readonly property bool running: timer ? timer.active : false
+                // In a room the room decides when the music stops; the tooltip says so.
+                readonly property bool available: timer ? timer.available : false
+                opacity: available ? 1.0 : 0.3
+                readonly property string hint: GlyphNames.sleepTimerHint(timer)
+                accessibleName: hint
+                ToolTip.visible: hovered
+                ToolTip.delay: 500
+                ToolTip.text: hint
+                onTapped: {
+                    if (sleepMenu.opened)
+                        sleepMenu.close();
+                    else if (available)
+                        sleepMenu.open();
+                }
+
+                // The countdown under the glyph while the timer runs.
+                Text {
+                    objectName: "sleepCountdown"
+                    anchors.top: parent.bottom
+                    anchors.topMargin: 1
+                    anchors.horizontalCenter: parent.horizontalCenter
+                    visible: sleepButton.running
+                    text: sleepButton.timer && sleepButton.timer.fading ? qsTr("淡出")
+                                                                        : sleepButton.running ? sleepButton.timer.remainingText : ""
+                    font.family: "黑体"
+                    font.pixelSize: 10
+                    color: AppTheme.accent
+                }
+
+                SleepTimerMenu {
+                    id: sleepMenu
+                    objectName: "sleepTimerMenu"
+                    timer: sleepButton.timer
+                    // Its right edge on the bar's last button, clear of the window's edge.
+                    x: (sleepButton.parent ? sleepButton.parent.width - sleepButton.x : sleepButton.width) - width
+                    y: -height - 12
+                }
             }
         }
     }

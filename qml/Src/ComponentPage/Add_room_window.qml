@@ -120,7 +120,11 @@ Item {
                 radius: 23
                 text: qsTr("去登录")
                 font.pixelSize: 16
-                onTapped: if (loginPopup.item) loginPopup.item.open()
+                onTapped: {
+                    const login = loginPopup.item as LoginPage
+                    if (login)
+                        login.open()
+                }
             }
         }
     }

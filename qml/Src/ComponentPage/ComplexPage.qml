@@ -4,6 +4,7 @@ pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Controls
 import "../BasicConfig"
+import "../BasicConfig/SongText.js" as SongText
 import KorvelMusic
 
 Item {
@@ -49,16 +50,34 @@ Item {
         reuseItems: true
         ScrollBar.vertical: PageScrollBar {}
 
-        delegate: SearchResultRow {
+        delegate: SongRow {
+            required property var modelData
+            required property int index
+
+            objectName: "resultRow" + index
             width: resultList.width
+            song: SongText.songRecord(modelData)
+            position: index
+            current: false
             windowWidth: tab.Window.width
-            togetherMode: actions.togetherMode
-            roomConnected: actions.roomConnected
-            onPlayNowTapped: actions.playNow(modelData)
-            onAddToQueueTapped: actions.addToQueue(modelData)
-            onAddToRoomTapped: actions.addToRoom(modelData)
-            loved: actions.lovedHashes.indexOf(modelData.songhash) >= 0
-            onLoveTapped: actions.toggleLove(modelData)
+            togetherMode: tab.actions.togetherMode
+            loved: tab.actions.lovedHashes.indexOf(modelData.songhash) >= 0
+            fadesIn: true
+            numberWidth: 0
+            coverSize: 45
+            coverMipmap: true
+            actionsX: windowWidth * 0.28
+            actionButtonSize: 32
+            playHoverColor: AppTheme.iconDefault
+            queueHoverColor: AppTheme.iconDefault
+            offersAddToQueue: true
+            offersAddToRoom: tab.actions.roomConnected || tab.actions.togetherMode
+            albumHoverX: windowWidth * 0.48
+            albumColor: AppTheme.textMuted
+            onPlayTapped: tab.actions.playNow(modelData)
+            onAddToQueueTapped: tab.actions.addToQueue(modelData)
+            onAddToRoomTapped: tab.actions.addToRoom(modelData)
+            onLoveTapped: tab.actions.toggleLove(modelData)
         }
     }
 

@@ -6,6 +6,7 @@ import QtQuick
 import QtQuick.Controls
 import "../BasicConfig"
 import "../Bottompage"
+import "../BasicConfig/SongText.js" as SongText
 import KorvelMusic
 
 Item {
@@ -150,16 +151,52 @@ Item {
         // Room after the last track.
         bottomMargin: 20
 
-        delegate: TrackRow {
+        delegate: SongRow {
+            required property var modelData
+            required property int index
+
+            objectName: "trackRow" + index
             x: 30
             width: trackList.width - 60
-            currentSonghash: actions.currentSonghash
-            togetherMode: actions.togetherMode
-            onPlayNowTapped: actions.playNow(modelData)
-            onPlayNextTapped: actions.playNext(modelData)
-            onAddToRoomTapped: actions.addToRoom(modelData)
-            loved: actions.lovedHashes.indexOf(modelData.songhash) >= 0
-            onLoveTapped: actions.toggleLove(modelData)
+            height: 55
+            radius: 8
+            song: SongText.songRecord(modelData)
+            position: index
+            current: song.songhash !== "" && song.songhash === page.actions.currentSonghash
+            togetherMode: page.actions.togetherMode
+            loved: page.actions.lovedHashes.indexOf(modelData.songhash) >= 0
+            windowWidth: page.Window.width
+            hoverColor: AppTheme.bgCard
+            colorDuration: 100
+            currentRowMarked: false
+            groupX: 10
+            groupSpacing: 12
+            numberWidth: 30
+            numberCentred: true
+            numberText: current ? "♪" : String(index + 1)
+            numberPixelSize: 13
+            numberColor: current ? AppTheme.accentPlaying : AppTheme.textMuted
+            marksCurrent: false
+            coverRadius: 6
+            // Leaves room for the action buttons inside the row.
+            titleWidth: width - 312
+            textSpacing: 2
+            singerFollowsCurrent: false
+            labelledActions: true
+            actionsOnCurrent: true
+            offersPlayNext: true
+            actionsGap: 12
+            actionSpacing: 6
+            actionButtonSize: 26
+            actionGlyphSize: 14
+            showsAlbum: false
+            durationX: textEnd + 12
+            durationPixelSize: 11
+            durationHidesWhileHovered: true
+            onPlayTapped: page.actions.playNow(modelData)
+            onPlayNextTapped: page.actions.playNext(modelData)
+            onAddToRoomTapped: page.actions.addToRoom(modelData)
+            onLoveTapped: page.actions.toggleLove(modelData)
         }
     }
 

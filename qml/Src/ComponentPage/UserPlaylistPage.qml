@@ -235,13 +235,14 @@ Item {
     }
 
     component ThinScrollBar: ScrollBar {
+        id: bar
         width: 10
         padding: 0
         contentItem: Rectangle {
             implicitWidth: 10
             radius: 4
             color: AppTheme.scrollbarColor
-            opacity: parent.active ? 1 : 0
+            opacity: bar.active ? 1 : 0
             Behavior on opacity { NumberAnimation { duration: AppTheme.animFast } }
         }
         background: null

@@ -6,7 +6,7 @@ import "../BasicConfig/GlyphNames.js" as GlyphNames
 import KorvelMusic
 
 // The playing page's own transport: previous, play / pause and next on the local player, the seekable position and
-// the extras: the play mode, speed, volume, the desktop lyrics window and the play queue.
+// the extras: the play mode, the sleep timer, speed, volume, the desktop lyrics window and the play queue.
 // In a room the room decides: play / pause and next go to it, previous and seeks do nothing.
 Item {
     id: transport
@@ -231,6 +231,54 @@ Item {
                 ToolTip.delay: 500
                 ToolTip.text: hint
                 onTapped: if (transport.rules) transport.rules.cyclePlayMode()
+            }
+
+            Row {
+                id: sleepTimer
+                objectName: "pageSleepTimer"
+                height: parent.height
+                spacing: 6
+                readonly property var timer: transport.player ? transport.player.sleepTimer : null
+                readonly property bool running: timer ? timer.active : false
+                readonly property bool available: timer ? timer.available : false
+
+                DimGlyphButton {
+                    id: sleepButton
+                    objectName: "pageSleepButton"
+                    glyph: "qrc:/image/dingshi.png"
+                    glyphSize: 20
+                    // In a room the room decides when the music stops; the tooltip says so.
+                    opacity: sleepTimer.available ? 1.0 : 0.4
+                    readonly property string hint: GlyphNames.sleepTimerHint(sleepTimer.timer)
+                    Accessible.name: hint
+                    ToolTip.visible: hovered
+                    ToolTip.delay: 500
+                    ToolTip.text: hint
+                    onTapped: {
+                        if (pageSleepMenu.opened)
+                            pageSleepMenu.close();
+                        else if (sleepTimer.available)
+                            pageSleepMenu.open();
+                    }
+
+                    SleepTimerMenu {
+                        id: pageSleepMenu
+                        objectName: "pageSleepTimerMenu"
+                        timer: sleepTimer.timer
+                        overCover: true
+                        x: (sleepButton.width - width) / 2
+                        y: -height - 12
+                    }
+                }
+
+                // The countdown beside the glyph while the timer runs.
+                TimeText {
+                    objectName: "pageSleepCountdown"
+                    visible: sleepTimer.running
+                    text: sleepTimer.timer && sleepTimer.timer.fading ? qsTr("淡出")
+                                                                      : sleepTimer.running ? sleepTimer.timer.remainingText : ""
+                    color: AppTheme.coverHighlight
+                }
             }
 
             HoverLabel {

@@ -2,7 +2,6 @@
 // or else the search history of this run and the hot-search list. Every search opens the results page.
 import QtQuick
 import QtQuick.Controls
-import NetworkRequest 1.0
 import "../BasicConfig"
 import "SearchLogic.js" as SearchLogic
 import KorvelMusic

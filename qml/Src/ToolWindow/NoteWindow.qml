@@ -141,7 +141,6 @@ Popup {
                         height: 5
                         radius: 2.5
                         color: AppTheme.accent
-                        opacity: 0.6
 
                         SequentialAnimation on opacity {
                             loops: Animation.Infinite

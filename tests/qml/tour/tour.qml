@@ -301,6 +301,22 @@ QtObject {
         }, 800)
     }
 
+    // The sleep timer running: its countdown under the player bar's glyph with its menu open, then on the playing
+    // page beside its glyph, with the page's menu open.
+    function sleepTimerSteps(first, theme) {
+        const name = (n, what) => String(first + n).padStart(2, "0") + "-" + what + "-" + theme
+        then(() => playlistmanager.sleepTimer.start(30), 1300)
+        then(() => WindowCamera.find(window, "sleepTimerMenu").open(), 600)
+        then(() => shoot(name(0, "sleep-timer-bar")), 300)
+        then(() => { WindowCamera.find(window, "sleepTimerMenu").close(); window.lyricsOpened = true }, 2500)
+        then(() => WindowCamera.find(window, "pageSleepTimerMenu").open(), 600)
+        then(() => shoot(name(1, "sleep-timer-playing-page")), 300)
+        then(() => { WindowCamera.find(window, "pageSleepTimerMenu").close(); playlistmanager.sleepTimer.startUntilSongEnd() },
+             1300)
+        then(() => shoot(name(2, "sleep-timer-song-end-playing-page")), 300)
+        then(() => { playlistmanager.sleepTimer.cancel(); window.lyricsOpened = false }, 800)
+    }
+
     Component.onCompleted: {
         const component = Qt.createComponent("qrc:/main.qml")
         if (component.status !== Component.Ready) {
@@ -327,6 +343,7 @@ QtObject {
         then(() => chooseAndDragQueueRows(), 400)
         then(() => shoot("03a-queue-chosen-dragging-dark"), 300)
         then(() => letGoOfQueueRows(), 300)
+        sleepTimerSteps(140, "dark")
         sizeSteps("dark", 90)
         then(() => { window.lyricsOpened = true }, 2500)
         then(() => shoot("04-playing-page-dark"), 1500)
@@ -351,6 +368,7 @@ QtObject {
         then(() => letGoOfQueueRows(), 300)
         then(() => window.sidebar.select(0, "qrc:/Src/ComponentPage/HomePage.qml"), 800)
         then(() => shoot("10-main-light"), 300)
+        sleepTimerSteps(143, "light")
         then(() => { window.lyricsOpened = true }, 2500)
         then(() => WindowCamera.find(window, "lyricOffsetControls").shift(1), 300)
         then(() => shoot("11-playing-page-light"), 300)

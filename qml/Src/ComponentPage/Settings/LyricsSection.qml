@@ -72,7 +72,7 @@ SettingsSection {
 
         ColourChoice {
             objectName: "sungColours"
-            colours: [""].concat(section.palette)
+            colours: ["", ...section.palette]
             current: section.lyrics ? section.lyrics.sungColor : ""
             onChosen: colour => { section.lyrics.sungColor = colour; section.save() }
         }
