@@ -83,10 +83,11 @@ private Q_SLOTS:
         QCOMPARE(m_manager->currentIndex(), -1);
         QTRY_COMPARE(m_room->actions(), (QList<int> { 208, 212, 200 }));
         QVERIFY(m_room->received().first().message.value(QStringLiteral("userid")) == QStringLiteral("u1"));
-        // The requests wait for the join delay after the link came up; a coarse timer may fire up to 5 % early.
+        // The requests wait for the join delay after the link came up; a coarse timer may fire up to 5 % early, and
+        // the two stamps, each cut to whole milliseconds, may lose one more between them (94 was seen under load).
         const qint64 waited = m_room->received().first().atMs - connectedAt;
-        QVERIFY2(
-            connectedAt >= 0 && waited >= WebSocketClient::joinDelayMs * 95 / 100, qPrintable(QString::number(waited)));
+        QVERIFY2(connectedAt >= 0 && waited >= WebSocketClient::joinDelayMs * 95 / 100 - 1,
+            qPrintable(QString::number(waited)));
     }
 
     void aJoinerOfAPausedRoomWaitsAtTheRoomsPosition()
