@@ -27,12 +27,12 @@ trap cleanup EXIT
 
 # Xvfb picks a free display and writes its number once it accepts clients.
 if [[ -n ${PERF_DISPLAY:-} ]]; then
-    Xvfb "$PERF_DISPLAY" -screen 0 1920x1080x24 -nolisten tcp >"$work/xvfb.log" 2>&1 &
+    Xvfb "$PERF_DISPLAY" -screen 0 1920x1080x24 -nolisten tcp -noreset >"$work/xvfb.log" 2>&1 &
     pids+=($!)
     export DISPLAY=$PERF_DISPLAY
     sleep 1
 else
-    Xvfb -displayfd 3 -screen 0 1920x1080x24 -nolisten tcp 3>"$work/display" >"$work/xvfb.log" 2>&1 &
+    Xvfb -displayfd 3 -screen 0 1920x1080x24 -nolisten tcp -noreset 3>"$work/display" >"$work/xvfb.log" 2>&1 &
     pids+=($!)
     for _ in $(seq 1 100); do [[ -s $work/display ]] && break; sleep 0.1; done
     export DISPLAY=:$(cat "$work/display")

@@ -48,9 +48,10 @@ mkdir -p "$HOME" "$KORVEL_CACHE_DIR" "$XDG_RUNTIME_DIR" && chmod 700 "$XDG_RUNTI
 export KORVEL_SERVICE_URL=http://127.0.0.1:$port/api KORVEL_ROOM_SERVER=ws://127.0.0.1:$port
 
 if command -v Xvfb >/dev/null; then
-    # A display of its own (Xvfb picks a free number), so that nothing else running here shows on it or is disturbed.
+    # A display of its own (Xvfb picks a free number), so that nothing else running here shows on it or is disturbed;
+    # -noreset: another server leaving the same number removes the socket file, and a reset would stop answering.
     mkfifo "$work/display"
-    Xvfb -displayfd 3 -screen 0 1920x1080x24 -nolisten tcp 3>"$work/display" >"$work/xvfb.log" 2>&1 &
+    Xvfb -displayfd 3 -screen 0 1920x1080x24 -nolisten tcp -noreset 3>"$work/display" >"$work/xvfb.log" 2>&1 &
     pids+=($!)
     read -r -t 10 display_number <"$work/display"
     export DISPLAY=:$display_number QT_QPA_PLATFORM=xcb
