@@ -81,6 +81,14 @@ TestHttpResponse TestHttpResponse::json(const QByteArray &body, int status)
     return response;
 }
 
+TestHttpResponse TestHttpResponse::slowAudio(qint64 bytesPerSecond)
+{
+    TestHttpResponse response;
+    response.bytesPerSecond = bytesPerSecond;
+    response.acceptRanges = true;
+    return response;
+}
+
 TestHttpResponse TestHttpResponse::forRange(const QByteArray &rangeHeader) const
 {
     TestHttpResponse part = *this;

@@ -64,6 +64,8 @@ struct TestHttpResponse
     TestHttpResponse forRange(const QByteArray &rangeHeader) const;
 
     static TestHttpResponse json(const QByteArray &body, int status = 200);
+    // A throttled answer that serves ranges, as a slow music service sends a song.
+    static TestHttpResponse slowAudio(qint64 bytesPerSecond);
 };
 // Canned answers as rows of data-driven tests.
 Q_DECLARE_METATYPE(TestHttpResponse)

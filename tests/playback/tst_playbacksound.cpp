@@ -73,15 +73,6 @@ double pitchOf(const QByteArray &raw)
     return frequencyOf(samples + count / 4, count / 2);
 }
 
-// A throttled answer that serves ranges, as a slow music service sends a song.
-TestHttpResponse slowAudio(qint64 bytesPerSecond)
-{
-    TestHttpResponse audio;
-    audio.bytesPerSecond = bytesPerSecond;
-    audio.acceptRanges = true;
-    return audio;
-}
-
 // What the bar showed at a moment on the test's clock.
 struct ShownPosition
 {
@@ -227,7 +218,7 @@ private Q_SLOTS:
         QFETCH(bool, startArrivesInTime);
         dropFixturePlayer();
         TestMusicService service;
-        service.addSong(QStringLiteral("b"), sineWav(20, toneHz * 1.5), slowAudio(bytesPerSecond));
+        service.addSong(QStringLiteral("b"), sineWav(20, toneHz * 1.5), TestHttpResponse::slowAudio(bytesPerSecond));
         PlaylistManager manager;
         queueSong(manager, QStringLiteral("a"));
         queueSong(manager, QStringLiteral("b"));
@@ -333,7 +324,7 @@ private Q_SLOTS:
         QFETCH(qint64, bytesPerSecond);
         dropFixturePlayer();
         TestMusicService service;
-        service.addSong(QStringLiteral("ticks"), tickWav(60), slowAudio(bytesPerSecond));
+        service.addSong(QStringLiteral("ticks"), tickWav(60), TestHttpResponse::slowAudio(bytesPerSecond));
         PlaylistManager manager;
         queueSong(manager, QStringLiteral("ticks"));
         PlaybackEngine *engine = playerOf(manager);

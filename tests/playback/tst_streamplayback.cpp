@@ -23,14 +23,6 @@ namespace {
 constexpr int songMs = 20000;
 constexpr int longWaitMs = 20000;
 
-TestHttpResponse throttled(qint64 bytesPerSecond)
-{
-    TestHttpResponse response;
-    response.bytesPerSecond = bytesPerSecond;
-    response.acceptRanges = true;
-    return response;
-}
-
 // Every position the manager publishes for the song at `index`, and the largest fraction it showed.
 struct ProgressLog
 {
@@ -64,7 +56,7 @@ private Q_SLOTS:
     // The demo's 20 s song at a slow rate read "00:02" and 306 %, and a seek to 0.9 jumped back to what had arrived.
     void slowSongKnowsItsLengthAndSeeksPastWhatHasArrived()
     {
-        m_service.addSong(QStringLiteral("slow"), TestAudio::melodyWav(songMs), throttled(256000));
+        m_service.addSong(QStringLiteral("slow"), TestAudio::melodyWav(songMs), TestHttpResponse::slowAudio(256000));
         PlaylistManager manager;
         queueSong(manager, QStringLiteral("slow"));
         queueSong(manager, QStringLiteral("next"));
@@ -98,7 +90,7 @@ private Q_SLOTS:
 
     void seekInsideWhatHasArrivedSoundsAtOnce()
     {
-        m_service.addSong(QStringLiteral("fast"), TestAudio::melodyWav(songMs), throttled(800000));
+        m_service.addSong(QStringLiteral("fast"), TestAudio::melodyWav(songMs), TestHttpResponse::slowAudio(800000));
         PlaylistManager manager;
         queueSong(manager, QStringLiteral("fast"));
         manager.playSongbyindex(0);
@@ -125,7 +117,7 @@ private Q_SLOTS:
     void chosenSongShowsAtOnceWhileItsStartArrives()
     {
         QFETCH(bool, leftBeforeItStarts);
-        m_service.addSong(QStringLiteral("slow"), TestAudio::melodyWav(songMs), throttled(128000));
+        m_service.addSong(QStringLiteral("slow"), TestAudio::melodyWav(songMs), TestHttpResponse::slowAudio(128000));
         PlaylistManager manager;
         queueSong(manager, QStringLiteral("old"));
         queueSong(manager, QStringLiteral("slow"));
@@ -317,7 +309,7 @@ private Q_SLOTS:
     {
         QFETCH(int, repeats);
         QFETCH(qint64, bytesPerSecond);
-        TestHttpResponse page = throttled(bytesPerSecond);
+        TestHttpResponse page = TestHttpResponse::slowAudio(bytesPerSecond);
         page.contentType = "text/html";
         m_service.addSong(QStringLiteral("page"), QByteArray("<p>502 Bad Gateway</p>\n").repeated(repeats), page);
         m_service.addSong(QStringLiteral("after"), TestAudio::melodyWav(3000));
