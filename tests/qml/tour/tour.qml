@@ -229,6 +229,13 @@ QtObject {
                                         song.duration, song.union_cover.split("{size}").join("400"))
         }, 400)
         then(() => shoot(name(3, "room-added-notice")), 300)
+        // A song of the room's list under the pointer: its buttons.
+        then(() => {
+            const row = WindowCamera.find(window, "roomSongList").itemAtIndex(1)
+            WindowCamera.pointAt(window, row, row.width / 2, row.height / 2)
+        }, 600)
+        then(() => shoot(name(4, "room-row-hovered")), 300)
+        then(() => WindowCamera.pointAt(window, null, 0, 0), 300)
         then(() => { websocket.disconnectFromServer(); TourFriend.disconnectFromServer() }, 1000)
     }
 
