@@ -34,7 +34,19 @@ Item {
     }
 
     function scrollToEndLater() {
-        Qt.callLater(() => messageList.positionViewAtEnd())
+        scrollLater.start()
+    }
+
+    // On a later turn of the event loop, once for everything that arrived meanwhile. The rows made at the end can be
+    // taller than the list guessed, which moves the end: it goes there again until it stays.
+    Timer {
+        id: scrollLater
+        interval: 0
+        onTriggered: {
+            messageList.positionViewAtEnd()
+            for (let i = 0; i < 5 && !messageList.atYEnd; ++i)
+                messageList.positionViewAtEnd()
+        }
     }
 
     function sendChat() {
