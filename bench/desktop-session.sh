@@ -143,11 +143,13 @@ click() { # window x y
     xdotool mousemove --window "$1" 700 300
 }
 
-# Starts the player (or PLAYER_WRAPPER in front of it) in a fresh copy of the template HOME; sets pid (the player's
-# own), window, t0 and start (seconds to the window).
+# Starts the player (or PLAYER_WRAPPER in front of it) in a fresh copy of the template HOME (with the saved play queue
+# QUEUE_FILE instead of the template's, if set); sets pid (the player's own), window, t0 and start (seconds to the
+# window).
 launch() {
     local home=$work/home-$1
     rm -rf "$home"; cp -a "$template" "$home"
+    [[ -z ${QUEUE_FILE:-} ]] || cp "$QUEUE_FILE" "$home/.cache/KorvelMusic/playlist_cache.json"
     t0=$(now_ns)
     # shellcheck disable=SC2086
     HOME=$home ${PLAYER_WRAPPER:-} "$player_bin" >"$work/run-$1.log" 2>&1 &
