@@ -19,7 +19,8 @@ cleanup() {
     if ((status != 0)); then
         for log in "$work"/run-*.log; do [[ -f $log ]] && { echo "== $log" >&2; tail -20 "$log" >&2; }; done
     fi
-    for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null || true; done
+    # The player of a run cut short too (and the wrapper it ran under).
+    for pid in ${pid:-} ${launched:-} "${pids[@]}"; do kill "$pid" 2>/dev/null || true; done
     [[ -n $pulse_dir ]] && "$root/scripts/pulse-null.sh" stop "$pulse_dir"
     [[ -n ${KEEP_WORK:-} ]] && echo "kept $work" >&2 || rm -rf "$work"
 }
@@ -166,6 +167,7 @@ launch() {
 
 finish() {
     kill "$pid"; wait "$pid" 2>/dev/null || true
+    pid= launched=
     rm -rf "$work/home-$1"
 }
 

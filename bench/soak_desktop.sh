@@ -172,6 +172,7 @@ heap_run() {
     # Stopped where it stands: what an orderly end would free is what the run still held.
     kill -KILL "$pid"
     wait "$launched" 2>/dev/null || true
+    pid= launched=
     rm -rf "$work/home-heap-$name"
 }
 
