@@ -52,9 +52,10 @@ toggle_page() {
     else click "$window" "$cover_x" "$cover_y"; page_open=1; fi
 }
 
-# Prints "seconds rss_mb page_open song_changes" every 30 s of playback into $1. The last sample, like the one at
-# 5 min, is taken a minute after the page closed: where the M minutes end with the page open, it closes then and the
-# run goes on for that minute.
+# Prints "seconds rss_mb page_open song_changes anonymous_mb file_mb" every 30 s of playback into $1 (the last two: the
+# process's own memory and the pages of files it has touched, fonts and libraries; with shared memory they make RSS).
+# The last sample, like the one at 5 min, is taken a minute after the page closed: where the M minutes end with the
+# page open, it closes then and the run goes on for that minute.
 soak_run() {
     local samples=$1 t_play elapsed next_sample=0 next_toggle=60 changes_seen=0 last current closed_at=0 final
     launch soak
@@ -70,7 +71,7 @@ soak_run() {
         if ((elapsed >= next_sample)); then
             final=$((elapsed >= minutes * 60 && !page_open && elapsed - closed_at >= 60))
             ((final)) && echo "$elapsed $(memory_kinds "$pid")" >>"$samples.kinds"
-            echo "$elapsed $(rss_mb "$pid") $page_open $changes_seen" >>"$samples"
+            echo "$elapsed $(rss_mb "$pid") $page_open $changes_seen $(rss_parts "$pid")" >>"$samples"
             if ((next_sample == 0 || next_sample == 300)); then echo "$elapsed $(memory_kinds "$pid")" >>"$samples.kinds"; fi
             ((next_sample % 300 == 0)) && echo "  $((elapsed / 60)) min: $(rss_mb "$pid") MB, $changes_seen song changes" >&2
             next_sample=$(((elapsed / 30 + 1) * 30))
@@ -89,6 +90,9 @@ soak_run() {
     fi
     finish soak
 }
+
+rss_parts() { awk '/^RssAnon/ { anon = $2 } /^RssFile/ { file = $2 } END { printf "%.1f %.1f", anon / 1024, file / 1024 }' \
+    "/proc/$1/status"; }
 
 soak_summary() {
     python3 - "$1" "$minutes" "$rss_at_10" "$memory_kind_names" <<'PYTHON'
@@ -124,6 +128,10 @@ for state, name in ((0, "closed"), (1, "open")):
         print("    samples with the page %s only: %+.1f MB per hour" % (name, fit(by_state[state])))
 print("    all samples as one line, the page's state not told apart: %+.1f MB per hour" %
       fit([(r[0] / 3600, r[1]) for r in tail]))
+if all(len(r) >= 6 for r in tail):
+    for column, name in ((4, "the process's own (anonymous) memory"), (5, "pages of files it touched (fonts, libraries)")):
+        print("    of which %s: %+.1f MB per hour" % (name, fit(*[[(r[0] / 3600, r[column]) for r in tail if r[2] == state]
+                                                            for state in (0, 1)])))
 print("  RSS MB every 5 min: " + " ".join("%.0f" % r[1] for r in rows if r[0] % 300 < 30))
 print("  resident MB by kind:  %s" % "".join("%11s" % k for k in sys.argv[4].split()))
 for line in open(sys.argv[1] + ".kinds"):
