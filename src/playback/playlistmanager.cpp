@@ -166,6 +166,15 @@ void PlaylistManager::removeSongs(const QList<int> &rows)
     m_edits.save();
 }
 
+bool PlaylistManager::playAll(const QVariantList &songs)
+{
+    if (songs.isEmpty() || m_room.isActive())
+        return false;
+    m_edits.replaceAll(convertToSongInfoList(songs));
+    playSongbyindex(0);
+    return true;
+}
+
 void PlaylistManager::addandplay(const QString &title, const QString &url, const QString &singername,
     const QString &union_cover, const QString &album_name, const QString &duration)
 {
