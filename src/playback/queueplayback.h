@@ -96,6 +96,7 @@ private:
     bool endedBecauseTheDownloadFailed();
     void takeOver(int row);
     void scheduleNextSong();
+    bool choiceAwaitsItsUrl() const;
     void updateProgress(qint64 position);
     void handlePlayerError(PlaybackEngine::Error error, const QString &errorString);
     bool downloadCachedCopyAgain(const SongInfo &song);
@@ -112,6 +113,8 @@ private:
     qint64 m_streamStartPosition = -1; // where a retried stream plays on from
     GaplessNext m_next;
     bool m_stopsAtSongEnd = false;
+    // The ticket of the song chosen last while its play URL is asked for; 0 when none is.
+    SongFetcher::Ticket m_urlAwaited = 0;
 
     bool m_isRecovering = false;
     int m_retryCount = 0;
