@@ -39,6 +39,9 @@ PlaylistManager::PlaylistManager(QObject *parent)
     connect(&m_nowPlaying, &NowPlaying::lyricOffsetChanged, this, &PlaylistManager::lyricOffsetChanged);
     connect(&m_fetcher, &SongFetcher::currentLyricChanged, this,
         [this](const QString &krc) { m_nowPlaying.setLyric(krc, m_engine->position()); });
+    // A song fetched ahead counts as played once it plays, and not before: skipped, it is the first the cache lets go.
+    connect(&m_playback, &QueuePlayback::startedPlaying, this,
+        [this](const SongInfo &song) { m_audioCache.playingStarted(audioCachePath(song)); });
     connect(&m_listenTally, &ListenTally::heard, this, [this](const SongInfo &song) {
         m_history.record(song);
         m_audioCache.markPlayed(audioCachePath(song));

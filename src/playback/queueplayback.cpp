@@ -143,6 +143,7 @@ void QueuePlayback::announcePlaying(const SongInfo &song, bool playing)
     Q_EMIT currentSongChanged();
     m_parts.progress.setPaused(!playing);
     qCDebug(lcPlayback) << "正在播放:" << song.title << "(" << song.url << ")";
+    Q_EMIT startedPlaying(song);
 }
 
 void QueuePlayback::playFromCacheFile(const QString &path, const SongInfo &song)
@@ -256,6 +257,7 @@ void QueuePlayback::startFromStream(AudioCacheDownload *download, const SongInfo
         setStartPending(false);
         m_parts.progress.setPaused(!playing);
         qCDebug(lcPlayback) << "正在播放:" << song.title << "(" << song.url << ")";
+        Q_EMIT startedPlaying(song);
     } else {
         announcePlaying(song, playing);
     }

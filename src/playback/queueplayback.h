@@ -69,6 +69,8 @@ Q_SIGNALS:
     void roomSongFailed();
     // The song came to its end while setStopsAtSongEnd held: the player has paused.
     void heldAtSongEnd();
+    // A song of the queue has become the song playing: chosen and started, or followed on without a gap.
+    void startedPlaying(const SongInfo &song);
 
 private:
     // How a song whose audio is downloaded starts once enough of it has arrived.
