@@ -6,6 +6,7 @@ import QtQuick.Controls
 import "../BasicConfig"
 import "../Bottompage"
 import "UserPlaylistLogic.js" as Logic
+import "SongMemory.js" as SongMemory
 import KorvelMusic
 
 Item {
@@ -192,11 +193,7 @@ Item {
     function playAll() {
         if (!queue || togetherMode || isLoadingDetail || filteredSongs.length === 0)
             return
-        const songs = filteredSongs
-        queue.clearPlaylist()
-        for (const song of songs)
-            queue.addSong(song.title, song.songhash, song.singername, song.union_cover, song.album_name, song.duration)
-        queue.playSongbyindex(0)
+        queue.playAll(filteredSongs.map(SongMemory.catalogueSong))
     }
 
     function playNow(song) {
