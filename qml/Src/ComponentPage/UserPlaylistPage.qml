@@ -7,6 +7,7 @@ import "../BasicConfig"
 import "../Bottompage"
 import "UserPlaylistLogic.js" as Logic
 import "../BasicConfig/SongText.js" as SongText
+import "SongMemory.js" as SongMemory
 import KorvelMusic
 
 Item {
@@ -193,11 +194,7 @@ Item {
     function playAll() {
         if (!queue || togetherMode || isLoadingDetail || filteredSongs.length === 0)
             return
-        const songs = filteredSongs
-        queue.clearPlaylist()
-        for (const song of songs)
-            queue.addSong(song.title, song.songhash, song.singername, song.union_cover, song.album_name, song.duration)
-        queue.playSongbyindex(0)
+        queue.playAll(filteredSongs.map(SongMemory.catalogueSong))
     }
 
     function playNow(song) {
