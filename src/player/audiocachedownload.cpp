@@ -16,6 +16,9 @@ constexpr qint64 readChunkBytes = 256 * 1024;
 constexpr qint64 replyBufferBytes = 1024 * 1024;
 // A read this close ahead of the download waits for it; further ahead it gets a request of its own.
 constexpr qint64 waitAheadBytes = 128 * 1024;
+// A request made at a guessed offset (a seek's target worked out from the time) serves a read that waits at most this
+// far beyond the guess; a read further on asks from where it is, as the bytes in between would only hold up its sound.
+constexpr qint64 guessSlackBytes = 8 * 1024;
 // An answer cut off in the middle is continued with a ranged request, this many times in a row without progress,
 // waiting longer before each.
 constexpr int cutRetries = 3;
@@ -175,7 +178,11 @@ void AudioFetchWorker::start()
 {
     m_network = new QNetworkAccessManager(this);
     connect(
-        m_stream.get(), &AudioStream::readerWaiting, this, &AudioFetchWorker::onReaderWaiting, Qt::QueuedConnection);
+        m_stream.get(), &AudioStream::readerWaiting, this,
+        [this](qint64 offset) { fetchFrom(offset, false); }, Qt::QueuedConnection);
+    connect(
+        m_stream.get(), &AudioStream::bytesWanted, this, [this](qint64 offset) { fetchFrom(offset, true); },
+        Qt::QueuedConnection);
     m_running = true;
     request(0, -1);
 }
@@ -207,6 +214,7 @@ void AudioFetchWorker::request(qint64 from, qint64 to)
     }
     m_writeOffset = from;
     m_requestEnd = to;
+    m_requestGuessed = false;
     m_headersTaken = false;
     m_reply = m_network->get(request);
     m_reply->setReadBufferSize(replyBufferBytes);
@@ -377,22 +385,24 @@ void AudioFetchWorker::finishUndeclared()
     end(AudioCacheDownload::Result::Complete);
 }
 
-// The player reads far ahead of what has arrived (a seek): fetch from there at once instead of waiting for the
-// download to get there.
-void AudioFetchWorker::onReaderWaiting(qint64 offset)
+// The player reads far ahead of what has arrived (a seek), or is about to: fetch from there at once instead of
+// waiting for the download to get there.
+void AudioFetchWorker::fetchFrom(qint64 offset, bool guessed)
 {
     if (!m_running || !m_rangesAccepted || m_seekStrategy != AudioCacheDownload::SeekStrategy::RangedRequest)
         return;
     const qint64 total = m_stream->totalSize();
     if (total < 0 || offset >= total || m_stream->runFrom(offset) > 0)
         return;
-    const bool currentAnswerComesSoon = m_writeOffset <= offset && offset - m_writeOffset < waitAheadBytes
+    const qint64 slack = m_requestGuessed && !guessed ? guessSlackBytes : waitAheadBytes;
+    const bool currentAnswerComesSoon = m_writeOffset <= offset && offset - m_writeOffset < slack
         && (m_requestEnd < 0 || offset < m_requestEnd);
     if (currentAnswerComesSoon)
         return;
     const qint64 gapEnd = m_stream->nextArrivedAfter(offset);
-    qCDebug(lcPlayback) << "跳转到未下载部分，按范围请求:" << offset;
+    qCDebug(lcPlayback) << "跳转到未下载部分，按范围请求:" << offset << (guessed ? "(预计)" : "");
     request(offset, gapEnd >= 0 ? gapEnd : -1);
+    m_requestGuessed = guessed;
 }
 
 void AudioFetchWorker::fail(const QString &reason)

@@ -112,7 +112,7 @@ private:
     void continueOrFinish();
     void finishUndeclared();
     bool retryAfterCut();
-    void onReaderWaiting(qint64 offset);
+    void fetchFrom(qint64 offset, bool guessed);
     void fail(const QString &reason);
     void end(AudioCacheDownload::Result result, const QString &failure = QString());
 
@@ -124,6 +124,7 @@ private:
     QPointer<QNetworkReply> m_reply;
     qint64 m_writeOffset = 0; // where the current answer's next byte goes
     qint64 m_requestEnd = -1; // one past the last byte the current request asked for; -1 for the rest
+    bool m_requestGuessed = false; // the current request starts where a seek was expected to read, not where one did
     bool m_headersTaken = false;
     bool m_rangesAccepted = false;
     bool m_chunked = false;
