@@ -104,7 +104,18 @@ bool AudioCacheDownload::start()
     m_thread.setObjectName(QStringLiteral("AudioDownload"));
     m_thread.start();
     QMetaObject::invokeMethod(m_worker, &AudioFetchWorker::start, Qt::QueuedConnection);
+    if (m_backfillHeld)
+        setBackfillHeld(true);
     return true;
+}
+
+void AudioCacheDownload::setBackfillHeld(bool held)
+{
+    m_backfillHeld = held;
+    if (!m_worker || !m_running)
+        return;
+    AudioFetchWorker *worker = m_worker;
+    QMetaObject::invokeMethod(worker, [worker, held] { worker->setBackfillHeld(held); }, Qt::QueuedConnection);
 }
 
 void AudioCacheDownload::onWorkerFinished(Result result, const QString &failure)
@@ -193,6 +204,20 @@ void AudioFetchWorker::stop()
     abortReply();
 }
 
+void AudioFetchWorker::setBackfillHeld(bool held)
+{
+    m_backfillHeld = held;
+    if (!m_running)
+        return;
+    if (held && m_reply && m_requestFillsHole) {
+        abortReply();
+        m_reply.clear();
+        m_backfillWaiting = true;
+    } else if (!held && m_backfillWaiting && !m_reply) {
+        fillHole();
+    }
+}
+
 void AudioFetchWorker::abortReply()
 {
     if (!m_reply)
@@ -215,6 +240,7 @@ void AudioFetchWorker::request(qint64 from, qint64 to)
     m_writeOffset = from;
     m_requestEnd = to;
     m_requestGuessed = false;
+    m_requestFillsHole = false;
     m_headersTaken = false;
     m_reply = m_network->get(request);
     m_reply->setReadBufferSize(replyBufferBytes);
@@ -340,9 +366,27 @@ void AudioFetchWorker::continueOrFinish()
         fail(tr("下载不完整: %1/%2").arg(m_stream->arrivedBytes()).arg(total));
         return;
     }
+    fillHole();
+}
+
+// Asks for the first hole, unless another download has the bandwidth for now.
+void AudioFetchWorker::fillHole()
+{
+    if (m_backfillHeld) {
+        m_backfillWaiting = true;
+        return;
+    }
+    m_backfillWaiting = false;
+    const qint64 total = m_stream->totalSize();
+    const qint64 gap = m_stream->firstGap();
+    if (gap >= total) {
+        end(AudioCacheDownload::Result::Complete);
+        return;
+    }
     // The hole ends where the next arrived part begins.
     const qint64 gapEnd = m_stream->nextArrivedAfter(gap);
     request(gap, gapEnd >= 0 ? gapEnd : total);
+    m_requestFillsHole = true;
 }
 
 // The transfer broke off (the connection closed, a timeout) before the declared length had arrived: where the server
@@ -363,9 +407,14 @@ bool AudioFetchWorker::retryAfterCut()
     qCWarning(lcPlayback) << "下载中断，按范围重试:" << m_reply->errorString() << gap << "/" << total << "第"
                           << m_cutRetries << "次";
     abortReply();
-    QTimer::singleShot(delayMs, this, [this, total] {
-        if (!m_running)
+    const bool fillingHole = m_requestFillsHole;
+    QTimer::singleShot(delayMs, this, [this, total, fillingHole] {
+        if (!m_running || m_reply)
+            return; // a read that waits has asked for its bytes meanwhile; the rest follows that answer
+        if (fillingHole) {
+            fillHole();
             return;
+        }
         const qint64 from = m_stream->firstGap();
         const qint64 gapEnd = m_stream->nextArrivedAfter(from);
         request(from, gapEnd >= 0 ? gapEnd : total);

@@ -670,6 +670,20 @@ bool PlaybackEngine::bytesArrivedFor(qint64 positionMs) const
     return false;
 }
 
+bool PlaybackEngine::restHasArrived() const
+{
+    const std::shared_ptr<AudioStream> &stream = m_current.stream;
+    if (!stream || stream->isWhole())
+        return true;
+    const qint64 size = stream->totalSize();
+    if (size <= 0 || m_duration <= 0)
+        return false;
+    // As a constant-rate file lays the bytes out. The bytes the sound plays from on arrived in one run from where the
+    // seek read, so a place a little off still lies in that run or, more cautiously, before it.
+    const qint64 playing = qBound<qint64>(0, qint64(double(position()) / double(m_duration) * double(size)), size);
+    return stream->runFrom(playing) >= size - playing;
+}
+
 void PlaybackEngine::setVolume(float level)
 {
     m_volume = qBound(0.0f, level, 1.0f);
