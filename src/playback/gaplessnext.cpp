@@ -104,9 +104,11 @@ void GaplessNext::prefetch(int row)
     AudioCacheDownload *download = m_parts.streamer.prefetched(url);
     if (!download) {
         // The current song's own bytes to its end come first; a hole behind the play point (a seek past what had
-        // arrived) waits, and is filled once the next song's download is done.
-        if (m_parts.engine.restHasArrived() && cacheHasRoomAfter(song.songhash))
-            m_parts.streamer.prefetch(url, audioCacheFile(song), [this] { prepareInTime(); });
+        // arrived) waits, and is filled once the next song's download is done. With its audio its lyric, so that the
+        // lyric shows from the song's first moment.
+        if (m_parts.engine.restHasArrived() && cacheHasRoomAfter(song.songhash)
+            && m_parts.streamer.prefetch(url, audioCacheFile(song), [this] { prepareInTime(); }))
+            m_parts.fetcher.lookUpLyricAhead(&queue, row);
         return;
     }
     if (!SongStreamer::isPlayable(download) || m_parts.engine.duration() - m_parts.engine.position() > aheadMs)
