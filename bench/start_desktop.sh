@@ -5,18 +5,19 @@
 # own notice (bench_startwatch), and the player's start-up trace ("korvel.startup") says where the time went: each
 # step as milliseconds after the launch, medians over the runs. With --vs PLAYER, that player binary (another build's
 # KorvelMusic) runs in turn with this build's, A B A B ..., and the ratio of each pair is given, so that a comparison
-# holds while the machine's speed drifts. --rss also reads each run's resident memory 10 s after its launch.
+# holds while the machine's speed drifts; --player PLAYER runs that binary in place of this build's. --rss also reads each run's resident memory 10 s after its launch.
 # START_WRAPPER runs in front of the player (a profiler, say): "START_WRAPPER='perf record -o /tmp/start.data'".
-#   bench/start_desktop.sh [--runs N] [--opengl] [--rss] [--vs PLAYER] [BUILD_DIR]     (default: 15 runs, build/)
+#   bench/start_desktop.sh [--runs N] [--opengl] [--rss] [--vs PLAYER] [--player PLAYER] [BUILD_DIR]     (default: 15 runs, build/)
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
-runs=15 backend=software other= rss=
+runs=15 backend=software other= rss= player=
 while (($#)); do
     case $1 in
     --runs) runs=$2; shift 2 ;;
     --opengl) backend=opengl; shift ;;
     --rss) rss=1; shift ;;
     --vs) other=$(realpath "$2"); shift 2 ;;
+    --player) player=$(realpath "$2"); shift 2 ;;
     *) break ;;
     esac
 done
@@ -25,6 +26,7 @@ watch=$build/bench/bench_startwatch
 [[ -x $watch ]] || { echo "build bench_startwatch in $build first" >&2; exit 2; }
 [[ -z $other || -x $other ]] || { echo "$other is not a program" >&2; exit 2; }
 source "$root/bench/desktop-session.sh"
+player_bin=${player:-$player_bin}
 make_template top 10 >/dev/null
 [[ $backend == software ]] && export QT_QUICK_BACKEND=software
 
@@ -84,15 +86,29 @@ if [[ -n $other ]]; then
                              printf "  %-40s %8.3f %8.3f %8.3f\n", "ratio this/other, pair by pair", m, v[1], v[NR] }'
 fi
 echo
-echo "where this build's start goes (median ms after launch, and the median step from the one before)"
-for run in $(seq 1 "$runs"); do steps_of "$work/run-0-$run.log"; done | python3 -c '
+echo "where the start goes (median ms after launch, and the median step from the one before)"
+for which in "${!players[@]}"; do
+    for run in $(seq 1 "$runs"); do steps_of "$work/run-$which-$run.log"; done >"$work/steps-$which.txt"
+done
+python3 - "$work"/steps-*.txt <<'PYTHON'
 import collections, statistics, sys
-at = collections.defaultdict(list)
-for line in sys.stdin:
-    step, ms = line.rstrip("\n").split("\t")
-    at[step].append(float(ms))
-before = 0.0
-for step, median in sorted(((step, statistics.median(v)) for step, v in at.items()), key=lambda s: s[1]):
-    print("  %-40s %8.1f %+8.1f" % (step, median, median - before))
-    before = median
-'
+tables = []
+for path in sys.argv[1:]:
+    at = collections.defaultdict(list)
+    for line in open(path):
+        step, ms = line.rstrip("\n").split("\t")
+        at[step].append(float(ms))
+    tables.append({step: statistics.median(v) for step, v in at.items()})
+steps = sorted(tables[0], key=tables[0].get)
+print("  %-34s" % "" + "".join("  %18s" % name for name in ["this build", "other"][:len(tables)]))
+before = [0.0] * len(tables)
+for step in steps:
+    cells = ""
+    for i, table in enumerate(tables):
+        if step in table:
+            cells += "  %8.1f %+9.1f" % (table[step], table[step] - before[i])
+            before[i] = table[step]
+        else:
+            cells += "  %18s" % "-"
+    print("  %-34s%s" % (step, cells))
+PYTHON

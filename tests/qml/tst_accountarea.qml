@@ -140,7 +140,7 @@ TestCase {
         }, 5000)
         // A slow machine only makes this later; a coarse timer may fire up to 5 % early.
         verify(askedAfter >= 1400, "refreshed after " + askedAfter + " ms, not after 1.5 s")
-        tryCompare(restarted.loginPopup, "opened", true, 3000)
+        tryVerify(() => restarted.loginPopup !== null && restarted.loginPopup.opened, 3000)
         compare(testServer.lastQueryValue("/api/login/token", "userid"), "812")
         compare(userManager.isLoggedIn, false)
         compare(findChild(restarted.contentArea, "nicknameText").color, AppTheme.textSecondary)
