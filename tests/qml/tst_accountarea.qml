@@ -52,7 +52,7 @@ TestCase {
         compare(item("nicknameText").text, "未登录")
         mouseClick(item("nicknameText"))
         tryCompare(window.loginPopup, "opened", true)
-        compare(item("userMenu").opened, false)
+        compare(item("userMenu"), null, "the menu is not even made")
     }
 
     function test_menuShowsTheCachedProfileAtOnceThenTheFreshOne() {
@@ -96,8 +96,8 @@ TestCase {
     function test_menuClosesOnAPressOutsideAndOnEscape() {
         logIn(false, "")
         compare(item("avatarPicture").visible, false, "no avatar: the generic glyph")
-        const menu = item("userMenu")
         mouseClick(item("avatarButton"))
+        const menu = item("userMenu")
         tryCompare(menu, "opened", true)
         compare(menuItem("vipBadge").visible, false)
         mouseClick(window.contentArea, 400, 400)

@@ -67,8 +67,8 @@ TestCase {
     }
 
     function openUserMenu() {
-        const menu = topBar("userMenu")
         mouseClick(topBar("avatarButton"))
+        const menu = topBar("userMenu")
         tryCompare(menu, "opened", true)
         return menu
     }
