@@ -87,7 +87,7 @@ Window {
             return
         awaitingPlayerBar = false
         moveTo(Logic.clearOf({ x: placedX, y: placedY }, { width: wantedWidth, height: wantedHeight }, keepClearOf,
-                             desktopArea(Logic.screenRectangles(Qt.application.screens))))
+                             desktopArea(WindowMemory.screenRectangles())))
         saveCurrentPlacement()
     }
 
@@ -191,7 +191,7 @@ Window {
             return
         }
         const stored = settings && settings.placementStored === false ? null : storedPosition()
-        const screens = Logic.screenRectangles(Qt.application.screens)
+        const screens = WindowMemory.screenRectangles()
         const area = desktopArea(screens)
         let position = Logic.restoredPosition(stored, isVertical, area, { width: wantedWidth, height: wantedHeight },
                                               screens)
@@ -254,7 +254,7 @@ Window {
         restorePosition()
         if (wasClear && placesItself) {
             moveTo(Logic.clearOf({ x: placedX, y: placedY }, { width: wantedWidth, height: wantedHeight },
-                                 keepClearOf, desktopArea(Logic.screenRectangles(Qt.application.screens))))
+                                 keepClearOf, desktopArea(WindowMemory.screenRectangles())))
         }
         enableCentring()
     }

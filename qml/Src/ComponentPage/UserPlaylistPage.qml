@@ -76,7 +76,19 @@ Item {
         isLoadingMorePlaylists = false
         playlists = playlistPage === 1 ? received : playlists.concat(received)
         hasMorePlaylists = received.length >= playlistPageSize
-        Qt.callLater(loadMorePlaylistsIfNeeded)
+        playlistsCheck.start()
+    }
+
+    // Whether to load more, asked on a later turn of the event loop: once however many changes asked for it.
+    Timer {
+        id: playlistsCheck
+        interval: 0
+        onTriggered: page.loadMorePlaylistsIfNeeded()
+    }
+    Timer {
+        id: songsCheck
+        interval: 0
+        onTriggered: page.loadMoreSongsIfNeeded()
     }
 
     // Also when the list does not fill the view: then no scrolling would ever ask for the rest.
@@ -131,7 +143,7 @@ Item {
         currentListCount = received.count
         currentSongs = detailPage === 1 ? received.songs : currentSongs.concat(received.songs)
         hasMoreSongs = received.songs.length >= detailPageSize && currentSongs.length < currentListCount
-        Qt.callLater(loadMoreSongsIfNeeded)
+        songsCheck.start()
     }
 
     function loadMoreSongsIfNeeded() {
@@ -303,9 +315,9 @@ Item {
             boundsBehavior: Flickable.StopAtBounds
             model: playlistRows
             ScrollBar.vertical: playlistScrollBar
-            onContentYChanged: Qt.callLater(page.loadMorePlaylistsIfNeeded)
-            onContentHeightChanged: Qt.callLater(page.loadMorePlaylistsIfNeeded)
-            onHeightChanged: Qt.callLater(page.loadMorePlaylistsIfNeeded)
+            onContentYChanged: playlistsCheck.start()
+            onContentHeightChanged: playlistsCheck.start()
+            onHeightChanged: playlistsCheck.start()
 
             header: Column {
                 width: playlistView.width
@@ -627,9 +639,9 @@ Item {
             boundsBehavior: Flickable.StopAtBounds
             model: songRows
             ScrollBar.vertical: songScrollBar
-            onContentYChanged: Qt.callLater(page.loadMoreSongsIfNeeded)
-            onContentHeightChanged: Qt.callLater(page.loadMoreSongsIfNeeded)
-            onHeightChanged: Qt.callLater(page.loadMoreSongsIfNeeded)
+            onContentYChanged: songsCheck.start()
+            onContentHeightChanged: songsCheck.start()
+            onHeightChanged: songsCheck.start()
 
             delegate: SongRow {
                 id: songRow
