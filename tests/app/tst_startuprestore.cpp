@@ -30,6 +30,14 @@ void writeCachedSong(const TestEnvironment &environment, int ms)
     audio.write(TestAudio::melodyWav(ms));
 }
 
+// The saved play queue the player finds as it starts.
+void writeQueue(const QString &cacheDir, const QByteArray &json)
+{
+    QFile queue(cacheDir + QStringLiteral("/playlist_cache.json"));
+    QVERIFY(queue.open(QIODevice::WriteOnly));
+    queue.write(json);
+}
+
 void startPlayer(QProcess &player, const PrivateSessionBus &bus)
 {
     player.setProcessChannelMode(QProcess::ForwardedChannels);
@@ -106,11 +114,9 @@ private Q_SLOTS:
         TestHttpServer service;
         QVERIFY(service.listen());
         const TestEnvironment environment(service.url(QStringLiteral("/api")));
-        QFile queue(environment.cacheDir() + QStringLiteral("/playlist_cache.json"));
-        QVERIFY(queue.open(QIODevice::WriteOnly));
-        queue.write(R"({"currentIndex":1,"percent":0.5,"playlist":[{"songhash":"s0","title":"a"},)"
-                    R"({"songhash":"s1","title":"b"}]})");
-        queue.close();
+        writeQueue(environment.cacheDir(),
+            R"({"currentIndex":1,"percent":0.5,"playlist":[{"songhash":"s0","title":"a"},)"
+            R"({"songhash":"s1","title":"b"}]})");
         int restoreRequests = 0;
         connect(&service, &TestHttpServer::requestReceived, this, [&](const TestHttpRequest &request) {
             if (request.path == QLatin1String("/api/song/url"))
@@ -148,11 +154,9 @@ private Q_SLOTS:
         QVERIFY2(bus.isRunning(), "dbus-daemon did not start");
         const TestEnvironment environment;
         writeCachedSong(environment, 8400);
-        QFile queue(environment.cacheDir() + QStringLiteral("/playlist_cache.json"));
-        QVERIFY(queue.open(QIODevice::WriteOnly));
-        queue.write(R"({"currentIndex":0,"percent":)" + percent
-            + R"(,"playlist":[{"songhash":"s0","title":"晴天","singername":"周杰伦","duration":"00:08"}]})");
-        queue.close();
+        writeQueue(environment.cacheDir(),
+            R"({"currentIndex":0,"percent":)" + percent
+                + R"(,"playlist":[{"songhash":"s0","title":"晴天","singername":"周杰伦","duration":"00:08"}]})");
 
         QProcess player;
         startPlayer(player, bus);
@@ -185,11 +189,9 @@ private Q_SLOTS:
         TestMusicService service;
         service.addSong(QStringLiteral("s0"), TestAudio::melodyWav(8400));
         service.addLyric(QStringLiteral("s0"), QStringLiteral("[0,8000]<0,8000,0>词"));
-        QFile queue(service.environment().cacheDir() + QStringLiteral("/playlist_cache.json"));
-        QVERIFY(queue.open(QIODevice::WriteOnly));
-        queue.write(R"({"currentIndex":0,"percent":0.5,"playlist":[{"songhash":"s0","title":"晴天",)"
-                    R"("singername":"周杰伦","duration":"00:08"}]})");
-        queue.close();
+        writeQueue(service.environment().cacheDir(),
+            R"({"currentIndex":0,"percent":0.5,"playlist":[{"songhash":"s0","title":"晴天","singername":"周杰伦",)"
+            R"("duration":"00:08"}]})");
 
         QProcess player;
         startPlayer(player, bus);
@@ -221,11 +223,9 @@ private Q_SLOTS:
         QVERIFY2(bus.isRunning(), "dbus-daemon did not start");
         const TestEnvironment environment;
         writeCachedSong(environment, 8000);
-        QFile queue(environment.cacheDir() + QStringLiteral("/playlist_cache.json"));
-        QVERIFY(queue.open(QIODevice::WriteOnly));
-        queue.write(R"({"currentIndex":0,"percent":0,"playlist":[{"songhash":"s0","title":"晴天",)"
-                    R"("singername":"周杰伦","duration":"00:08"}]})");
-        queue.close();
+        writeQueue(environment.cacheDir(),
+            R"({"currentIndex":0,"percent":0,"playlist":[{"songhash":"s0","title":"晴天","singername":"周杰伦",)"
+            R"("duration":"00:08"}]})");
 
         QProcess player;
         startPlayer(player, bus);
