@@ -341,6 +341,13 @@ bool PlaybackEngine::playStream(
     return setSource(name, QString(), std::move(stream), play, knownDurationMs);
 }
 
+bool PlaybackEngine::hold(const QUrl &name, qint64 knownDurationMs)
+{
+    if (name.isEmpty() || knownDurationMs <= 0)
+        return false;
+    return setSource(name, QString(), nullptr, false, knownDurationMs);
+}
+
 void PlaybackEngine::clear()
 {
     setSource(QUrl(), QString(), nullptr, false, 0);
@@ -356,9 +363,14 @@ bool PlaybackEngine::setSource(
     m_endedIntoNext = false;
     m_fileLoaded = false;
     startFromTheBeginning();
-    // A paused song of known length (the last run's, at start) needs no player until it is to sound.
-    m_held = !name.isEmpty() && !play && knownDurationMs > 0 && m_mpvState == MpvState::NotStarted;
+    // A paused song of known length (the last run's, at start) needs no player until it is to sound; nor does one whose
+    // audio is still to be fetched, whatever the player does.
+    const bool withoutMedia = path.isEmpty() && !m_current.stream;
+    m_held = !name.isEmpty() && !play && knownDurationMs > 0
+        && (m_mpvState == MpvState::NotStarted || withoutMedia);
     if (m_held) {
+        if (m_mpvState != MpvState::NotStarted)
+            command({ "stop" });
         m_wantsToPlay = false;
         m_resumeWhenOutput = false;
         setBuffering(false);
@@ -522,6 +534,10 @@ bool PlaybackEngine::play()
         retryOutput();
         m_outputRetryTimer.start();
         qCWarning(lcPlayback) << "没有可用的音频输出设备，等待设备后再播放";
+        return false;
+    }
+    if (awaitsMedia()) {
+        qCWarning(lcPlayback) << "歌曲的音频尚未获取，无法播放:" << m_current.name;
         return false;
     }
     m_wantsToPlay = true;
