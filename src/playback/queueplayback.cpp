@@ -197,10 +197,16 @@ void QueuePlayback::playSongAt(int row)
         m_urlAwaited = ticket;
         m_next.forget();
         PlayQueue *asked = &queue();
-        m_parts.fetcher.lookUpSongUrl(asked, song.songhash, SongFetcher::Requester::Play, ticket,
+        m_parts.fetcher.lookUpSongUrl(
+            asked, song.songhash, SongFetcher::Requester::Play, ticket,
             [this, asked, ticket](int found, const QString &) {
                 if (asked == &queue())
                     startSongWithUrl(found, ticket);
+            },
+            [this, ticket] {
+                // The chosen song cannot start: the one playing goes on as before.
+                if (m_urlAwaited == ticket)
+                    m_urlAwaited = 0;
             });
     }
 }
