@@ -446,8 +446,14 @@ void AudioFetchWorker::fetchFrom(qint64 offset, bool guessed)
     const qint64 slack = m_requestGuessed && !guessed ? guessSlackBytes : waitAheadBytes;
     const bool currentAnswerComesSoon = m_writeOffset <= offset && offset - m_writeOffset < slack
         && (m_requestEnd < 0 || offset < m_requestEnd);
-    if (currentAnswerComesSoon)
+    if (currentAnswerComesSoon) {
+        if (!guessed) {
+            // The answer serves a read that waits: no guess any more, nor a hole nobody reads from.
+            m_requestGuessed = false;
+            m_requestFillsHole = false;
+        }
         return;
+    }
     const qint64 gapEnd = m_stream->nextArrivedAfter(offset);
     qCDebug(lcPlayback) << "跳转到未下载部分，按范围请求:" << offset << (guessed ? "(预计)" : "");
     request(offset, gapEnd >= 0 ? gapEnd : -1);
