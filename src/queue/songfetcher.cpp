@@ -84,15 +84,20 @@ void SongFetcher::fetchSongUrl(const QString &songhash, const Completion &comple
         });
 }
 
-void SongFetcher::fetchLyricData(const QString &songhash, const Completion &completion)
+void SongFetcher::fetchLyricData(
+    const QString &songhash, const Completion &completion, const std::function<void()> &noLyric)
 {
     const QUrl url = Net::withQuery(
         ServiceEndpoints::serviceUrl(QStringLiteral("/search/lyric")), { { QStringLiteral("hash"), songhash } });
     requestJsonObject(url, Net::serviceAnswerLimits, "歌词信息请求失败:", "返回数据不是JSON对象", completion,
-        [this, completion](const QJsonObject &answer) {
+        [this, completion, noLyric](const QJsonObject &answer) {
             const QJsonValue first = answer.value(QStringLiteral("candidates")).toArray().at(0);
-            if (!first.isObject())
-                return; // no lyric for this song: the lookup ends without an answer
+            if (!first.isObject()) {
+                // No lyric for this song: the lookup ends without an answer.
+                if (noLyric)
+                    noLyric();
+                return;
+            }
             const QString id = first.toObject().value(QStringLiteral("id")).toString();
             const QString accesskey = first.toObject().value(QStringLiteral("accesskey")).toString();
             if (id.isEmpty() || accesskey.isEmpty()) {
@@ -143,19 +148,24 @@ void SongFetcher::saveLyricToCache(const QString &songhash, const QString &lyric
     }
 }
 
-void SongFetcher::lookUpSongUrl(
-    PlayQueue *queue, const QString &songhash, Requester requester, Ticket ticket, const UrlUse &use)
+void SongFetcher::lookUpSongUrl(PlayQueue *queue, const QString &songhash, Requester requester, Ticket ticket,
+    const UrlUse &use, const std::function<void()> &noUrl)
 {
-    fetchSongUrl(songhash, [this, queue, songhash, requester, ticket, use](const QString &url) {
+    fetchSongUrl(songhash, [this, queue, songhash, requester, ticket, use, noUrl](const QString &url) {
         if (url.isEmpty()) {
             if (requester == Requester::Play)
                 qCWarning(lcPlayback) << "获取播放 URL 失败";
+            if (noUrl)
+                noUrl();
             return;
         }
         // The queue may have changed while the request ran: the song is looked for where it stands now.
         const int index = queue->rowOf(songhash);
-        if (index < 0)
+        if (index < 0) {
+            if (noUrl)
+                noUrl();
             return;
+        }
         if (requester != Requester::Restore)
             queue->setUrl(songhash, url);
         if (isCurrent(ticket))
@@ -183,9 +193,75 @@ void SongFetcher::lookUpLyric(PlayQueue *queue, int index, Requester requester, 
     }
     // The previous song's lines must not stand for this one while its lyric is asked for, nor when it has none.
     publishLyric(ticket, QString());
+    if (joinLyricAhead(song.songhash, requester, ticket))
+        return;
     fetchLyricData(song.songhash, [this, queue, requester, ticket, hash = song.songhash](const QString &lyric) {
         keepFetchedLyric(queue, hash, requester, ticket, lyric);
     });
+}
+
+void SongFetcher::lookUpLyricAhead(PlayQueue *queue, int index)
+{
+    const SongInfo song = queue->at(index);
+    if (!song.lyric.isEmpty() || song.songhash.isEmpty())
+        return;
+    const QString cached = loadLyricFromCache(song.songhash);
+    if (!cached.isEmpty()) {
+        queue->setLyric(song.songhash, cached);
+        return;
+    }
+    // What earlier songs' lookups did not come to take is forgotten.
+    m_lyricsAhead.removeIf([](const auto &entry) { return !entry.value().onItsWay; });
+    if (m_lyricsAhead.contains(song.songhash))
+        return;
+    m_lyricsAhead.insert(song.songhash, LyricAhead());
+    const QString hash = song.songhash;
+    fetchLyricData(
+        hash, [this, queue, hash](const QString &lyric) { lyricAheadArrived(queue, hash, lyric, false); },
+        [this, queue, hash] { lyricAheadArrived(queue, hash, QString(), true); });
+}
+
+void SongFetcher::lyricAheadArrived(PlayQueue *queue, const QString &songhash, const QString &lyric, bool noLyric)
+{
+    keepFetchedLyric(queue, songhash, Requester::Prefetch, m_ticket, lyric);
+    const auto ahead = m_lyricsAhead.find(songhash);
+    if (ahead == m_lyricsAhead.end())
+        return;
+    // An answer without a lyric is a failure the song's own lookup would have logged; no candidate is none.
+    const bool failed = lyric.isEmpty() && !noLyric;
+    if (ahead->waitingTicket != 0) {
+        // The song has started meanwhile: its lookup ends with this answer.
+        const LyricAhead waited = *ahead;
+        m_lyricsAhead.erase(ahead);
+        if (!lyric.isEmpty())
+            publishLyric(waited.waitingTicket, lyric);
+        else if (failed && waited.waiting == Requester::Play)
+            qCWarning(lcPlayback) << "获取lyric失败";
+    } else if (!lyric.isEmpty()) {
+        m_lyricsAhead.erase(ahead); // kept in the song's entry
+    } else {
+        // Nothing to keep in the entry: the song's lookup learns it from here.
+        ahead->onItsWay = false;
+        ahead->failed = failed;
+    }
+}
+
+// The song's lyric was asked for ahead: its lookup takes that answer, on its way or just come, instead of asking again.
+bool SongFetcher::joinLyricAhead(const QString &songhash, Requester requester, Ticket ticket)
+{
+    const auto ahead = m_lyricsAhead.find(songhash);
+    if (ahead == m_lyricsAhead.end())
+        return false;
+    if (ahead->onItsWay) {
+        ahead->waiting = requester;
+        ahead->waitingTicket = ticket;
+        return true;
+    }
+    const bool failed = ahead->failed;
+    m_lyricsAhead.erase(ahead);
+    if (failed && requester == Requester::Play)
+        qCWarning(lcPlayback) << "获取lyric失败";
+    return true;
 }
 
 void SongFetcher::keepFetchedLyric(
@@ -196,12 +272,14 @@ void SongFetcher::keepFetchedLyric(
             qCWarning(lcPlayback) << "获取lyric失败";
         return;
     }
-    // A restore only shows the lyric; the others keep it for the next play and the next run.
+    // A restore only shows the lyric; the others keep it for the next play and the next run. One fetched ahead is
+    // for a song still to come.
     if (requester != Requester::Restore) {
         queue->setLyric(songhash, lyric);
         saveLyricToCache(songhash, lyric);
     }
-    publishLyric(ticket, lyric);
+    if (requester != Requester::Prefetch)
+        publishLyric(ticket, lyric);
 }
 
 void SongFetcher::publishLyric(Ticket ticket, const QString &krc)

@@ -5,6 +5,7 @@
 
 #include "net/requestlimits.h"
 
+#include <QHash>
 #include <QNetworkAccessManager>
 #include <QObject>
 #include <QString>
@@ -33,8 +34,9 @@ public:
     explicit SongFetcher(QObject *parent = nullptr);
 
     void fetchSongUrl(const QString &songhash, const Completion &completion);
-    // The completion is not called when the service knows no lyric for the song.
-    void fetchLyricData(const QString &songhash, const Completion &completion);
+    // The completion is not called when the service knows no lyric for the song; `noLyric` is, where given.
+    void fetchLyricData(
+        const QString &songhash, const Completion &completion, const std::function<void()> &noLyric = {});
     void fetchLyricContent(const QString &id, const QString &accesskey, const Completion &completion);
     // The lyric cache keeps at most lyricCacheLimit files ("lyrics_<hash>.json", a few kB each): a save past it
     // removes the ones read or saved least recently. Reading one counts as using it.
@@ -51,14 +53,20 @@ public:
     bool isCurrent(Ticket ticket) const { return ticket == m_ticket; }
 
     // Asks for the play URL of the queue's song with that hash. Except for a restore, the URL is kept in the song's
-    // entry wherever the song stands by then; `use` runs only while the ticket is current.
-    void lookUpSongUrl(
-        PlayQueue *queue, const QString &songhash, Requester requester, Ticket ticket, const UrlUse &use);
+    // entry wherever the song stands by then; `use` runs only while the ticket is current, `noUrl` (where given)
+    // when no URL came or the song has left the queue.
+    void lookUpSongUrl(PlayQueue *queue, const QString &songhash, Requester requester, Ticket ticket,
+        const UrlUse &use, const std::function<void()> &noUrl = {});
 
     // Looks for the lyric of the queue's song at index: in its entry, then its lyric cache file, then at the service.
     // While the ticket is current, currentLyricChanged reports it, or an empty text at once when the service has to
     // be asked.
     void lookUpLyric(PlayQueue *queue, int index, Requester requester, Ticket ticket);
+    // The lyric of the queue's song at index, to be heard next, made ready ahead in its entry (from its lyric cache
+    // file, else from the service, then kept in the cache file too), so that lookUpLyric finds it there when the song
+    // starts. Nothing is shown now. A lookUpLyric of that song while the answer is on its way waits for it instead of
+    // asking again, and one just after the service knew no lyric for it does not ask again either.
+    void lookUpLyricAhead(PlayQueue *queue, int index);
 
 Q_SIGNALS:
     // The lyric of the song given to the player last: its KRC text, or empty while it has none.
@@ -73,6 +81,20 @@ private:
     void keepFetchedLyric(
         PlayQueue *queue, const QString &songhash, Requester requester, Ticket ticket, const QString &lyric);
     void publishLyric(Ticket ticket, const QString &krc);
+    bool joinLyricAhead(const QString &songhash, Requester requester, Ticket ticket);
+    void lyricAheadArrived(PlayQueue *queue, const QString &songhash, const QString &lyric, bool noLyric);
+
+    // A lyric asked for ahead, by song hash: on its way, or come without a lyric (`failed`: the answer was a failure,
+    // not "none"), until the song is looked up or the next lyric is asked for ahead.
+    struct LyricAhead
+    {
+        bool onItsWay = true;
+        bool failed = false;
+        // The song's lookup that waits for the answer: who asked, under which ticket (0: none waits).
+        Requester waiting = Requester::Play;
+        Ticket waitingTicket = 0;
+    };
+    QHash<QString, LyricAhead> m_lyricsAhead;
 
     QNetworkAccessManager m_network;
     Ticket m_ticket = 0;

@@ -58,7 +58,11 @@ Window {
                                                                                player.lyricCharProgress,
                                                                                player.lyricCharCount, lyricText)
                                                   : 0
-    readonly property var verticalCharacters: Logic.verticalCharacters(lyricText, lyricPixelSize, availableHeight)
+    // A row of items per character, twice (the lyric and its sung part), made again for every line: only while the
+    // vertical layout shows, or fades out.
+    readonly property var verticalCharacters: isVertical || verticalView.visible
+                                              ? Logic.verticalCharacters(lyricText, lyricPixelSize, availableHeight)
+                                              : []
     readonly property real lyricAreaWidth: isVertical ? lyricPixelSize + 30 : horizontalLyric.width + 30
     readonly property real lyricAreaHeight: isVertical ? Math.min(verticalColumn.height + 30, 0.8 * availableHeight)
                                                        : 50 * scale
