@@ -314,7 +314,8 @@ QtObject {
     function sleepTimerSteps(first, theme) {
         const name = (n, what) => String(first + n).padStart(2, "0") + "-" + what + "-" + theme
         then(() => playlistmanager.sleepTimer.start(30), 1300)
-        then(() => WindowCamera.find(window, "sleepTimerMenu").open(), 600)
+        // Opened as its glyph opens it: the menu is made then.
+        then(() => WindowCamera.find(window, "sleepTimerButton").tapped(), 600)
         then(() => shoot(name(0, "sleep-timer-bar")), 300)
         then(() => { WindowCamera.find(window, "sleepTimerMenu").close(); window.lyricsOpened = true }, 2500)
         then(() => WindowCamera.find(window, "pageSleepTimerMenu").open(), 600)
