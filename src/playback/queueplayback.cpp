@@ -36,13 +36,14 @@ QueuePlayback::QueuePlayback(const PlayerParts &parts, ListenTally &tally, QObje
     , m_tally(tally)
     , m_next(parts)
 {
-    connect(&m_parts.engine, &PlaybackEngine::loaded, this,
-        [this] { m_parts.progress.setLength(m_parts.engine.duration()); });
-    // The backend may learn the length just after it reports the song loaded.
-    connect(&m_parts.engine, &PlaybackEngine::durationChanged, this, [this](qint64 duration) {
-        if (duration > 0)
-            m_parts.progress.setLength(duration);
-    });
+    // The backend may learn the length just after it reports the song loaded; until then the bar keeps the length
+    // the song came with.
+    const auto showLength = [this] {
+        if (m_parts.engine.duration() > 0)
+            m_parts.progress.setLength(m_parts.engine.duration());
+    };
+    connect(&m_parts.engine, &PlaybackEngine::loaded, this, showLength);
+    connect(&m_parts.engine, &PlaybackEngine::durationChanged, this, showLength);
     connect(&m_parts.engine, &PlaybackEngine::ended, this, &QueuePlayback::handleEndOfMedia);
     connect(&m_parts.engine, &PlaybackEngine::positionChanged, this, &QueuePlayback::updateProgress);
     connect(&m_parts.engine, &PlaybackEngine::failed, this, &QueuePlayback::handlePlayerError);

@@ -485,6 +485,7 @@ void PlaybackEngine::startFromTheBeginning()
 {
     m_ended = false;
     m_seeking = false;
+    m_seekAwaitsReply = false;
     m_seekBuffering = false;
     m_heldPosition = false;
     m_pendingSeek = -1;
@@ -661,7 +662,21 @@ void PlaybackEngine::startSeek(qint64 positionMs)
     // Not what was playing before the seek: the bar waits until the target can play.
     m_seekBuffering = !bytesArrivedFor(positionMs);
     updateBuffering();
-    command({ "seek", QByteArray::number(double(positionMs) / 1000.0, 'f', 3), "absolute+exact" });
+    m_seekAwaitsReply = true;
+    command({ "seek", QByteArray::number(double(positionMs) / 1000.0, 'f', 3), "absolute+exact" },
+        replyData(m_current.id, ReplySeek));
+}
+
+// Events come in the order mpv made them: a restart after the seek's reply is the seek's own. A seek mpv refused
+// brings no restart.
+void PlaybackEngine::takeSeekReply(bool accepted)
+{
+    m_seekAwaitsReply = false;
+    if (accepted)
+        return;
+    m_seeking = false;
+    m_seekBuffering = false;
+    updateBuffering();
 }
 
 // Whether the bytes around a time have arrived, as a constant-rate file lays them out; if not, the download is asked
@@ -934,6 +949,8 @@ void PlaybackEngine::handleEvent(const mpv_event &event)
     case MPV_EVENT_COMMAND_REPLY: {
         const quint64 kind = event.reply_userdata % replyKinds;
         const quint64 id = event.reply_userdata / replyKinds;
+        if (kind == ReplySeek && id == m_current.id)
+            takeSeekReply(event.error >= 0);
         if (kind != ReplyLoad && kind != ReplyAppend)
             break;
         const auto *reply = static_cast<const mpv_event_command *>(event.data);
@@ -992,7 +1009,7 @@ void PlaybackEngine::handleEvent(const mpv_event &event)
         }
         break;
     case MPV_EVENT_PLAYBACK_RESTART:
-        if (m_playingEntry == m_current.entryId && m_fileLoaded) {
+        if (m_playingEntry == m_current.entryId && m_fileLoaded && !m_seekAwaitsReply) {
             m_seeking = false;
             m_seekBuffering = false;
             updateBuffering();

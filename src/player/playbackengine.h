@@ -161,7 +161,7 @@ private:
         std::shared_ptr<AudioStream> stream;
         qint64 entryId = -1; // mpv's playlist entry, once its loadfile has been answered
     };
-    enum Reply : quint64 { ReplyLoad = 1, ReplyAppend, ReplyPosition, ReplyDuration, ReplyOther };
+    enum Reply : quint64 { ReplyLoad = 1, ReplyAppend, ReplyPosition, ReplyDuration, ReplySeek, ReplyOther };
     enum class MpvState { NotStarted, Starting, Running, Failed };
 
     void startMpv();
@@ -180,6 +180,7 @@ private:
     void dropNextEntry();
     void applyPendingSeek();
     void startSeek(qint64 positionMs);
+    void takeSeekReply(bool accepted);
     bool bytesArrivedFor(qint64 positionMs) const;
     void setBuffering(bool buffering);
     void updateBuffering();
@@ -223,6 +224,8 @@ private:
     qint64 m_observedDuration = 0; // mpv's last word on the length, whichever entry it was about
     bool m_ended = false;
     bool m_seeking = false;
+    // mpv's restart of playback before it took the seek (the song's own start, just loaded) is not the seek's.
+    bool m_seekAwaitsReply = false;
     bool m_coreIdle = true;
     bool m_mpvPaused = true;
     bool m_pausedForCache = false;

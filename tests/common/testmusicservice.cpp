@@ -1,5 +1,7 @@
 #include "testmusicservice.h"
 
+#include <algorithm>
+
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -35,6 +37,14 @@ void TestMusicService::reset()
     m_lyricContents.clear();
     m_environment->clearCache();
     installRoutes();
+}
+
+int TestMusicService::songUrlRequests(const QString &songhash) const
+{
+    const QList<TestHttpRequest> requests = m_server.requests();
+    return int(std::count_if(requests.cbegin(), requests.cend(), [&songhash](const TestHttpRequest &request) {
+        return request.path == QLatin1String("/api/song/url") && request.queryValue(QStringLiteral("hash")) == songhash;
+    }));
 }
 
 void TestMusicService::installRoutes()

@@ -37,6 +37,7 @@ public:
     QString audioUrl(const QString &songhash) const { return m_server.url(audioPath(songhash)); }
     int audioRequests(const QString &songhash) const { return m_server.requestCount(audioPath(songhash)); }
     int songUrlRequests() const { return m_server.requestCount(QStringLiteral("/api/song/url")); }
+    int songUrlRequests(const QString &songhash) const;
     int lyricSearchRequests() const { return m_server.requestCount(QStringLiteral("/api/search/lyric")); }
     int lyricContentRequests() const { return m_server.requestCount(QStringLiteral("/api/lyric")); }
 

@@ -88,8 +88,9 @@ private Q_SLOTS:
         QTRY_COMPARE(manager.LyricLine_get().size(), 1);
         QCOMPARE(manager.playlist().at(1).lyric, QString());
         QCOMPARE(manager.loadLyricFromCache(QStringLiteral("s1")), QString());
-        // The lyric was asked for with the song: its audio (and its URL) would have been asked by now.
-        QCOMPARE(m_service.songUrlRequests(), 0);
+        // The lyric was asked for with the song: its audio (and its URL) would have been asked by now. (The last
+        // row's player may have asked the next song's URL ahead just before it went: only s1's count.)
+        QCOMPARE(m_service.songUrlRequests(QStringLiteral("s1")), 0);
         QCOMPARE(m_service.streamRequests(QStringLiteral("s1")), 0);
 
         QTest::qWait(300);
@@ -105,7 +106,9 @@ private Q_SLOTS:
         QVERIFY(m_service.streamRequests(QStringLiteral("s1")) >= 1);
         QVERIFY2(player->position() >= expected - 100 && player->position() < expected + 1500,
             QByteArray::number(player->position()));
-        QCOMPARE(player->duration(), songMs);
+        // The bar keeps the song's length while the engine loads the stream, which then reports its own.
+        QCOMPARE(manager.durationstr(), QStringLiteral("00:04"));
+        QTRY_COMPARE(player->duration(), songMs);
     }
 
     void restoreUsesTheLyricCacheFile()
