@@ -213,16 +213,16 @@ void QueuePlayback::playSongAt(int row, qint64 startMs)
     }
 }
 
+bool QueuePlayback::choiceAwaitsItsUrl() const
+{
+    return m_urlAwaited != 0 && m_parts.fetcher.isCurrent(m_urlAwaited);
+}
+
 void QueuePlayback::playHeldSong()
 {
     const int row = queue().currentRow();
     if (queue().isRow(row))
         playSongAt(row, m_parts.engine.position());
-}
-
-bool QueuePlayback::choiceAwaitsItsUrl() const
-{
-    return m_urlAwaited != 0 && m_parts.fetcher.isCurrent(m_urlAwaited);
 }
 
 void QueuePlayback::startSongWithUrl(int row, SongFetcher::Ticket ticket, qint64 startMs)

@@ -125,6 +125,9 @@ public:
     bool isSeeking() const { return m_seeking || m_pendingSeek >= 0 || m_pendingFraction >= 0; }
     // Where the sound is now, to the millisecond: the last position mpv reported, moved on by the time since.
     qint64 position() const;
+    // The current song's bytes from where it plays to its end are all here: a cached file, a whole stream, or one
+    // whose only hole lies behind the play point (a seek past what had arrived left it).
+    bool restHasArrived() const;
     qint64 duration() const { return m_duration; }
     MediaStatus mediaStatus() const;
 
