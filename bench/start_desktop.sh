@@ -33,7 +33,7 @@ make_template top 10 >/dev/null
 # One start of a player binary; the watcher's and the player's output go to the run's log. Prints the mapped ms,
 # then the resident MB at 10 s (or -).
 start_once() {
-    local binary=$1 tag=$2 home=$work/home-$2 log=$work/run-$2.log linger=1500 rss_mb=- pid=
+    local binary=$1 tag=$2 home=$work/home-$2 log=$work/run-$2.log linger=${START_LINGER_MS:-1500} rss_mb=- pid=
     rm -rf "$home"; cp -a "$template" "$home"
     [[ -n $rss ]] && linger=10500
     # shellcheck disable=SC2086
