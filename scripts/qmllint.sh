@@ -12,7 +12,8 @@ mapfile -t documents < <(find . -name '*.qml' | sed 's|^\./||' | sort)
 output=$("$qmllint" -I "$build/qml-modules" "${documents[@]}" 2>&1 || true)
 # Each warning with the lines qmllint shows under it; its notes ("Info:") alone do not count.
 warnings=$(printf '%s\n' "$output" | grep -c '^Warning' || true)
-echo "qmllint: $warnings warnings over ${#documents[@]} documents"
+if ((warnings == 1)); then noun=warning; else noun=warnings; fi
+echo "qmllint: $warnings $noun over ${#documents[@]} documents"
 if ((warnings > 0)); then
     printf '%s\n' "$output" | grep -A3 '^Warning'
     exit 1

@@ -7,6 +7,7 @@
 #include <QBuffer>
 #include <QDir>
 #include <QFile>
+#include <QSet>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -19,9 +20,34 @@ namespace {
 
 constexpr int playbackTimeoutMs = 20000;
 
-int threadsOfThisProcess()
+// The threads of this process, each as "id/start time (name)": the start time tells a new thread from an ended one
+// whose id has been given again.
+QSet<QString> threadsOfThisProcess()
 {
-    return int(QDir(QStringLiteral("/proc/self/task")).entryList(QDir::Dirs | QDir::NoDotAndDotDot).size());
+    QSet<QString> threads;
+    const QDir tasks(QStringLiteral("/proc/self/task"));
+    for (const QString &id : tasks.entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        const QByteArray stat = fileContent(tasks.filePath(id + QStringLiteral("/stat")));
+        // "id (name) state ppid ...": the start time is the 20th field after the name.
+        const qsizetype nameEnd = stat.lastIndexOf(')');
+        if (nameEnd < 0)
+            continue; // ended while being read
+        const QList<QByteArray> fields = stat.mid(nameEnd + 2).split(' ');
+        if (fields.size() < 20)
+            continue;
+        const QByteArray name = stat.mid(stat.indexOf('(') + 1, nameEnd - stat.indexOf('(') - 1);
+        threads.insert(id + QLatin1Char('/') + QString::fromLatin1(fields.at(19)) + QStringLiteral(" (")
+            + QString::fromUtf8(name) + QLatin1Char(')'));
+    }
+    return threads;
+}
+
+// The threads running now that were not running at `before`.
+QStringList threadsStartedSince(const QSet<QString> &before)
+{
+    QStringList started = (threadsOfThisProcess() - before).values();
+    started.sort();
+    return started;
 }
 
 QStringList partialFiles(const TestEnvironment &environment)
@@ -180,7 +206,8 @@ private Q_SLOTS:
     void droppedSourceWhoseReadWaitsEndsAtOnce()
     {
         QFETCH(bool, playerEnds);
-        const int threadsBefore = threadsOfThisProcess();
+        // Threads of earlier cases that are still ending may go at any time; only those started here count.
+        const QSet<QString> threadsBefore = threadsOfThisProcess();
         const QByteArray audio = TestAudio::melodyWav(20000);
         auto store = std::make_unique<QBuffer>();
         store->open(QIODevice::ReadWrite);
@@ -198,7 +225,9 @@ private Q_SLOTS:
         QTRY_COMPARE(stream->waitingAt(), qint64(-1));
         QVERIFY(stream->isDropped());
         engine.reset();
-        QTRY_COMPARE(threadsOfThisProcess(), threadsBefore);
+        QTRY_VERIFY2_WITH_TIMEOUT(threadsStartedSince(threadsBefore).isEmpty(),
+            qPrintable(QStringLiteral("still running: ") + threadsStartedSince(threadsBefore).join(QStringLiteral(", "))),
+            playbackTimeoutMs);
     }
 
     void formatTime_data()

@@ -8,6 +8,7 @@
 #include "lyrics/lyricparser.h"
 #include "net/httpgetrequester.h"
 #include "platform/fonts.h"
+#include "qmlwarnings.h"
 #include "testenvironment.h"
 #include "ui/uihelpers.h"
 
@@ -40,6 +41,7 @@ public:
     // name at that moment. Returns the context the runner adds its own properties to.
     QQmlContext *publish(QQmlEngine &engine)
     {
+        QmlWarnings::watch(engine);
         Ui::installUiHelpers(engine);
         startObjects(engine);
         return engine.rootContext();

@@ -10,6 +10,15 @@ Item {
 
     Component { id: playerComponent; PlayerStandIn {} }
     Component { id: markerComponent; PlayingMarker { width: 32; height: 32 } }
+    Component {
+        id: holderComponent
+        Item {
+            id: holder
+            property var player
+            readonly property alias marker: inner
+            PlayingMarker { id: inner; width: 32; height: 32; player: holder.player; shown: true }
+        }
+    }
 
     TestCase {
         name: "PlayingMarker"
@@ -44,6 +53,26 @@ Item {
 
             marker.player.isPaused = false;
             verify(moves(marker), "moves again when the song resumes");
+        }
+
+        // The playback clock ticks while a marker moves, and stops once no marker moves, however the marker ends.
+        function test_clockStopsWhenTheMovingMarkerEnds_data() {
+            return [
+                { tag: "paused", end: (marker, holder) => { marker.player.isPaused = true; } },
+                { tag: "destroyed", end: (marker, holder) => marker.destroy() },
+                { tag: "its holder destroyed", end: (marker, holder) => holder.destroy() }
+            ];
+        }
+
+        function test_clockStopsWhenTheMovingMarkerEnds(data) {
+            compare(PlaybackClock.users, 0);
+            const player = createTemporaryObject(playerComponent, root, { isPaused: false });
+            const holder = createTemporaryObject(holderComponent, root, { player: player });
+            tryCompare(PlaybackClock, "users", 1);
+            verify(PlaybackClock.ticker.running);
+            data.end(holder.marker, holder);
+            tryCompare(PlaybackClock, "users", 0);
+            verify(!PlaybackClock.ticker.running);
         }
 
         function test_hiddenForOtherSongs() {

@@ -168,6 +168,8 @@ Item {
 
             player.dominantColor = "not a colour";
             compare(part(page, "discGlow").shownAccent, Logic.defaultAccent);
+            verify(Qt.colorEqual(sweep.item.children[0].color, Contrast.coverSweep(Qt.color(Logic.defaultAccent))),
+                   "the sweep takes the default accent too");
             page.player = null;
             compare(part(page, "discGlow").shownAccent, Logic.defaultAccent);
         }

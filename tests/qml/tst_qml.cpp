@@ -222,5 +222,5 @@ private:
     std::unique_ptr<TestServerLog> m_serverLog;
 };
 
-QUICK_TEST_MAIN_WITH_SETUP(korvel, QmlTestSetup)
+KORVEL_QUICK_TEST_MAIN(korvel, QmlTestSetup)
 #include "tst_qml.moc"

@@ -5,24 +5,16 @@ QtObject {
     id: user
 
     property bool active: false
-    property bool counted: false
 
     signal ticked()
 
-    function count(taking) {
-        if (taking === counted)
-            return;
-        counted = taking;
-        PlaybackClock.users += taking ? 1 : -1;
-    }
-
-    onActiveChanged: count(active)
-    Component.onCompleted: count(active)
-    Component.onDestruction: count(false)
+    onActiveChanged: PlaybackClock.follow(user, active)
+    Component.onCompleted: PlaybackClock.follow(user, active)
+    Component.onDestruction: PlaybackClock.follow(user, false)
 
     readonly property Connections ticks: Connections {
         target: PlaybackClock
-        enabled: user.counted
+        enabled: user.active
         function onTicked() { user.ticked(); }
     }
 }

@@ -11,7 +11,23 @@ QtObject {
     // sweep by part of a word and the playing marker by one of its pictures. Every tick is a frame of the whole window
     // where OpenGL runs on the processor, so the clock ticks no faster than these need.
     readonly property int interval: 200
-    property int users: 0
+    // The ClockUsers taking part now. A user is known here by itself alone, so that one being destroyed, whose own
+    // properties and functions can no longer be read, still leaves.
+    property var taking: []
+    readonly property int users: taking.length
+
+    function follow(user, takesPart) {
+        const takes = takesPart === true;
+        const at = taking.indexOf(user);
+        if (takes === (at >= 0))
+            return;
+        const next = taking.slice();
+        if (takes)
+            next.push(user);
+        else
+            next.splice(at, 1);
+        taking = next;
+    }
 
     signal ticked()
 

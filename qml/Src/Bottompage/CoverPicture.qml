@@ -27,8 +27,10 @@ Item {
             hidden.source = providedUrl;
     }
 
+    // Called only for a picture that has loaded: a turn's image also changes status while the picture is destroyed,
+    // when nothing of the picture may be called any more.
     function showWhenReady(image) {
-        if (image !== hidden || image.status !== Image.Ready)
+        if (image !== hidden)
             return;
         const previous = shown;
         shown = image;
@@ -45,7 +47,7 @@ Item {
         smooth: picture.smooth
         mipmap: picture.mipmap
         visible: first === picture.shown
-        onStatusChanged: picture.showWhenReady(first)
+        onStatusChanged: if (status === Image.Ready) picture.showWhenReady(first)
     }
 
     Turn {
@@ -55,6 +57,6 @@ Item {
         smooth: picture.smooth
         mipmap: picture.mipmap
         visible: second === picture.shown
-        onStatusChanged: picture.showWhenReady(second)
+        onStatusChanged: if (status === Image.Ready) picture.showWhenReady(second)
     }
 }

@@ -18,7 +18,8 @@ Item {
     readonly property bool playing: player !== null && !player.isPaused
     readonly property bool windowShown: hostWindow ? hostWindow.visible : false
     readonly property string coverUrl: Logic.coverSource(player)
-    readonly property string accent: player ? player.dominantColor : Logic.defaultAccent
+    // "#RRGGBB" as the cover's colour; whatever else the program gives counts as the default accent.
+    readonly property string accent: Logic.accentText(player ? player.dominantColor : "")
     readonly property int currentLine: shown.lyricsindex
     readonly property alias discAngle: discSpin.angle
     readonly property alias lyricList: lyricList

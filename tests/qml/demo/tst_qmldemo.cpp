@@ -85,5 +85,5 @@ private:
     QTemporaryDir m_standInBin;
 };
 
-QUICK_TEST_MAIN_WITH_SETUP(korveldemo, QmlDemoSetup)
+KORVEL_QUICK_TEST_MAIN(korveldemo, QmlDemoSetup)
 #include "tst_qmldemo.moc"

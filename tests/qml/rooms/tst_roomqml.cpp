@@ -47,5 +47,5 @@ private:
     std::unique_ptr<WebSocketClient> m_otherMember;
 };
 
-QUICK_TEST_MAIN_WITH_SETUP(korvelrooms, RoomQmlSetup)
+KORVEL_QUICK_TEST_MAIN(korvelrooms, RoomQmlSetup)
 #include "tst_roomqml.moc"

@@ -184,5 +184,5 @@ private:
     std::unique_ptr<SettingsTestHelper> m_helper;
 };
 
-QUICK_TEST_MAIN_WITH_SETUP(korvelsettings, SettingsQmlSetup)
+KORVEL_QUICK_TEST_MAIN(korvelsettings, SettingsQmlSetup)
 #include "tst_settingsqml.moc"
