@@ -19,7 +19,8 @@ cleanup() {
     if ((status != 0)); then
         for log in "$work"/run-*.log; do [[ -f $log ]] && { echo "== $log" >&2; tail -20 "$log" >&2; }; done
     fi
-    for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null || true; done
+    # The player of a run cut short too (and the wrapper it ran under).
+    for pid in ${pid:-} ${launched:-} "${pids[@]}"; do kill "$pid" 2>/dev/null || true; done
     [[ -n $pulse_dir ]] && "$root/scripts/pulse-null.sh" stop "$pulse_dir"
     [[ -n ${KEEP_WORK:-} ]] && echo "kept $work" >&2 || rm -rf "$work"
 }
@@ -143,11 +144,13 @@ click() { # window x y
     xdotool mousemove --window "$1" 700 300
 }
 
-# Starts the player (or PLAYER_WRAPPER in front of it) in a fresh copy of the template HOME; sets pid (the player's
-# own), window, t0 and start (seconds to the window).
+# Starts the player (or PLAYER_WRAPPER in front of it) in a fresh copy of the template HOME (with the saved play queue
+# QUEUE_FILE instead of the template's, if set); sets pid (the player's own), window, t0 and start (seconds to the
+# window).
 launch() {
     local home=$work/home-$1
     rm -rf "$home"; cp -a "$template" "$home"
+    [[ -z ${QUEUE_FILE:-} ]] || cp "$QUEUE_FILE" "$home/.cache/KorvelMusic/playlist_cache.json"
     t0=$(now_ns)
     # shellcheck disable=SC2086
     HOME=$home ${PLAYER_WRAPPER:-} "$player_bin" >"$work/run-$1.log" 2>&1 &
@@ -164,6 +167,7 @@ launch() {
 
 finish() {
     kill "$pid"; wait "$pid" 2>/dev/null || true
+    pid= launched=
     rm -rf "$work/home-$1"
 }
 

@@ -128,6 +128,13 @@ ApplicationWindow {
         }
     }
 
+    // Maximised once the window has been made at its normal size.
+    Timer {
+        id: maximiseLater
+        interval: 0
+        onTriggered: mainWindow.maximise()
+    }
+
     Component.onCompleted: {
         const size = WindowMemory.normalSize(Qt.size(minimumWidth, minimumHeight))
         width = Math.min(size.width, Math.max(minimumWidth, Screen.desktopAvailableWidth))
@@ -135,7 +142,7 @@ ApplicationWindow {
         x = (Screen.width - width) / 2
         y = (Screen.height - height) / 2
         if (WindowMemory.maximised())
-            Qt.callLater(maximise)
+            maximiseLater.start()
         fetchStartupData()
         WindowFocus.releaseOnPressElsewhere(mainWindow)
     }
@@ -364,7 +371,13 @@ ApplicationWindow {
         // goes back too.
         onActiveChanged: {
             if (!active)
-                Qt.callLater(mainWindow.releasePageLeftovers)
+                releaseLater.start()
+        }
+        // On a later turn of the event loop, once the page has gone.
+        Timer {
+            id: releaseLater
+            interval: 0
+            onTriggered: mainWindow.releasePageLeftovers()
         }
     }
 

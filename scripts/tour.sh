@@ -6,7 +6,7 @@
 # unlocked and locked, and in both themes the home page, a playlist, the search drop-down, the search results, the
 # login popup (and its error for a missing password), the user menu, the user's playlists, the update dialog, the
 # settings page, and the listen-together join page, room list and a room with two members,
-# songs, chat and the notice of an added song; a song the service has no lyric for; the main window at 1440 × 900, maximised on the 1920 × 1080 screen and
+# songs, chat, the notice of an added song and a song of its list under the pointer; a song the service has no lyric for; the main window at 1440 × 900, maximised on the 1920 × 1080 screen and
 # back at 1057 × 752 in both themes. A picture of the whole X screen is added at the end. Under Xvfb a window manager
 # (openbox) and a compositing manager (xcompmgr) run as on a usual desktop, so the desktop lyrics window shows transparent;
 # KORVEL_TOUR_COMPOSITOR=off leaves it out to show the window's look without one.

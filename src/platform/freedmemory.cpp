@@ -11,6 +11,8 @@ namespace Platform {
 void limitHeapGrowth()
 {
 #ifdef __GLIBC__
+    // glibc fixes its bound on the number of heaps once more than a few exist.
+    mallopt(M_ARENA_MAX, mallocHeaps);
     // An explicit threshold also stops glibc from moving it.
     mallopt(M_MMAP_THRESHOLD, int(separatelyMappedBytes));
 #endif

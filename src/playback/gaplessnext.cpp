@@ -105,8 +105,10 @@ void GaplessNext::prefetch(int row)
     if (!download) {
         // The current song's own bytes come first.
         const std::shared_ptr<AudioStream> current = m_parts.engine.stream();
-        if ((!current || current->isWhole()) && cacheHasRoomAfter(song.songhash))
-            m_parts.streamer.prefetch(url, audioCacheFile(song), [this] { prepareInTime(); });
+        // With its audio its lyric, so that the lyric shows from the song's first moment.
+        if ((!current || current->isWhole()) && cacheHasRoomAfter(song.songhash)
+            && m_parts.streamer.prefetch(url, audioCacheFile(song), [this] { prepareInTime(); }))
+            m_parts.fetcher.lookUpLyricAhead(&queue, row);
         return;
     }
     if (!SongStreamer::isPlayable(download) || m_parts.engine.duration() - m_parts.engine.position() > aheadMs)

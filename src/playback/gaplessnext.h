@@ -3,7 +3,7 @@
 // row took over. A next song without a cached copy starts downloading ahead (its play URL first, where the queue has
 // none) once all of the current song's audio is here, and its stream is handed over once its start has arrived. A
 // song whose download broke off ends as a failure, never into the next song. Songs are fetched ahead only into the
-// cache's free room.
+// cache's free room. A song downloaded ahead has its lyric fetched ahead as well.
 #pragma once
 
 #include "playerparts.h"

@@ -39,6 +39,9 @@ PlaylistManager::PlaylistManager(QObject *parent)
     connect(&m_nowPlaying, &NowPlaying::lyricOffsetChanged, this, &PlaylistManager::lyricOffsetChanged);
     connect(&m_fetcher, &SongFetcher::currentLyricChanged, this,
         [this](const QString &krc) { m_nowPlaying.setLyric(krc, m_engine->position()); });
+    // A song fetched ahead counts as played once it plays, and not before: skipped, it is the first the cache lets go.
+    connect(&m_playback, &QueuePlayback::startedPlaying, this,
+        [this](const SongInfo &song) { m_audioCache.playingStarted(audioCachePath(song)); });
     connect(&m_listenTally, &ListenTally::heard, this, [this](const SongInfo &song) {
         m_history.record(song);
         m_audioCache.markPlayed(audioCachePath(song));
@@ -164,6 +167,15 @@ void PlaylistManager::removeSongs(const QList<int> &rows)
         return;
     m_playback.replaceRemovedSong(removal.following, wasPlaying);
     m_edits.save();
+}
+
+bool PlaylistManager::playAll(const QVariantList &songs)
+{
+    if (songs.isEmpty() || m_room.isActive())
+        return false;
+    m_edits.replaceAll(convertToSongInfoList(songs));
+    playSongbyindex(0);
+    return true;
 }
 
 void PlaylistManager::addandplay(const QString &title, const QString &url, const QString &singername,

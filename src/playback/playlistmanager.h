@@ -141,6 +141,10 @@ public:
     Q_INVOKABLE void moveSong(int from, int to) { m_edits.move(from, to); }
     Q_INVOKABLE void removeSongs(const QList<int> &rows);
     Q_INVOKABLE void clearPlaylist() { m_edits.clear(); }
+    // 播放全部: the user's own queue becomes these songs (maps with the catalogue's keys, "songname", "songhash", ...;
+    // a repeated song hash once), written once, and the first of them plays. False, with nothing changed, for no
+    // songs or in together mode, where the room's list plays.
+    Q_INVOKABLE bool playAll(const QVariantList &songs);
     Q_INVOKABLE void playSongbyindex(int index) { m_playback.playRow(index); }
     Q_INVOKABLE void playNext();
     Q_INVOKABLE void playPrevious();

@@ -95,3 +95,12 @@ void QueueEditor::clear()
     changedAndSaved();
     Q_EMIT currentRowChanged(-1);
 }
+
+void QueueEditor::replaceAll(const QList<SongInfo> &songs)
+{
+    const int count = m_queues.local().replaceWithNoneCurrent(songs);
+    qCDebug(lcPlayback) << "播放全部：播放列表换成" << count << "首歌曲";
+    save();
+    Q_EMIT changed();
+    Q_EMIT currentRowChanged(-1);
+}

@@ -29,6 +29,8 @@ public:
     // From the user's own queue; when the current song was among them, the caller chooses what plays instead.
     PlayQueue::Removal removeRows(const QList<int> &rows);
     void clear();
+    // 播放全部: the user's own queue becomes these songs (a repeated song hash once), none current yet; saved once.
+    void replaceAll(const QList<SongInfo> &songs);
     // The user's queue into the queue cache file.
     void save() const;
 

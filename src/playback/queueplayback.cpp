@@ -143,6 +143,7 @@ void QueuePlayback::announcePlaying(const SongInfo &song, bool playing)
     Q_EMIT currentSongChanged();
     m_parts.progress.setPaused(!playing);
     qCDebug(lcPlayback) << "正在播放:" << song.title << "(" << song.url << ")";
+    Q_EMIT startedPlaying(song);
 }
 
 void QueuePlayback::playFromCacheFile(const QString &path, const SongInfo &song)
@@ -192,6 +193,9 @@ void QueuePlayback::playSongAt(int row)
         qCDebug(lcPlayback) << "已有url，直接播放";
         startSongWithUrl(row, ticket);
     } else {
+        // The song that plays on meanwhile must not run on into its next one either.
+        m_urlAwaited = ticket;
+        m_next.forget();
         PlayQueue *asked = &queue();
         m_parts.fetcher.lookUpSongUrl(asked, song.songhash, SongFetcher::Requester::Play, ticket,
             [this, asked, ticket](int found, const QString &) {
@@ -201,8 +205,14 @@ void QueuePlayback::playSongAt(int row)
     }
 }
 
+bool QueuePlayback::choiceAwaitsItsUrl() const
+{
+    return m_urlAwaited != 0 && m_parts.fetcher.isCurrent(m_urlAwaited);
+}
+
 void QueuePlayback::startSongWithUrl(int row, SongFetcher::Ticket ticket)
 {
+    m_urlAwaited = 0;
     setCurrentRow(row);
     startPlayback(queue().at(row));
     m_parts.fetcher.lookUpLyric(&queue(), row, SongFetcher::Requester::Play, ticket);
@@ -247,6 +257,7 @@ void QueuePlayback::startFromStream(AudioCacheDownload *download, const SongInfo
         setStartPending(false);
         m_parts.progress.setPaused(!playing);
         qCDebug(lcPlayback) << "正在播放:" << song.title << "(" << song.url << ")";
+        Q_EMIT startedPlaying(song);
     } else {
         announcePlaying(song, playing);
     }
@@ -300,7 +311,8 @@ void QueuePlayback::handleEndOfMedia()
     if (m_next.follows())
         return;
     m_parts.progress.setPaused(true);
-    if (m_parts.queues.roomPlays())
+    // The user has chosen another song, whose play URL is on its way: that song comes next, not the play order's.
+    if (m_parts.queues.roomPlays() || choiceAwaitsItsUrl())
         return;
     if (queue().nextRow(PlayOrder::Reason::SongEnded) >= 0)
         scheduleNextSong();
@@ -368,9 +380,14 @@ void QueuePlayback::takeOver(int row)
     announcePlaying(queue().at(row), true);
 }
 
+// A song the user chooses meanwhile is the one that plays.
 void QueuePlayback::scheduleNextSong()
 {
-    QTimer::singleShot(nextSongDelayMs, this, [this] { playRow(queue().nextRow(PlayOrder::Reason::SongEnded)); });
+    const SongFetcher::Ticket ticket = m_parts.fetcher.currentTicket();
+    QTimer::singleShot(nextSongDelayMs, this, [this, ticket] {
+        if (m_parts.fetcher.isCurrent(ticket))
+            playRow(queue().nextRow(PlayOrder::Reason::SongEnded));
+    });
 }
 
 void QueuePlayback::updateProgress(qint64 position)
@@ -384,7 +401,8 @@ void QueuePlayback::updateProgress(qint64 position)
     m_parts.progress.setPosition(position, duration);
     m_tally.advance(currentSong(), position);
     m_parts.nowPlaying.updatePosition(position);
-    m_next.positionChanged(position, duration);
+    if (!choiceAwaitsItsUrl())
+        m_next.positionChanged(position, duration);
 }
 
 void QueuePlayback::playPause()

@@ -69,6 +69,8 @@ Q_SIGNALS:
     void roomSongFailed();
     // The song came to its end while setStopsAtSongEnd held: the player has paused.
     void heldAtSongEnd();
+    // A song of the queue has become the song playing: chosen and started, or followed on without a gap.
+    void startedPlaying(const SongInfo &song);
 
 private:
     // How a song whose audio is downloaded starts once enough of it has arrived.
@@ -96,6 +98,7 @@ private:
     bool endedBecauseTheDownloadFailed();
     void takeOver(int row);
     void scheduleNextSong();
+    bool choiceAwaitsItsUrl() const;
     void updateProgress(qint64 position);
     void handlePlayerError(PlaybackEngine::Error error, const QString &errorString);
     bool downloadCachedCopyAgain(const SongInfo &song);
@@ -112,6 +115,8 @@ private:
     qint64 m_streamStartPosition = -1; // where a retried stream plays on from
     GaplessNext m_next;
     bool m_stopsAtSongEnd = false;
+    // The ticket of the song chosen last while its play URL is asked for; 0 when none is.
+    SongFetcher::Ticket m_urlAwaited = 0;
 
     bool m_isRecovering = false;
     int m_retryCount = 0;

@@ -28,8 +28,13 @@ public:
 
     // The song of this file has been heard: it is the last the limit removes.
     void markPlayed(const QString &path) { m_limit.markPlayed(path); }
+    // The song of this file has started playing (a song fetched ahead counts as played from now).
+    void playingStarted(const QString &path) { m_limit.playingStarted(path); }
     // A download has put its complete file in place: older songs may have to go for it.
-    void downloadCompleted(const QString &path) { m_limit.downloadCompleted(path); }
+    void downloadCompleted(const QString &path, AudioCacheLimit::Fetched fetched)
+    {
+        m_limit.downloadCompleted(path, fetched);
+    }
 
 private:
     QStringList filesInUse() const;

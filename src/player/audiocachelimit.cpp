@@ -115,6 +115,12 @@ void AudioCacheLimit::markPlayed(const QString &audioPath)
         m_pendingMarks.insert(normalised(audioPath), time);
 }
 
+void AudioCacheLimit::playingStarted(const QString &audioPath)
+{
+    if (QFileInfo(audioPath).lastModified() == notPlayedYet())
+        markPlayed(audioPath);
+}
+
 bool AudioCacheLimit::setPlayedTime(const QString &audioPath, const QDateTime &time) const
 {
     // Opened for appending: the time can only be set on an open file, and nothing of the audio is touched.
@@ -122,7 +128,13 @@ bool AudioCacheLimit::setPlayedTime(const QString &audioPath, const QDateTime &t
     return file.exists() && file.open(QIODevice::Append) && file.setFileTime(time, QFileDevice::FileModificationTime);
 }
 
-QStringList AudioCacheLimit::downloadCompleted(const QString &audioPath)
+QDateTime AudioCacheLimit::notPlayedYet()
+{
+    // Before any play a cache can hold, and a time every file system keeps.
+    return QDateTime(QDate(2000, 1, 1), QTime(0, 0), Qt::UTC);
+}
+
+QStringList AudioCacheLimit::downloadCompleted(const QString &audioPath, Fetched fetched)
 {
     if (audioPath.isEmpty())
         return {}; // a download kept in memory adds no file
@@ -130,6 +142,8 @@ QStringList AudioCacheLimit::downloadCompleted(const QString &audioPath)
     if (pending != m_pendingMarks.constEnd()) {
         setPlayedTime(audioPath, pending.value());
         m_pendingMarks.erase(pending);
+    } else if (fetched == Fetched::Ahead) {
+        setPlayedTime(audioPath, notPlayedYet());
     }
     return enforce();
 }

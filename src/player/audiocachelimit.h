@@ -1,6 +1,8 @@
 // Keeps the cached song audio within the size the user allows: when a download completes, the songs played least
 // recently go first. A cached song's last play is its file's modification time: the time its download completed, and
 // then whenever the song has been heard (as for the play history), so it survives restarts without a file of its own.
+// A song downloaded ahead of its turn that has not played yet carries notPlayedYet(), older than any play, so that it
+// goes before songs heard; it gets the time when it starts playing.
 #pragma once
 
 #include <QDateTime>
@@ -37,10 +39,19 @@ public:
     // The song of this audio cache file has been heard; a file still being downloaded gets the time once it is
     // complete.
     void markPlayed(const QString &audioPath);
+    // The song of this file has started playing: one downloaded ahead that had not played yet is played from now.
+    void playingStarted(const QString &audioPath);
+
+    // Why a song was downloaded: to play it now (or it played while it arrived), or ahead of its turn while another
+    // played, and it has not played yet.
+    enum class Fetched { ToPlay, Ahead };
+    // The modification time of a song downloaded ahead that has not played yet.
+    static QDateTime notPlayedYet();
 
     // A download has put its complete file in place: removes least recently played cached songs until the total is
-    // within the limit; an empty path (nothing written) changes nothing. Returns the names removed.
-    QStringList downloadCompleted(const QString &audioPath);
+    // within the limit; an empty path (nothing written) changes nothing. Returns the names removed. A song fetched
+    // ahead that has not played gets notPlayedYet().
+    QStringList downloadCompleted(const QString &audioPath, Fetched fetched = Fetched::ToPlay);
 
     // Removes least recently played cached songs until the total is within the limit (after the limit changed).
     QStringList enforce();

@@ -93,8 +93,10 @@ bool SongStreamer::prefetch(const QUrl &url, const QString &cachePath, const std
     connect(download, &AudioCacheDownload::finished, this,
         [this, download, cached = m_prefetchedCached](AudioCacheDownload::Result result) {
             const bool ours = download == m_current;
-            downloadFinished(
-                download, cached, ours ? m_takenOverReady : Ready(), ours ? m_takenOverFailed : Failed(), result);
+            // Taken over, it has played (or plays) as it arrived: its time is that of any download.
+            const bool played = m_takenOver.remove(download);
+            downloadFinished(download, cached, ours ? m_takenOverReady : Ready(), ours ? m_takenOverFailed : Failed(),
+                result, played ? AudioCacheLimit::Fetched::ToPlay : AudioCacheLimit::Fetched::Ahead);
         });
     return true;
 }
@@ -112,6 +114,10 @@ void SongStreamer::takeOverPrefetched(const QUrl &url)
 
 void SongStreamer::takeOver(AudioCacheDownload *download, const Ready &ready, const Failed &failed)
 {
+    if (download == m_prefetched && !m_takenOver.contains(download)) {
+        m_takenOver.insert(download);
+        connect(download, &QObject::destroyed, this, [this, download] { m_takenOver.remove(download); });
+    }
     m_prefetched.clear();
     m_current = download;
     m_takenOverReady = ready;
@@ -119,11 +125,11 @@ void SongStreamer::takeOver(AudioCacheDownload *download, const Ready &ready, co
 }
 
 void SongStreamer::downloadFinished(AudioCacheDownload *download, bool cached, const Ready &ready, const Failed &failed,
-    AudioCacheDownload::Result result)
+    AudioCacheDownload::Result result, AudioCacheLimit::Fetched fetched)
 {
     const bool ours = download == m_current;
     if (result == AudioCacheDownload::Result::Complete)
-        completed(download->cachePath());
+        completed(download->cachePath(), fetched);
     if (result == AudioCacheDownload::Result::Unconfirmed && ours && cached) {
         m_unconfirmed = download; // decided when the song has been heard
     } else {
@@ -143,10 +149,10 @@ void SongStreamer::downloadFinished(AudioCacheDownload *download, bool cached, c
 }
 
 // Whoever waits for the file gets it before the size limit may push older songs out.
-void SongStreamer::completed(const QString &cachePath)
+void SongStreamer::completed(const QString &cachePath, AudioCacheLimit::Fetched fetched)
 {
     Q_EMIT audioCached(cachePath);
-    m_cache.downloadCompleted(cachePath);
+    m_cache.downloadCompleted(cachePath, fetched);
 }
 
 void SongStreamer::leave()
@@ -186,7 +192,7 @@ void SongStreamer::keepOrDropUnconfirmed(qint64 knownLengthMs, qint64 heardMs)
     } else {
         m_unconfirmed->keepUnconfirmed();
         if (m_unconfirmed->result() == AudioCacheDownload::Result::Complete)
-            completed(m_unconfirmed->cachePath());
+            completed(m_unconfirmed->cachePath(), AudioCacheLimit::Fetched::ToPlay);
     }
     m_unconfirmed->deleteLater();
 }

@@ -4,9 +4,11 @@
 #pragma once
 
 #include "audiocachedownload.h"
+#include "audiocachelimit.h"
 
 #include <QObject>
 #include <QPointer>
+#include <QSet>
 #include <QString>
 #include <QUrl>
 
@@ -68,10 +70,10 @@ Q_SIGNALS:
 
 private:
     void downloadFinished(AudioCacheDownload *download, bool cached, const Ready &ready, const Failed &failed,
-        AudioCacheDownload::Result result);
+        AudioCacheDownload::Result result, AudioCacheLimit::Fetched fetched = AudioCacheLimit::Fetched::ToPlay);
     AudioCacheDownload *startDownload(const QUrl &url, const QString &cachePath, const QString &title);
     void takeOver(AudioCacheDownload *download, const Ready &ready, const Failed &failed);
-    void completed(const QString &cachePath);
+    void completed(const QString &cachePath, AudioCacheLimit::Fetched fetched);
 
     PlaybackEngine &m_engine;
     AudioCache &m_cache;
@@ -80,6 +82,8 @@ private:
     // The download of the song to be heard next, started ahead; the current one once the player goes on to it.
     QPointer<AudioCacheDownload> m_prefetched;
     bool m_prefetchedCached = false;
+    // Downloads started ahead that the player has gone on to, until they finish.
+    QSet<const AudioCacheDownload *> m_takenOver;
     // What the current download's start and failure mean, for a prefetched download that was taken over.
     Ready m_takenOverReady;
     Failed m_takenOverFailed;

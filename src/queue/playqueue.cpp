@@ -8,6 +8,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QSet>
 
 #include <algorithm>
 
@@ -231,6 +232,33 @@ void PlayQueue::replace(const QList<SongInfo> &songs)
         if (row >= 0)
             setCurrentRow(row);
     }
+}
+
+int PlayQueue::replaceWithNoneCurrent(const QList<SongInfo> &songs)
+{
+    QList<SongInfo> unique;
+    unique.reserve(songs.size());
+    QSet<QString> seen;
+    for (const SongInfo &song : songs) {
+        if (!seen.contains(song.songhash)) {
+            seen.insert(song.songhash);
+            unique.append(song);
+        }
+    }
+    const int oldCount = count();
+    const int oldRow = m_currentRow;
+    beginResetModel();
+    m_songs = std::move(unique);
+    m_currentRow = -1;
+    endResetModel();
+    // As after clear() and an append of each song: the shuffled order starts afresh with these songs.
+    m_order.queueReplaced({});
+    m_order.queueReplaced(hashes());
+    if (oldCount != count())
+        Q_EMIT countChanged();
+    if (oldRow != -1)
+        Q_EMIT currentRowChanged(-1);
+    return count();
 }
 
 void PlayQueue::setUrl(const QString &songhash, const QString &url)

@@ -102,6 +102,9 @@ public:
     void clear();
     // The whole list at once; the current song keeps its row by hash, or the row stays as it was.
     void replace(const QList<SongInfo> &songs);
+    // The whole list at once with no song current, as if the queue were cleared and the songs appended one by one (a
+    // song hash that comes again is left out), in one model change. Gives how many songs the queue holds now.
+    int replaceWithNoneCurrent(const QList<SongInfo> &songs);
     // Stores a fetched play URL or lyric in the song's row, wherever it stands by now.
     void setUrl(const QString &songhash, const QString &url);
     void setLyric(const QString &songhash, const QString &lyric);

@@ -18,6 +18,8 @@
 #include <QNetworkRequest>
 #include <QUrl>
 
+#include <utility>
+
 namespace {
 
 // Empty for a song that has no lyric cache file.
@@ -84,15 +86,20 @@ void SongFetcher::fetchSongUrl(const QString &songhash, const Completion &comple
         });
 }
 
-void SongFetcher::fetchLyricData(const QString &songhash, const Completion &completion)
+void SongFetcher::fetchLyricData(
+    const QString &songhash, const Completion &completion, const std::function<void()> &noLyric)
 {
     const QUrl url = Net::withQuery(
         ServiceEndpoints::serviceUrl(QStringLiteral("/search/lyric")), { { QStringLiteral("hash"), songhash } });
     requestJsonObject(url, Net::serviceAnswerLimits, "歌词信息请求失败:", "返回数据不是JSON对象", completion,
-        [this, completion](const QJsonObject &answer) {
+        [this, completion, noLyric](const QJsonObject &answer) {
             const QJsonValue first = answer.value(QStringLiteral("candidates")).toArray().at(0);
-            if (!first.isObject())
-                return; // no lyric for this song: the lookup ends without an answer
+            if (!first.isObject()) {
+                // No lyric for this song: the lookup ends without an answer.
+                if (noLyric)
+                    noLyric();
+                return;
+            }
             const QString id = first.toObject().value(QStringLiteral("id")).toString();
             const QString accesskey = first.toObject().value(QStringLiteral("accesskey")).toString();
             if (id.isEmpty() || accesskey.isEmpty()) {
@@ -183,9 +190,71 @@ void SongFetcher::lookUpLyric(PlayQueue *queue, int index, Requester requester, 
     }
     // The previous song's lines must not stand for this one while its lyric is asked for, nor when it has none.
     publishLyric(ticket, QString());
+    if (joinLyricAhead(song.songhash, requester, ticket))
+        return;
     fetchLyricData(song.songhash, [this, queue, requester, ticket, hash = song.songhash](const QString &lyric) {
         keepFetchedLyric(queue, hash, requester, ticket, lyric);
     });
+}
+
+void SongFetcher::lookUpLyricAhead(PlayQueue *queue, int index)
+{
+    const SongInfo song = queue->at(index);
+    if (!song.lyric.isEmpty())
+        return;
+    const QString cached = loadLyricFromCache(song.songhash);
+    if (!cached.isEmpty()) {
+        queue->setLyric(song.songhash, cached);
+        return;
+    }
+    if (m_lyricAhead.songhash == song.songhash && m_lyricAhead.onItsWay)
+        return;
+    m_lyricAhead = LyricAhead();
+    m_lyricAhead.songhash = song.songhash;
+    m_lyricAhead.onItsWay = true;
+    const QString hash = song.songhash;
+    fetchLyricData(
+        hash, [this, queue, hash](const QString &lyric) { lyricAheadArrived(queue, hash, lyric, false); },
+        [this, queue, hash] { lyricAheadArrived(queue, hash, QString(), true); });
+}
+
+void SongFetcher::lyricAheadArrived(PlayQueue *queue, const QString &songhash, const QString &lyric, bool noLyric)
+{
+    keepFetchedLyric(queue, songhash, Requester::Prefetch, m_ticket, lyric);
+    if (m_lyricAhead.songhash != songhash)
+        return; // another song's lyric has been asked for ahead since
+    const LyricAhead ahead = std::exchange(m_lyricAhead, LyricAhead());
+    // An answer without a lyric is a failure the song's own lookup would have logged; no candidate is none.
+    const bool failed = lyric.isEmpty() && !noLyric;
+    if (ahead.waitingTicket != 0) {
+        // The song has started meanwhile: its lookup ends with this answer.
+        if (!lyric.isEmpty())
+            publishLyric(ahead.waitingTicket, lyric);
+        else if (failed && ahead.waiting == Requester::Play)
+            qCWarning(lcPlayback) << "获取lyric失败";
+        return;
+    }
+    if (lyric.isEmpty()) {
+        // Nothing to keep in the entry: the song's lookup learns it from here.
+        m_lyricAhead.songhash = songhash;
+        m_lyricAhead.failed = failed;
+    }
+}
+
+// The song's lyric was asked for ahead: its lookup takes that answer, on its way or just come, instead of asking again.
+bool SongFetcher::joinLyricAhead(const QString &songhash, Requester requester, Ticket ticket)
+{
+    if (songhash.isEmpty() || m_lyricAhead.songhash != songhash)
+        return false;
+    if (m_lyricAhead.onItsWay) {
+        m_lyricAhead.waiting = requester;
+        m_lyricAhead.waitingTicket = ticket;
+        return true;
+    }
+    const LyricAhead ahead = std::exchange(m_lyricAhead, LyricAhead());
+    if (ahead.failed && requester == Requester::Play)
+        qCWarning(lcPlayback) << "获取lyric失败";
+    return true;
 }
 
 void SongFetcher::keepFetchedLyric(
@@ -196,12 +265,14 @@ void SongFetcher::keepFetchedLyric(
             qCWarning(lcPlayback) << "获取lyric失败";
         return;
     }
-    // A restore only shows the lyric; the others keep it for the next play and the next run.
+    // A restore only shows the lyric; the others keep it for the next play and the next run. One fetched ahead is
+    // for a song still to come.
     if (requester != Requester::Restore) {
         queue->setLyric(songhash, lyric);
         saveLyricToCache(songhash, lyric);
     }
-    publishLyric(ticket, lyric);
+    if (requester != Requester::Prefetch)
+        publishLyric(ticket, lyric);
 }
 
 void SongFetcher::publishLyric(Ticket ticket, const QString &krc)

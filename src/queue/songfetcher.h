@@ -33,8 +33,9 @@ public:
     explicit SongFetcher(QObject *parent = nullptr);
 
     void fetchSongUrl(const QString &songhash, const Completion &completion);
-    // The completion is not called when the service knows no lyric for the song.
-    void fetchLyricData(const QString &songhash, const Completion &completion);
+    // The completion is not called when the service knows no lyric for the song; `noLyric` is, where given.
+    void fetchLyricData(
+        const QString &songhash, const Completion &completion, const std::function<void()> &noLyric = {});
     void fetchLyricContent(const QString &id, const QString &accesskey, const Completion &completion);
     // The lyric cache keeps at most lyricCacheLimit files ("lyrics_<hash>.json", a few kB each): a save past it
     // removes the ones read or saved least recently. Reading one counts as using it.
@@ -59,6 +60,11 @@ public:
     // While the ticket is current, currentLyricChanged reports it, or an empty text at once when the service has to
     // be asked.
     void lookUpLyric(PlayQueue *queue, int index, Requester requester, Ticket ticket);
+    // The lyric of the queue's song at index, to be heard next, made ready ahead in its entry (from its lyric cache
+    // file, else from the service, then kept in the cache file too), so that lookUpLyric finds it there when the song
+    // starts. Nothing is shown now. A lookUpLyric of that song while the answer is on its way waits for it instead of
+    // asking again, and one just after the service knew no lyric for it does not ask again either.
+    void lookUpLyricAhead(PlayQueue *queue, int index);
 
 Q_SIGNALS:
     // The lyric of the song given to the player last: its KRC text, or empty while it has none.
@@ -73,6 +79,21 @@ private:
     void keepFetchedLyric(
         PlayQueue *queue, const QString &songhash, Requester requester, Ticket ticket, const QString &lyric);
     void publishLyric(Ticket ticket, const QString &krc);
+    bool joinLyricAhead(const QString &songhash, Requester requester, Ticket ticket);
+    void lyricAheadArrived(PlayQueue *queue, const QString &songhash, const QString &lyric, bool noLyric);
+
+    // The lyric asked for ahead last: on its way, or the service had none for it (`failed`: it said so with an
+    // empty text), until the song is looked up.
+    struct LyricAhead
+    {
+        QString songhash;
+        bool onItsWay = false;
+        bool failed = false;
+        // The song's lookup that waits for the answer: who asked, under which ticket (0: none waits).
+        Requester waiting = Requester::Play;
+        Ticket waitingTicket = 0;
+    };
+    LyricAhead m_lyricAhead;
 
     QNetworkAccessManager m_network;
     Ticket m_ticket = 0;

@@ -2,7 +2,10 @@
 
 #include "net/serviceendpoints.h"
 
+#include <QGuiApplication>
+#include <QScreen>
 #include <QSettings>
+#include <QVariantMap>
 
 #include <memory>
 
@@ -53,6 +56,18 @@ void WindowMemory::rememberMaximised(bool maximised)
 {
     const std::unique_ptr<QSettings> settings = openStore();
     settings->setValue(maximisedKey, maximised);
+}
+
+QVariantList WindowMemory::screenRectangles() const
+{
+    QVariantList rectangles;
+    const QList<QScreen *> screens = QGuiApplication::screens();
+    for (const QScreen *screen : screens) {
+        const QRect place = screen->geometry();
+        rectangles.append(QVariantMap{{QStringLiteral("x"), place.x()}, {QStringLiteral("y"), place.y()},
+            {QStringLiteral("width"), place.width()}, {QStringLiteral("height"), place.height()}});
+    }
+    return rectangles;
 }
 
 } // namespace Ui

@@ -1,8 +1,10 @@
-// The main window's last normal size and whether it was maximised, kept in the settings store across restarts.
+// The main window's last normal size and whether it was maximised, kept in the settings store across restarts; and
+// where the screens are, for the windows that place themselves.
 #pragma once
 
 #include <QObject>
 #include <QSize>
+#include <QVariantList>
 
 namespace Ui {
 
@@ -19,6 +21,9 @@ public:
     Q_INVOKABLE bool maximised() const;
     Q_INVOKABLE void rememberNormalSize(const QSize &size);
     Q_INVOKABLE void rememberMaximised(bool maximised);
+
+    // Each screen's place on the desktop, as { x, y, width, height }, the primary screen first.
+    Q_INVOKABLE QVariantList screenRectangles() const;
 };
 
 } // namespace Ui

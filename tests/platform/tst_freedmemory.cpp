@@ -2,12 +2,19 @@
 #include "platform/freedmemory.h"
 
 #include <QFile>
+#include <QSemaphore>
 #include <QTest>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <memory>
+#include <thread>
 #include <vector>
+
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
 
 namespace {
 
@@ -20,6 +27,23 @@ qint64 residentBytes()
     return pages.size() > 1 ? pages[1].toLongLong() * 4096 : -1;
 }
 
+#ifdef __GLIBC__
+// The malloc heaps the process has now, as glibc reports them.
+int mallocHeapCount()
+{
+    char *report = nullptr;
+    size_t length = 0;
+    FILE *stream = open_memstream(&report, &length);
+    if (!stream)
+        return -1;
+    malloc_info(0, stream);
+    std::fclose(stream);
+    const int heaps = QByteArray(report, qsizetype(length)).count("<heap nr=");
+    std::free(report);
+    return heaps;
+}
+#endif
+
 } // namespace
 
 class TestFreedMemory : public QObject
@@ -27,6 +51,42 @@ class TestFreedMemory : public QObject
     Q_OBJECT
 
 private Q_SLOTS:
+    // As the player does: before any thread of the test has allocated.
+    void initTestCase() { Platform::limitHeapGrowth(); }
+
+    // Threads that allocate at the same time (a song's download, decoding, pictures) share a few heaps instead of
+    // making one each.
+    void threadsShareAFewHeaps()
+    {
+#ifndef __GLIBC__
+        QSKIP("only glibc gives each thread a heap of its own");
+#else
+        constexpr int threadCount = 16;
+        QSemaphore allocated;
+        QSemaphore finish;
+        std::vector<std::thread> threads;
+        for (int i = 0; i < threadCount; ++i) {
+            threads.emplace_back([&allocated, &finish, i] {
+                std::vector<std::unique_ptr<char[]>> blocks;
+                for (int j = 0; j < 100; ++j) {
+                    blocks.emplace_back(new char[1000]);
+                    std::fill_n(blocks.back().get(), 1000, char(i + j));
+                }
+                allocated.release();
+                finish.acquire();
+            });
+        }
+        // Every thread holds its blocks until each has counted.
+        allocated.acquire(threadCount);
+        const int heaps = mallocHeapCount();
+        finish.release(threadCount);
+        for (std::thread &thread : threads)
+            thread.join();
+        QVERIFY2(heaps >= 1 && heaps <= Platform::mallocHeaps,
+            qPrintable(QStringLiteral("%1 heaps for %2 threads").arg(heaps).arg(threadCount)));
+#endif
+    }
+
     void freedSmallBlocksGoBack()
     {
 #ifndef __GLIBC__

@@ -224,6 +224,39 @@ private Q_SLOTS:
         QCOMPARE(PlayHistory().hashes(), QStringList({ "s2" }));
     }
 
+    // Songs fetched ahead, through the real download path with a limit of 3 MB: the one that then played (it followed
+    // without a gap) counts as played from then, the one the user skipped counts as never played and is the first
+    // to go, before the songs heard earlier.
+    void aSongFetchedAheadAndSkippedGoesBeforeSongsHeard()
+    {
+        const QStringList songs { "s1", "s2", "s3", "s4" };
+        for (const QString &hash : songs)
+            m_service.addSong(hash, TestAudio::melodyWav(5000)); // about 0.88 MB each: three fit, four do not
+        const auto file
+            = [](const QString &hash) { return CacheFiles::audioName(QStringLiteral("歌曲") + hash, "歌手"); };
+        PlaylistManager manager;
+        for (const QString &hash : songs)
+            queueSong(manager, hash);
+
+        manager.playSongbyindex(0);
+        // s2 is fetched ahead while s1 plays and follows it without a gap; s3 is fetched ahead while s2 plays.
+        QTRY_COMPARE_WITH_TIMEOUT(manager.currentSongHash(), QStringLiteral("s2"), playbackTimeoutMs);
+        QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(cachePath(file("s3"))), playbackTimeoutMs);
+        QCOMPARE(QFileInfo(cachePath(file("s3"))).lastModified(), AudioCacheLimit::notPlayedYet());
+        QVERIFY(QFileInfo(cachePath(file("s2"))).lastModified() > QFileInfo(cachePath(file("s1"))).lastModified());
+        QCOMPARE(manager.currentSongHash(), QStringLiteral("s2"));
+        QCOMPARE(cachedSongs(), QStringList({ file("s1"), file("s2"), file("s3") }));
+
+        // The user skips s3: the cache takes s4 in place of the song never played.
+        manager.playSongbyindex(3);
+        QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(cachePath(file("s4"))), playbackTimeoutMs);
+        QTRY_VERIFY_WITH_TIMEOUT(isPlaying(manager), playbackTimeoutMs);
+        QCOMPARE(manager.currentTitle(), QStringLiteral("歌曲s4"));
+        QCOMPARE(cachedSongs(), QStringList({ file("s1"), file("s2"), file("s4") }));
+        QCOMPARE(manager.history()->hashes(), QStringList({ "s1" }));
+        manager.playstop();
+    }
+
 private:
     void playUntilCached(PlaylistManager &manager, int index, const QString &name)
     {

@@ -390,6 +390,89 @@ private Q_SLOTS:
         QCOMPARE(manager.lyricCharCountget(), 1);
     }
 
+    // The next song's lyric comes with its audio fetched ahead: at the change without a gap its lines are there as
+    // its sound starts, with no lyric request after the change. A lyric fetched ahead for a song that then does not
+    // come next (another song was put next) is not shown.
+    void theNextSongsLyricIsThereAtTheChange_data()
+    {
+        QTest::addColumn<bool>("anotherPutNext");
+        QTest::addColumn<bool>("lyricLate");
+        QTest::addColumn<bool>("hasLyric");
+        QTest::newRow("the next song") << false << false << true;
+        QTest::newRow("another song put next meanwhile") << true << false << true;
+        // The song's lookup waits for the answer asked for ahead rather than asking again.
+        QTest::newRow("its lyric still on its way at the change") << false << true << true;
+        // The service knew no lyric for it a moment ago: it is not asked again.
+        QTest::newRow("a next song without a lyric") << false << false << false;
+    }
+
+    void theNextSongsLyricIsThereAtTheChange()
+    {
+        QFETCH(bool, anotherPutNext);
+        QFETCH(bool, lyricLate);
+        QFETCH(bool, hasLyric);
+        m_service.addLyric(QStringLiteral("first"), QStringLiteral("[0,5000]<0,5000,0>第一首"));
+        for (const QString &hash : { QStringLiteral("second"), QStringLiteral("third") }) {
+            m_service.addSong(hash, TestAudio::melodyWav(6000));
+            if (hasLyric)
+                m_service.addLyric(hash, QStringLiteral("[0,6000]<0,6000,0>") + hash, lyricLate ? 7000 : 0);
+        }
+        PlaylistManager manager;
+        queueSong(manager, QStringLiteral("first"));
+        QVERIFY(writeCachedSong(manager, 0, 5000));
+        queueSong(manager, QStringLiteral("second"));
+        const QString expected = anotherPutNext ? QStringLiteral("third") : QStringLiteral("second");
+        // What the lyric display has the moment the new song shows.
+        QStringList linesAtTheChange;
+        int lyricRequestsAtTheChange = -1;
+        connect(&manager, &PlaylistManager::currentSongChanged, this, [&] {
+            if (manager.currentSongHash() == expected && lyricRequestsAtTheChange < 0) {
+                linesAtTheChange = lineTexts(manager);
+                lyricRequestsAtTheChange = m_service.lyricSearchRequests();
+            }
+        });
+        // The line shown with the new song's first position report.
+        QString firstLineShown;
+        connect(&manager, &PlaylistManager::currlyricChanged, this, [&] {
+            if (lyricRequestsAtTheChange >= 0 && firstLineShown.isEmpty())
+                firstLineShown = manager.getcurrlyric();
+        });
+
+        manager.playSongbyindex(0);
+        QTRY_COMPARE(manager.getcurrlyric(), QStringLiteral("第一首"));
+        if (anotherPutNext) {
+            QTRY_COMPARE(manager.playlist().at(1).lyric, QStringLiteral("[0,6000]<0,6000,0>second"));
+            manager.addSongNext(QStringLiteral("歌曲third"), QStringLiteral("third"), QStringLiteral("歌手"), QString(),
+                QStringLiteral("专辑"), QStringLiteral("00:03"));
+            QCOMPARE(manager.currentSongHash(), QStringLiteral("first"));
+        }
+        QTRY_COMPARE_WITH_TIMEOUT(manager.currentSongHash(), expected, 15000);
+        const int requestsBefore = anotherPutNext ? 3 : 2;
+        QCOMPARE(lyricRequestsAtTheChange, requestsBefore);
+        // It followed without a gap, and its first line shows with its first position.
+        QCOMPARE(playerOf(manager)->source(), QUrl(m_service.audioUrl(expected)));
+        if (lyricLate) {
+            QCOMPARE(linesAtTheChange, QStringList());
+            QTRY_COMPARE_WITH_TIMEOUT(lineTexts(manager), QStringList { expected }, 10000);
+            QTRY_COMPARE(manager.getcurrlyric(), expected);
+            QCOMPARE(m_service.server().answersSent(QStringLiteral("/api/lyric")), 2);
+        } else if (!hasLyric) {
+            QCOMPARE(linesAtTheChange, QStringList());
+            QTRY_COMPARE(manager.getcurrlyric(), QStringLiteral("暂无歌词"));
+            QTRY_VERIFY_WITH_TIMEOUT(playerOf(manager)->position() > 1000, 10000);
+        } else {
+            QCOMPARE(linesAtTheChange, QStringList { expected });
+            QTRY_VERIFY(!firstLineShown.isEmpty());
+            QCOMPARE(firstLineShown, expected);
+            // Well into the new song, long after any lyric request for it would have been made.
+            QTRY_VERIFY_WITH_TIMEOUT(playerOf(manager)->position() > 1000, 10000);
+        }
+        QCOMPARE(manager.currentSongHash(), expected);
+        QCOMPARE(m_service.lyricSearchRequests(), requestsBefore);
+        QCOMPARE(m_service.lyricContentRequests(), hasLyric ? requestsBefore : 1);
+        playerOf(manager)->clear();
+    }
+
 private:
     TestMusicService m_service;
 };

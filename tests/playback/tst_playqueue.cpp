@@ -1,11 +1,14 @@
-// The play queue: adding, inserting, removing, clearing, wrap-around and the signals each operation emits.
+// The play queue: adding, inserting, removing, clearing, 播放全部, wrap-around and the signals each operation emits.
 #include "playbacktesting.h"
 #include "logcapture.h"
 #include "player/playbacklog.h"
-#include "testenvironment.h"
+#include "queue/queuesaver.h"
+#include "testmusicservice.h"
 
 #include <QSignalSpy>
 #include <QTest>
+
+using namespace PlaybackTesting;
 
 namespace {
 
@@ -41,7 +44,7 @@ class TestPlayQueue : public QObject
     Q_OBJECT
 
 private Q_SLOTS:
-    void init() { m_environment.clearCache(); }
+    void init() { m_service.reset(); }
 
     void addSongAppendsAndSavesOnce()
     {
@@ -233,7 +236,7 @@ private Q_SLOTS:
             manager.playNext();
             QCOMPARE(manager.currentIndex(), afterNext);
         }
-        m_environment.clearCache();
+        m_service.environment().clearCache();
         {
             PlaylistManager manager;
             addSongs(manager, size);
@@ -282,6 +285,82 @@ private Q_SLOTS:
         QCOMPARE(manager.currentTitle(), QStringLiteral("title2"));
     }
 
+    // 播放全部 of a page's 30 songs: the queue becomes them in one change and one write, logged in one line, the
+    // first song plays, and the next start reads the whole queue back. A song listed twice is queued once.
+    void playAllReplacesTheQueueAtOnce_data()
+    {
+        QTest::addColumn<int>("queuedBefore");
+        QTest::addColumn<int>("listedTwice");
+        QTest::newRow("into an empty queue") << 0 << -1;
+        QTest::newRow("over a queue that plays") << 3 << -1;
+        QTest::newRow("a song listed twice") << 0 << 7;
+    }
+
+    void playAllReplacesTheQueueAtOnce()
+    {
+        QFETCH(int, queuedBefore);
+        QFETCH(int, listedTwice);
+        QVariantList page;
+        QStringList expected;
+        for (int i = 0; i < 30; ++i) {
+            const QString hash = QStringLiteral("all") + QString::number(i);
+            m_service.addSong(hash, TestAudio::melodyWav(3000));
+            page << QVariantMap { { "songname", QStringLiteral("全部") + QString::number(i) }, { "songhash", hash },
+                { "singername", "歌手" }, { "union_cover", "" }, { "album_name", "专辑" }, { "duration", "00:03" } };
+            expected << hash;
+            if (i == listedTwice)
+                page << page.last();
+        }
+        QStringList before;
+        {
+            PlaylistManager manager;
+            addSongs(manager, queuedBefore);
+            if (queuedBefore > 0) {
+                manager.playSongbyindex(1);
+                QTRY_VERIFY(isPlaying(manager));
+            }
+            const QByteArray beforeFile = fileContent(QueueSaver::path());
+            QLoggingCategory::setFilterRules(QStringLiteral("korvel.playback.queue.debug=true"));
+            LogCapture log;
+            Spies spies(manager);
+            QSignalSpy reset(manager.localQueue(), &QAbstractItemModel::modelReset);
+            QSignalSpy inserted(manager.localQueue(), &QAbstractItemModel::rowsInserted);
+
+            QVERIFY(manager.playAll(page));
+            QTRY_COMPARE(manager.currentTitle(), QStringLiteral("全部0"));
+            QTRY_VERIFY(isPlaying(manager));
+            QCOMPARE(playerOf(manager)->source(), QUrl(m_service.audioUrl(QStringLiteral("all0"))));
+            QLoggingCategory::setFilterRules(QString());
+            QCOMPARE(manager.currentIndex(), 0);
+            QCOMPARE(hashes(manager.playlist()), expected);
+            QCOMPARE(reset.count() + inserted.count(), 1);
+            QCOMPARE(spies.playlistUpdated.count(), 1);
+            QCOMPARE(log.count(QStringLiteral("播放列表已缓存")), 1);
+            QCOMPARE(log.count(QStringLiteral("播放全部：播放列表换成 30 首歌曲")), 1);
+            QCOMPARE(log.count(QStringLiteral("当前歌曲列表")), 0);
+            QVERIFY(fileContent(QueueSaver::path()) != beforeFile);
+        }
+        PlaylistManager restarted;
+        QCOMPARE(hashes(restarted.playlist()), expected);
+        QCOMPARE(restarted.playlist().at(29).title, QStringLiteral("全部29"));
+    }
+
+    // Nothing to play, or a room that plays its own list: the user's queue and its file stay as they are.
+    void playAllWithNothingOrInARoomChangesNothing()
+    {
+        PlaylistManager manager;
+        addSongs(manager, 2);
+        const QVariantList page { QVariantMap { { "songname", "别的" }, { "songhash", "other" } } };
+        const QByteArray file = fileContent(QueueSaver::path());
+        Spies spies(manager);
+        QVERIFY(!manager.playAll({}));
+        manager.changeplaylisttype(PlaylistManager::TOGETHER);
+        QVERIFY(!manager.playAll(page));
+        QCOMPARE(hashes(manager.playlist()), QStringList({ "hash0", "hash1" }));
+        QCOMPARE(manager.roomQueue()->count(), 0);
+        QCOMPARE(fileContent(QueueSaver::path()), file);
+    }
+
     void convertToSongInfoListReadsCatalogueKeys()
     {
         const QVariantList maps {
@@ -317,7 +396,7 @@ private Q_SLOTS:
     }
 
 private:
-    TestEnvironment m_environment;
+    TestMusicService m_service;
 };
 
 QTEST_GUILESS_MAIN(TestPlayQueue)

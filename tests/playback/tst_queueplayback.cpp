@@ -17,6 +17,7 @@
 #include <QFile>
 #include <QSignalSpy>
 #include <QTest>
+#include <QTimer>
 
 #include <memory>
 
@@ -126,6 +127,62 @@ private Q_SLOTS:
         QCOMPARE(player.queues.local().currentRow(), 1);
         QCOMPARE(player.engine.source(), QUrl::fromLocalFile(audioCacheFile(PlaybackTesting::songRecord(QStringLiteral("cached")))));
         QCOMPARE(m_service.audioRequests(QStringLiteral("late")), 0);
+    }
+
+    // The song playing ends just as the user has chosen another: the chosen song plays, not the one the play order
+    // gives after the song that ended. Chosen while its play URL is still on its way when the end comes, or chosen
+    // within the moment between the end and the start of the next song.
+    void theSongChosenAsAnotherEndsIsTheOneThatPlays_data()
+    {
+        QTest::addColumn<bool>("chosenBeforeTheEnd");
+        QTest::addColumn<bool>("nextAtHand");
+        QTest::newRow("its play URL on its way at the end") << true << false;
+        QTest::newRow("its play URL on its way, the next song ready to follow") << true << true;
+        QTest::newRow("chosen just after the end") << false << false;
+    }
+
+    void theSongChosenAsAnotherEndsIsTheOneThatPlays()
+    {
+        QFETCH(bool, chosenBeforeTheEnd);
+        QFETCH(bool, nextAtHand);
+        m_service.addSong(QStringLiteral("chosen"), TestAudio::melodyWav(60000));
+        TestHttpResponse slowUrl = TestHttpResponse::json(
+            QByteArray("{\"url\": [\"") + m_service.audioUrl(QStringLiteral("chosen")).toUtf8() + "\"]}");
+        slowUrl.delayMs = 5000;
+        m_service.setSongUrlAnswer(QStringLiteral("chosen"), slowUrl);
+        Player player;
+        PlayQueue &queue = player.queues.local();
+        for (const QString &hash : { QStringLiteral("ending"), QStringLiteral("after"), QStringLiteral("chosen") })
+            queue.append(PlaybackTesting::songRecord(hash));
+        QVERIFY(PlaybackTesting::writeCachedCopy(queue.at(0), 3000));
+        // At hand, it is made ready to follow without a gap; otherwise the service knows no play URL for it, so
+        // that the song that ends is followed only once the next song's moment has come.
+        if (nextAtHand)
+            QVERIFY(PlaybackTesting::writeCachedCopy(queue.at(1), 60000));
+        else
+            m_service.setSongUrlAnswer(QStringLiteral("after"), TestHttpResponse::json("{}"));
+        QSignalSpy ended(&player.engine, &PlaybackEngine::ended);
+
+        player.playback.playRow(0);
+        QTRY_VERIFY_WITH_TIMEOUT(player.engine.isPlaying(), 10000);
+        if (nextAtHand)
+            QTRY_VERIFY_WITH_TIMEOUT(!player.engine.nextSource().isEmpty(), 10000);
+        if (chosenBeforeTheEnd) {
+            QVERIFY2(ended.isEmpty(), "chosen before the end");
+            player.playback.playRow(2);
+        }
+        // The song that ends plays on to its end while the chosen one's URL is asked for.
+        if (ended.isEmpty())
+            QVERIFY(ended.wait(10000));
+        if (!chosenBeforeTheEnd)
+            player.playback.playRow(2);
+        // The next song would have started 200 ms after the end; this timer, started later, runs after that.
+        bool nextSongsMomentPassed = false;
+        QTimer::singleShot(400, &player.playback, [&] { nextSongsMomentPassed = true; });
+        QTRY_VERIFY_WITH_TIMEOUT(nextSongsMomentPassed, 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(player.engine.source(), QUrl(m_service.audioUrl(QStringLiteral("chosen"))), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(player.engine.isPlaying(), 10000);
+        QCOMPARE(queue.currentRow(), 2);
     }
 
 private:

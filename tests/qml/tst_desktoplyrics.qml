@@ -96,6 +96,30 @@ Item {
             fuzzyCompare(verticalHighlight.height, data.ratio * column.height, 0.01)
         }
 
+        // The vertical layout's rows (an item and two texts per character) are made only while it shows: the
+        // horizontal layout makes none for line after line, and a switch back lets them go once they have faded.
+        function test_verticalRowsOnlyWhileTheyShow() {
+            const window = createLyrics({ currlyric: "故事的小黄花" })
+            const columns = [part(window, "verticalColumn"), part(window, "verticalHighlight").children[0]]
+            const rows = () => columns.map(column => Array.from(column.children)
+                                                     .filter(row => row.modelData !== undefined).length)
+            window.player.currlyric = "从出生那年就飘着"
+            compare(rows(), [0, 0])
+
+            window.isVertical = true
+            compare(rows(), [8, 8])
+            tryCompare(part(window, "verticalView"), "opacity", 1)
+            window.player.currlyric = "童年的荡秋千"
+            compare(rows(), [6, 6])
+
+            window.isVertical = false
+            verify(part(window, "verticalView").visible, "the vertical layout fades out")
+            compare(rows(), [6, 6])
+            tryCompare(part(window, "verticalView"), "visible", false)
+            compare(rows(), [0, 0])
+            compare(part(window, "horizontalLyric").text, "童年的荡秋千")
+        }
+
         function test_zoomStopsAtItsLimits() {
             const window = createLyrics()
             const readout = part(window, "scaleReadoutText")

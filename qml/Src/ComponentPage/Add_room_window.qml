@@ -75,7 +75,7 @@ Item {
 
     Connections {
         target: BasicConfig
-        function onBkanAreaClicked() { innerGradientEnd.position = 1 }
+        function onBkanAreaClicked() { roomField.innerEnd = 1 }
     }
 
     Loader {
@@ -207,6 +207,9 @@ Item {
                     TextField {
                         id: roomField
                         objectName: "roomField"
+                        // Where the inner gradient's end colour stands: at its start once the field is pressed, until a
+                        // press elsewhere.
+                        property real innerEnd: 1
                         width: 400
                         height: 50
                         enabled: page.canJoin
@@ -217,7 +220,7 @@ Item {
                         placeholderText: qsTr("输入要加入的房间号，若无该房间将新建一个房间")
                         placeholderTextColor: AppTheme.textPlaceholder
                         maximumLength: 64
-                        onPressed: innerGradientEnd.position = 0
+                        onPressed: innerEnd = 0
                         onAccepted: page.joinTyped()
                         background: Rectangle {
                             radius: 20
@@ -233,7 +236,7 @@ Item {
                                 gradient: Gradient {
                                     orientation: Gradient.Horizontal
                                     GradientStop { position: 0; color: AppTheme.roomInnerStart }
-                                    GradientStop { id: innerGradientEnd; position: 1; color: AppTheme.roomInnerEnd }
+                                    GradientStop { position: roomField.innerEnd; color: AppTheme.roomInnerEnd }
                                 }
                             }
                         }

@@ -58,7 +58,11 @@ Window {
                                                                                player.lyricCharProgress,
                                                                                player.lyricCharCount, lyricText)
                                                   : 0
-    readonly property var verticalCharacters: Logic.verticalCharacters(lyricText, lyricPixelSize, availableHeight)
+    // A row of items per character, twice (the lyric and its sung part), made again for every line: only while the
+    // vertical layout shows, or fades out.
+    readonly property var verticalCharacters: isVertical || verticalView.visible
+                                              ? Logic.verticalCharacters(lyricText, lyricPixelSize, availableHeight)
+                                              : []
     readonly property real lyricAreaWidth: isVertical ? lyricPixelSize + 30 : horizontalLyric.width + 30
     readonly property real lyricAreaHeight: isVertical ? Math.min(verticalColumn.height + 30, 0.8 * availableHeight)
                                                        : 50 * scale
@@ -87,7 +91,7 @@ Window {
             return
         awaitingPlayerBar = false
         moveTo(Logic.clearOf({ x: placedX, y: placedY }, { width: wantedWidth, height: wantedHeight }, keepClearOf,
-                             desktopArea(Logic.screenRectangles(Qt.application.screens))))
+                             desktopArea(WindowMemory.screenRectangles())))
         saveCurrentPlacement()
     }
 
@@ -191,7 +195,7 @@ Window {
             return
         }
         const stored = settings && settings.placementStored === false ? null : storedPosition()
-        const screens = Logic.screenRectangles(Qt.application.screens)
+        const screens = WindowMemory.screenRectangles()
         const area = desktopArea(screens)
         let position = Logic.restoredPosition(stored, isVertical, area, { width: wantedWidth, height: wantedHeight },
                                               screens)
@@ -254,7 +258,7 @@ Window {
         restorePosition()
         if (wasClear && placesItself) {
             moveTo(Logic.clearOf({ x: placedX, y: placedY }, { width: wantedWidth, height: wantedHeight },
-                                 keepClearOf, desktopArea(Logic.screenRectangles(Qt.application.screens))))
+                                 keepClearOf, desktopArea(WindowMemory.screenRectangles())))
         }
         enableCentring()
     }

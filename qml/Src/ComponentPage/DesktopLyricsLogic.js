@@ -72,15 +72,6 @@ function clampToScreen(position, size, screen) {
     };
 }
 
-// The screens of the desktop as plain rectangles.
-function screenRectangles(screens) {
-    var rectangles = [];
-    for (var i = 0; i < screens.length; ++i)
-        rectangles.push({ x: screens[i].virtualX, y: screens[i].virtualY, width: screens[i].width,
-                          height: screens[i].height });
-    return rectangles;
-}
-
 function overlaps(a, b) {
     return b.width > 0 && b.height > 0 && a.x < b.x + b.width && a.x + a.width > b.x
         && a.y < b.y + b.height && a.y + a.height > b.y;

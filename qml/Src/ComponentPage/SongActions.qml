@@ -61,15 +61,11 @@ QtObject {
             playNow(song)
     }
 
-    // Replaces the queue with the songs and plays the first; an empty list changes nothing.
+    // Replaces the queue with the songs at once (one change, one save) and plays the first; an empty list changes
+    // nothing.
     function playAll(songs, toastText) {
-        if (!queue || !songs || songs.length === 0)
+        if (!queue || !songs || songs.length === 0 || !queue.playAll(songs))
             return false
-        queue.clearPlaylist()
-        for (const song of songs)
-            queue.addSong(song.songname, song.songhash, song.singername, song.union_cover, song.album_name,
-                          song.duration)
-        queue.playSongbyindex(0)
         BasicConfig.emitSongAdded(toastText)
         return true
     }

@@ -6,7 +6,6 @@ import "../BasicConfig"
 import "../Bottompage"
 import "RoomLogic.js" as RoomLogic
 import "SongMemory.js" as SongMemory
-import "../BasicConfig/SongText.js" as SongText
 import KorvelMusic
 
 Item {
@@ -35,7 +34,19 @@ Item {
     }
 
     function scrollToEndLater() {
-        Qt.callLater(() => messageList.positionViewAtEnd())
+        scrollLater.start()
+    }
+
+    // On a later turn of the event loop, once for everything that arrived meanwhile. The rows made at the end can be
+    // taller than the list guessed, which moves the end: it goes there again until it stays.
+    Timer {
+        id: scrollLater
+        interval: 0
+        onTriggered: {
+            messageList.positionViewAtEnd()
+            for (let i = 0; i < 5 && !messageList.atYEnd; ++i)
+                messageList.positionViewAtEnd()
+        }
     }
 
     function sendChat() {
@@ -505,155 +516,60 @@ Item {
                     model: page.player ? page.player.togetherplaylist : []
                     ScrollBar.vertical: ScrollBar {}
 
-                    delegate: Rectangle {
+                    delegate: SongRow {
                         id: row
                         required property var modelData
                         required property int index
-                        readonly property bool current: page.player && index === page.player.currentIndex
+                        readonly property var favourites: page.player ? page.player.favourites : null
                         width: songList.width
                         height: 46
                         radius: 6
-                        color: current || rowArea.containsMouse ? AppTheme.bgCardHover : "transparent"
-                        Behavior on color { ColorAnimation { duration: 100 } }
-
-                        MouseArea {
-                            id: rowArea
-                            anchors.fill: parent
-                            hoverEnabled: true
-                        }
-
-                        Item {
-                            id: numberBox
-                            x: 6
-                            width: 20
-                            height: parent.height
-                            Text {
-                                anchors.centerIn: parent
-                                visible: !row.current
-                                text: SongText.rowNumber(row.index)
-                                font.pixelSize: 12
-                                color: AppTheme.textDim
-                            }
-                            AnimatedImage {
-                                anchors.centerIn: parent
-                                visible: row.current
-                                width: 20
-                                height: 20
-                                source: row.current ? "qrc:/image/isplaying.gif" : ""
-                                playing: row.current && page.player && !page.player.isPaused
-                            }
-                        }
-
-                        Item {
-                            id: coverBox
-                            anchors.left: numberBox.right
-                            anchors.leftMargin: 8
-                            anchors.verticalCenter: parent.verticalCenter
-                            width: 30
-                            height: 30
-                            Image {
-                                anchors.fill: parent
-                                source: SongText.coverAt(row.modelData.union_cover, 60) || "qrc:/image/touxi.jpg"
-                                sourceSize.width: 60
-                                sourceSize.height: 60
-                                fillMode: Image.PreserveAspectCrop
-                                asynchronous: true
-                            }
-                            Rectangle {
-                                visible: row.modelData.added_by_avatar !== ""
-                                width: 17
-                                height: 17
-                                radius: 8.5
-                                color: AppTheme.bgCard
-                                x: parent.width - 14
-                                y: parent.height - 14
-                                RoundAvatar {
-                                    anchors.centerIn: parent
-                                    width: 14
-                                    height: 14
-                                    url: row.modelData.added_by_avatar
-                                }
-                            }
-                        }
-
-                        Column {
-                            anchors.left: coverBox.right
-                            anchors.leftMargin: 10
-                            anchors.verticalCenter: parent.verticalCenter
-                            spacing: 2
-                            Text {
-                                width: 140
-                                text: row.modelData.title
-                                textFormat: Text.PlainText
-                                elide: Text.ElideRight
-                                font.family: "黑体"
-                                font.pixelSize: 12
-                                color: row.current ? AppTheme.accentPlaying : AppTheme.textPrimary
-                            }
-                            Text {
-                                width: 140
-                                text: row.modelData.singername
-                                textFormat: Text.PlainText
-                                elide: Text.ElideRight
-                                font.family: "黑体"
-                                font.pixelSize: 10
-                                color: AppTheme.textMuted
-                            }
-                        }
-
-                        Row {
-                            anchors.right: durationText.left
-                            anchors.rightMargin: 8
-                            anchors.verticalCenter: parent.verticalCenter
-                            spacing: 2
-                            opacity: rowArea.containsMouse ? 1 : 0
-                            Behavior on opacity { NumberAnimation { duration: 80 } }
-                            // The heart keeps the room's song on this player; the room hears nothing of it.
-                            RoomButton {
-                                readonly property var favourites: page.player ? page.player.favourites : null
-                                readonly property bool loved:
-                                    favourites ? SongMemory.isLoved(favourites.hashes, row.modelData.songhash) : false
-                                objectName: "roomFavouriteButton"
-                                width: 22
-                                height: 22
-                                glyphSize: 10
-                                glyph: loved ? "qrc:/image/loved.png" : "qrc:/image/addlove.png"
-                                glyphColor: loved ? AppTheme.textHotIndex : AppTheme.textSecondary
-                                onTapped: SongMemory.toggleLove(favourites, row.modelData)
-                            }
-                            RoomButton {
-                                width: 22
-                                height: 22
-                                glyphSize: 10
-                                glyph: "qrc:/image/playnow.png"
-                                onTapped: page.roomClient.playTogetherByHash(row.modelData.songhash)
-                            }
-                            RoomButton {
-                                width: 22
-                                height: 22
-                                glyphSize: 10
-                                glyph: "qrc:/image/upplay.png"
-                                onTapped: page.roomClient.upSongByHash(row.modelData.songhash)
-                            }
-                            RoomButton {
-                                width: 22
-                                height: 22
-                                glyphSize: 10
-                                glyph: "qrc:/image/delete_line.png"
-                                onTapped: page.roomClient.removeSongFromTogether(row.modelData.songhash)
-                            }
-                        }
-
-                        Text {
-                            id: durationText
-                            anchors.right: parent.right
-                            anchors.rightMargin: 8
-                            anchors.verticalCenter: parent.verticalCenter
-                            text: row.modelData.duration
-                            textFormat: Text.PlainText
-                            font.pixelSize: 11
-                            color: AppTheme.textDim
-                        }
+                        song: modelData
+                        position: index
+                        current: page.player !== null && index === page.player.currentIndex
+                        // The room's list plays through the room: the row's own play buttons stay hidden.
+                        togetherMode: true
+                        loved: favourites ? SongMemory.isLoved(favourites.hashes, modelData.songhash) : false
+                        windowWidth: songList.width
+                        colorDuration: 100
+                        groupX: 6
+                        groupSpacing: 8
+                        textIndent: 2
+                        numberWidth: 20
+                        numberCentred: true
+                        numberInSongFont: false
+                        numberPixelSize: 12
+                        numberColor: AppTheme.textDim
+                        markerSize: 20
+                        coverSize: 30
+                        coverPlaceholder: "qrc:/image/touxi.jpg"
+                        showsAdder: true
+                        titleWidth: 140
+                        titlePixelSize: 12
+                        singerPixelSize: 10
+                        textSpacing: 2
+                        singerFollowsCurrent: false
+                        showsAlbum: false
+                        durationRightMargin: 8
+                        durationPixelSize: 11
+                        durationColor: AppTheme.textDim
+                        durationInSongFont: false
+                        // The heart keeps the room's song on this player; the room hears nothing of it.
+                        offersAddToRoom: false
+                        offersRoomEdits: true
+                        actionsBeforeDuration: true
+                        actionsGap: 8
+                        actionButtonSize: 22
+                        actionGlyphSize: 10
+                        actionSpacing: 2
+                        actionGlyphColor: AppTheme.textSecondary
+                        favouriteHoverColor: AppTheme.textSecondary
+                        actionsFadeDuration: 80
+                        actionsOnCurrent: true
+                        onLoveTapped: SongMemory.toggleLove(favourites, modelData)
+                        onPlayInRoomTapped: page.roomClient.playTogetherByHash(modelData.songhash)
+                        onMoveUpTapped: page.roomClient.upSongByHash(modelData.songhash)
+                        onRemoveTapped: page.roomClient.removeSongFromTogether(modelData.songhash)
                     }
                 }
             }

@@ -7,6 +7,7 @@ import "../BasicConfig"
 import "../Bottompage"
 import "UserPlaylistLogic.js" as Logic
 import "../BasicConfig/SongText.js" as SongText
+import "SongMemory.js" as SongMemory
 import KorvelMusic
 
 Item {
@@ -76,7 +77,19 @@ Item {
         isLoadingMorePlaylists = false
         playlists = playlistPage === 1 ? received : playlists.concat(received)
         hasMorePlaylists = received.length >= playlistPageSize
-        Qt.callLater(loadMorePlaylistsIfNeeded)
+        playlistsCheck.start()
+    }
+
+    // Whether to load more, asked on a later turn of the event loop: once however many changes asked for it.
+    Timer {
+        id: playlistsCheck
+        interval: 0
+        onTriggered: page.loadMorePlaylistsIfNeeded()
+    }
+    Timer {
+        id: songsCheck
+        interval: 0
+        onTriggered: page.loadMoreSongsIfNeeded()
     }
 
     // Also when the list does not fill the view: then no scrolling would ever ask for the rest.
@@ -131,7 +144,7 @@ Item {
         currentListCount = received.count
         currentSongs = detailPage === 1 ? received.songs : currentSongs.concat(received.songs)
         hasMoreSongs = received.songs.length >= detailPageSize && currentSongs.length < currentListCount
-        Qt.callLater(loadMoreSongsIfNeeded)
+        songsCheck.start()
     }
 
     function loadMoreSongsIfNeeded() {
@@ -181,11 +194,7 @@ Item {
     function playAll() {
         if (!queue || togetherMode || isLoadingDetail || filteredSongs.length === 0)
             return
-        const songs = filteredSongs
-        queue.clearPlaylist()
-        for (const song of songs)
-            queue.addSong(song.title, song.songhash, song.singername, song.union_cover, song.album_name, song.duration)
-        queue.playSongbyindex(0)
+        queue.playAll(filteredSongs.map(SongMemory.catalogueSong))
     }
 
     function playNow(song) {
@@ -303,9 +312,9 @@ Item {
             boundsBehavior: Flickable.StopAtBounds
             model: playlistRows
             ScrollBar.vertical: playlistScrollBar
-            onContentYChanged: Qt.callLater(page.loadMorePlaylistsIfNeeded)
-            onContentHeightChanged: Qt.callLater(page.loadMorePlaylistsIfNeeded)
-            onHeightChanged: Qt.callLater(page.loadMorePlaylistsIfNeeded)
+            onContentYChanged: playlistsCheck.start()
+            onContentHeightChanged: playlistsCheck.start()
+            onHeightChanged: playlistsCheck.start()
 
             header: Column {
                 width: playlistView.width
@@ -627,9 +636,9 @@ Item {
             boundsBehavior: Flickable.StopAtBounds
             model: songRows
             ScrollBar.vertical: songScrollBar
-            onContentYChanged: Qt.callLater(page.loadMoreSongsIfNeeded)
-            onContentHeightChanged: Qt.callLater(page.loadMoreSongsIfNeeded)
-            onHeightChanged: Qt.callLater(page.loadMoreSongsIfNeeded)
+            onContentYChanged: songsCheck.start()
+            onContentHeightChanged: songsCheck.start()
+            onHeightChanged: songsCheck.start()
 
             delegate: SongRow {
                 id: songRow

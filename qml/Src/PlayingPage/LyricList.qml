@@ -40,13 +40,16 @@ ListView {
 
         required property int index
         required property var modelData
-        readonly property bool current: index === list.currentLine
+        // The list this line belongs to.
+        readonly property LyricList view: ListView.view as LyricList
+        readonly property bool current: view !== null && index === view.currentLine
         readonly property string lineText: modelData && modelData.text ? modelData.text : ""
-        readonly property real ratio: Logic.highlightRatio(list.charIndex, list.charProgress,
-                                                           modelData ? modelData.charCount : 0, lineText)
+        readonly property real ratio: view ? Logic.highlightRatio(view.charIndex, view.charProgress,
+                                                                  modelData ? modelData.charCount : 0, lineText)
+                                           : 0
         readonly property alias text: line
 
-        width: ListView.view.width
+        width: view ? view.width : 0
         height: line.implicitHeight + 8
 
         Text {
@@ -66,25 +69,35 @@ ListView {
 
         Loader {
             objectName: "sweep"
-            active: entry.current && list.charIndex >= 0
+            active: entry.current && entry.view.charIndex >= 0
             x: line.x + (line.width - line.contentWidth) / 2
             y: line.y
             width: line.contentWidth * entry.ratio
             height: line.height
 
+            // A copy of the line in the accent colour, clipped to the sung part; it is handed the line and the list
+            // once made.
             sourceComponent: Item {
+                id: sweepCopy
+                property Text line: null
+                property LyricList view: null
                 clip: true
 
                 Text {
-                    x: -parent.parent.x + line.x
-                    width: line.width
-                    text: line.text
+                    visible: sweepCopy.line !== null
+                    x: sweepCopy.line ? -sweepCopy.parent.x + sweepCopy.line.x : 0
+                    width: sweepCopy.line ? sweepCopy.line.width : 0
+                    text: sweepCopy.line ? sweepCopy.line.text : ""
                     textFormat: Text.PlainText
                     horizontalAlignment: Text.AlignHCenter
                     wrapMode: Text.WordWrap
-                    color: list.accent
-                    font: line.font
+                    color: sweepCopy.view ? sweepCopy.view.accent : "transparent"
+                    font: sweepCopy.line ? sweepCopy.line.font : Qt.font({})
                 }
+            }
+            onLoaded: {
+                item.line = line
+                item.view = entry.view
             }
         }
     }

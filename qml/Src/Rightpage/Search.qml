@@ -196,18 +196,21 @@ Rectangle {
     Loader {
         id: dropDownLoader
         active: false
+        // It reaches the box through `searchBox`, set once it is made.
         sourceComponent: SearchDropDown {
-            y: box.height + 10
-            width: Math.min(600, Math.max(260, box.widestHint + 80))
-            typedText: field.text
-            suggestions: box.suggestions
-            historyTags: box.historyTags
-            hasHistory: box.history.length > 0
-            hotKeywords: box.hotSearch ? box.hotSearch.items : []
-            onSuggestionTapped: (hint) => box.searchSuggestion(hint)
-            onHistoryTagTapped: (tag) => box.tapHistoryTag(tag)
-            onHistoryCleared: box.history = []
-            onHotKeywordTapped: (keyword) => box.searchHotKeyword(keyword)
+            property Search searchBox: null
+            y: searchBox ? searchBox.height + 10 : 0
+            width: searchBox ? Math.min(600, Math.max(260, searchBox.widestHint + 80)) : 260
+            typedText: searchBox ? searchBox.field.text : ""
+            suggestions: searchBox ? searchBox.suggestions : []
+            historyTags: searchBox ? searchBox.historyTags : []
+            hasHistory: searchBox !== null && searchBox.history.length > 0
+            hotKeywords: searchBox && searchBox.hotSearch ? searchBox.hotSearch.items : []
+            onSuggestionTapped: (hint) => searchBox.searchSuggestion(hint)
+            onHistoryTagTapped: (tag) => searchBox.tapHistoryTag(tag)
+            onHistoryCleared: searchBox.history = []
+            onHotKeywordTapped: (keyword) => searchBox.searchHotKeyword(keyword)
         }
+        onLoaded: item.searchBox = box
     }
 }

@@ -36,7 +36,9 @@ Popup {
         radius: 10
     }
 
-    contentItem: Flickable {
+    // In the popup's own content item rather than as it, so that the rows' ids are made with the popup.
+    Flickable {
+        anchors.fill: parent
         clip: true
         contentWidth: width
         contentHeight: blocks.height + 60

@@ -138,7 +138,7 @@ Item {
             const room = shownPage()
             tryCompare(room.songList, "count", 1, 5000)
             const row = room.songList.itemAtIndex(0)
-            const heart = findChild(row, "roomFavouriteButton")
+            const heart = findChild(row, "favouriteButton")
             compare(heart.glyph, "qrc:/image/addlove.png")
             const before = websocket.messages.length
             mouseMove(row, row.width / 2, row.height / 2)
@@ -151,6 +151,78 @@ Item {
             compare(room.songList.count, 1)
             mouseClick(heart)
             compare(playlistmanager.favourites.count, 0)
+        }
+
+        // Whether the marker shows another picture within half a second.
+        function markerMoves(marker) {
+            const first = marker.currentFrame
+            for (let i = 0; i < 10; ++i) {
+                wait(50)
+                if (marker.currentFrame !== first)
+                    return true
+            }
+            return false
+        }
+
+        // A row of the room's list shows who added its song, the song's name as sent, and on the playing song a
+        // marker that stands still while the room is paused.
+        function test_aRoomRowShowsItsAdderAndThePlayingMarker() {
+            otherJoins(roomName())
+            const hostile = "<b>粗体</b><img src=\"file:///etc/passwd\">"
+            otherMember.addSongToTogether(hostile, demoSongs[0].hash, "<i>歌手</i>", "", "", "")
+            joinByTyping(roomName())
+            websocket.addSongToTogether(demoSongs[1].title, demoSongs[1].hash, demoSongs[1].singername, "", "", "")
+            const room = shownPage()
+            tryCompare(room.songList, "count", 2, 5000)
+            const friends = room.songList.itemAtIndex(0)
+            const mine = room.songList.itemAtIndex(1)
+            verify(!findChild(friends, "adderBadge").visible, "the friend has no avatar")
+            const badge = findChild(mine, "adderBadge")
+            verify(badge.visible)
+            compare(findChild(mine, "rowNumber").text, "02")
+            verify(userManager.avatarUrl !== "")
+            compare(badge.children[0].url, userManager.avatarUrl)
+            const title = findChild(friends, "rowTitle")
+            compare(title.text, hostile)
+            compare(title.textFormat, Text.PlainText)
+            compare(findChild(friends, "rowSinger").textFormat, Text.PlainText)
+
+            tryCompare(playlistmanager, "isPaused", false, 8000)
+            tryCompare(playlistmanager, "currentIndex", 0)
+            const playing = room.songList.itemAtIndex(0)
+            const marker = findChild(playing, "playingMarker")
+            tryCompare(marker, "status", AnimatedImage.Ready)
+            verify(!findChild(playing, "rowNumber").visible)
+            verify(!findChild(room.songList.itemAtIndex(1), "playingMarker").visible)
+            verify(markerMoves(marker), "moves while the room plays")
+            mouseClick(findChild(room, "roomPlayButton"))
+            tryCompare(playlistmanager, "isPaused", true, 5000)
+            verify(marker.visible, "still shown while paused")
+            verify(!markerMoves(marker), "stands still while the room is paused")
+        }
+
+        // The row's buttons fade in under the pointer and edit the room's list for everyone.
+        function test_theRoomRowButtonsEditTheRoomsList() {
+            otherJoins(roomName())
+            for (const song of demoSongs.slice(0, 3))
+                otherMember.addSongToTogether(song.title, song.hash, "", "", "", "")
+            joinByTyping(roomName())
+            const room = shownPage()
+            tryCompare(room.songList, "count", 3, 5000)
+            const row = room.songList.itemAtIndex(2)
+            const buttons = findChild(row, "actionButtons")
+            compare(buttons.opacity, 0)
+            mouseMove(row, row.width / 2, row.height / 2)
+            tryCompare(buttons, "opacity", 1)
+            mouseClick(findChild(row, "moveUpButton"))
+            tryVerify(() => findChild(room.songList.itemAtIndex(1), "rowTitle").text === demoSongs[2].title, 5000)
+            compare(findChild(room.songList.itemAtIndex(2), "rowTitle").text, demoSongs[1].title)
+            const moved = room.songList.itemAtIndex(1)
+            mouseMove(moved, moved.width / 2, moved.height / 2)
+            tryCompare(findChild(moved, "actionButtons"), "opacity", 1)
+            mouseClick(findChild(moved, "removeButton"))
+            tryCompare(room.songList, "count", 2, 5000)
+            compare(playlistmanager.togetherplaylist.map(s => s.songhash), [demoSongs[0].hash, demoSongs[1].hash])
         }
 
         function test_chatFromAnotherMemberIsPlainText() {

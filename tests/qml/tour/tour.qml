@@ -222,6 +222,14 @@ QtObject {
         then(() => websocket.sendChatMessage("来了来了，这就进来"), 600)
         then(() => TourFriend.sendChatMessage("下一首我来选 <b>不是粗体</b>"), 1500)
         then(() => shoot(name(2, "room")), 300)
+        // A song of the room's list under the pointer: its buttons. Before the notice below, a modal card that keeps the
+        // pointer from the page while it shows.
+        then(() => {
+            const row = WindowCamera.find(window, "roomSongList").itemAtIndex(1)
+            WindowCamera.pointAt(window, row, row.width / 2, row.height / 2)
+        }, 600)
+        then(() => shoot(name(4, "room-row-hovered")), 300)
+        then(() => WindowCamera.pointAt(window, null, 0, 0), 300)
         // Adding a song to the room: the notice once the room has taken it.
         then(() => {
             const song = recommendation.topSongsQml[5]

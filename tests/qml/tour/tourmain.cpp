@@ -7,8 +7,10 @@
 #include <QImage>
 #include <QObject>
 #include <QQmlEngine>
+#include <QQuickItem>
 #include <QQuickWindow>
 #include <QScreen>
+#include <QTest>
 
 // Saves what a window shows, as the window system would get it, and finds the items a step acts on.
 class WindowCamera : public QObject
@@ -34,6 +36,17 @@ public:
     Q_INVOKABLE QObject *find(QObject *root, const QString &name) const
     {
         return root ? root->findChild<QObject *>(name) : nullptr;
+    }
+
+    // Moves the mouse, with no button held, over a point of an item of `window` as a user's mouse would, which
+    // hovers what lies there; without an item, to the window's top left corner.
+    Q_INVOKABLE void pointAt(QObject *window, QQuickItem *item, qreal x, qreal y) const
+    {
+        auto *quickWindow = qobject_cast<QQuickWindow *>(window);
+        if (!quickWindow)
+            return;
+        const QPointF at = item ? item->mapToScene(QPointF(x, y)) : QPointF(1, 1);
+        QTest::mouseMove(quickWindow, at.toPoint());
     }
 };
 
