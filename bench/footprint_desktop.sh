@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # What the player maps and touches 10 s after its start, with its main window shown and nothing played: the
 # /proc/<pid>/smaps_rollup totals and the resident memory of every mapping summed by what it maps (a library, the
-# heap, anonymous memory, fonts, caches), the largest first, for QT_QUICK_BACKEND=software and the default OpenGL.
+# heap, anonymous memory, fonts, caches), the largest first, for QT_QUICK_BACKEND=software and the default OpenGL;
+# then the threads by name (numbered ones, such as llvmpipe-0 ... llvmpipe-14, counted together).
 #   bench/footprint_desktop.sh [BUILD_DIR]     (ROWS=N rows per table, default 30)
 # The same desktop session as bench/perf_desktop.sh: Xvfb, a null sink, a session bus, the demo service, a fresh HOME
 # per run copied from one made by a first, untimed launch.
@@ -44,5 +45,7 @@ for mode in software opengl; do
     grep -E '^(VmHWM|Threads):' "/proc/$pid/status" | tr -s ' \t' ' ' | tr '\n' ' '; echo
     echo "  by kind, MB: $(paste -d= <(tr ' ' '\n' <<<"$memory_kind_names") <(memory_kinds "$pid" | tr ' ' '\n') | tr '\n' ' ')"
     by_mapping "$pid"
+    echo "  threads: $(cat /proc/"$pid"/task/*/comm | sed -E 's/-[0-9]+$/-N/' | sort | uniq -c | sort -rn |
+        awk '{ n = $1; $1 = ""; printf "%s%s x%d", sep, substr($0, 2), n; sep = ", " }')"
     finish "$mode"
 done

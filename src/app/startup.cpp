@@ -17,6 +17,7 @@
 #include "platform/fonts.h"
 #include "platform/freedmemory.h"
 #include "platform/windowstyle.h"
+#include "ui/textureatlas.h"
 #include "ui/uihelpers.h"
 
 #include <QApplication>
@@ -137,6 +138,7 @@ int runKorvelMusic(int argc, char *argv[], const QUrl &mainDocument)
 {
     App::markStartupStep("entered");
     Platform::limitHeapGrowth();
+    Ui::limitTextureAtlas();
     QLoggingCategory::setFilterRules(QStringLiteral("qt.png.warning=false"));
 
     QApplication app(argc, argv);
