@@ -231,6 +231,15 @@ private Q_SLOTS:
         QTest::newRow("replace without the current song") << "abc" << 1 << "replace"
                                                           << "xyz"
                                                           << "xyz" << 1;
+        QTest::newRow("play all over the current song") << "abc" << 1 << "play all"
+                                                        << "xbay"
+                                                        << "xbay" << -1;
+        QTest::newRow("play all with repeats") << "abc" << -1 << "play all"
+                                               << "xyxzy"
+                                               << "xyz" << -1;
+        QTest::newRow("play all into an empty queue") << "" << -1 << "play all"
+                                                      << "ab"
+                                                      << "ab" << -1;
     }
 
     void changes()
@@ -263,6 +272,8 @@ private Q_SLOTS:
             queue.clear();
         else if (change == QLatin1String("replace"))
             queue.replace(songs(argument));
+        else if (change == QLatin1String("play all"))
+            QCOMPARE(queue.replaceWithNoneCurrent(songs(argument)), int(after.size()));
 
         QCOMPARE(hashesOf(queue), after);
         QCOMPARE(queue.rowCount(), int(after.size()));
