@@ -24,6 +24,8 @@
 namespace {
 
 constexpr int runsPerCase = 3;
+// --trace: what the engine reports after each seek, as it happens.
+bool tracing = false;
 
 PlaybackEngine *playerOf(PlaylistManager &manager)
 {
@@ -183,8 +185,15 @@ double processCpuSeconds()
         + double(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
 }
 
-// Milliseconds from the seek until the song sounds at the target (the position moves on from there while playing).
-double seekToSound(AudioCacheDownload::SeekStrategy strategy, bool pastTheArrivedPart, BackgroundHttpServer &server)
+// Milliseconds from the seek until the position shown has moved on from the target while playing, and until the
+// sound started there by that report (the position follows the sound card to a few milliseconds: bench_position).
+struct SeekTimes
+{
+    double shown = -1;
+    double sounded = -1;
+};
+
+SeekTimes seekToSound(AudioCacheDownload::SeekStrategy strategy, bool pastTheArrivedPart, BackgroundHttpServer &server)
 {
     TestHttpResponse answer;
     answer.body = TestAudio::melodyWav(30000);
@@ -197,27 +206,44 @@ double seekToSound(AudioCacheDownload::SeekStrategy strategy, bool pastTheArrive
     PlaybackEngine engine;
     QEventLoop loop;
     QElapsedTimer clock;
-    double soundedAfter = -1;
+    SeekTimes times;
     qint64 target = -1;
     QObject::connect(&download, &AudioCacheDownload::progressed, &loop, [&] {
         if (!engine.hasSource() && download.bytesWritten() >= 512000)
             engine.playStream(download.stream(), QUrl(QStringLiteral("bench:seek")), true);
     });
+    const auto note = [&](const char *what, qint64 value) {
+        if (tracing && target >= 0)
+            std::printf("    %8.1f ms  %-10s %8lld  playing %d buffering %d seeking %d arrived at target %lld\n",
+                double(clock.nsecsElapsed()) / 1e6, what, qlonglong(value), engine.isPlaying(), engine.isBuffering(),
+                engine.isSeeking(),
+                qlonglong(download.stream()->runFrom(target * TestAudio::bytesPerSecond / 1000)));
+    };
+    QObject::connect(&engine, &PlaybackEngine::bufferingChanged, &loop, [&](bool on) { note("buffering", on); });
+    qint64 reported = -1;
+    QObject::connect(&download, &AudioCacheDownload::progressed, &loop, [&] {
+        const qint64 there = target >= 0 ? download.stream()->runFrom(target * TestAudio::bytesPerSecond / 1000) : -1;
+        if (there > 0 && reported <= 0)
+            note("bytes", there);
+        reported = there;
+    });
     QObject::connect(&engine, &PlaybackEngine::positionChanged, &loop, [&](qint64 position) {
+        note("position", position);
         if (target < 0 && position >= 1000) {
             // Inside: a second back from the arrived part's end; past: near the end of the song.
             const qint64 arrivedMs = download.stream()->runFrom(0) * 1000 / TestAudio::bytesPerSecond;
             target = pastTheArrivedPart ? 25000 : arrivedMs - 1000;
             clock.start();
             engine.seek(target);
-        } else if (target >= 0 && position > target + 30 && engine.isPlaying() && soundedAfter < 0) {
-            soundedAfter = double(clock.nsecsElapsed()) / 1e6;
+        } else if (target >= 0 && position > target + 30 && engine.isPlaying() && times.shown < 0) {
+            times.shown = double(clock.nsecsElapsed()) / 1e6;
+            times.sounded = times.shown - double(position - target) / engine.playbackRate();
             loop.quit();
         }
     });
     QTimer::singleShot(40000, &loop, &QEventLoop::quit);
     loop.exec();
-    return soundedAfter;
+    return times;
 }
 
 void benchmarkSeeks()
@@ -237,10 +263,16 @@ void benchmarkSeeks()
     };
     std::printf("seek to sound at 256 kB/s (mean of %d; aim inside <= 100 ms, past <= 2300 ms):\n", runsPerCase);
     for (const Case &seekCase : cases) {
-        double total = 0;
-        for (int run = 0; run < runsPerCase; ++run)
-            total += seekToSound(seekCase.strategy, seekCase.past, server);
-        std::printf("  %s %8.1f ms\n", seekCase.name, total / runsPerCase);
+        SeekTimes total { 0, 0 };
+        QStringList runs;
+        for (int run = 0; run < runsPerCase; ++run) {
+            const SeekTimes times = seekToSound(seekCase.strategy, seekCase.past, server);
+            total.shown += times.shown;
+            total.sounded += times.sounded;
+            runs.append(QString::number(times.shown, 'f', 0));
+        }
+        std::printf("  %s %8.1f ms  (runs %s ms; sound from %.1f ms by the position)\n", seekCase.name,
+            total.shown / runsPerCase, qPrintable(runs.join(QStringLiteral(" / "))), total.sounded / runsPerCase);
     }
 }
 
@@ -286,17 +318,25 @@ void benchmarkDownloadCpu(TestHttpServer &server, const TestEnvironment &environ
 int main(int argc, char *argv[])
 {
     QCoreApplication app(argc, argv);
+    const QStringList arguments = QCoreApplication::arguments();
+    tracing = arguments.contains(QStringLiteral("--trace"));
+    const bool onlySeeks = arguments.contains(QStringLiteral("--seeks"));
     TestHttpServer server;
     if (!server.listen())
         return 1;
     TestEnvironment environment(server.url(QStringLiteral("/api")));
-    QLoggingCategory::setFilterRules(QStringLiteral("*=false")); // only the figures
+    // Only the figures; with --trace also the player's own account of its requests.
+    QLoggingCategory::setFilterRules(tracing ? QStringLiteral("*=false\nkorvel.playback.debug=true")
+                                             : QStringLiteral("*=false"));
     const QByteArray audio = TestAudio::melodyWav(8000);
-    benchmarkFirstSongOfTheRun(audio);
-    benchmarkUncached(server, environment, audio);
-    benchmarkCached(audio);
-    benchmarkPositionUpdate(audio);
+    if (!onlySeeks) {
+        benchmarkFirstSongOfTheRun(audio);
+        benchmarkUncached(server, environment, audio);
+        benchmarkCached(audio);
+        benchmarkPositionUpdate(audio);
+    }
     benchmarkSeeks();
-    benchmarkDownloadCpu(server, environment);
+    if (!onlySeeks)
+        benchmarkDownloadCpu(server, environment);
     return 0;
 }

@@ -11,7 +11,7 @@ for tool in Xvfb xdotool pactl python3 dbus-daemon; do
 done
 [[ -x $player_bin && -x $service_bin ]] || { echo "build the player and the demo service in $build first" >&2; exit 2; }
 
-work=$(mktemp -d /tmp/korvel-perf.XXXXXX)
+work=$(mktemp -d -p "${TMPDIR:-/tmp}" korvel-perf.XXXXXX)
 pids=()
 pulse_dir=
 cleanup() {

@@ -42,10 +42,11 @@ ApplicationWindow {
     readonly property bool panelsCovered: lyricsOpened && playingPageLoader.status === Loader.Ready
                                           && playingPageLoader.y === 0
 
-    readonly property alias loginPopup: loginPopup
-    readonly property alias updateDialog: updateDialog
-    readonly property alias noticeToast: noticeToast
-    readonly property alias songToast: songToast
+    // None of these shows on the first screen: each is made the first time it is wanted, and is null until then.
+    readonly property var loginPopup: loginMaker.item
+    readonly property var updateDialog: updateMaker.item
+    readonly property var noticeToast: noticeMaker.item
+    readonly property var songToast: songToastMaker.item
     readonly property alias contentArea: contentArea
     readonly property alias sidebar: sidebar
     readonly property alias playerBar: playerBar
@@ -84,13 +85,19 @@ ApplicationWindow {
         updater.checkForUpdate()
     }
 
+    // Each makes its popup or toast if it is not there yet.
+    function notices() { return noticeMaker.made() }
+    function songToasts() { return songToastMaker.made() }
+    function openLogin() { loginMaker.made().open() }
+    function presentUpdate(hasUpdate) { updateMaker.made().present(hasUpdate) }
+
     function showRoomNotice(message, mode) {
         if (mode === "loading")
-            noticeToast.showLoading(message)
+            notices().showLoading(message)
         else if (mode === "error")
-            noticeToast.showError(message)
+            notices().showError(message)
         else
-            noticeToast.showSuccess(message, 1500)
+            notices().showSuccess(message, 1500)
     }
 
     // The desktop lyrics keep off the player bar while the window shows (they are made after this window and bind
@@ -170,7 +177,7 @@ ApplicationWindow {
         ignoreUnknownSignals: true
         function onTokenRefreshResult(success) {
             if (!success)
-                loginPopup.open()
+                mainWindow.openLogin()
         }
     }
 
@@ -178,31 +185,32 @@ ApplicationWindow {
         target: mainWindow.roomClient
         ignoreUnknownSignals: true
         function onConnectionStateChanged(state) {
+            const notice = mainWindow.noticeToast
             if (state === 1)
-                noticeToast.showLoading(qsTr("正在连接websocket服务器...."))
+                mainWindow.notices().showLoading(qsTr("正在连接websocket服务器...."))
             else if (state === 2)
-                noticeToast.showSuccess(qsTr("连接成功啦!"), 1000)
-            else if (state === 0 && noticeToast.loading && noticeToast.message === qsTr("正在连接websocket服务器...."))
+                mainWindow.notices().showSuccess(qsTr("连接成功啦!"), 1000)
+            else if (state === 0 && notice && notice.loading && notice.message === qsTr("正在连接websocket服务器...."))
                 // The attempt has ended (a retry may follow later): the modal notice must not block the window.
-                noticeToast.close()
+                notice.close()
         }
-        function onConnectFail() { noticeToast.showError(qsTr("websocket 连接失败")) }
+        function onConnectFail() { mainWindow.notices().showError(qsTr("websocket 连接失败")) }
         function onServerNotice(message, mode) { mainWindow.showRoomNotice(message, mode) }
     }
 
     Connections {
         target: Player.playlistmanager
         ignoreUnknownSignals: true
-        function onPlaybackNotice(text) { noticeToast.showError(text) }
+        function onPlaybackNotice(text) { mainWindow.notices().showError(text) }
     }
 
     Connections {
         target: Player.songSaver
         ignoreUnknownSignals: true
-        function onSaved(title, path) { songToast.show(qsTr("已保存到本地音乐")) }
-        function onAlreadySaved(title, path) { songToast.show(qsTr("本地音乐中已有这首歌")) }
-        function onWaiting(title) { songToast.show(qsTr("下载完成后保存")) }
-        function onFailed(text) { noticeToast.showError(text) }
+        function onSaved(title, path) { mainWindow.songToasts().show(qsTr("已保存到本地音乐")) }
+        function onAlreadySaved(title, path) { mainWindow.songToasts().show(qsTr("本地音乐中已有这首歌")) }
+        function onWaiting(title) { mainWindow.songToasts().show(qsTr("下载完成后保存")) }
+        function onFailed(text) { mainWindow.notices().showError(text) }
     }
 
     // Keys a player answers anywhere, unless a text field takes them.
@@ -251,9 +259,9 @@ ApplicationWindow {
         // A new page takes the keys away from the search box: typing then goes nowhere unseen.
         function onPushPage(pageUrl) { mainWindow.releaseFocus() }
         function onPushsearchsongPage(pageUrl) { mainWindow.releaseFocus() }
-        function onNotice_error(errormessages) { noticeToast.showError(errormessages) }
-        function onSongAdded(songname) { songToast.show(songname) }
-        function onLoginRequested() { loginPopup.open() }
+        function onNotice_error(errormessages) { mainWindow.notices().showError(errormessages) }
+        function onSongAdded(songname) { mainWindow.songToasts().show(songname) }
+        function onLoginRequested() { mainWindow.openLogin() }
         function onPlayQueueRequested() { mainWindow.lyricsOpened = false }
     }
 
@@ -263,7 +271,7 @@ ApplicationWindow {
         ignoreUnknownSignals: true
         function onCheckFinished(hasUpdate) {
             if (hasUpdate || !mainWindow.autoCheckUpdate)
-                updateDialog.present(hasUpdate)
+                mainWindow.presentUpdate(hasUpdate)
         }
     }
 
@@ -387,26 +395,33 @@ ApplicationWindow {
         targetWindow: mainWindow
     }
 
-    NoteWindow {
-        id: noticeToast
+    MadeWhenWanted {
+        id: noticeMaker
+        document: "qrc:/Src/ToolWindow/NoteWindow.qml"
     }
 
-    LoginPage {
-        id: loginPopup
-        objectName: "loginPopup"
-        // A closing popup hands the focus back to where it was (the search box, say): taken from there before it
-        // opens, the keys go nowhere after a login.
-        onAboutToShow: mainWindow.releaseFocus()
+    MadeWhenWanted {
+        id: loginMaker
+        document: "qrc:/Src/ComponentPage/LoginPage.qml"
+        initialProperties: ({ objectName: "loginPopup" })
     }
 
-    UpdateDialog {
-        id: updateDialog
-        objectName: "updateDialog"
-        updater: mainWindow.updater
+    // A closing popup hands the focus back to where it was (the search box, say): taken from there before it opens,
+    // the keys go nowhere after a login.
+    Connections {
+        target: mainWindow.loginPopup
+        function onAboutToShow() { mainWindow.releaseFocus() }
     }
 
-    SongAddedToast {
-        id: songToast
+    MadeWhenWanted {
+        id: updateMaker
+        document: "qrc:/Src/ComponentPage/UpdateDialog.qml"
+        initialProperties: ({ objectName: "updateDialog", updater: mainWindow.updater })
+    }
+
+    MadeWhenWanted {
+        id: songToastMaker
         anchors.centerIn: parent
+        document: "qrc:/Src/ToolWindow/SongAddedToast.qml"
     }
 }

@@ -6,10 +6,10 @@ set -euo pipefail
 packages=(
     build-essential cmake ninja-build pkg-config
     qt6-base-dev qt6-base-dev-tools qt6-declarative-dev qt6-declarative-dev-tools
-    qt6-websockets-dev qt6-5compat-dev qt6-svg-dev qt6-qpa-plugins
+    qt6-websockets-dev qt6-svg-dev qt6-qpa-plugins
     qml6-module-qtquick qml6-module-qtquick-controls qml6-module-qtquick-templates qml6-module-qtquick-window
     qml6-module-qtquick-layouts qml6-module-qtqml qml6-module-qtqml-workerscript qml6-module-qtqml-models
-    qml6-module-qt5compat-graphicaleffects qml6-module-qttest
+    qml6-module-qttest
     libmpv-dev libsodium-dev libxcb1-dev fonts-noto-cjk fontconfig libgl1-mesa-dri
     pulseaudio pulseaudio-utils dbus-daemon
     qt6-l10n-tools dpkg-dev

@@ -6,7 +6,7 @@ set -euo pipefail
 
 case "${1:-}" in
 start)
-    dir=$(mktemp -d /tmp/korvel-pulse.XXXXXX)
+    dir=$(mktemp -d -p "${TMPDIR:-/tmp}" korvel-pulse.XXXXXX)
     socket="$dir/native"
     # Root may run a per-user daemon here; --system is not wanted (it drops the null sink's client access).
     pulseaudio --daemonize=no --exit-idle-time=-1 --disallow-exit --use-pid-file=no --system=false \

@@ -24,7 +24,8 @@ for svg in "$src"/*.svg; do
     esac
 done
 
-render "$src/zavodid.svg" "$out/zavodid.png" 315
+# The side bar draws it 36 across: twice that serves a screen of pixel ratio 2, and decodes in a tenth of the time.
+render "$src/zavodid.svg" "$out/zavodid.png" 72
 render "$src/touxi.svg" "$out/touxi.jpg" 768
 
 icon_sizes=(16 24 32 48 64 128 256)

@@ -136,11 +136,13 @@ void returnFreedMemoryAfterSongChanges(PlaylistManager *playlistManager)
 
 int runKorvelMusic(int argc, char *argv[], const QUrl &mainDocument)
 {
+    App::markStartupStep("entered");
     Platform::limitHeapGrowth();
     Ui::limitTextureAtlas();
     QLoggingCategory::setFilterRules(QStringLiteral("qt.png.warning=false"));
 
     QApplication app(argc, argv);
+    App::markStartupStep("application");
     // The window's class on X11 and its app id on Wayland name the desktop entry, so that the desktop shows the window
     // under the entry's name and icon; before any window exists.
     QCoreApplication::setApplicationName(QStringLiteral("korvelmusic"));
@@ -156,6 +158,7 @@ int runKorvelMusic(int argc, char *argv[], const QUrl &mainDocument)
         return 0;
     }
     removeAbandonedWrites();
+    App::markStartupStep("single instance");
 
     // From here on the run's messages are kept in the log folder too.
     const LogFile logFile;
@@ -167,7 +170,9 @@ int runKorvelMusic(int argc, char *argv[], const QUrl &mainDocument)
     QApplication::setWindowIcon(icon);
 
     // Created before the engine so that they are destroyed after it: no document outlives an object it binds to.
+    App::markStartupStep("style and fonts");
     App::PlayerObjects objects(interfaceLanguage);
+    App::markStartupStep("logic objects");
     qRegisterMetaType<SongInfo>("SongInfo");
     qRegisterMetaType<LyricLine>("LyricLine");
     qRegisterMetaType<QList<LyricLine>>("QList<LyricLine>");
@@ -183,20 +188,25 @@ int runKorvelMusic(int argc, char *argv[], const QUrl &mainDocument)
         },
         Qt::QueuedConnection);
     objects.publish(engine);
+    App::markStartupStep("engine");
 
     engine.load(mainDocument);
     QQuickWindow *mainWindow = mainWindowOf(engine);
+    App::markStartupStep("main window made");
     // Destroyed before its component and the engine that made it.
     QQmlComponent desktopLyricsComponent(&engine);
     std::unique_ptr<QObject> desktopLyricsWindow;
     guard.listen(mainWindow);
     TrayHandler tray(mainWindow, &app, trayIcon(icon));
+    App::markStartupStep("tray");
     // The main window shows without waiting for the desktop lyrics window (a document and a window of its own) or for
     // the session bus (reaching it can take half a second; without one, libdbus first tries to launch one).
     onceDrawn(mainWindow, &tray, [&] {
+        App::markStartupStep("first frame");
         desktopLyricsWindow.reset(
             createDesktopLyricsWindow(engine, desktopLyricsComponent, mainWindow, *objects.shell));
         publishOnDesktop(objects, tray);
+        App::markStartupStep("desktop lyrics and MPRIS");
     });
 
     QObject::connect(

@@ -103,10 +103,10 @@ void GaplessNext::prefetch(int row)
         return; // the song plays on into itself: its own download becomes its cached copy
     AudioCacheDownload *download = m_parts.streamer.prefetched(url);
     if (!download) {
-        // The current song's own bytes come first.
-        const std::shared_ptr<AudioStream> current = m_parts.engine.stream();
-        // With its audio its lyric, so that the lyric shows from the song's first moment.
-        if ((!current || current->isWhole()) && cacheHasRoomAfter(song.songhash)
+        // The current song's own bytes to its end come first; a hole behind the play point (a seek past what had
+        // arrived) waits, and is filled once the next song's download is done. With its audio its lyric, so that the
+        // lyric shows from the song's first moment.
+        if (m_parts.engine.restHasArrived() && cacheHasRoomAfter(song.songhash)
             && m_parts.streamer.prefetch(url, audioCacheFile(song), [this] { prepareInTime(); }))
             m_parts.fetcher.lookUpLyricAhead(&queue, row);
         return;

@@ -1,9 +1,9 @@
 // The next song of the play order, kept ready in the engine for a change without a gap: near the end of the song
 // that plays, the next song's cached copy is handed to the engine, and once its sound has started it is told which
 // row took over. A next song without a cached copy starts downloading ahead (its play URL first, where the queue has
-// none) once all of the current song's audio is here, and its stream is handed over once its start has arrived. A
-// song whose download broke off ends as a failure, never into the next song. Songs are fetched ahead only into the
-// cache's free room. A song downloaded ahead has its lyric fetched ahead as well.
+// none) once the current song's audio from where it plays to its end is here, and its stream is handed over once its
+// start has arrived. A song whose download broke off ends as a failure, never into the next song. Songs are fetched
+// ahead only into the cache's free room. A song downloaded ahead has its lyric fetched ahead as well.
 #pragma once
 
 #include "playerparts.h"

@@ -61,6 +61,14 @@ void PlaybackRestore::restore()
             m_parts.engine.seekFraction(double(fraction));
         return;
     }
+    // Nothing of it is fetched before the user plays it (QueuePlayback then fetches it, to play from where it is held);
+    // only a song of unknown length must be loaded to show one.
+    const QUrl held = song.url.isEmpty() ? QUrl(QStringLiteral("korvel-song:") + song.songhash) : QUrl(song.url);
+    if (m_parts.engine.hold(held, std::exchange(m_lengthMs, 0))) {
+        if (fraction > 0 && fraction < 1)
+            m_parts.engine.seekFraction(double(fraction));
+        return;
+    }
     if (!song.url.isEmpty()) {
         stream(song);
         return;

@@ -1,5 +1,7 @@
-// The song of the last run put back at start: the user's current song, loaded paused where it had played to, from
-// its cached copy or its download, without a sound. Any other song given to the player first ends the restore.
+// The song of the last run put back at start: the user's current song, paused where it had played to, without a
+// sound: from its cached copy, or held with the catalogue's length until it is played, when its audio is fetched (its
+// download starts at start only for a song of unknown length). Any other song given to the player first ends the
+// restore.
 #pragma once
 
 #include "playerparts.h"

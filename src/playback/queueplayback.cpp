@@ -146,22 +146,24 @@ void QueuePlayback::announcePlaying(const SongInfo &song, bool playing)
     Q_EMIT startedPlaying(song);
 }
 
-void QueuePlayback::playFromCacheFile(const QString &path, const SongInfo &song)
+void QueuePlayback::playFromCacheFile(const QString &path, const SongInfo &song, qint64 startMs)
 {
     qCDebug(lcPlayback) << "缓存文件已存在，直接播放:" << path;
     leave();
     const bool playing = m_parts.engine.playFile(path, true);
+    if (startMs > 0)
+        m_parts.engine.seek(startMs);
     announcePlaying(song, playing);
 }
 
-bool QueuePlayback::playCachedCopy(const SongInfo &song, int row)
+bool QueuePlayback::playCachedCopy(const SongInfo &song, int row, qint64 startMs)
 {
     AudioCache::ensureDirectory();
     const QString path = audioCacheFile(song);
     if (!QFile::exists(path))
         return false;
     setCurrentRow(row);
-    playFromCacheFile(path, song);
+    playFromCacheFile(path, song, startMs);
     return true;
 }
 
@@ -183,26 +185,39 @@ void QueuePlayback::playSong(const QString &songhash)
 
 // The song's lyric is looked for only once it has become the current song: one whose URL cannot be had does not
 // start, and its lyric must not replace that of the song that goes on playing.
-void QueuePlayback::playSongAt(int row)
+void QueuePlayback::playSongAt(int row, qint64 startMs)
 {
     const SongFetcher::Ticket ticket = m_parts.fetcher.beginSong();
     const SongInfo song = queue().at(row);
-    if (playCachedCopy(song, row)) {
+    if (playCachedCopy(song, row, startMs)) {
         m_parts.fetcher.lookUpLyric(&queue(), row, SongFetcher::Requester::Play, ticket);
     } else if (!song.url.isEmpty()) {
         qCDebug(lcPlayback) << "已有url，直接播放";
-        startSongWithUrl(row, ticket);
+        startSongWithUrl(row, ticket, startMs);
     } else {
         // The song that plays on meanwhile must not run on into its next one either.
         m_urlAwaited = ticket;
         m_next.forget();
         PlayQueue *asked = &queue();
-        m_parts.fetcher.lookUpSongUrl(asked, song.songhash, SongFetcher::Requester::Play, ticket,
-            [this, asked, ticket](int found, const QString &) {
+        m_parts.fetcher.lookUpSongUrl(
+            asked, song.songhash, SongFetcher::Requester::Play, ticket,
+            [this, asked, ticket, startMs](int found, const QString &) {
                 if (asked == &queue())
-                    startSongWithUrl(found, ticket);
+                    startSongWithUrl(found, ticket, startMs);
+            },
+            [this, ticket] {
+                // The chosen song cannot start: the one playing goes on as before.
+                if (m_urlAwaited == ticket)
+                    m_urlAwaited = 0;
             });
     }
+}
+
+void QueuePlayback::playHeldSong()
+{
+    const int row = queue().currentRow();
+    if (queue().isRow(row))
+        playSongAt(row, m_parts.engine.position());
 }
 
 bool QueuePlayback::choiceAwaitsItsUrl() const
@@ -210,26 +225,32 @@ bool QueuePlayback::choiceAwaitsItsUrl() const
     return m_urlAwaited != 0 && m_parts.fetcher.isCurrent(m_urlAwaited);
 }
 
-void QueuePlayback::startSongWithUrl(int row, SongFetcher::Ticket ticket)
+void QueuePlayback::startSongWithUrl(int row, SongFetcher::Ticket ticket, qint64 startMs)
 {
     m_urlAwaited = 0;
     setCurrentRow(row);
-    startPlayback(queue().at(row));
+    startPlayback(queue().at(row), startMs);
     m_parts.fetcher.lookUpLyric(&queue(), row, SongFetcher::Requester::Play, ticket);
 }
 
-void QueuePlayback::startPlayback(const SongInfo &song)
+void QueuePlayback::startPlayback(const SongInfo &song, qint64 startMs)
 {
     leave();
     m_parts.engine.clear();
     AudioCache::ensureDirectory();
     const QString path = audioCacheFile(song);
     if (QFile::exists(path)) {
-        playFromCacheFile(path, song);
+        playFromCacheFile(path, song, startMs);
         return;
     }
-    if (streamSong(song, StreamStart::Play))
-        showStartingSong(song);
+    if (!streamSong(song, StreamStart::Play))
+        return;
+    showStartingSong(song);
+    if (startMs > 0) {
+        // The bar stays where the song was held while its first part arrives.
+        m_streamStartPosition = startMs;
+        m_parts.progress.setPosition(startMs, SongTime::toMs(song.duration));
+    }
 }
 
 // Every network song reaches the player as a stream fed by our own download, never as an http source.
@@ -407,7 +428,9 @@ void QueuePlayback::updateProgress(qint64 position)
 
 void QueuePlayback::playPause()
 {
-    if (m_parts.engine.wantsToPlay() && m_parts.engine.hasSource()) {
+    if (m_parts.engine.awaitsMedia()) {
+        playHeldSong();
+    } else if (m_parts.engine.wantsToPlay() && m_parts.engine.hasSource()) {
         m_parts.engine.pause();
         m_parts.progress.setPaused(true);
     } else if (m_parts.engine.hasSource()) {
@@ -420,7 +443,9 @@ void QueuePlayback::playPause()
 void QueuePlayback::setPaused(bool paused)
 {
     const bool playing = m_parts.engine.wantsToPlay() && m_parts.engine.hasSource();
-    if (paused && playing) {
+    if (!paused && m_parts.engine.awaitsMedia()) {
+        playHeldSong();
+    } else if (paused && playing) {
         m_parts.engine.pause();
         m_parts.progress.setPaused(true);
     } else if (!paused && !playing && m_parts.engine.hasSource()) {
@@ -431,7 +456,10 @@ void QueuePlayback::setPaused(bool paused)
 void QueuePlayback::seekToFraction(float fraction)
 {
     const qint64 target = qint64(float(m_parts.engine.duration()) * fraction);
-    if (m_parts.engine.wantsToPlay() && m_parts.engine.hasSource()) {
+    if (m_parts.engine.awaitsMedia()) {
+        m_parts.engine.seek(target);
+        playHeldSong();
+    } else if (m_parts.engine.wantsToPlay() && m_parts.engine.hasSource()) {
         m_parts.engine.seek(target);
     } else if (m_parts.engine.hasSource()) {
         m_parts.engine.seek(target);

@@ -79,11 +79,14 @@ private:
     PlayQueue &queue();
     const SongInfo *currentSong() const;
     void setCurrentRow(int row);
-    void playSongAt(int row);
-    bool playCachedCopy(const SongInfo &song, int row);
-    void playFromCacheFile(const QString &path, const SongInfo &song);
-    void startSongWithUrl(int row, SongFetcher::Ticket ticket);
-    void startPlayback(const SongInfo &song);
+    // From startMs into the song where it is given (a song held until played plays on from its place), else its start.
+    void playSongAt(int row, qint64 startMs = -1);
+    // The song the engine holds without its audio (the last run's, see PlaybackRestore) is to sound now.
+    void playHeldSong();
+    bool playCachedCopy(const SongInfo &song, int row, qint64 startMs);
+    void playFromCacheFile(const QString &path, const SongInfo &song, qint64 startMs = -1);
+    void startSongWithUrl(int row, SongFetcher::Ticket ticket, qint64 startMs);
+    void startPlayback(const SongInfo &song, qint64 startMs);
     bool streamSong(const SongInfo &song, StreamStart start);
     void startFromStream(AudioCacheDownload *download, const SongInfo &song, StreamStart start);
     void failStartedSong(const SongInfo &song, const QString &reason);

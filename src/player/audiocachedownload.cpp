@@ -16,6 +16,9 @@ constexpr qint64 readChunkBytes = 256 * 1024;
 constexpr qint64 replyBufferBytes = 1024 * 1024;
 // A read this close ahead of the download waits for it; further ahead it gets a request of its own.
 constexpr qint64 waitAheadBytes = 128 * 1024;
+// A request made at a guessed offset (a seek's target worked out from the time) serves a read that waits at most this
+// far beyond the guess; a read further on asks from where it is, as the bytes in between would only hold up its sound.
+constexpr qint64 guessSlackBytes = 8 * 1024;
 // An answer cut off in the middle is continued with a ranged request, this many times in a row without progress,
 // waiting longer before each.
 constexpr int cutRetries = 3;
@@ -101,7 +104,18 @@ bool AudioCacheDownload::start()
     m_thread.setObjectName(QStringLiteral("AudioDownload"));
     m_thread.start();
     QMetaObject::invokeMethod(m_worker, &AudioFetchWorker::start, Qt::QueuedConnection);
+    if (m_backfillHeld)
+        setBackfillHeld(true);
     return true;
+}
+
+void AudioCacheDownload::setBackfillHeld(bool held)
+{
+    m_backfillHeld = held;
+    if (!m_worker || !m_running)
+        return;
+    AudioFetchWorker *worker = m_worker;
+    QMetaObject::invokeMethod(worker, [worker, held] { worker->setBackfillHeld(held); }, Qt::QueuedConnection);
 }
 
 void AudioCacheDownload::onWorkerFinished(Result result, const QString &failure)
@@ -175,7 +189,11 @@ void AudioFetchWorker::start()
 {
     m_network = new QNetworkAccessManager(this);
     connect(
-        m_stream.get(), &AudioStream::readerWaiting, this, &AudioFetchWorker::onReaderWaiting, Qt::QueuedConnection);
+        m_stream.get(), &AudioStream::readerWaiting, this,
+        [this](qint64 offset) { fetchFrom(offset, false); }, Qt::QueuedConnection);
+    connect(
+        m_stream.get(), &AudioStream::bytesWanted, this, [this](qint64 offset) { fetchFrom(offset, true); },
+        Qt::QueuedConnection);
     m_running = true;
     request(0, -1);
 }
@@ -184,6 +202,20 @@ void AudioFetchWorker::stop()
 {
     m_running = false;
     abortReply();
+}
+
+void AudioFetchWorker::setBackfillHeld(bool held)
+{
+    m_backfillHeld = held;
+    if (!m_running)
+        return;
+    if (held && m_reply && m_requestFillsHole) {
+        abortReply();
+        m_reply.clear();
+        m_backfillWaiting = true;
+    } else if (!held && m_backfillWaiting && !m_reply) {
+        fillHole();
+    }
 }
 
 void AudioFetchWorker::abortReply()
@@ -207,6 +239,8 @@ void AudioFetchWorker::request(qint64 from, qint64 to)
     }
     m_writeOffset = from;
     m_requestEnd = to;
+    m_requestGuessed = false;
+    m_requestFillsHole = false;
     m_headersTaken = false;
     m_reply = m_network->get(request);
     m_reply->setReadBufferSize(replyBufferBytes);
@@ -332,9 +366,27 @@ void AudioFetchWorker::continueOrFinish()
         fail(tr("下载不完整: %1/%2").arg(m_stream->arrivedBytes()).arg(total));
         return;
     }
+    fillHole();
+}
+
+// Asks for the first hole, unless another download has the bandwidth for now.
+void AudioFetchWorker::fillHole()
+{
+    if (m_backfillHeld) {
+        m_backfillWaiting = true;
+        return;
+    }
+    m_backfillWaiting = false;
+    const qint64 total = m_stream->totalSize();
+    const qint64 gap = m_stream->firstGap();
+    if (gap >= total) {
+        end(AudioCacheDownload::Result::Complete);
+        return;
+    }
     // The hole ends where the next arrived part begins.
     const qint64 gapEnd = m_stream->nextArrivedAfter(gap);
     request(gap, gapEnd >= 0 ? gapEnd : total);
+    m_requestFillsHole = true;
 }
 
 // The transfer broke off (the connection closed, a timeout) before the declared length had arrived: where the server
@@ -355,9 +407,14 @@ bool AudioFetchWorker::retryAfterCut()
     qCWarning(lcPlayback) << "下载中断，按范围重试:" << m_reply->errorString() << gap << "/" << total << "第"
                           << m_cutRetries << "次";
     abortReply();
-    QTimer::singleShot(delayMs, this, [this, total] {
-        if (!m_running)
+    const bool fillingHole = m_requestFillsHole;
+    QTimer::singleShot(delayMs, this, [this, total, fillingHole] {
+        if (!m_running || m_reply)
+            return; // a read that waits has asked for its bytes meanwhile; the rest follows that answer
+        if (fillingHole) {
+            fillHole();
             return;
+        }
         const qint64 from = m_stream->firstGap();
         const qint64 gapEnd = m_stream->nextArrivedAfter(from);
         request(from, gapEnd >= 0 ? gapEnd : total);
@@ -377,22 +434,30 @@ void AudioFetchWorker::finishUndeclared()
     end(AudioCacheDownload::Result::Complete);
 }
 
-// The player reads far ahead of what has arrived (a seek): fetch from there at once instead of waiting for the
-// download to get there.
-void AudioFetchWorker::onReaderWaiting(qint64 offset)
+// The player reads far ahead of what has arrived (a seek), or is about to: fetch from there at once instead of
+// waiting for the download to get there.
+void AudioFetchWorker::fetchFrom(qint64 offset, bool guessed)
 {
     if (!m_running || !m_rangesAccepted || m_seekStrategy != AudioCacheDownload::SeekStrategy::RangedRequest)
         return;
     const qint64 total = m_stream->totalSize();
     if (total < 0 || offset >= total || m_stream->runFrom(offset) > 0)
         return;
-    const bool currentAnswerComesSoon = m_writeOffset <= offset && offset - m_writeOffset < waitAheadBytes
+    const qint64 slack = m_requestGuessed && !guessed ? guessSlackBytes : waitAheadBytes;
+    const bool currentAnswerComesSoon = m_writeOffset <= offset && offset - m_writeOffset < slack
         && (m_requestEnd < 0 || offset < m_requestEnd);
-    if (currentAnswerComesSoon)
+    if (currentAnswerComesSoon) {
+        if (!guessed) {
+            // The answer serves a read that waits: no guess any more, nor a hole nobody reads from.
+            m_requestGuessed = false;
+            m_requestFillsHole = false;
+        }
         return;
+    }
     const qint64 gapEnd = m_stream->nextArrivedAfter(offset);
-    qCDebug(lcPlayback) << "跳转到未下载部分，按范围请求:" << offset;
+    qCDebug(lcPlayback) << "跳转到未下载部分，按范围请求:" << offset << (guessed ? "(预计)" : "");
     request(offset, gapEnd >= 0 ? gapEnd : -1);
+    m_requestGuessed = guessed;
 }
 
 void AudioFetchWorker::fail(const QString &reason)

@@ -62,6 +62,10 @@ public:
     // The player refused the bytes (an error page answered as the song): they never become the cached copy, whether
     // the download has ended or not.
     void reject();
+    // While held, the holes left behind what was asked for (a seek past what had arrived) wait to be filled, as another
+    // download needs the bandwidth; a read that waits in one still gets its bytes at once. The song becomes its cached
+    // copy only once they are filled.
+    void setBackfillHeld(bool held);
 
 Q_SIGNALS:
     void progressed();
@@ -82,6 +86,7 @@ private:
     AudioFetchWorker *m_worker = nullptr; // lives on m_thread
     bool m_running = false;
     bool m_rejected = false;
+    bool m_backfillHeld = false;
     Result m_result = Result::Failed;
     QString m_failure;
 };
@@ -97,6 +102,7 @@ public:
 
     void start();
     void stop();
+    void setBackfillHeld(bool held);
 
 Q_SIGNALS:
     void progressed();
@@ -110,9 +116,10 @@ private:
     void onReplyFinished();
     bool writeChunk(const QByteArray &data);
     void continueOrFinish();
+    void fillHole();
     void finishUndeclared();
     bool retryAfterCut();
-    void onReaderWaiting(qint64 offset);
+    void fetchFrom(qint64 offset, bool guessed);
     void fail(const QString &reason);
     void end(AudioCacheDownload::Result result, const QString &failure = QString());
 
@@ -124,6 +131,10 @@ private:
     QPointer<QNetworkReply> m_reply;
     qint64 m_writeOffset = 0; // where the current answer's next byte goes
     qint64 m_requestEnd = -1; // one past the last byte the current request asked for; -1 for the rest
+    bool m_requestGuessed = false; // the current request starts where a seek was expected to read, not where one did
+    bool m_requestFillsHole = false; // the current request fills a hole nobody waits for
+    bool m_backfillHeld = false;
+    bool m_backfillWaiting = false; // a hole is to be filled once the hold ends
     bool m_headersTaken = false;
     bool m_rangesAccepted = false;
     bool m_chunked = false;

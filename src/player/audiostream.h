@@ -40,8 +40,9 @@ public:
     // only seek once that read has returned.
     void interruptWaitingRead();
 
-    // Asks the download for the bytes at `offset` before any read gets there (a seek about to happen).
-    void want(qint64 offset) { Q_EMIT readerWaiting(offset); }
+    // Asks the download for the bytes at `offset` before any read gets there (a seek about to happen). The offset is
+    // a guess from the time: where the reader then really waits decides.
+    void want(qint64 offset) { Q_EMIT bytesWanted(offset); }
 
     qint64 totalSize() const;
     // The length a reader can count on: the declared one, or once the data has ended, what arrived; -1 until then.
@@ -61,6 +62,8 @@ public:
 Q_SIGNALS:
     // A read waits for bytes that have not arrived (sent from the reading thread).
     void readerWaiting(qint64 offset);
+    // The bytes at a guessed offset are wanted soon (sent from the thread that calls want()).
+    void bytesWanted(qint64 offset);
 
 private:
     mutable QMutex m_mutex;

@@ -25,6 +25,8 @@ constexpr int positionIntervalMs = 50;
 constexpr int outputRetryMs = 3000;
 // A seek in a stream waits (reading as buffering) while this much around the target has not arrived.
 constexpr qint64 seekMarginBytes = 64 * 1024;
+// The download is asked for the bytes from this far before a seek's target.
+constexpr qint64 seekLeadBytes = 4 * 1024;
 // While the next song waits behind the end of the current one, the position is asked for again this soon at the most.
 constexpr qint64 advanceRecheckMs = 2;
 // How far the position is carried on past mpv's last report, at most: a stall must not run away.
@@ -339,6 +341,13 @@ bool PlaybackEngine::playStream(
     return setSource(name, QString(), std::move(stream), play, knownDurationMs);
 }
 
+bool PlaybackEngine::hold(const QUrl &name, qint64 knownDurationMs)
+{
+    if (name.isEmpty() || knownDurationMs <= 0)
+        return false;
+    return setSource(name, QString(), nullptr, false, knownDurationMs);
+}
+
 void PlaybackEngine::clear()
 {
     setSource(QUrl(), QString(), nullptr, false, 0);
@@ -354,9 +363,14 @@ bool PlaybackEngine::setSource(
     m_endedIntoNext = false;
     m_fileLoaded = false;
     startFromTheBeginning();
-    // A paused song of known length (the last run's, at start) needs no player until it is to sound.
-    m_held = !name.isEmpty() && !play && knownDurationMs > 0 && m_mpvState == MpvState::NotStarted;
+    // A paused song of known length (the last run's, at start) needs no player until it is to sound; nor does one whose
+    // audio is still to be fetched, whatever the player does.
+    const bool withoutMedia = path.isEmpty() && !m_current.stream;
+    m_held = !name.isEmpty() && !play && knownDurationMs > 0
+        && (m_mpvState == MpvState::NotStarted || withoutMedia);
     if (m_held) {
+        if (m_mpvState != MpvState::NotStarted)
+            command({ "stop" });
         m_wantsToPlay = false;
         m_resumeWhenOutput = false;
         setBuffering(false);
@@ -522,6 +536,10 @@ bool PlaybackEngine::play()
         qCWarning(lcPlayback) << "没有可用的音频输出设备，等待设备后再播放";
         return false;
     }
+    if (awaitsMedia()) {
+        qCWarning(lcPlayback) << "歌曲的音频尚未获取，无法播放:" << m_current.name;
+        return false;
+    }
     m_wantsToPlay = true;
     if (std::exchange(m_held, false)) {
         startMpv();
@@ -661,9 +679,25 @@ bool PlaybackEngine::bytesArrivedFor(qint64 positionMs) const
     const qint64 needed = qMin(2 * seekMarginBytes, size - from);
     if (stream->runFrom(from) >= needed)
         return true;
-    stream->want(from);
+    // From just before the target (a seek's first read lands a little before the time's share of the bytes), not
+    // from the margin's start: those bytes would only hold up the sound, 64 kB being a second at 64 kB/s.
+    stream->want(qMax<qint64>(0, target - seekLeadBytes));
     stream->interruptWaitingRead();
     return false;
+}
+
+bool PlaybackEngine::restHasArrived() const
+{
+    const std::shared_ptr<AudioStream> &stream = m_current.stream;
+    if (!stream || stream->isWhole())
+        return true;
+    const qint64 size = stream->totalSize();
+    if (size <= 0 || m_duration <= 0)
+        return false;
+    // As a constant-rate file lays the bytes out. The bytes the sound plays from on arrived in one run from where the
+    // seek read, so a place a little off still lies in that run or, more cautiously, before it.
+    const qint64 playing = qBound<qint64>(0, qint64(double(position()) / double(m_duration) * double(size)), size);
+    return stream->runFrom(playing) >= size - playing;
 }
 
 void PlaybackEngine::setVolume(float level)

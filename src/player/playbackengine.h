@@ -52,6 +52,11 @@ public:
     // is to sound: it reports that length, loaded(), and seeks as positions, and opens when play() is called.
     bool playFile(const QString &path, bool play, qint64 knownDurationMs = 0);
     bool playStream(std::shared_ptr<AudioStream> stream, const QUrl &name, bool play, qint64 knownDurationMs = 0);
+    // A song whose audio is not here yet, held paused as above (its length, loaded(), seeks as positions) until it is
+    // to sound; play() cannot open it: whoever plays it fetches its audio and gives that as a new source (awaitsMedia
+    // tells of it). False, and nothing held, without a known length.
+    bool hold(const QUrl &name, qint64 knownDurationMs);
+    bool awaitsMedia() const { return m_held && m_current.path.isEmpty() && !m_current.stream; }
     void clear();
 
     // The next song of the play order, kept ready while the current one plays so that it follows without a gap. Once
@@ -120,6 +125,9 @@ public:
     bool isSeeking() const { return m_seeking || m_pendingSeek >= 0 || m_pendingFraction >= 0; }
     // Where the sound is now, to the millisecond: the last position mpv reported, moved on by the time since.
     qint64 position() const;
+    // The current song's bytes from where it plays to its end are all here: a cached file, a whole stream, or one
+    // whose only hole lies behind the play point (a seek past what had arrived left it).
+    bool restHasArrived() const;
     qint64 duration() const { return m_duration; }
     MediaStatus mediaStatus() const;
 

@@ -64,6 +64,8 @@ bool SongStreamer::start(
         return false;
     const bool cached = !download->cachePath().isEmpty();
     m_current = download;
+    m_newest = download;
+    giveBandwidthToNewest();
     connect(download, &AudioCacheDownload::progressed, this, [this, download, ready] {
         if (download == m_current && !m_engine.hasSource() && isPlayable(download))
             ready(download);
@@ -78,12 +80,23 @@ bool SongStreamer::prefetch(const QUrl &url, const QString &cachePath, const std
 {
     if (prefetched(url))
         return true;
-    AudioCacheDownload *download = startDownload(url, cachePath, url.toString(QUrl::RemoveQuery));
+    // A download of the song left behind while a hole in it waited goes on as the one ahead, rather than a second.
+    AudioCacheDownload *download = leftBehind(url);
+    if (download) {
+        disconnect(download, nullptr, this, nullptr);
+        // It was heard before it was left: its time is that of any download.
+        m_takenOver.insert(download);
+        connect(download, &QObject::destroyed, this, [this, download] { m_takenOver.remove(download); });
+    } else {
+        download = startDownload(url, cachePath, url.toString(QUrl::RemoveQuery));
+    }
     if (!download)
         return false;
     qCDebug(lcPlayback) << "预先下载下一首:" << url.toString(QUrl::RemoveQuery);
     m_prefetched = download;
     m_prefetchedCached = !download->cachePath().isEmpty();
+    m_newest = download;
+    giveBandwidthToNewest();
     connect(download, &AudioCacheDownload::progressed, this, [this, download, progressed] {
         if (download == m_current && !m_engine.hasSource() && isPlayable(download) && m_takenOverReady)
             m_takenOverReady(download);
@@ -99,6 +112,15 @@ bool SongStreamer::prefetch(const QUrl &url, const QString &cachePath, const std
                 result, played ? AudioCacheLimit::Fetched::ToPlay : AudioCacheLimit::Fetched::Ahead);
         });
     return true;
+}
+
+AudioCacheDownload *SongStreamer::leftBehind(const QUrl &url) const
+{
+    for (AudioCacheDownload *download : findChildren<AudioCacheDownload *>(Qt::FindDirectChildrenOnly)) {
+        if (download != m_current && download->isRunning() && download->url() == url)
+            return download;
+    }
+    return nullptr;
 }
 
 AudioCacheDownload *SongStreamer::prefetched(const QUrl &url) const
@@ -130,6 +152,8 @@ void SongStreamer::downloadFinished(AudioCacheDownload *download, bool cached, c
     const bool ours = download == m_current;
     if (result == AudioCacheDownload::Result::Complete)
         completed(download->cachePath(), fetched);
+    if (download == m_newest)
+        giveBandwidthToNewest();
     if (result == AudioCacheDownload::Result::Unconfirmed && ours && cached) {
         m_unconfirmed = download; // decided when the song has been heard
     } else {
@@ -146,6 +170,15 @@ void SongStreamer::downloadFinished(AudioCacheDownload *download, bool cached, c
     } else if (failed) {
         failed(download->failure());
     }
+}
+
+// A hole left behind the play point (a seek past what had arrived) is no part of what is heard next: while the
+// newest download runs, the others fill theirs no further, so that its start arrives first.
+void SongStreamer::giveBandwidthToNewest()
+{
+    const bool newestRuns = m_newest && m_newest->isRunning();
+    for (AudioCacheDownload *download : findChildren<AudioCacheDownload *>(Qt::FindDirectChildrenOnly))
+        download->setBackfillHeld(newestRuns && download != m_newest);
 }
 
 // Whoever waits for the file gets it before the size limit may push older songs out.

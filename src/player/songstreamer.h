@@ -1,6 +1,7 @@
 // Feeds the player a song from its own download: the download is started, its stream is handed over once enough of
 // it has arrived, and the finished file becomes the song's cached copy. Only the stream started last may reach the
-// player; a download left behind keeps filling the cache.
+// player; a download left behind keeps filling the cache. The holes a seek left in a song are filled once the
+// download started last (the song heard, or the one fetched ahead) is done.
 #pragma once
 
 #include "audiocachedownload.h"
@@ -74,6 +75,8 @@ private:
     AudioCacheDownload *startDownload(const QUrl &url, const QString &cachePath, const QString &title);
     void takeOver(AudioCacheDownload *download, const Ready &ready, const Failed &failed);
     void completed(const QString &cachePath, AudioCacheLimit::Fetched fetched);
+    void giveBandwidthToNewest();
+    AudioCacheDownload *leftBehind(const QUrl &url) const;
 
     PlaybackEngine &m_engine;
     AudioCache &m_cache;
@@ -87,6 +90,9 @@ private:
     // What the current download's start and failure mean, for a prefetched download that was taken over.
     Ready m_takenOverReady;
     Failed m_takenOverFailed;
+    // The download started last (to be heard, or fetched ahead): while it runs, the holes the others have behind
+    // their play point wait.
+    QPointer<AudioCacheDownload> m_newest;
     // A download that ended without a declared length: kept as the cached copy only if the song plays to its end.
     QPointer<AudioCacheDownload> m_unconfirmed;
     // Why the current download failed while its stream played: its end is then a failure, not the song's.

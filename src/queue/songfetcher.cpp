@@ -18,8 +18,6 @@
 #include <QNetworkRequest>
 #include <QUrl>
 
-#include <utility>
-
 namespace {
 
 // Empty for a song that has no lyric cache file.
@@ -150,19 +148,24 @@ void SongFetcher::saveLyricToCache(const QString &songhash, const QString &lyric
     }
 }
 
-void SongFetcher::lookUpSongUrl(
-    PlayQueue *queue, const QString &songhash, Requester requester, Ticket ticket, const UrlUse &use)
+void SongFetcher::lookUpSongUrl(PlayQueue *queue, const QString &songhash, Requester requester, Ticket ticket,
+    const UrlUse &use, const std::function<void()> &noUrl)
 {
-    fetchSongUrl(songhash, [this, queue, songhash, requester, ticket, use](const QString &url) {
+    fetchSongUrl(songhash, [this, queue, songhash, requester, ticket, use, noUrl](const QString &url) {
         if (url.isEmpty()) {
             if (requester == Requester::Play)
                 qCWarning(lcPlayback) << "获取播放 URL 失败";
+            if (noUrl)
+                noUrl();
             return;
         }
         // The queue may have changed while the request ran: the song is looked for where it stands now.
         const int index = queue->rowOf(songhash);
-        if (index < 0)
+        if (index < 0) {
+            if (noUrl)
+                noUrl();
             return;
+        }
         if (requester != Requester::Restore)
             queue->setUrl(songhash, url);
         if (isCurrent(ticket))
@@ -200,18 +203,18 @@ void SongFetcher::lookUpLyric(PlayQueue *queue, int index, Requester requester, 
 void SongFetcher::lookUpLyricAhead(PlayQueue *queue, int index)
 {
     const SongInfo song = queue->at(index);
-    if (!song.lyric.isEmpty())
+    if (!song.lyric.isEmpty() || song.songhash.isEmpty())
         return;
     const QString cached = loadLyricFromCache(song.songhash);
     if (!cached.isEmpty()) {
         queue->setLyric(song.songhash, cached);
         return;
     }
-    if (m_lyricAhead.songhash == song.songhash && m_lyricAhead.onItsWay)
+    // What earlier songs' lookups did not come to take is forgotten.
+    m_lyricsAhead.removeIf([](const auto &entry) { return !entry.value().onItsWay; });
+    if (m_lyricsAhead.contains(song.songhash))
         return;
-    m_lyricAhead = LyricAhead();
-    m_lyricAhead.songhash = song.songhash;
-    m_lyricAhead.onItsWay = true;
+    m_lyricsAhead.insert(song.songhash, LyricAhead());
     const QString hash = song.songhash;
     fetchLyricData(
         hash, [this, queue, hash](const QString &lyric) { lyricAheadArrived(queue, hash, lyric, false); },
@@ -221,38 +224,42 @@ void SongFetcher::lookUpLyricAhead(PlayQueue *queue, int index)
 void SongFetcher::lyricAheadArrived(PlayQueue *queue, const QString &songhash, const QString &lyric, bool noLyric)
 {
     keepFetchedLyric(queue, songhash, Requester::Prefetch, m_ticket, lyric);
-    if (m_lyricAhead.songhash != songhash)
-        return; // another song's lyric has been asked for ahead since
-    const LyricAhead ahead = std::exchange(m_lyricAhead, LyricAhead());
+    const auto ahead = m_lyricsAhead.find(songhash);
+    if (ahead == m_lyricsAhead.end())
+        return;
     // An answer without a lyric is a failure the song's own lookup would have logged; no candidate is none.
     const bool failed = lyric.isEmpty() && !noLyric;
-    if (ahead.waitingTicket != 0) {
+    if (ahead->waitingTicket != 0) {
         // The song has started meanwhile: its lookup ends with this answer.
+        const LyricAhead waited = *ahead;
+        m_lyricsAhead.erase(ahead);
         if (!lyric.isEmpty())
-            publishLyric(ahead.waitingTicket, lyric);
-        else if (failed && ahead.waiting == Requester::Play)
+            publishLyric(waited.waitingTicket, lyric);
+        else if (failed && waited.waiting == Requester::Play)
             qCWarning(lcPlayback) << "获取lyric失败";
-        return;
-    }
-    if (lyric.isEmpty()) {
+    } else if (!lyric.isEmpty()) {
+        m_lyricsAhead.erase(ahead); // kept in the song's entry
+    } else {
         // Nothing to keep in the entry: the song's lookup learns it from here.
-        m_lyricAhead.songhash = songhash;
-        m_lyricAhead.failed = failed;
+        ahead->onItsWay = false;
+        ahead->failed = failed;
     }
 }
 
 // The song's lyric was asked for ahead: its lookup takes that answer, on its way or just come, instead of asking again.
 bool SongFetcher::joinLyricAhead(const QString &songhash, Requester requester, Ticket ticket)
 {
-    if (songhash.isEmpty() || m_lyricAhead.songhash != songhash)
+    const auto ahead = m_lyricsAhead.find(songhash);
+    if (ahead == m_lyricsAhead.end())
         return false;
-    if (m_lyricAhead.onItsWay) {
-        m_lyricAhead.waiting = requester;
-        m_lyricAhead.waitingTicket = ticket;
+    if (ahead->onItsWay) {
+        ahead->waiting = requester;
+        ahead->waitingTicket = ticket;
         return true;
     }
-    const LyricAhead ahead = std::exchange(m_lyricAhead, LyricAhead());
-    if (ahead.failed && requester == Requester::Play)
+    const bool failed = ahead->failed;
+    m_lyricsAhead.erase(ahead);
+    if (failed && requester == Requester::Play)
         qCWarning(lcPlayback) << "获取lyric失败";
     return true;
 }

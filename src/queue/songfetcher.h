@@ -5,6 +5,7 @@
 
 #include "net/requestlimits.h"
 
+#include <QHash>
 #include <QNetworkAccessManager>
 #include <QObject>
 #include <QString>
@@ -52,9 +53,10 @@ public:
     bool isCurrent(Ticket ticket) const { return ticket == m_ticket; }
 
     // Asks for the play URL of the queue's song with that hash. Except for a restore, the URL is kept in the song's
-    // entry wherever the song stands by then; `use` runs only while the ticket is current.
-    void lookUpSongUrl(
-        PlayQueue *queue, const QString &songhash, Requester requester, Ticket ticket, const UrlUse &use);
+    // entry wherever the song stands by then; `use` runs only while the ticket is current, `noUrl` (where given)
+    // when no URL came or the song has left the queue.
+    void lookUpSongUrl(PlayQueue *queue, const QString &songhash, Requester requester, Ticket ticket,
+        const UrlUse &use, const std::function<void()> &noUrl = {});
 
     // Looks for the lyric of the queue's song at index: in its entry, then its lyric cache file, then at the service.
     // While the ticket is current, currentLyricChanged reports it, or an empty text at once when the service has to
@@ -82,18 +84,17 @@ private:
     bool joinLyricAhead(const QString &songhash, Requester requester, Ticket ticket);
     void lyricAheadArrived(PlayQueue *queue, const QString &songhash, const QString &lyric, bool noLyric);
 
-    // The lyric asked for ahead last: on its way, or the service had none for it (`failed`: it said so with an
-    // empty text), until the song is looked up.
+    // A lyric asked for ahead, by song hash: on its way, or come without a lyric (`failed`: the answer was a failure,
+    // not "none"), until the song is looked up or the next lyric is asked for ahead.
     struct LyricAhead
     {
-        QString songhash;
-        bool onItsWay = false;
+        bool onItsWay = true;
         bool failed = false;
         // The song's lookup that waits for the answer: who asked, under which ticket (0: none waits).
         Requester waiting = Requester::Play;
         Ticket waitingTicket = 0;
     };
-    LyricAhead m_lyricAhead;
+    QHash<QString, LyricAhead> m_lyricsAhead;
 
     QNetworkAccessManager m_network;
     Ticket m_ticket = 0;

@@ -1,11 +1,13 @@
 // The real player restores the last song of the saved queue shortly after it starts, once, without being asked:
-// seen from the loopback music service, which the restore asks for the song's URL and lyric. A media key pressed
+// seen from the loopback music service, which the restore asks for the song's lyric, and for its URL only where the
+// queue does not give its length; its audio is fetched once it is played. A media key pressed
 // the moment the player appears on the session bus is not undone by that restore.
 #include "platform/cachefilenames.h"
 #include "privatesessionbus.h"
 #include "testaudio.h"
 #include "testenvironment.h"
 #include "testhttpserver.h"
+#include "testmusicservice.h"
 
 #include <QDBusArgument>
 #include <QDBusConnectionInterface>
@@ -26,6 +28,14 @@ void writeCachedSong(const TestEnvironment &environment, int ms)
         + CacheFiles::audioName(QStringLiteral("晴天"), QStringLiteral("周杰伦")));
     QVERIFY(audio.open(QIODevice::WriteOnly));
     audio.write(TestAudio::melodyWav(ms));
+}
+
+// The saved play queue the player finds as it starts.
+void writeQueue(const QString &cacheDir, const QByteArray &json)
+{
+    QFile queue(cacheDir + QStringLiteral("/playlist_cache.json"));
+    QVERIFY(queue.open(QIODevice::WriteOnly));
+    queue.write(json);
 }
 
 void startPlayer(QProcess &player, const PrivateSessionBus &bus)
@@ -104,11 +114,9 @@ private Q_SLOTS:
         TestHttpServer service;
         QVERIFY(service.listen());
         const TestEnvironment environment(service.url(QStringLiteral("/api")));
-        QFile queue(environment.cacheDir() + QStringLiteral("/playlist_cache.json"));
-        QVERIFY(queue.open(QIODevice::WriteOnly));
-        queue.write(R"({"currentIndex":1,"percent":0.5,"playlist":[{"songhash":"s0","title":"a"},)"
-                    R"({"songhash":"s1","title":"b"}]})");
-        queue.close();
+        writeQueue(environment.cacheDir(),
+            R"({"currentIndex":1,"percent":0.5,"playlist":[{"songhash":"s0","title":"a"},)"
+            R"({"songhash":"s1","title":"b"}]})");
         int restoreRequests = 0;
         connect(&service, &TestHttpServer::requestReceived, this, [&](const TestHttpRequest &request) {
             if (request.path == QLatin1String("/api/song/url"))
@@ -146,11 +154,9 @@ private Q_SLOTS:
         QVERIFY2(bus.isRunning(), "dbus-daemon did not start");
         const TestEnvironment environment;
         writeCachedSong(environment, 8400);
-        QFile queue(environment.cacheDir() + QStringLiteral("/playlist_cache.json"));
-        QVERIFY(queue.open(QIODevice::WriteOnly));
-        queue.write(R"({"currentIndex":0,"percent":)" + percent
-            + R"(,"playlist":[{"songhash":"s0","title":"晴天","singername":"周杰伦","duration":"00:08"}]})");
-        queue.close();
+        writeQueue(environment.cacheDir(),
+            R"({"currentIndex":0,"percent":)" + percent
+                + R"(,"playlist":[{"songhash":"s0","title":"晴天","singername":"周杰伦","duration":"00:08"}]})");
 
         QProcess player;
         startPlayer(player, bus);
@@ -174,6 +180,42 @@ private Q_SLOTS:
         player.waitForFinished(5000);
     }
 
+    // A song not in the audio cache waits without its audio: nothing of it is fetched at start, and Play fetches it
+    // and plays it on from where it was.
+    void uncachedSongIsFetchedOnlyOncePlayed()
+    {
+        PrivateSessionBus bus;
+        QVERIFY2(bus.isRunning(), "dbus-daemon did not start");
+        TestMusicService service;
+        service.addSong(QStringLiteral("s0"), TestAudio::melodyWav(8400));
+        service.addLyric(QStringLiteral("s0"), QStringLiteral("[0,8000]<0,8000,0>词"));
+        writeQueue(service.environment().cacheDir(),
+            R"({"currentIndex":0,"percent":0.5,"playlist":[{"songhash":"s0","title":"晴天","singername":"周杰伦",)"
+            R"("duration":"00:08"}]})");
+
+        QProcess player;
+        startPlayer(player, bus);
+        Mpris mpris(bus);
+        QTRY_VERIFY_WITH_TIMEOUT(mpris.registered(), 20000);
+        QTRY_COMPARE_WITH_TIMEOUT(
+            mpris.metadata().value(QStringLiteral("mpris:length")).toLongLong(), qlonglong(8000000), 20000);
+        QCOMPARE(mpris.property(QStringLiteral("Position")).toLongLong(), qlonglong(4000000));
+        // The lyric is asked for as the song comes back: its URL and audio would have been asked with it.
+        QTRY_COMPARE_WITH_TIMEOUT(service.lyricContentRequests(), 1, 20000);
+        QCOMPARE(service.songUrlRequests(), 0);
+        QCOMPARE(service.audioRequests(QStringLiteral("s0")), 0);
+        QVERIFY2(!mapsPlayerLibrary(player.processId()), "libmpv is mapped before anything plays");
+
+        QCOMPARE(mpris.call(QStringLiteral("Play")).type(), QDBusMessage::ReplyMessage);
+        QTRY_VERIFY_WITH_TIMEOUT(mpris.playedPast(4500000), 20000);
+        QVERIFY(mpris.property(QStringLiteral("Position")).toLongLong() < 7000000);
+        QCOMPARE(mpris.property(QStringLiteral("PlaybackStatus")).toString(), QStringLiteral("Playing"));
+        QCOMPARE(service.songUrlRequests(), 1);
+        QVERIFY(service.audioRequests(QStringLiteral("s0")) >= 1);
+        player.kill();
+        player.waitForFinished(5000);
+    }
+
     // Media-key daemons and playerctl call as soon as the name shows up, before the last song is back.
     void playAsSoonAsTheNameAppearsPlays()
     {
@@ -181,11 +223,9 @@ private Q_SLOTS:
         QVERIFY2(bus.isRunning(), "dbus-daemon did not start");
         const TestEnvironment environment;
         writeCachedSong(environment, 8000);
-        QFile queue(environment.cacheDir() + QStringLiteral("/playlist_cache.json"));
-        QVERIFY(queue.open(QIODevice::WriteOnly));
-        queue.write(R"({"currentIndex":0,"percent":0,"playlist":[{"songhash":"s0","title":"晴天",)"
-                    R"("singername":"周杰伦","duration":"00:08"}]})");
-        queue.close();
+        writeQueue(environment.cacheDir(),
+            R"({"currentIndex":0,"percent":0,"playlist":[{"songhash":"s0","title":"晴天","singername":"周杰伦",)"
+            R"("duration":"00:08"}]})");
 
         QProcess player;
         startPlayer(player, bus);

@@ -36,7 +36,7 @@ for library in libc6 libstdc++6 libqt6core6 libqt6quick6 libqt6network6; do
     [[ ",$depends," == *", $library "* || ",$depends," == *",$library "* ]] || fail "Depends lacks $library: $depends"
 done
 # Loaded at run time, so named by hand.
-for module in libmpv2 qml6-module-qtquick qml6-module-qtquick-controls qml6-module-qt5compat-graphicaleffects qt6-qpa-plugins; do
+for module in libmpv2 qml6-module-qtquick qml6-module-qtquick-controls qt6-qpa-plugins; do
     [[ "$depends" == *"$module"* ]] || fail "Depends lacks $module"
 done
 

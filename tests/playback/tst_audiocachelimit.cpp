@@ -197,7 +197,10 @@ private Q_SLOTS:
             for (const QString &hash : songs)
                 queueSong(manager, hash);
             playUntilCached(manager, 0, file("s1"));
-            QCOMPARE(cachedSongs(), QStringList({ file("s1") }));
+            // s2 is fetched ahead while s1 plays, into the room the cache has; not played yet.
+            QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(cachePath(file("s2"))), playbackTimeoutMs);
+            QCOMPARE(cachedSongs(), QStringList({ file("s1"), file("s2") }));
+            QCOMPARE(QFileInfo(cachePath(file("s2"))).lastModified(), AudioCacheLimit::notPlayedYet());
             playUntilCached(manager, 1, file("s2"));
             QCOMPARE(cachedSongs(), QStringList({ file("s1"), file("s2") }));
             playUntilCached(manager, 2, file("s3"));

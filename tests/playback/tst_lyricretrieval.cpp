@@ -10,6 +10,8 @@
 #include <QSignalSpy>
 #include <QTest>
 
+#include <algorithm>
+
 using namespace PlaybackTesting;
 
 namespace {
@@ -412,15 +414,18 @@ private Q_SLOTS:
         QFETCH(bool, lyricLate);
         QFETCH(bool, hasLyric);
         m_service.addLyric(QStringLiteral("first"), QStringLiteral("[0,5000]<0,5000,0>第一首"));
-        for (const QString &hash : { QStringLiteral("second"), QStringLiteral("third") }) {
+        for (const QString &hash : { QStringLiteral("second"), QStringLiteral("third"), QStringLiteral("fourth") }) {
             m_service.addSong(hash, TestAudio::melodyWav(6000));
-            if (hasLyric)
-                m_service.addLyric(hash, QStringLiteral("[0,6000]<0,6000,0>") + hash, lyricLate ? 7000 : 0);
+            if (hasLyric || hash == QStringLiteral("fourth"))
+                m_service.addLyric(hash, QStringLiteral("[0,6000]<0,6000,0>") + hash,
+                    lyricLate && hash != QStringLiteral("fourth") ? 7000 : 0);
         }
         PlaylistManager manager;
         queueSong(manager, QStringLiteral("first"));
         QVERIFY(writeCachedSong(manager, 0, 5000));
+        // After the new song, one more is fetched ahead while it plays.
         queueSong(manager, QStringLiteral("second"));
+        queueSong(manager, QStringLiteral("fourth"));
         const QString expected = anotherPutNext ? QStringLiteral("third") : QStringLiteral("second");
         // What the lyric display has the moment the new song shows.
         QStringList linesAtTheChange;
@@ -428,7 +433,7 @@ private Q_SLOTS:
         connect(&manager, &PlaylistManager::currentSongChanged, this, [&] {
             if (manager.currentSongHash() == expected && lyricRequestsAtTheChange < 0) {
                 linesAtTheChange = lineTexts(manager);
-                lyricRequestsAtTheChange = m_service.lyricSearchRequests();
+                lyricRequestsAtTheChange = lyricSearchesFor(expected);
             }
         });
         // The line shown with the new song's first position report.
@@ -447,15 +452,13 @@ private Q_SLOTS:
             QCOMPARE(manager.currentSongHash(), QStringLiteral("first"));
         }
         QTRY_COMPARE_WITH_TIMEOUT(manager.currentSongHash(), expected, 15000);
-        const int requestsBefore = anotherPutNext ? 3 : 2;
-        QCOMPARE(lyricRequestsAtTheChange, requestsBefore);
+        QCOMPARE(lyricRequestsAtTheChange, 1);
         // It followed without a gap, and its first line shows with its first position.
         QCOMPARE(playerOf(manager)->source(), QUrl(m_service.audioUrl(expected)));
         if (lyricLate) {
             QCOMPARE(linesAtTheChange, QStringList());
             QTRY_COMPARE_WITH_TIMEOUT(lineTexts(manager), QStringList { expected }, 10000);
             QTRY_COMPARE(manager.getcurrlyric(), expected);
-            QCOMPARE(m_service.server().answersSent(QStringLiteral("/api/lyric")), 2);
         } else if (!hasLyric) {
             QCOMPARE(linesAtTheChange, QStringList());
             QTRY_COMPARE(manager.getcurrlyric(), QStringLiteral("暂无歌词"));
@@ -467,13 +470,24 @@ private Q_SLOTS:
             // Well into the new song, long after any lyric request for it would have been made.
             QTRY_VERIFY_WITH_TIMEOUT(playerOf(manager)->position() > 1000, 10000);
         }
+        // The song after it is fetched ahead by now, its lyric with it.
+        QTRY_VERIFY(!manager.playlist().at(manager.currentIndex() + 1).lyric.isEmpty());
         QCOMPARE(manager.currentSongHash(), expected);
-        QCOMPARE(m_service.lyricSearchRequests(), requestsBefore);
-        QCOMPARE(m_service.lyricContentRequests(), hasLyric ? requestsBefore : 1);
+        QCOMPARE(lyricSearchesFor(expected), 1);
         playerOf(manager)->clear();
     }
 
 private:
+    // The lyric searches the service had for the song.
+    int lyricSearchesFor(const QString &songhash)
+    {
+        const QList<TestHttpRequest> requests = m_service.server().requests();
+        return int(std::count_if(requests.cbegin(), requests.cend(), [&songhash](const TestHttpRequest &request) {
+            return request.path == QStringLiteral("/api/search/lyric")
+                && request.queryValue(QStringLiteral("hash")) == songhash;
+        }));
+    }
+
     TestMusicService m_service;
 };
 

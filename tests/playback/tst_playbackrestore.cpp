@@ -56,6 +56,8 @@ private Q_SLOTS:
         QTest::newRow("end restores the start") << 1.0 << true << 0.0;
     }
 
+    // Shown with its title, length and place, the song waits without its audio, which is fetched only once it is played,
+    // and then sounds from that place.
     void lastSongComesBackPaused()
     {
         QFETCH(double, percent);
@@ -76,23 +78,34 @@ private Q_SLOTS:
 
         manager.restoreLastPlayback();
         QCOMPARE(manager.currentTitle(), QStringLiteral("歌曲s1"));
-        QTRY_COMPARE(player->source(), QUrl(m_service.streamUrl(QStringLiteral("s1"))));
         QTRY_VERIFY(isLoadedAndPaused(player));
         QVERIFY(manager.isPaused());
-        QVERIFY(player->duration() > 0);
-        const qint64 expected = qint64(double(player->duration()) * expectedFraction);
+        QCOMPARE(player->duration(), songMs); // the catalogue's "00:04"
+        QCOMPARE(manager.playerDuration(), songMs);
+        const qint64 expected = qint64(double(songMs) * expectedFraction);
         QTRY_VERIFY2(qAbs(player->position() - expected) < 100, QByteArray::number(player->position()));
-        QCOMPARE(m_service.songUrlRequests(), urlStored ? 0 : 1);
         // The restore fetches the lyric only to show it: neither the queue nor the lyric cache keeps it.
         QTRY_COMPARE(manager.LyricLine_get().size(), 1);
         QCOMPARE(manager.playlist().at(1).lyric, QString());
         QCOMPARE(manager.loadLyricFromCache(QStringLiteral("s1")), QString());
+        // The lyric was asked for with the song: its audio (and its URL) would have been asked by now.
+        QCOMPARE(m_service.songUrlRequests(), 0);
+        QCOMPARE(m_service.streamRequests(QStringLiteral("s1")), 0);
 
         QTest::qWait(300);
         QVERIFY(isLoadedAndPaused(player));
         const qint64 position = player->position();
         manager.restoreLastPlayback(); // once only
         QCOMPARE(player->position(), position);
+
+        manager.playstop();
+        QTRY_VERIFY(isPlaying(manager));
+        QVERIFY(!manager.isPaused());
+        // Its audio came now (the next song's URL may be asked ahead, as the song is short).
+        QVERIFY(m_service.streamRequests(QStringLiteral("s1")) >= 1);
+        QVERIFY2(player->position() >= expected - 100 && player->position() < expected + 1500,
+            QByteArray::number(player->position()));
+        QCOMPARE(player->duration(), songMs);
     }
 
     void restoreUsesTheLyricCacheFile()
@@ -163,7 +176,7 @@ private Q_SLOTS:
         }
         const QString hash = songs.at(index);
         QCOMPARE(manager.currentTitle(), manager.playlist().at(index).title);
-        QTRY_COMPARE(player->source(), QUrl(m_service.streamUrl(hash)));
+        QTRY_VERIFY(player->hasSource());
         QTRY_VERIFY(isLoadedAndPaused(player));
         const qint64 expected = qint64(double(player->duration()) * fraction);
         QTRY_VERIFY2(qAbs(player->position() - expected) < 100, QByteArray::number(player->position()));

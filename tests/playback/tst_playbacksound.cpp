@@ -1,6 +1,7 @@
 // What reaches the sound card, recorded from the null sink's monitor with parec: the pitch at other speeds, the change
-// between two cached songs without a gap and with the next title shown as its sound starts, an output that goes away
-// in the middle of a song, volume and mute, and the position after a seek past what a slow download has brought.
+// between two cached songs without a gap and with the next title shown as its sound starts, the next song after a seek
+// past what a slow download had brought, an output that goes away in the middle of a song, volume and mute, and the
+// position after a seek past what a slow download has brought.
 #include "playback/audiocontrols.h"
 #include "playbacktesting.h"
 #include "testenvironment.h"
@@ -251,6 +252,49 @@ private Q_SLOTS:
         }
         // All of it arrives and is kept as its cached copy.
         QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(cachePathAt(manager, 1)), playbackTimeoutMs * 2);
+    }
+
+    // A seek past what had arrived leaves a hole before the play point. Once the rest of the song is here, the next
+    // song is fetched ahead all the same and follows without a silence (at 64 kB/s it used to come about 8 s after
+    // the end). The song with the hole is not its cached copy while the hole is there; the hole is filled once the
+    // next song's download is done, and the copy is then the song byte for byte.
+    void nextSongFollowsAfterASeekPastWhatHadArrived()
+    {
+        dropFixturePlayer();
+        TestMusicService service;
+        const QByteArray first = sineWav(40, toneHz);
+        service.addSong(QStringLiteral("a"), first, TestHttpResponse::slowAudio(256000));
+        service.addSong(QStringLiteral("b"), sineWav(12, toneHz * 1.5), TestHttpResponse::slowAudio(64000));
+        PlaylistManager manager;
+        queueSong(manager, QStringLiteral("a"));
+        queueSong(manager, QStringLiteral("b"));
+        PlaybackEngine *engine = playerOf(manager);
+        manager.playSongbyindex(0);
+        QTRY_VERIFY_WITH_TIMEOUT(isPlaying(manager) && engine->position() > 300, playbackTimeoutMs);
+        const std::shared_ptr<AudioStream> firstStream = engine->stream();
+        constexpr qint64 targetMs = 22000;
+        QVERIFY(firstStream->runFrom(0) < sampleRate * 2 * (targetMs / 1000 - 2)); // the target has not arrived
+
+        engine->seek(targetMs);
+        QTRY_VERIFY_WITH_TIMEOUT(isPlaying(manager) && engine->position() > targetMs + 500, playbackTimeoutMs);
+        Recorder recorder;
+        recorder.start();
+        QTRY_VERIFY_WITH_TIMEOUT(manager.currentTitle() == QStringLiteral("歌曲b") && isPlaying(manager)
+                && engine->position() > 1000,
+            playbackTimeoutMs * 2);
+        const QByteArray heard = recorder.stop();
+        const qint64 silence = longestSilenceMs(heard);
+        QVERIFY2(silence <= 100, QByteArray::number(silence));
+        QCOMPARE(service.audioRequests(QStringLiteral("b")), 1); // the download started ahead is the one heard
+
+        // The next song's download still runs, and has the bandwidth: the hole waits.
+        QVERIFY(!engine->stream()->isWhole());
+        QVERIFY(!firstStream->isWhole());
+        QVERIFY(!QFile::exists(cachePathAt(manager, 0)));
+        QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(cachePathAt(manager, 1)), playbackTimeoutMs * 2);
+        QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(cachePathAt(manager, 0)), playbackTimeoutMs);
+        QVERIFY(firstStream->isWhole());
+        QCOMPARE(fileContent(cachePathAt(manager, 0)), first);
     }
 
     // A second output chosen and then unplugged in the middle of a song: the song goes on on the default output, and

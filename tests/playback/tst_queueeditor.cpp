@@ -49,6 +49,13 @@ private Q_SLOTS:
             << Edit([](QueueEditor &e) { e.remove(0); }) << QStringList { QStringLiteral("b"), QStringLiteral("c") }
             << 0 << true;
         QTest::newRow("cleared") << Edit([](QueueEditor &e) { e.clear(); }) << QStringList() << -1 << true;
+        QTest::newRow("replaced by 播放全部, a repeated song once")
+            << Edit([](QueueEditor &e) {
+                   e.replaceAll({ PlaybackTesting::songRecord(QStringLiteral("x")),
+                       PlaybackTesting::songRecord(QStringLiteral("b")),
+                       PlaybackTesting::songRecord(QStringLiteral("x")) });
+               })
+            << QStringList { QStringLiteral("x"), QStringLiteral("b") } << -1 << true;
     }
 
     void eachEditOfTheUsersQueueIsKept()

@@ -185,6 +185,27 @@ private Q_SLOTS:
         QCOMPARE(queue.currentRow(), 2);
     }
 
+    // A chosen song for which the service has no play URL cannot start: the song playing goes on, and into the next
+    // one without a gap, as if nothing had been chosen.
+    void aChosenSongWithoutAPlayUrlLeavesThePlayingSongGoingOn()
+    {
+        m_service.setSongUrlAnswer(QStringLiteral("chosen"), TestHttpResponse::json("{}"));
+        Player player;
+        PlayQueue &queue = player.queues.local();
+        for (const QString &hash : { QStringLiteral("ending"), QStringLiteral("after"), QStringLiteral("chosen") })
+            queue.append(PlaybackTesting::songRecord(hash));
+        QVERIFY(PlaybackTesting::writeCachedCopy(queue.at(0), 3000));
+        QVERIFY(PlaybackTesting::writeCachedCopy(queue.at(1), 60000));
+        player.playback.playRow(0);
+        QTRY_VERIFY_WITH_TIMEOUT(!player.engine.nextSource().isEmpty(), 10000);
+
+        player.playback.playRow(2);
+        QTRY_COMPARE_WITH_TIMEOUT(m_service.server().answersSent(QStringLiteral("/api/song/url")), 1, 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(queue.currentRow(), 1, 10000);
+        QCOMPARE(player.engine.source(), QUrl::fromLocalFile(audioCacheFile(queue.at(1))));
+        QVERIFY(player.engine.isPlaying());
+    }
+
 private:
     TestMusicService m_service;
 };

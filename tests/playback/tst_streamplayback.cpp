@@ -78,6 +78,17 @@ private Q_SLOTS:
         QTRY_VERIFY_WITH_TIMEOUT(isPlaying(manager) && playerOf(manager)->position() > 18100, longWaitMs);
         QTRY_VERIFY(!manager.isBuffering()); // and that it no longer does
         QVERIFY(buffering.count() >= 2);
+        // The bytes it waited for were asked for from about the target, not a margin before it (which at 64 kB/s
+        // would be a second of waiting).
+        const qint64 targetByte = qint64(double(playerOf(manager)->stream()->totalSize()) * 0.9);
+        qint64 nearestBelow = -1;
+        for (const TestHttpRequest &request : m_service.server().requests()) {
+            const QByteArray range = request.header("Range");
+            const qint64 start = range.startsWith("bytes=") ? range.mid(6, range.indexOf('-') - 6).toLongLong() : -1;
+            if (request.path == m_service.audioPath(QStringLiteral("slow")) && start <= targetByte)
+                nearestBelow = qMax(nearestBelow, start);
+        }
+        QVERIFY2(nearestBelow > targetByte - 8 * 1024, QByteArray::number(targetByte - nearestBelow));
         const int heardFrom = int(progress.positions.size());
         // The rest of the song is heard, and then the next song starts (its URL, asked for ahead, had none).
         QTRY_VERIFY_WITH_TIMEOUT(log.contains(QStringLiteral("获取播放 URL 失败")), longWaitMs);

@@ -10,6 +10,9 @@
 #include <QFile>
 #include <QSignalSpy>
 #include <QTest>
+#include <QThread>
+
+#include <memory>
 
 #include "playbacktesting.h"
 
@@ -210,7 +213,59 @@ private Q_SLOTS:
         QVERIFY2(ranged ? rangeRequests >= 2 : rangeRequests == 0, QByteArray::number(rangeRequests));
     }
 
+    // A seek asks for its bytes before the decoder reads, at a guess from the time; the decoder's own read decides. A
+    // read just past the guess waits for the guessed answer; one further on gets a range of its own from where it is
+    // instead of waiting for the bytes in between (64 kB are a second at 64 kB/s).
+    void guessedRangeGivesWayToWhereTheReadWaits_data()
+    {
+        QTest::addColumn<qint64>("pastTheGuess");
+        QTest::addColumn<bool>("ownRange");
+        QTest::newRow("just past the guess") << qint64(2000) << false;
+        QTest::newRow("64 kB past the guess") << qint64(64 * 1024) << true;
+    }
+
+    void guessedRangeGivesWayToWhereTheReadWaits()
+    {
+        QFETCH(qint64, pastTheGuess);
+        QFETCH(bool, ownRange);
+        TestHttpResponse song = TestHttpResponse::slowAudio(65536);
+        song.body = PlaybackTesting::garbage(3 * 1024 * 1024);
+        m_server.setResponse(QStringLiteral("/song"), song);
+        AudioCacheDownload download(QString(), QUrl(m_server.url(QStringLiteral("/song"))));
+        QVERIFY(download.start());
+        const std::shared_ptr<AudioStream> stream = download.stream();
+        QTRY_VERIFY(stream->arrivedBytes() > 0);
+
+        const qint64 guess = 2000000;
+        stream->want(guess);
+        QTRY_VERIFY(rangeStarts().contains(guess));
+        const qint64 readAt = guess + pastTheGuess;
+        QByteArray read(1000, '\0');
+        qint64 result = -2;
+        std::unique_ptr<QThread> reader(
+            QThread::create([&] { result = stream->readAt(readAt, read.data(), read.size()); }));
+        reader->start();
+        QTRY_VERIFY_WITH_TIMEOUT(reader->isFinished(), 10000);
+        QVERIFY2(result > 0, QByteArray::number(result));
+        QCOMPARE(read.left(result), song.body.mid(readAt, result));
+        QCOMPARE(rangeStarts().contains(readAt), ownRange);
+    }
+
 private:
+    // Where each ranged request to the song began.
+    QList<qint64> rangeStarts()
+    {
+        QList<qint64> starts;
+        m_server.withServer([&](TestHttpServer &server) {
+            for (const TestHttpRequest &request : server.requests()) {
+                const QByteArray range = request.header("Range");
+                if (range.startsWith("bytes="))
+                    starts << range.mid(6, range.indexOf('-') - 6).toLongLong();
+            }
+        });
+        return starts;
+    }
+
     QString cachePath() const { return m_environment.cacheDir() + QStringLiteral("/歌曲-歌手.mp3"); }
 
     BackgroundHttpServer m_server;

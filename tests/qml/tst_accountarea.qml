@@ -52,7 +52,7 @@ TestCase {
         compare(item("nicknameText").text, "未登录")
         mouseClick(item("nicknameText"))
         tryCompare(window.loginPopup, "opened", true)
-        compare(item("userMenu").opened, false)
+        compare(item("userMenu"), null, "the menu is not even made")
     }
 
     function test_menuShowsTheCachedProfileAtOnceThenTheFreshOne() {
@@ -96,8 +96,8 @@ TestCase {
     function test_menuClosesOnAPressOutsideAndOnEscape() {
         logIn(false, "")
         compare(item("avatarPicture").visible, false, "no avatar: the generic glyph")
-        const menu = item("userMenu")
         mouseClick(item("avatarButton"))
+        const menu = item("userMenu")
         tryCompare(menu, "opened", true)
         compare(menuItem("vipBadge").visible, false)
         mouseClick(window.contentArea, 400, 400)
@@ -140,7 +140,7 @@ TestCase {
         }, 5000)
         // A slow machine only makes this later; a coarse timer may fire up to 5 % early.
         verify(askedAfter >= 1400, "refreshed after " + askedAfter + " ms, not after 1.5 s")
-        tryCompare(restarted.loginPopup, "opened", true, 3000)
+        tryVerify(() => restarted.loginPopup !== null && restarted.loginPopup.opened, 3000)
         compare(testServer.lastQueryValue("/api/login/token", "userid"), "812")
         compare(userManager.isLoggedIn, false)
         compare(findChild(restarted.contentArea, "nicknameText").color, AppTheme.textSecondary)

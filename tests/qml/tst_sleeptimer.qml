@@ -66,8 +66,8 @@ Item {
 
         // Opens the menu from its glyph, as a click does.
         function openMenu(owner, glyphName, menuName) {
-            const menu = part(owner, menuName);
             mouseClick(part(owner, glyphName));
+            const menu = part(owner, menuName);
             tryVerify(() => menu.opened, 2000, menuName + " opens");
             return menu;
         }
@@ -174,8 +174,9 @@ Item {
             compare(glyph.accessibleName, "一起听时由房间决定播放");
             verify(glyph.opacity < 0.5);
             mouseClick(glyph);
-            const menu = part(bar, "sleepTimerMenu");
-            verify(!menu.visible && !menu.opened);
+            // Never opened in a room, so not even made.
+            const menu = findChild(bar, "sleepTimerMenu");
+            verify(!menu || (!menu.visible && !menu.opened));
             verify(!timer.active);
             playlistmanager.changeplaylisttype(0);
             compare(glyph.accessibleName, "定时关闭");

@@ -34,18 +34,20 @@ TestCase {
 
     function test_failedTokenRefreshOpensTheLoginPopup() {
         const window = createMainWindow()
+        compare(window.loginPopup, null, "the popup is made when it is first wanted")
+        userManager.tokenRefreshResult(true)
+        compare(window.loginPopup, null, "a refresh that worked wants no login")
+        userManager.tokenRefreshResult(false)
         const popup = window.loginPopup
         compare(popup.objectName, "loginPopup")
-        const opened = signalSpy.createObject(testCase, { target: popup, signalName: "aboutToShow" })
-        userManager.tokenRefreshResult(true)
-        compare(popup.visible, false)
-        userManager.tokenRefreshResult(false)
         compare(popup.visible, true)
+        const opened = signalSpy.createObject(testCase, { target: popup, signalName: "aboutToShow" })
         popup.close()
         tryCompare(popup, "visible", false)
         userManager.tokenRefreshResult(false)
         compare(popup.visible, true, "every later failure opens it too")
-        compare(opened.count, 2)
+        compare(opened.count, 1)
+        compare(window.loginPopup, popup, "the one popup, made once")
     }
 
     function test_noRefreshWithoutAStoredLogin() {

@@ -64,7 +64,7 @@ TestCase {
     function test_unrelatedStateOpensNothing() {
         room.connectionStateChanged(0)
         room.connectionStateChanged(3)
-        compare(notice.visible, false)
+        compare(notice ? notice.visible : false, false)
     }
 
     function test_anEndedAttemptClosesTheConnectingNotice() {
@@ -82,9 +82,9 @@ TestCase {
 
     function test_defaultTexts_data() {
         return [
-            { tag: "loading", call: () => notice.showLoading(""), message: "加载中..." },
-            { tag: "error", call: () => notice.showError(""), message: "加载失败" },
-            { tag: "success", call: () => notice.showSuccess(""), message: "操作成功" }
+            { tag: "loading", call: () => window.notices().showLoading(""), message: "加载中..." },
+            { tag: "error", call: () => window.notices().showError(""), message: "加载失败" },
+            { tag: "success", call: () => window.notices().showSuccess(""), message: "操作成功" }
         ]
     }
 
@@ -94,29 +94,29 @@ TestCase {
     }
 
     function test_aGivenTimeOutStaysForLaterNotices() {
-        notice.showSuccess("已添加到一起听", 1500)
-        notice.showError("失败")
+        window.notices().showSuccess("已添加到一起听", 1500)
+        window.notices().showError("失败")
         compare(notice.autoCloseMs, 1500)
-        notice.showError("失败", 800)
-        notice.showSuccess("好")
+        window.notices().showError("失败", 800)
+        window.notices().showSuccess("好")
         compare(notice.autoCloseMs, 800)
     }
 
     function test_errorClosesItselfAndLoadingWaitsForTheNextNotice() {
-        notice.showError("失败", 200)
+        window.notices().showError("失败", 200)
         tryCompare(notice, "visible", false)
 
-        notice.showLoading("正在添加到一起听...")
+        window.notices().showLoading("正在添加到一起听...")
         tryCompare(notice, "opened", true)
         mouseClick(window.contentItem, 10, 10)
         compare(notice.visible, true, "a press outside does not close a loading notice")
-        notice.showSuccess("已添加到一起听", 200)
+        window.notices().showSuccess("已添加到一起听", 200)
         compare(notice.mode, "success")
         tryCompare(notice, "visible", false)
     }
 
     function test_errorClosesOnAPressOutside() {
-        notice.showError("失败", 60000)
+        window.notices().showError("失败", 60000)
         tryCompare(notice, "opened", true)
         mouseClick(window.contentItem, 10, 10)
         tryCompare(notice, "visible", false)

@@ -143,7 +143,7 @@ TestCase {
         testServer.answerJson(checkPath, "{}", 0, 500)
         const spy = failedCheck.createObject(testCase)
         tryCompare(spy, "count", 1, 8000)
-        compare(dialog.visible, false)
+        compare(dialog ? dialog.visible : false, false)
         spy.destroy()
     }
 

@@ -511,10 +511,11 @@ Item {
                 ToolTip.delay: 500
                 ToolTip.text: hint
                 onTapped: {
-                    if (sleepMenu.opened)
-                        sleepMenu.close();
+                    const menu = sleepMenuMaker.item;
+                    if (menu && menu.opened)
+                        menu.close();
                     else if (available)
-                        sleepMenu.open();
+                        sleepMenuMaker.made().open();
                 }
 
                 // The countdown under the glyph while the timer runs.
@@ -531,13 +532,20 @@ Item {
                     color: AppTheme.accent
                 }
 
-                SleepTimerMenu {
-                    id: sleepMenu
-                    objectName: "sleepTimerMenu"
-                    timer: sleepButton.timer
-                    // Its right edge on the bar's last button, clear of the window's edge.
-                    x: (sleepButton.parent ? sleepButton.parent.width - sleepButton.x : sleepButton.width) - width
-                    y: -height - 12
+                // Made the first time it opens; as large as the glyph, so that the menu's place and "a press outside
+                // its parent" are the glyph's.
+                MadeWhenWanted {
+                    id: sleepMenuMaker
+                    anchors.fill: parent
+                    document: "qrc:/Src/Bottompage/SleepTimerMenu.qml"
+                    initialProperties: ({ objectName: "sleepTimerMenu", timer: sleepButton.timer })
+                }
+
+                // Its right edge on the bar's last button, clear of the window's edge.
+                Binding {
+                    target: sleepMenuMaker.item
+                    property: "rightEdge"
+                    value: sleepButton.parent ? sleepButton.parent.width - sleepButton.x : sleepButton.width
                 }
             }
         }

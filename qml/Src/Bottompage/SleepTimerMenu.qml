@@ -32,7 +32,12 @@ Popup {
         return qsTr("%1 后暂停播放").arg(timer.remainingText);
     }
 
+    // Where its right edge lies in its parent, for a menu placed by its right edge rather than by x.
+    property real rightEdge: width
+
     width: 210
+    x: rightEdge - width
+    y: -height - 12
     padding: 8
     focus: true
     // A press on the glyph that opened it (the parent) is left to the glyph, which closes it again.

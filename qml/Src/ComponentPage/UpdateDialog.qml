@@ -129,7 +129,9 @@ Popup {
         border.color: AppTheme.dialogBorder
     }
 
-    contentItem: Item {
+    // In the popup's own content item rather than as it, so that the ids below are made with the popup.
+    Item {
+        anchors.fill: parent
         Column {
             id: content
             anchors.fill: parent

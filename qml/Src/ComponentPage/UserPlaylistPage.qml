@@ -6,7 +6,6 @@ import QtQuick.Controls
 import "../BasicConfig"
 import "../Bottompage"
 import "UserPlaylistLogic.js" as Logic
-import "../BasicConfig/SongText.js" as SongText
 import "SongMemory.js" as SongMemory
 import KorvelMusic
 
@@ -317,13 +316,16 @@ Item {
             onHeightChanged: playlistsCheck.start()
 
             header: Column {
-                width: playlistView.width
+                id: playlistsHeader
+                // The page: the list sits in one of its views.
+                readonly property UserPlaylistPage owner: ListView.view.parent.parent as UserPlaylistPage
+                width: ListView.view.width
                 topPadding: 20
                 bottomPadding: 4
                 spacing: 20
 
                 Text {
-                    x: page.width * 0.04
+                    x: playlistsHeader.owner.width * 0.04
                     text: qsTr("我的歌单")
                     font.family: "黑体"
                     font.pixelSize: 24
@@ -333,7 +335,7 @@ Item {
                 Text {
                     objectName: "playlistsLoading"
                     width: parent.width
-                    visible: page.isLoadingPlaylists
+                    visible: playlistsHeader.owner.isLoadingPlaylists
                     horizontalAlignment: Text.AlignHCenter
                     text: qsTr("加载中...")
                     font.family: "黑体"
@@ -345,6 +347,9 @@ Item {
             delegate: Rectangle {
                 id: playlistRow
 
+                // The page: the list sits in one of its views.
+                readonly property UserPlaylistPage owner: ListView.view.parent.parent as UserPlaylistPage
+
                 required property string collectionId
                 required property string name
                 required property int songCount
@@ -352,8 +357,8 @@ Item {
                 required property int index
 
                 objectName: "playlistRow" + index
-                x: page.width * 0.04
-                width: page.width * 0.92
+                x: owner.width * 0.04
+                width: owner.width * 0.92
                 height: 70
                 radius: 8
                 color: playlistMouse.containsMouse ? AppTheme.bgCardHover : AppTheme.transparentOf(AppTheme.bgCardHover)
@@ -366,8 +371,8 @@ Item {
                     anchors.fill: parent
                     hoverEnabled: true
                     cursorShape: Qt.PointingHandCursor
-                    onClicked: page.openPlaylist({ global_collection_id: playlistRow.collectionId,
-                                                   name: playlistRow.name, count: playlistRow.songCount })
+                    onClicked: playlistRow.owner.openPlaylist({ global_collection_id: playlistRow.collectionId,
+                                                                name: playlistRow.name, count: playlistRow.songCount })
                 }
 
                 Row {
@@ -429,17 +434,21 @@ Item {
             }
 
             footer: Item {
-                readonly property bool shown: page.isLoadingMorePlaylists
-                                              || (!page.hasMorePlaylists && page.playlists.length > 0)
+                id: playlistsEnd
+                // The page: the list sits in one of its views.
+                readonly property UserPlaylistPage owner: ListView.view.parent.parent as UserPlaylistPage
+                readonly property bool shown: owner.isLoadingMorePlaylists
+                                              || (!owner.hasMorePlaylists && owner.playlists.length > 0)
 
-                width: playlistView.width
+                width: ListView.view.width
                 height: shown ? 40 : 0
                 visible: shown
 
                 FooterText {
                     objectName: "playlistsFooter"
-                    text: page.isLoadingMorePlaylists ? qsTr("加载更多...") : qsTr("共 %1 个歌单").arg(page.playlists.length)
-                    color: page.isLoadingMorePlaylists ? AppTheme.textMuted : AppTheme.textDim
+                    text: playlistsEnd.owner.isLoadingMorePlaylists
+                          ? qsTr("加载更多...") : qsTr("共 %1 个歌单").arg(playlistsEnd.owner.playlists.length)
+                    color: playlistsEnd.owner.isLoadingMorePlaylists ? AppTheme.textMuted : AppTheme.textDim
                 }
             }
         }
@@ -643,6 +652,9 @@ Item {
             delegate: SongRow {
                 id: songRow
 
+                // The page: the list sits in one of its views.
+                readonly property UserPlaylistPage owner: ListView.view.parent.parent as UserPlaylistPage
+
                 required property string title
                 required property string songhash
                 required property string singername
@@ -651,45 +663,49 @@ Item {
                 required property string duration
                 required property int index
                 // The action area keeps its width while the buttons are hidden, so the album and duration never move.
-                readonly property real actionArea: page.togetherMode ? 34 : 68
+                readonly property real actionArea: owner.togetherMode ? 34 : 68
 
                 objectName: "songRow" + index
-                x: page.width * 0.04
-                width: page.width * 0.92
+                x: owner.width * 0.04
+                width: owner.width * 0.92
                 height: 60
                 song: ({ title: title, songhash: songhash, singername: singername, union_cover: union_cover,
                          album_name: album_name, duration: duration })
                 position: index
-                current: songhash !== "" && page.queue !== null && songhash === page.queue.currentSonghash
-                togetherMode: page.togetherMode
+                current: songhash !== "" && owner.queue !== null && songhash === owner.queue.currentSonghash
+                togetherMode: owner.togetherMode
                 loved: false
                 offersFavourite: false
                 offersAddToQueue: true
-                windowWidth: page.width
-                titleWidth: page.width * 0.35
+                windowWidth: owner.width
+                titleWidth: owner.width * 0.35
                 actionsGap: 15
                 actionGlyphSize: 14
                 actionSpacing: 4
                 albumX: textEnd + 15 + actionArea + 15
-                albumWidth: page.width * 0.2
+                albumWidth: owner.width * 0.2
                 durationX: albumX + albumWidth + 15
-                onPlayTapped: page.playNow(song)
-                onAddToQueueTapped: page.addToQueue(song)
-                onAddToRoomTapped: page.addToRoom(song)
+                onPlayTapped: owner.playNow(song)
+                onAddToQueueTapped: owner.addToQueue(song)
+                onAddToRoomTapped: owner.addToRoom(song)
             }
 
             footer: Item {
-                readonly property bool shown: page.isLoadingMoreSongs
-                                              || (!page.hasMoreSongs && page.currentSongs.length > 0)
+                id: songsEnd
+                // The page: the list sits in one of its views.
+                readonly property UserPlaylistPage owner: ListView.view.parent.parent as UserPlaylistPage
+                readonly property bool shown: owner.isLoadingMoreSongs
+                                              || (!owner.hasMoreSongs && owner.currentSongs.length > 0)
 
-                width: songList.width
+                width: ListView.view.width
                 height: shown ? 50 : 0
                 visible: shown
 
                 FooterText {
                     objectName: "songsFooter"
-                    text: page.isLoadingMoreSongs ? qsTr("加载更多歌曲...") : qsTr("已加载全部 %1 首").arg(page.currentSongs.length)
-                    color: page.isLoadingMoreSongs ? AppTheme.textMuted : AppTheme.textDim
+                    text: songsEnd.owner.isLoadingMoreSongs
+                          ? qsTr("加载更多歌曲...") : qsTr("已加载全部 %1 首").arg(songsEnd.owner.currentSongs.length)
+                    color: songsEnd.owner.isLoadingMoreSongs ? AppTheme.textMuted : AppTheme.textDim
                 }
             }
         }

@@ -11,18 +11,19 @@ Row {
 
     property var account: Player.userManager
     readonly property bool loggedIn: account !== null && account.isLoggedIn
-    readonly property alias userMenu: userMenu
+    // Made the first time it opens (null until then).
+    readonly property var userMenu: menuMaker.item
 
     function avatarTapped() {
         if (!loggedIn)
             BasicConfig.loginRequested()
-        else if (userMenu.opened)
+        else if (userMenu && userMenu.opened)
             userMenu.close()
         else
-            userMenu.open()
+            menuMaker.made().open()
     }
 
-    // The cached profile at once, then the fresh one.
+    // The cached profile at once, then the fresh one; as the menu opens.
     function showProfile() {
         const cached = AccountLogic.profileFor(account.loadCachedUserDetail(), account.userid)
         if (cached)
@@ -37,14 +38,14 @@ Row {
         target: area.account
         function onUserDetailReceived(data) {
             const profile = AccountLogic.profileFor(data, area.account.userid)
-            if (area.loggedIn && profile)
-                userMenu.profile = profile
+            if (area.loggedIn && profile && area.userMenu)
+                area.userMenu.profile = profile
         }
         // What the menu holds belongs to the user who was logged in; the next one must not see it.
         function onLoginStatusChanged() {
-            if (!area.loggedIn) {
-                userMenu.close()
-                userMenu.profile = null
+            if (!area.loggedIn && area.userMenu) {
+                area.userMenu.close()
+                area.userMenu.profile = null
             }
         }
     }
@@ -66,14 +67,18 @@ Row {
             sourceSize: Qt.size(52, 52)
         }
 
-        UserMenu {
-            id: userMenu
-            objectName: "userMenu"
-            account: area.account
-            x: -100
-            y: avatarButton.height + 6
-            onAboutToShow: area.showProfile()
-            onLogoutRequested: area.account.logout()
+        // As large as the button, so that the menu's place and "a press outside its parent" are the button's.
+        MadeWhenWanted {
+            id: menuMaker
+            anchors.fill: parent
+            document: "qrc:/Src/Rightpage/UserMenu.qml"
+            initialProperties: ({ objectName: "userMenu", account: area.account, x: -100, y: avatarButton.height + 6 })
+        }
+
+        Connections {
+            target: area.userMenu
+            function onAboutToShow() { area.showProfile() }
+            function onLogoutRequested() { area.account.logout() }
         }
     }
 

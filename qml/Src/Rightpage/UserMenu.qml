@@ -21,25 +21,32 @@ Popup {
     closePolicy: Popup.CloseOnEscape | Popup.CloseOnPressOutside | Popup.CloseOnPressOutsideParent
 
     background: Item {
+        // The shadow shows but with the software renderer.
+        readonly property bool shadowed: GraphicsInfo.api !== GraphicsInfo.Software
+        readonly property color edge: AppTheme.dialogBorder
+
         Rectangle {
-            id: card
             anchors.fill: parent
             radius: AppTheme.radiusMedium
             color: AppTheme.bgOverlay
             border.width: 1
-            border.color: AppTheme.dialogBorder
+            // Over the shadow, a see-through edge is laid twice (a shadow effect draws the card once more beneath).
+            border.color: parent.shadowed ? Qt.rgba(parent.edge.r, parent.edge.g, parent.edge.b,
+                                                    1 - (1 - parent.edge.a) * (1 - parent.edge.a))
+                                          : parent.edge
         }
-        // Made while the menu shows: the effects module it needs then stays out of the start.
+        // Made while the menu shows.
         Loader {
-            anchors.fill: card
+            anchors.fill: parent
             z: -1
-            active: menu.visible && GraphicsInfo.api !== GraphicsInfo.Software
+            active: menu.visible && parent.shadowed
             source: "MenuShadow.qml"
-            onLoaded: item.source = card
         }
     }
 
-    contentItem: Column {
+    // In the popup's own content item rather than as it, so that the ids below are made with the popup.
+    Column {
+        width: parent.width
         spacing: 12
 
         Row {

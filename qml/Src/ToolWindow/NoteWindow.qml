@@ -86,7 +86,9 @@ Popup {
         }
     }
 
-    contentItem: Item {
+    // In the popup's own content item rather than as it, so that the ids below are made with the popup.
+    Item {
+        anchors.fill: parent
         Column {
             anchors.centerIn: parent
             spacing: 12

@@ -46,8 +46,9 @@ TestCase {
     // The whole way a user goes: the nickname opens the popup, a code is sent and typed, the login button. The
     // service accepts its fixed code without one sent, so a second login within the code's cooldown needs none.
     function logInAs(mobile) {
-        const popup = window.loginPopup
         mouseClick(topBar("nicknameText"))
+        tryVerify(() => window.loginPopup !== null)
+        const popup = window.loginPopup
         tryCompare(popup, "opened", true)
         typeInto(popup.phoneField, mobile)
         if (popup.cooldown === 0) {
@@ -66,8 +67,8 @@ TestCase {
     }
 
     function openUserMenu() {
-        const menu = topBar("userMenu")
         mouseClick(topBar("avatarButton"))
+        const menu = topBar("userMenu")
         tryCompare(menu, "opened", true)
         return menu
     }

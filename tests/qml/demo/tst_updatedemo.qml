@@ -65,7 +65,7 @@ TestCase {
         tryCompare(checked, "count", 1, 8000)
         compare(window.autoCheckUpdate, true)
         // The window presents the check's result as it finishes; no later event brings the dialog.
-        compare(dialog.visible, data.opens)
+        compare(dialog ? dialog.visible : false, data.opens)
         if (data.opens)
             compare(text("updateTitle"), "发现新版本")
     }

@@ -314,7 +314,8 @@ QtObject {
     function sleepTimerSteps(first, theme) {
         const name = (n, what) => String(first + n).padStart(2, "0") + "-" + what + "-" + theme
         then(() => playlistmanager.sleepTimer.start(30), 1300)
-        then(() => WindowCamera.find(window, "sleepTimerMenu").open(), 600)
+        // Opened as its glyph opens it: the menu is made then.
+        then(() => WindowCamera.find(window, "sleepTimerButton").tapped(), 600)
         then(() => shoot(name(0, "sleep-timer-bar")), 300)
         then(() => { WindowCamera.find(window, "sleepTimerMenu").close(); window.lyricsOpened = true }, 2500)
         then(() => WindowCamera.find(window, "pageSleepTimerMenu").open(), 600)
@@ -365,9 +366,9 @@ QtObject {
         then(() => window.sidebar.select(4, "qrc:/Src/ComponentPage/LocalMusic.qml"), 800)
         then(() => BasicConfig.emitSongAdded(qsTranslate("SongActions", "正在播放: %1").arg(playlistmanager.currentTitle)), 350)
         then(() => shoot("06-song-toast"), 1500)
-        then(() => window.noticeToast.showError(qsTranslate("Add_room_window", "请输入房间号")), 500)
+        then(() => window.notices().showError(qsTranslate("Add_room_window", "请输入房间号")), 500)
         then(() => shoot("07-notice-toast-error"), 300)
-        then(() => window.noticeToast.showLoading(qsTranslate("main", "正在连接websocket服务器....")), 500)
+        then(() => window.notices().showLoading(qsTranslate("main", "正在连接websocket服务器....")), 500)
         then(() => shoot("08-notice-toast-loading"), 300)
         then(() => { window.noticeToast.close(); AppTheme.toggleTheme() }, 800)
         then(() => shoot("09-queue-light"), 300)
