@@ -1,5 +1,5 @@
 // The texture Qt Quick packs small pictures into, on OpenGL (Mesa's software rasteriser on a real X server of the
-// test's own): 512 × 512 where a window of the main window's size would get 2048 × 1024, the sizes the user set kept,
+// test's own): 1024 × 1024 where a window of the main window's size would get 2048 × 1024, the sizes the user set kept,
 // and a picture too large for it shown the same from a texture of its own.
 #include "ui/textureatlas.h"
 #include "xdisplay.h"
@@ -28,13 +28,13 @@ private Q_SLOTS:
 
         const QString limited = QStringLiteral("atlas %1x%1").arg(Ui::textureAtlasSide);
         QTest::newRow("a cover-sized picture") << QStringList() << 128 << limited;
-        QTest::newRow("too large for the atlas") << QStringList() << 600 << QStringLiteral("own texture");
+        QTest::newRow("too large for the atlas") << QStringList() << 700 << QStringLiteral("own texture");
         QTest::newRow("the user's sizes")
-            << QStringList { QStringLiteral("QSG_ATLAS_WIDTH=1024"), QStringLiteral("QSG_ATLAS_HEIGHT=2048") } << 128
-            << QStringLiteral("atlas 1024x2048");
+            << QStringList { QStringLiteral("QSG_ATLAS_WIDTH=512"), QStringLiteral("QSG_ATLAS_HEIGHT=2048") } << 128
+            << QStringLiteral("atlas 512x2048");
         QTest::newRow("the user's width alone")
-            << QStringList { QStringLiteral("QSG_ATLAS_WIDTH=1024") } << 128
-            << QStringLiteral("atlas 1024x%1").arg(Ui::textureAtlasSide);
+            << QStringList { QStringLiteral("QSG_ATLAS_WIDTH=2048") } << 128
+            << QStringLiteral("atlas 2048x%1").arg(Ui::textureAtlasSide);
     }
 
     void picturesShowFromASmallAtlas()
