@@ -316,6 +316,8 @@ private Q_SLOTS:
             PlaylistManager manager;
             addSongs(manager, queuedBefore);
             if (queuedBefore > 0) {
+                // Long enough to be seen playing, however loaded the machine is.
+                QVERIFY(writeCachedSong(manager, 1, 20000));
                 manager.playSongbyindex(1);
                 QTRY_VERIFY(isPlaying(manager));
             }
